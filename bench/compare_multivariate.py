@@ -1,21 +1,25 @@
 #!/usr/bin/python3
 """Times the ICA plug-ins' kernels beside numpy and sklearn in one run.
 
-Usage: /usr/bin/python3 bench/compare_multivariate.py <build folder> [--reduction]
+Usage: /usr/bin/python3 bench/compare_multivariate.py <build folder> [--reduction | --distances]
 
 With --reduction only the data reduction (centring, covariance, eigen
-decomposition, whitening) at 200, 400 and 600 volumes, beside numpy.
+decomposition, whitening) at 200, 400 and 600 volumes, beside numpy. With
+--distances only the group distances on one thread beside numpy.corrcoef,
+both pinned to one processor (the last one this process may use; run it
+under taskset to choose), taking turns five times.
 
 Writes 60,000 voxels x 300 volumes of 30 planted Laplacian sources to a
 temporary file, runs <build>/bench/multivariate_bench on them (medians of 5,
 one thread and all cores) and times numpy doing the same decomposition
-(centring, X^T X / N, eigh, whitening to 30 components, FastICA by deflation
-with tanh, epsilon 1e-4, at most 200 iterations, maps) on one BLAS thread and
-on all, also medians of 5; then sklearn's FastICA (deflation, logcosh) once
+(centring in place on a copy made untimed, as the bench, X^T X / N, eigh,
+whitening to 30 components, FastICA by deflation with tanh, epsilon 1e-4, at
+most 200 iterations, maps) on one BLAS thread and on all, also medians of 5; then sklearn's FastICA (deflation, logcosh) once
 on one BLAS thread, and numpy.corrcoef of the stacked maps of 20 files x 30
 components over 60,000 voxels on as many BLAS threads as the distances have
-workers (with our centring and products apart, and numpy's product of the
-centred maps alone). Both FastICAs start from their own random vectors, so the
+workers (with our means and the rest apart, and numpy's product of the
+centred maps alone). The four-thread gains beside the tensor fit's are
+printed by bench/compare_ica_threads.py. Both FastICAs start from their own random vectors, so the
 iteration counts are printed beside the times. Prints which BLAS numpy uses:
 Debian's numpy runs on the reference BLAS unless an optimised one such as
 libopenblas0-pthread is installed.
@@ -48,9 +52,10 @@ def median(values):
 
 
 def numpy_ica(x, u=30, eps=1e-4, max_iterations=200, seed=3):
-    """The plug-in's decomposition in numpy; returns the maps and the FastICA iterations."""
+    """The plug-in's decomposition in numpy, centring x in place (as the
+    plug-in centres its own copy); returns the maps and the FastICA iterations."""
     n = x.shape[0]
-    x = x - x.mean(axis=0)
+    x -= x.mean(axis=0)
     lam, e = np.linalg.eigh(x.T @ x / n)
     order = np.argsort(lam)[::-1]
     lam, e = lam[order], e[:, order]
@@ -141,8 +146,45 @@ def reduction_rows(build):
                                                    "  (%.2fx over one thread)" % (ones[t] / mine) if threads > 1 else ""))
 
 
+def distance_rows(build):
+    """The group distances on one thread beside numpy.corrcoef of the same
+    stacked maps, both pinned to one processor, runs alternating, medians of 5."""
+    cpu = sorted(os.sched_getaffinity(0))[-1]
+    every = os.sched_getaffinity(0)
+    rng = np.random.default_rng(17)
+    maps = rng.normal(size=(600, 60000)).astype(np.float32)
+    command = ["taskset", "-c", str(cpu), build + "/bench/multivariate_bench", "--benchmark_format=json",
+               "--benchmark_filter=^BM_GroupDistances_20x30_60000/1/"]
+    mine, theirs, means, rest = [], [], [], []
+    for _ in range(5):
+        r = subprocess.run(command, capture_output=True, text=True, check=True)
+        for b in json.loads(r.stdout)["benchmarks"]:
+            mine.append(b["real_time"])
+            means.append(b["centring_ms"])
+            rest.append(b["distances_ms"])
+        os.sched_setaffinity(0, {cpu})
+        with blas_threads(1):
+            # one untimed call first: the first after a child process runs
+            # pays about 0.2 s for the pages the fork marked copy-on-write
+            np.corrcoef(maps)
+            start = time.perf_counter()
+            np.corrcoef(maps)
+            theirs.append((time.perf_counter() - start) * 1e3)
+        os.sched_setaffinity(0, every)
+    print("%-34s %10s %12s %7s" % ("", "ours ms", "numpy ms", "ratio"))
+    print("%-34s %10.1f %12.1f %7.2f  (ours: means %.1f, deviations and products %.1f)"
+          % ("group distances 20x30, one thread", median(mine), median(theirs), median(mine) / median(theirs),
+             median(means), median(rest)))
+
+
 def main():
     build = next((a for a in sys.argv[1:] if not a.startswith("--")), "build")
+    if "--distances" in sys.argv:
+        print("numpy BLAS:", blas_description())
+        print("load average: %.1f %.1f %.1f on %d processors" % (os.getloadavg() + (os.cpu_count(),)))
+        distance_rows(build)
+        print("load average at the end: %.1f %.1f %.1f" % os.getloadavg())
+        return
     if "--reduction" in sys.argv:
         print("numpy BLAS:", blas_description())
         print("load average: %.1f %.1f %.1f on %d processors" % (os.getloadavg() + (os.cpu_count(),)))
@@ -175,9 +217,11 @@ def main():
         times, iterations = [], 0
         with blas_threads(threads):
             for _ in range(5):
+                y = x.copy()  # untimed, as the bench's copy
                 start = time.perf_counter()
-                _, iterations = numpy_ica(x)
+                _, iterations = numpy_ica(y)
                 times.append((time.perf_counter() - start) * 1e3)
+                del y
         if name in ours:
             print("%-34s %10.1f %12.1f %7.2f  %d / %d" % (label, ours[name], median(times), ours[name] / median(times),
                                                           counters[name], iterations))
@@ -198,7 +242,7 @@ def main():
             with blas_threads(threads):
                 theirs = median(timeit.repeat(lambda: np.corrcoef(maps), number=1, repeat=5)) * 1e3
                 product = median(timeit.repeat(lambda: centred @ centred.T, number=1, repeat=5)) * 1e3
-            print("%-34s %10.1f %12.1f %7.2f  (ours: centring %.1f, products %.1f; numpy's product alone %.1f)"
+            print("%-34s %10.1f %12.1f %7.2f  (ours: means %.1f, deviations and products %.1f; numpy's product alone %.1f)"
                   % ("group distances 20x30, %d threads" % threads, mine, theirs, mine / theirs, *parts[key], product))
             del centred
 

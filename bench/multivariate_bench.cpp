@@ -67,19 +67,33 @@ const std::vector<double>& icaData()
     return X;
 }
 
-// The whole decomposition on state.range(0) threads;
-// "ica_iterations" counts the FastICA iterations of all components.
+// The whole decomposition on state.range(0) threads, as the plug-in runs it
+// on its own copy of the data (made untimed); "ica_iterations" counts the
+// FastICA iterations of all components.
 void BM_SpatialIca_60000x300_30(benchmark::State& state)
 {
     const std::vector<double>& source = icaData();
     plugnum::setThreadCount(unsigned(state.range(0)));
     int iterations = 0;
+    using Clock = std::chrono::steady_clock;
+    const auto ms = [](Clock::time_point a, Clock::time_point b) {
+        return std::chrono::duration<double, std::milli>(b - a).count();
+    };
+    std::vector<double> X; // outside the timed loop, as numpy's copy is made and freed untimed
     for (auto _ : state) {
-        std::vector<double> X = source;
-        ica::removeSpatialMean(X, kVoxels, kVolumes);
+        state.PauseTiming(); // the plug-in centres its own copy
+        X = source;
+        state.ResumeTiming();
+        const auto t1 = Clock::now();
+        const std::vector<double> mean = ica::spatialMeans(X, kVoxels, kVolumes);
+        const auto t2 = Clock::now();
+        std::vector<double> R = ica::centredCovariance(X, kVoxels, kVolumes, mean); // as the plug-in does
+        const auto t3 = Clock::now();
         ica::Eigen e;
-        ica::eigenDecomposition(ica::covariance(X, kVoxels, kVolumes), kVolumes, e);
+        ica::eigenDecomposition(std::move(R), kVolumes, e);
+        const auto t4 = Clock::now();
         const ica::Whitening w = ica::whiten(e, kSources, X, kVoxels);
+        const auto t5 = Clock::now();
         std::mt19937 gen(3);
         ica::FastIcaOptions o;
         o.epsilon = 1e-4;
@@ -92,7 +106,15 @@ void BM_SpatialIca_60000x300_30(benchmark::State& state)
                 if (std::sscanf(line.c_str(), "// Plugin>  IC #: %i  Number of Iterations: %i", &p, &c) == 2)
                     iterations += c;
             });
+        const auto t6 = Clock::now();
         benchmark::DoNotOptimize(ica::componentMaps(r, kVolumes, X, kVoxels));
+        const auto t7 = Clock::now();
+        state.counters["centring_ms"] = ms(t1, t2);
+        state.counters["covariance_ms"] = ms(t2, t3);
+        state.counters["eigen_ms"] = ms(t3, t4);
+        state.counters["whitening_ms"] = ms(t4, t5);
+        state.counters["fastica_ms"] = ms(t5, t6);
+        state.counters["maps_ms"] = ms(t6, t7);
     }
     state.counters["ica_iterations"] = iterations;
     plugnum::setThreadCount(0);
@@ -158,18 +180,18 @@ void BM_GroupDistances_20x30_60000(benchmark::State& state)
     for (auto& f : maps)
         for (float& v : f)
             v = n(gen);
-    std::vector<int> voxels(kVoxels);
-    for (std::size_t v = 0; v < kVoxels; ++v)
-        voxels[v] = int(v);
     for (auto _ : state) {
-        // as the plug-in forms them when all files fit in memory
+        // as the plug-in forms them when all files fit in memory, but read
+        // where they are (the plug-in copies them out of the host's buffers
+        // as it loads each file); the means here, the deviations a chunk at
+        // a time with the products
         const auto start = std::chrono::steady_clock::now();
         std::vector<sog::CentredMaps> centred;
         for (const auto& f : maps) {
             std::vector<const float*> ptr;
             for (int k = 0; k < M; ++k)
                 ptr.push_back(&f[std::size_t(k) * kVoxels]);
-            centred.push_back(sog::centreMaps(ptr, voxels));
+            centred.push_back(sog::centredView(ptr, kVoxels));
         }
         std::vector<const sog::CentredMaps*> all;
         for (const auto& c : centred)

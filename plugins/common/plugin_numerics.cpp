@@ -1184,19 +1184,56 @@ void applyReflectors(const double* A, const double* tau, std::size_t n, double* 
         return;
     const std::size_t count = n - 2;
     constexpr std::size_t kBlock = 48;
-    std::vector<double> Y, Yt, G, T, negTt, W, W2;
-    for (std::size_t b = blockCount(count, kBlock); b-- > 0;) {
+    // B (inner x cols, rows ldb apart) in panels for productRowsRun
+    struct Packed {
+        std::vector<double> values;
+        std::size_t panel = 0, panels = 0, cols = 0;
+    };
+    const std::size_t S = simd::isa() == simd::Isa::Avx512 ? 24 : 12;
+    const auto pack = [&](const double* B, std::size_t ldb, std::size_t inner, std::size_t cols) {
+        Packed p;
+        p.cols = cols;
+        p.panels = (cols + S - 1) / S;
+        p.panel = inner * S + 8; // a line off 4 KB apart
+        p.values.resize(p.panels * p.panel);
+        for (std::size_t q = 0; q < p.panels; ++q) {
+            double* to = &p.values[q * p.panel];
+            const std::size_t c0 = q * S, nc = std::min(S, cols - c0);
+            for (std::size_t k = 0; k < inner; ++k) {
+                std::copy(B + k * ldb + c0, B + k * ldb + c0 + nc, to + k * S);
+                std::fill(to + k * S + nc, to + k * S + S, 0.0);
+            }
+        }
+        return p;
+    };
+    // C (rows x B.cols, ldc) = X (rows x inner, ldx) B, or C += X B, on
+    // this thread: each element as matrixProduct forms it
+    const std::vector<double> zeros(n, 0.0);
+    const auto product = [&](const double* X, std::size_t ldx, const Packed& B, std::size_t inner, double* C,
+                             std::size_t ldc, std::size_t rows, bool add) {
+        productRowsRun(X, ldx, zeros.data(), B.values.data(), B.panel, B.panels, C, ldc, rows, inner, B.cols, add, 0,
+                       (rows + 3) / 4 * 4);
+    };
+    // Each block's factors first (the blocks side by side on the pool).
+    struct Factors {
+        std::size_t k0 = 0, nb = 0, m = 0;
+        Packed Y, negTt, Yt;
+    };
+    const std::size_t blocks = blockCount(count, kBlock);
+    std::vector<Factors> factors(blocks);
+    runBlocks(blocks, [&](std::size_t b) {
         const std::size_t k0 = b * kBlock, nb = std::min(kBlock, count - k0), m = n - k0 - 1;
-        Y.assign(m * nb, 0.0);
-        Yt.assign(nb * m, 0.0);
+        std::vector<double> Y(m * nb, 0.0), Yt(nb * m, 0.0);
         for (std::size_t c = 0; c < nb; ++c) {
             const std::size_t k = k0 + c;
             for (std::size_t g = k + 1; g < n; ++g)
                 Y[(g - k0 - 1) * nb + c] = Yt[c * m + g - k0 - 1] = A[k * n + g];
         }
-        G.resize(nb * nb);
-        matrixProduct(Yt.data(), m, Y.data(), nb, G.data(), nb, nb, m, nb);
-        T.assign(nb * nb, 0.0);
+        Factors& f = factors[b];
+        f.Y = pack(Y.data(), nb, m, nb);
+        std::vector<double> G(nb * nb);
+        product(Yt.data(), m, f.Y, m, G.data(), nb, nb, false);
+        std::vector<double> T(nb * nb, 0.0);
         for (std::size_t i = 0; i < nb; ++i) {
             const double t = tau[k0 + i];
             T[i * nb + i] = t;
@@ -1209,16 +1246,28 @@ void applyReflectors(const double* A, const double* tau, std::size_t n, double* 
                 T[j * nb + i] = -t * sum;
             }
         }
-        negTt.resize(nb * nb);
+        std::vector<double> negTt(nb * nb);
         for (std::size_t j = 0; j < nb; ++j)
             for (std::size_t c = 0; c < nb; ++c)
                 negTt[j * nb + c] = -T[c * nb + j];
-        W.resize(n * nb);
-        W2.resize(n * nb);
-        matrixProduct(Zt + k0 + 1, n, Y.data(), nb, W.data(), nb, n, m, nb);
-        matrixProduct(W.data(), nb, negTt.data(), nb, W2.data(), nb, n, nb, nb);
-        matrixProduct(W2.data(), nb, Yt.data(), m, Zt + k0 + 1, n, n, nb, m, true);
-    }
+        f.k0 = k0, f.nb = nb, f.m = m;
+        f.negTt = pack(negTt.data(), nb, nb, nb);
+        f.Yt = pack(Yt.data(), m, nb, m);
+    });
+    // Then every row of Zt goes through the blocks alone, the last block
+    // first: fixed blocks of 32 rows on the pool.
+    constexpr std::size_t kRows = 32;
+    runBlocks(blockCount(n, kRows), [&](std::size_t rb) {
+        const std::size_t r0 = rb * kRows, rows = std::min(n, r0 + kRows) - r0;
+        std::vector<double> W(rows * kBlock), W2(rows * kBlock);
+        for (std::size_t b = blocks; b-- > 0;) {
+            const Factors& f = factors[b];
+            double* Z = Zt + r0 * n + f.k0 + 1;
+            product(Z, n, f.Y, f.m, W.data(), f.nb, rows, false);
+            product(W.data(), f.nb, f.negTt, f.nb, W2.data(), f.nb, rows, false);
+            product(W2.data(), f.nb, f.Yt, f.nb, Z, n, rows, true);
+        }
+    });
 }
 
 constexpr std::size_t kLeaf = 32;
@@ -1273,7 +1322,7 @@ bool symmetricEigen(std::vector<double>& a, int size, std::vector<double>& d, st
     // the vectors are summed in block order: the same sums on any number of
     // threads); column k + 1 is updated and reduced first, and its reflector
     // kept in the free upper part of row k + 1.
-    constexpr std::size_t kPoolRows = 256, kRowBlock = 32;
+    constexpr std::size_t kPoolRows = 128, kRowBlock = 32;
     std::vector<double> partial(blockCount(n, kRowBlock) * n, 0.0);
     for (std::size_t k = 0; k + 2 < n; ++k) {
         const std::size_t m = n - k - 1;

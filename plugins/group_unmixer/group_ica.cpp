@@ -5,12 +5,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
-#include <optional>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #endif
+
+// The vector kernels are inlined; no vector crosses a call.
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace sog {
 
@@ -104,133 +107,207 @@ namespace {
 // square sum and its product with itself are therefore the same number, and
 // x . y is y . x.
 //
-// The maps are kept widened to double, four maps side by side (a group,
-// voxel by voxel; a file's last group padded with zero maps), in chunks of
-// kChunk voxels (the last one padded with zeros); each group's chunk a cache
-// line past a multiple of 4 KB from the next, so the four groups a tile
-// reads do not fall in one cache set.
-constexpr std::size_t kChunk = 1024;
+// The deviations from the means are formed a chunk of kChunk voxels at a
+// time, just before the products take that chunk, into one buffer that every
+// chunk uses again: widened to double, four maps side by side (a group,
+// voxel by voxel; the last group padded with zero maps, the last chunk with
+// zero voxels), each group a cache line past a multiple of 4 KB from the
+// next, so that the groups a tile reads do not fall in one cache set.
+constexpr std::size_t kChunk = 512;
 constexpr std::size_t kLanes = 4;
 constexpr std::size_t kStride = kChunk * kLanes + 8;
 // A task multiplies a block of 12 row groups by 12 column groups (48 maps
 // each). A tile multiplies one row group (its four values a voxel, each
 // broadcast) by three column groups: twelve sums stay in registers over the
-// chunk while the columns' chunk (96 KB) stays in the core's cache.
+// chunk while the columns' chunk (48 KB) stays in the core's cache, and the
+// task's 24 groups (384 KB) in the second-level cache.
 constexpr std::size_t kBlockGroups = 12;
 constexpr std::size_t kTileGroups = 3;
-
-std::size_t groupsOf(std::size_t M)
-{
-    return (M + kLanes - 1) / kLanes;
-}
+// groups a centring task forms side by side
+constexpr std::size_t kCentreGroups = 2;
+// maps whose means one task sums side by side
+constexpr std::size_t kMeanMaps = 16;
+// how far ahead of the centring each map's values are asked for
+constexpr std::size_t kAheadBytes = 512;
 
 // s[i][j] (rows ld apart) += the chunk's products of row lane i of `a` and
-// column j of the three groups b, for the first `rows` lanes.
-void tilePlain(const double* a, const double* const (&b)[kTileGroups], double* s, std::size_t ld, std::size_t rows)
+// column j of the groups b, for the first `rows` lanes and `cols` groups.
+void tilePlain(const double* a, const double* const (&b)[kTileGroups], double* s, std::size_t ld, std::size_t rows,
+               std::size_t cols)
 {
+    const std::size_t width = cols * kLanes;
     double acc[kLanes][kTileGroups * kLanes];
     for (std::size_t i = 0; i < rows; ++i)
-        std::copy(s + i * ld, s + i * ld + kTileGroups * kLanes, acc[i]);
+        std::copy(s + i * ld, s + i * ld + width, acc[i]);
     for (std::size_t k = 0; k < kChunk; ++k)
         for (std::size_t i = 0; i < rows; ++i)
-            for (std::size_t j = 0; j < kTileGroups * kLanes; ++j)
+            for (std::size_t j = 0; j < width; ++j)
                 acc[i][j] = std::fma(a[k * kLanes + i], b[j / kLanes][k * kLanes + j % kLanes], acc[i][j]);
     for (std::size_t i = 0; i < rows; ++i)
-        std::copy(acc[i], acc[i] + kTileGroups * kLanes, s + i * ld);
+        std::copy(acc[i], acc[i] + width, s + i * ld);
 }
 
-// The centring of one chunk of ng groups side by side (at most kPair): the
-// maps p (four a group, a short group's last map repeated) less their means,
-// rounded to float and widened, into d; lanes past a group's k maps and the
-// voxels past len are zero. The square sums sq go on in voxel order.
-constexpr std::size_t kPair = 2;
+// A group's four lanes: their maps (a lane past the group's k maps repeats
+// its last map and is kept at zero) and means.
+struct Group {
+    const float* p[kLanes];
+    double mean[kLanes];
+    std::size_t k;
+};
 
-void centreChunkPlain(const float* const* p, const int* at, std::size_t len, const double* mean, const std::size_t* k,
-                      double* const* d, double* sq, std::size_t ng)
+// The deviations of the voxels from .. from + len - 1 of ng groups, rounded
+// to float and widened, into d[h] (the voxels past len zero); the square
+// sums sq (four a group) go on in voxel order.
+void centreChunkPlain(const Group* g, std::size_t ng, std::size_t from, std::size_t len, double* const* d, double* sq)
 {
     for (std::size_t h = 0; h < ng; ++h) {
         double* e = d[h];
         for (std::size_t v = 0; v < len; ++v)
-            for (std::size_t j = 0; j < kLanes; ++j) {
-                const std::size_t l = h * kLanes + j;
-                e[v * kLanes + j] = j < k[h] ? double(float(p[l][at[v]] - mean[l])) : 0.0;
-            }
-        std::fill(e + len * kLanes, e + kStride, 0.0);
+            for (std::size_t j = 0; j < kLanes; ++j)
+                e[v * kLanes + j] = j < g[h].k ? double(float(g[h].p[j][from + v] - g[h].mean[j])) : 0.0;
+        std::fill(e + len * kLanes, e + kChunk * kLanes, 0.0);
         for (std::size_t v = 0; v < len; ++v)
             for (std::size_t j = 0; j < kLanes; ++j)
                 sq[h * kLanes + j] = std::fma(e[v * kLanes + j], e[v * kLanes + j], sq[h * kLanes + j]);
     }
 }
 
+// s[j] = the sum of the maps p[j] (j < kMeanMaps) over voxels 0 .. n - 1, each in voxel order, from 0.
+void sumMapsPlain(const float* const* p, std::size_t n, double* s)
+{
+    for (std::size_t j0 = 0; j0 < kMeanMaps; j0 += 8) {
+        double a[8] = {};
+        for (std::size_t v = 0; v < n; ++v)
+            for (std::size_t j = 0; j < 8; ++j)
+                a[j] += p[j0 + j][v];
+        std::copy(a, a + 8, s + j0);
+    }
+}
+
 #if defined(__x86_64__) || defined(__i386__)
 #define CXZN_AVX2 __attribute__((target("avx2,fma")))
 
-// The first NR rows of a tile (a file's last group may hold fewer than four maps).
-template <int NR>
+// The first NR rows (the last group may hold fewer than four maps) and NC
+// column groups of a tile (fewer than three next to the diagonal).
+template <int NR, int NC>
 CXZN_AVX2 void tileAvx2(const double* a, const double* const (&b)[kTileGroups], double* s, std::size_t ld)
 {
-    static_assert(NR >= 1 && NR <= 4);
+    static_assert(NR >= 1 && NR <= 4 && NC >= 1 && NC <= 3);
     const double *b0 = b[0], *b1 = b[1], *b2 = b[2];
-    double *s0 = s, *s1 = s + ld, *s2 = s + 2 * ld, *s3 = s + 3 * ld;
-    __m256d a00 = _mm256_loadu_pd(s0), a01 = _mm256_loadu_pd(s0 + 4), a02 = _mm256_loadu_pd(s0 + 8);
-    __m256d a10{}, a11{}, a12{}, a20{}, a21{}, a22{}, a30{}, a31{}, a32{};
-    if constexpr (NR > 1)
-        a10 = _mm256_loadu_pd(s1), a11 = _mm256_loadu_pd(s1 + 4), a12 = _mm256_loadu_pd(s1 + 8);
-    if constexpr (NR > 2)
-        a20 = _mm256_loadu_pd(s2), a21 = _mm256_loadu_pd(s2 + 4), a22 = _mm256_loadu_pd(s2 + 8);
-    if constexpr (NR > 3)
-        a30 = _mm256_loadu_pd(s3), a31 = _mm256_loadu_pd(s3 + 4), a32 = _mm256_loadu_pd(s3 + 8);
+    double* r[4] = {s, s + ld, s + 2 * ld, s + 3 * ld};
+    __m256d acc[4][3];
+#pragma GCC unroll 4
+    for (int i = 0; i < NR; ++i)
+#pragma GCC unroll 3
+        for (int j = 0; j < NC; ++j)
+            acc[i][j] = _mm256_loadu_pd(r[i] + 4 * j);
     for (std::size_t k = 0; k < kChunk * kLanes; k += kLanes) {
-        const __m256d v0 = _mm256_loadu_pd(b0 + k), v1 = _mm256_loadu_pd(b1 + k), v2 = _mm256_loadu_pd(b2 + k);
-        __m256d x = _mm256_broadcast_sd(a + k);
-        a00 = _mm256_fmadd_pd(x, v0, a00), a01 = _mm256_fmadd_pd(x, v1, a01), a02 = _mm256_fmadd_pd(x, v2, a02);
-        if constexpr (NR > 1) {
-            x = _mm256_broadcast_sd(a + k + 1);
-            a10 = _mm256_fmadd_pd(x, v0, a10), a11 = _mm256_fmadd_pd(x, v1, a11), a12 = _mm256_fmadd_pd(x, v2, a12);
-        }
-        if constexpr (NR > 2) {
-            x = _mm256_broadcast_sd(a + k + 2);
-            a20 = _mm256_fmadd_pd(x, v0, a20), a21 = _mm256_fmadd_pd(x, v1, a21), a22 = _mm256_fmadd_pd(x, v2, a22);
-        }
-        if constexpr (NR > 3) {
-            x = _mm256_broadcast_sd(a + k + 3);
-            a30 = _mm256_fmadd_pd(x, v0, a30), a31 = _mm256_fmadd_pd(x, v1, a31), a32 = _mm256_fmadd_pd(x, v2, a32);
+        __m256d v[3];
+        v[0] = _mm256_loadu_pd(b0 + k);
+        if constexpr (NC > 1)
+            v[1] = _mm256_loadu_pd(b1 + k);
+        if constexpr (NC > 2)
+            v[2] = _mm256_loadu_pd(b2 + k);
+#pragma GCC unroll 4
+        for (int i = 0; i < NR; ++i) {
+            const __m256d x = _mm256_broadcast_sd(a + k + i);
+#pragma GCC unroll 3
+            for (int j = 0; j < NC; ++j)
+                acc[i][j] = _mm256_fmadd_pd(x, v[j], acc[i][j]);
         }
     }
-    _mm256_storeu_pd(s0, a00), _mm256_storeu_pd(s0 + 4, a01), _mm256_storeu_pd(s0 + 8, a02);
-    if constexpr (NR > 1)
-        _mm256_storeu_pd(s1, a10), _mm256_storeu_pd(s1 + 4, a11), _mm256_storeu_pd(s1 + 8, a12);
-    if constexpr (NR > 2)
-        _mm256_storeu_pd(s2, a20), _mm256_storeu_pd(s2 + 4, a21), _mm256_storeu_pd(s2 + 8, a22);
-    if constexpr (NR > 3)
-        _mm256_storeu_pd(s3, a30), _mm256_storeu_pd(s3 + 4, a31), _mm256_storeu_pd(s3 + 8, a32);
+#pragma GCC unroll 4
+    for (int i = 0; i < NR; ++i)
+#pragma GCC unroll 3
+        for (int j = 0; j < NC; ++j)
+            _mm256_storeu_pd(r[i] + 4 * j, acc[i][j]);
 }
 
-template <std::size_t NG>
-CXZN_AVX2 void centreChunkAvx2(const float* const* p, const int* at, std::size_t len, const double* mean,
-                               const std::size_t* k, double* const* d, double* sq)
+// Four values of the four lanes, voxel by voxel: r[i] becomes voxel i's lanes.
+[[gnu::always_inline]] CXZN_AVX2 inline void voxelsOfLanes(const float* const* p, std::size_t v, __m128 (&r)[kLanes])
+{
+    r[0] = _mm_loadu_ps(p[0] + v), r[1] = _mm_loadu_ps(p[1] + v);
+    r[2] = _mm_loadu_ps(p[2] + v), r[3] = _mm_loadu_ps(p[3] + v);
+    _MM_TRANSPOSE4_PS(r[0], r[1], r[2], r[3]);
+}
+
+// One voxel's lanes x less their means m, rounded to float and widened,
+// the lanes past the group's maps zero, to `to`; s += their squares.
+template <bool Masked>
+[[gnu::always_inline]] CXZN_AVX2 inline void deviation(__m128 x, __m256d m, __m256d keep, double* to, __m256d& s)
+{
+    __m256d y = _mm256_cvtps_pd(_mm256_cvtpd_ps(_mm256_sub_pd(_mm256_cvtps_pd(x), m)));
+    if constexpr (Masked)
+        y = _mm256_and_pd(y, keep);
+    _mm256_storeu_pd(to, y);
+    s = _mm256_fmadd_pd(y, y, s);
+}
+
+template <std::size_t NG, bool Masked>
+CXZN_AVX2 void centreChunkAvx2(const Group* g, std::size_t from, std::size_t len, double* const* d, double* sq)
 {
     __m256d m[NG], s[NG], keep[NG];
+    const float* p[NG][kLanes];
+#pragma GCC unroll 4
     for (std::size_t h = 0; h < NG; ++h) {
-        m[h] = _mm256_loadu_pd(mean + h * kLanes);
+        m[h] = _mm256_loadu_pd(g[h].mean);
         s[h] = _mm256_loadu_pd(sq + h * kLanes);
-        keep[h] = _mm256_castsi256_pd(
-            _mm256_cmpgt_epi64(_mm256_set1_epi64x(static_cast<long long>(k[h])), _mm256_setr_epi64x(0, 1, 2, 3)));
+        keep[h] = _mm256_castsi256_pd(_mm256_cmpgt_epi64(_mm256_set1_epi64x(static_cast<long long>(g[h].k)),
+                                                         _mm256_setr_epi64x(0, 1, 2, 3)));
+        for (std::size_t j = 0; j < kLanes; ++j)
+            p[h][j] = g[h].p[j] + from;
     }
-    for (std::size_t v = 0; v < len; ++v) {
-        const int i = at[v];
+    std::size_t v = 0;
+    for (; v + kLanes <= len; v += kLanes) {
+        // the maps' values a few lines ahead
+        if (v % 16 == 0)
+#pragma GCC unroll 4
+            for (std::size_t h = 0; h < NG; ++h)
+#pragma GCC unroll 4
+                for (std::size_t j = 0; j < kLanes; ++j)
+                    __builtin_prefetch(
+                        reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(p[h][j] + v) + kAheadBytes), 0, 3);
+#pragma GCC unroll 4
         for (std::size_t h = 0; h < NG; ++h) {
-            const float* const* q = p + h * kLanes;
-            const __m256d x = _mm256_cvtps_pd(_mm_setr_ps(q[0][i], q[1][i], q[2][i], q[3][i]));
-            const __m256d y = _mm256_and_pd(_mm256_cvtps_pd(_mm256_cvtpd_ps(_mm256_sub_pd(x, m[h]))), keep[h]);
-            _mm256_storeu_pd(d[h] + v * kLanes, y);
-            s[h] = _mm256_fmadd_pd(y, y, s[h]);
+            __m128 r[kLanes];
+            voxelsOfLanes(p[h], v, r);
+#pragma GCC unroll 4
+            for (std::size_t i = 0; i < kLanes; ++i)
+                deviation<Masked>(r[i], m[h], keep[h], d[h] + (v + i) * kLanes, s[h]);
         }
     }
+    for (; v < len; ++v)
+        for (std::size_t h = 0; h < NG; ++h) {
+            const float* const* q = p[h];
+            deviation<Masked>(_mm_setr_ps(q[0][v], q[1][v], q[2][v], q[3][v]), m[h], keep[h], d[h] + v * kLanes, s[h]);
+        }
     for (std::size_t h = 0; h < NG; ++h) {
         _mm256_storeu_pd(sq + h * kLanes, s[h]);
-        std::fill(d[h] + len * kLanes, d[h] + kStride, 0.0);
+        std::fill(d[h] + len * kLanes, d[h] + kChunk * kLanes, 0.0);
     }
+}
+
+CXZN_AVX2 void sumMapsAvx2(const float* const* p, std::size_t n, double* s)
+{
+    constexpr std::size_t NG = kMeanMaps / kLanes;
+    __m256d a[NG];
+    for (std::size_t h = 0; h < NG; ++h)
+        a[h] = _mm256_setzero_pd();
+    std::size_t v = 0;
+    for (; v + kLanes <= n; v += kLanes)
+        for (std::size_t h = 0; h < NG; ++h) {
+            __m128 r[kLanes];
+            voxelsOfLanes(p + h * kLanes, v, r);
+            for (std::size_t i = 0; i < kLanes; ++i)
+                a[h] = _mm256_add_pd(a[h], _mm256_cvtps_pd(r[i]));
+        }
+    for (; v < n; ++v)
+        for (std::size_t h = 0; h < NG; ++h) {
+            const float* const* q = p + h * kLanes;
+            a[h] = _mm256_add_pd(a[h], _mm256_cvtps_pd(_mm_setr_ps(q[0][v], q[1][v], q[2][v], q[3][v])));
+        }
+    for (std::size_t h = 0; h < NG; ++h)
+        _mm256_storeu_pd(s + h * kLanes, a[h]);
 }
 
 bool hasAvx2Fma()
@@ -244,105 +321,129 @@ bool hasAvx2Fma()
 }
 #endif
 
-// The first `rows` rows of a tile.
-void tile(const double* a, const double* const (&b)[kTileGroups], double* s, std::size_t ld, std::size_t rows)
+#if defined(__x86_64__) || defined(__i386__)
+template <int NC> void tileRows(const double* a, const double* const (&b)[kTileGroups], double* s, std::size_t ld,
+                                std::size_t rows)
+{
+    switch (rows) {
+    case 1:
+        return tileAvx2<1, NC>(a, b, s, ld);
+    case 2:
+        return tileAvx2<2, NC>(a, b, s, ld);
+    case 3:
+        return tileAvx2<3, NC>(a, b, s, ld);
+    default:
+        return tileAvx2<4, NC>(a, b, s, ld);
+    }
+}
+#endif
+
+// The first `rows` rows and `cols` column groups of a tile.
+void tile(const double* a, const double* const (&b)[kTileGroups], double* s, std::size_t ld, std::size_t rows,
+          std::size_t cols)
 {
 #if defined(__x86_64__) || defined(__i386__)
     if (hasAvx2Fma()) {
-        switch (rows) {
+        switch (cols) {
         case 1:
-            return tileAvx2<1>(a, b, s, ld);
+            return tileRows<1>(a, b, s, ld, rows);
         case 2:
-            return tileAvx2<2>(a, b, s, ld);
-        case 3:
-            return tileAvx2<3>(a, b, s, ld);
+            return tileRows<2>(a, b, s, ld, rows);
         default:
-            return tileAvx2<4>(a, b, s, ld);
+            return tileRows<3>(a, b, s, ld, rows);
         }
     }
 #endif
-    tilePlain(a, b, s, ld, rows);
+    tilePlain(a, b, s, ld, rows, cols);
 }
 
-void centreChunk(const float* const* p, const int* at, std::size_t len, const double* mean, const std::size_t* k,
-                 double* const* d, double* sq, std::size_t ng)
+void centreChunk(const Group* g, std::size_t ng, std::size_t from, std::size_t len, double* const* d, double* sq)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    if (hasAvx2Fma()) {
+        static_assert(kCentreGroups == 2);
+        const bool masked = g[ng - 1].k < kLanes;
+        if (ng == 1)
+            return masked ? centreChunkAvx2<1, true>(g, from, len, d, sq) : centreChunkAvx2<1, false>(g, from, len, d, sq);
+        return masked ? centreChunkAvx2<2, true>(g, from, len, d, sq) : centreChunkAvx2<2, false>(g, from, len, d, sq);
+    }
+#endif
+    centreChunkPlain(g, ng, from, len, d, sq);
+}
+
+void sumMaps(const float* const* p, std::size_t n, double* s)
 {
 #if defined(__x86_64__) || defined(__i386__)
     if (hasAvx2Fma())
-        return ng == kPair ? centreChunkAvx2<kPair>(p, at, len, mean, k, d, sq)
-                           : centreChunkAvx2<1>(p, at, len, mean, k, d, sq);
+        return sumMapsAvx2(p, n, s);
 #endif
-    centreChunkPlain(p, at, len, mean, k, d, sq, ng);
+    sumMapsPlain(p, n, s);
 }
 
-// The groups of a product of files: every file's whole groups in order, then
-// the maps of the files' last groups, when these hold fewer than four,
-// copied four to a group, so that only the very last group may hold fewer.
-// Row 4 r + i of the product is lane i of group r.
-class GroupList {
-public:
-    explicit GroupList(const std::vector<const CentredMaps*>& files)
-    {
-        if (files.empty())
-            return;
-        const std::size_t M = M_ = std::size_t(files[0]->M), G = groupsOf(M), whole = M / kLanes, rest = M % kLanes;
-        const std::size_t chunks = plugnum::blockCount(files[0]->n, kChunk), F = files.size();
-        at_.resize(F * M);
-        for (std::size_t f = 0; f < F; ++f)
-            for (std::size_t g = 0; g < whole; ++g) {
-                for (std::size_t i = 0; i < kLanes; ++i)
-                    at_[f * M + g * kLanes + i] = base_.size() * kLanes + i;
-                base_.push_back(chunks ? &files[f]->deviations[g * kStride] : nullptr);
-                step_.push_back(G * kStride);
-                width_.push_back(kLanes);
-            }
-        if (rest == 0)
-            return;
-        const std::size_t tailMaps = F * rest, T = groupsOf(tailMaps), first = base_.size();
-        for (std::size_t u = 0; u < tailMaps; ++u)
-            at_[u / rest * M + whole * kLanes + u % rest] = (first + u / kLanes) * kLanes + u % kLanes;
-        for (std::size_t t = 0; t < T; ++t) {
-            base_.push_back(nullptr);
-            step_.push_back(T * kStride);
-            width_.push_back(std::min(kLanes, tailMaps - t * kLanes));
+// The groups of a list of files: map m of the list (map m % M of file m / M)
+// is lane m % 4 of group m / 4.
+std::vector<Group> groupsOf(const std::vector<const CentredMaps*>& files)
+{
+    const std::size_t M = files.empty() ? 0 : std::size_t(files[0]->M), R = files.size() * M;
+    std::vector<Group> groups(plugnum::blockCount(R, kLanes));
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        Group& to = groups[g];
+        to.k = std::min(kLanes, R - g * kLanes);
+        for (std::size_t j = 0; j < kLanes; ++j) {
+            const std::size_t m = g * kLanes + std::min(j, to.k - 1);
+            to.p[j] = files[m / M]->map(m % M);
+            to.mean[j] = files[m / M]->means[m % M];
         }
-        if (chunks == 0)
-            return;
-        tails_ = plugnum::largeUnset(chunks * T * kStride);
-        for (std::size_t t = 0; t < T; ++t)
-            base_[first + t] = &tails_[t * kStride];
-        plugnum::runBlocks(chunks, [&](std::size_t q) {
-            for (std::size_t t = 0; t < T; ++t) {
-                double* d = &tails_[(q * T + t) * kStride];
-                for (std::size_t i = 0; i < kLanes; ++i) {
-                    const std::size_t u = t * kLanes + i;
-                    if (u >= tailMaps) {
-                        for (std::size_t k = 0; k < kChunk; ++k)
-                            d[k * kLanes + i] = 0.0;
-                        continue;
-                    }
-                    const double* from = &files[u / rest]->deviations[(q * G + whole) * kStride + u % rest];
-                    for (std::size_t k = 0; k < kChunk; ++k)
-                        d[k * kLanes + i] = from[k * kLanes];
-                }
-                std::fill(d + kChunk * kLanes, d + kStride, 0.0);
-            }
-        });
     }
-    std::size_t size() const { return base_.size(); }
-    // the maps of group r
-    std::size_t width(std::size_t r) const { return width_[r]; }
-    // where chunk q of group r starts
-    const double* chunk(std::size_t r, std::size_t q) const { return base_[r] + q * step_[r]; }
-    // the product's row for map m of file f
-    std::size_t row(std::size_t f, std::size_t m) const { return at_[f * M_ + m]; }
+    return groups;
+}
 
-private:
-    std::size_t M_ = 0;
-    std::vector<const double*> base_;
-    std::vector<std::size_t> step_, width_, at_;
-    plugnum::UnsetDoubles tails_;
-};
+// componentDistance of count correlations, sixteen side by side (the same
+// operations in the same order for each).
+template <int W> PLUGNUM_INLINE void distancesOf(const double* r, double* out, std::size_t count)
+{
+    using plugnum::simd::load;
+    using plugnum::simd::store;
+    using plugnum::simd::VD;
+    constexpr std::size_t B = 16, V = B / W;
+    for (std::size_t i0 = 0; i0 < count; i0 += B) {
+        const std::size_t m = std::min(B, count - i0);
+        double e[B], x[B], d[B];
+        for (std::size_t j = 0; j < B; ++j) {
+            const double ej = j < m ? 1.0 - std::fabs(r[i0 + j]) : 0.0;
+            const bool positive = ej > 0.0;
+            e[j] = positive ? ej : 0.0;
+            x[j] = positive ? ej * std::log(2.0) / std::log(1.0 + ej) : 0.0;
+        }
+        VD<W> xv[V], p[V];
+        for (std::size_t k = 0; k < V; ++k)
+            xv[k] = load<W>(x + k * W), p[k] = VD<W>{} + 1.0;
+        for (int i = 0; i < 99; ++i)
+#pragma GCC unroll 16
+            for (std::size_t k = 0; k < V; ++k)
+                p[k] *= xv[k];
+        for (std::size_t k = 0; k < V; ++k)
+            store<W>(d + k * W, load<W>(e + k * W) * p[k]);
+        for (std::size_t j = 0; j < m; ++j)
+            out[i0 + j] = e[j] > 0.0 ? d[j] : 0.0;
+    }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+CXZN_AVX2 void distancesAvx2(const double* r, double* out, std::size_t count)
+{
+    distancesOf<4>(r, out, count);
+}
+#endif
+
+void componentDistances(const double* r, double* out, std::size_t count)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    if (hasAvx2Fma())
+        return distancesAvx2(r, out, count);
+#endif
+    distancesOf<2>(r, out, count);
+}
 
 } // namespace
 
@@ -351,40 +452,51 @@ CentredMaps centreMaps(const std::vector<const float*>& maps, const std::vector<
     CentredMaps c;
     c.M = int(maps.size());
     c.n = voxels.size();
-    const std::size_t M = maps.size(), n = c.n, G = groupsOf(M), chunks = plugnum::blockCount(n, kChunk);
-    // each group's task writes its parts, padding included
-    c.deviations = plugnum::largeUnset(chunks * G * kStride);
-    c.squares.assign(M, 0.0);
-    // two groups a task: the means of their eight maps are eight chains of
-    // adds side by side (each in voxel order, as alone); then chunk by chunk
-    // the deviations and their square sums
-    plugnum::runBlocks(plugnum::blockCount(G, kPair), [&](std::size_t t) {
-        const std::size_t g0 = t * kPair, ng = std::min(kPair, G - g0);
-        const float* p[kPair * kLanes];
-        std::size_t k[kPair];
-        for (std::size_t h = 0; h < kPair; ++h) {
-            const std::size_t m0 = kLanes * (g0 + std::min(h, ng - 1));
-            k[h] = std::min(kLanes, M - m0);
-            for (std::size_t j = 0; j < kLanes; ++j)
-                p[h * kLanes + j] = maps[m0 + std::min(j, k[h] - 1)];
+    const std::size_t M = maps.size(), n = c.n;
+    c.values.resize(M * n); // each task writes its maps
+    c.means.assign(M, 0.0);
+    // eight maps a task, copied voxel by voxel; their means are eight
+    // chains of adds side by side, each in voxel order
+    plugnum::runBlocks(plugnum::blockCount(M, 8), [&](std::size_t t) {
+        const std::size_t m0 = t * 8, k = std::min<std::size_t>(8, M - m0);
+        const float* p[8];
+        float* o[8];
+        for (std::size_t j = 0; j < 8; ++j) {
+            p[j] = maps[m0 + std::min(j, k - 1)];
+            o[j] = c.values.data() + (m0 + std::min(j, k - 1)) * n;
         }
-        double mean[kPair * kLanes] = {};
-        for (int v : voxels)
-            for (std::size_t j = 0; j < kPair * kLanes; ++j)
-                mean[j] += p[j][v];
-        for (double& m : mean)
-            m /= double(std::max<std::size_t>(n, 1));
-        double sq[kPair * kLanes] = {};
-        for (std::size_t q = 0; q < chunks; ++q) {
-            const std::size_t from = q * kChunk, len = std::min(n, from + kChunk) - from;
-            double* d[kPair];
-            for (std::size_t h = 0; h < kPair; ++h)
-                d[h] = &c.deviations[(q * G + g0 + std::min(h, ng - 1)) * kStride];
-            centreChunk(p, &voxels[from], len, mean, k, d, sq, ng);
+        double mean[8] = {};
+        for (std::size_t v = 0; v < n; ++v) {
+            const int i = voxels[v];
+            for (std::size_t j = 0; j < 8; ++j) {
+                const float x = p[j][i];
+                o[j][v] = x;
+                mean[j] += x;
+            }
         }
-        for (std::size_t h = 0; h < ng; ++h)
-            for (std::size_t j = 0; j < k[h]; ++j)
-                c.squares[kLanes * (g0 + h) + j] = sq[h * kLanes + j];
+        for (std::size_t j = 0; j < k; ++j)
+            c.means[m0 + j] = mean[j] / double(std::max<std::size_t>(n, 1));
+    });
+    return c;
+}
+
+CentredMaps centredView(const std::vector<const float*>& maps, std::size_t n)
+{
+    CentredMaps c;
+    c.M = int(maps.size());
+    c.n = n;
+    c.maps = maps;
+    const std::size_t M = maps.size();
+    c.means.assign(M, 0.0);
+    plugnum::runBlocks(plugnum::blockCount(M, kMeanMaps), [&](std::size_t t) {
+        const std::size_t m0 = t * kMeanMaps, k = std::min(kMeanMaps, M - m0);
+        const float* p[kMeanMaps];
+        for (std::size_t j = 0; j < kMeanMaps; ++j)
+            p[j] = maps[m0 + std::min(j, k - 1)];
+        double s[kMeanMaps];
+        sumMaps(p, n, s);
+        for (std::size_t j = 0; j < k; ++j)
+            c.means[m0 + j] = s[j] / double(std::max<std::size_t>(n, 1));
     });
     return c;
 }
@@ -394,75 +506,108 @@ std::vector<double> blockDistances(const std::vector<const CentredMaps*>& a, con
                                    const std::vector<const float*>& coursesB, int T)
 {
     const bool same = a == b;
-    const GroupList rows(a);
-    std::optional<GroupList> others;
-    if (!same)
-        others.emplace(b);
-    const GroupList& cols = same ? rows : *others;
+    const std::vector<Group> rows = groupsOf(a), others = same ? std::vector<Group>() : groupsOf(b);
+    const std::vector<Group>& cols = same ? rows : others;
     const std::size_t n = a.empty() ? 0 : a[0]->n, M = a.empty() ? 0 : std::size_t(a[0]->M);
     const std::size_t R = a.size() * M, C = b.size() * M;
-    // The sums of the groups' rows and columns: RG x CG groups, the columns
-    // padded to whole tiles with zero groups.
+    // RG row groups by CG column groups, the columns padded to whole tiles
+    // with zero groups.
     const std::size_t RG = rows.size(), CG = cols.size(), CGp = plugnum::blockCount(CG, kTileGroups) * kTileGroups;
-    const std::size_t ld = CGp * kLanes;
     // Tasks of one row block by one column block (the upper half of a
     // product of the files with themselves). A round of tasks takes one
-    // chunk, so every sum goes on in voxel order; the chunk's maps (5 MB for
-    // 600) are read from memory once for all tasks and stay in the
-    // last-level cache.
+    // chunk, so every sum goes on in voxel order.
     struct Task {
         std::size_t r0, r1, c0, c1;
     };
     std::vector<Task> tasks;
+    const std::size_t columnBlocks = plugnum::blockCount(CGp, kBlockGroups);
+    std::vector<std::size_t> taskOf(plugnum::blockCount(RG, kBlockGroups) * columnBlocks, 0);
     for (std::size_t r0 = 0; r0 < RG; r0 += kBlockGroups)
-        for (std::size_t c0 = same ? r0 : 0; c0 < CGp; c0 += kBlockGroups)
+        for (std::size_t c0 = same ? r0 : 0; c0 < CGp; c0 += kBlockGroups) {
+            taskOf[r0 / kBlockGroups * columnBlocks + c0 / kBlockGroups] = tasks.size();
             tasks.push_back({r0, std::min(RG, r0 + kBlockGroups), c0, std::min(CGp, c0 + kBlockGroups)});
+        }
+    // The sums, tile by tile: a task's tiles (each four rows of twelve sums)
+    // side by side, row group after row group, so that a tile's sums lie
+    // together and a task's in a few kilobytes.
+    constexpr std::size_t kTileSums = kLanes * kTileGroups * kLanes, ld = kTileGroups * kLanes;
+    constexpr std::size_t kTilesPerRow = kBlockGroups / kTileGroups, kTaskSums = kBlockGroups * kTilesPerRow * kTileSums;
+    const auto sumsOf = [&](std::size_t t, std::size_t r, std::size_t c) {
+        // the tile of row group r and the column triple from group c of task t
+        return (t * kTaskSums) + ((r - tasks[t].r0) * kTilesPerRow + (c - tasks[t].c0) / kTileGroups) * kTileSums;
+    };
+    const auto sumAt = [&](std::size_t i, std::size_t j) {
+        const std::size_t r = i / kLanes, c = j / kLanes;
+        const std::size_t t = taskOf[r / kBlockGroups * columnBlocks + c / kBlockGroups];
+        const std::size_t c3 = c - (c - tasks[t].c0) % kTileGroups;
+        return sumsOf(t, r, c3) + i % kLanes * ld + (c - c3) * kLanes + j % kLanes;
+    };
+    // the chunk's deviations: the rows' groups, then those of the columns
+    // when they are other files, and zero groups up to whole tiles
+    const std::size_t colFirst = same ? 0 : RG, slots = same ? std::max(RG, CGp) : RG + CGp;
+    std::vector<double> chunk(slots * kStride, 0.0);
+    std::vector<double> rowSquares(RG * kLanes, 0.0), colSquares(same ? 0 : CG * kLanes, 0.0);
+    const std::size_t rowSets = plugnum::blockCount(RG, kCentreGroups);
+    const std::size_t sets = rowSets + (same ? 0 : plugnum::blockCount(CG, kCentreGroups));
+    std::vector<double> S(tasks.size() * kTaskSums, 0.0);
     const std::size_t chunks = plugnum::blockCount(n, kChunk);
-    const std::vector<double> zeros(kStride, 0.0);
-    std::vector<const double*> x(chunks * RG), y(chunks * CGp, zeros.data());
     for (std::size_t q = 0; q < chunks; ++q) {
-        for (std::size_t r = 0; r < RG; ++r)
-            x[q * RG + r] = rows.chunk(r, q);
-        for (std::size_t c = 0; c < CG; ++c)
-            y[q * CGp + c] = cols.chunk(c, q);
-    }
-    std::vector<double> S(RG * kLanes * ld, 0.0);
-    for (std::size_t q = 0; q < chunks; ++q)
+        const std::size_t from = q * kChunk, len = std::min(n, from + kChunk) - from;
+        plugnum::runBlocks(sets, [&](std::size_t t) {
+            const bool row = t < rowSets;
+            const std::vector<Group>& list = row ? rows : cols;
+            const std::size_t g0 = (row ? t : t - rowSets) * kCentreGroups;
+            const std::size_t ng = std::min(kCentreGroups, list.size() - g0);
+            double* d[kCentreGroups];
+            for (std::size_t h = 0; h < ng; ++h)
+                d[h] = &chunk[((row ? 0 : colFirst) + g0 + h) * kStride];
+            centreChunk(&list[g0], ng, from, len, d, &(row ? rowSquares : colSquares)[g0 * kLanes]);
+        });
         plugnum::runBlocks(tasks.size(), [&](std::size_t t) {
             const Task& k = tasks[t];
             const bool diagonal = same && k.r0 == k.c0;
-            const double* const* xq = &x[q * RG];
-            const double* const* yq = &y[q * CGp];
             for (std::size_t c = k.c0; c < k.c1; c += kTileGroups) {
-                const double* const v[kTileGroups] = {yq[c], yq[c + 1], yq[c + 2]};
-                // on the diagonal the rows below the tile's last column are not needed
+                const double* y = &chunk[(colFirst + c) * kStride];
+                // on the diagonal the rows below the tile's last column are not needed, nor the
+                // column groups left of a row's own
                 const std::size_t end = diagonal ? std::min(k.r1, c + kTileGroups) : k.r1;
-                for (std::size_t r = k.r0; r < end; ++r)
-                    tile(xq[r], v, &S[r * kLanes * ld + c * kLanes], ld, rows.width(r));
+                for (std::size_t r = k.r0; r < end; ++r) {
+                    const std::size_t skip = diagonal && r > c ? r - c : 0;
+                    const std::size_t groups = kTileGroups - skip;
+                    const double* first = y + skip * kStride;
+                    const double* const v[kTileGroups] = {first, groups > 1 ? first + kStride : first,
+                                                          groups > 2 ? first + 2 * kStride : first};
+                    tile(&chunk[r * kStride], v, &S[sumsOf(t, r, c) + skip * kLanes], ld, rows[r].k, groups);
+                }
             }
         });
+    }
     std::vector<double> d(R * C, 0.0);
     const double spatialWeight = double(1.0f - w);
+    const std::vector<double>& squares = same ? rowSquares : colSquares;
     plugnum::runBlocks(R, [&](std::size_t r) {
-        const std::size_t i = rows.row(r / M, r % M);
-        const double qr = a[r / M]->squares[r % M];
-        for (std::size_t c = same ? r : 0; c < C; ++c) {
-            // of a product with itself only the upper half is formed (x . y is y . x)
-            const std::size_t j = cols.row(c / M, c % M);
-            const double s = same && j < i ? S[j * ld + i] : S[i * ld + j];
-            const double root = std::sqrt(qr * b[c / M]->squares[c % M]);
-            const double rs = root > 0.0 ? s / root : 0.0;
+        // of a product with itself only the upper half is formed (x . y is y . x)
+        const std::size_t c0 = same ? r : 0;
+        std::vector<double> combined(C - c0);
+        for (std::size_t c = c0; c < C; ++c) {
+            const double root = std::sqrt(rowSquares[r] * squares[c]);
+            const double rs = root > 0.0 ? S[sumAt(r, c)] / root : 0.0;
             double rt = 0.0;
             if (w > 0.0f)
                 rt = plugnum::pearsnd(coursesA[r / M] + r % M * std::size_t(T),
                                       coursesB[c / M] + c % M * std::size_t(T), std::size_t(T));
-            d[r * C + c] = componentDistance(spatialWeight * rs + double(w) * rt);
+            combined[c - c0] = spatialWeight * rs + double(w) * rt;
         }
+        componentDistances(combined.data(), &d[r * C + c0], C - c0);
     });
+    // the lower half from the upper, in blocks that stay in the cache
+    constexpr std::size_t kCopy = 32;
     if (same)
-        for (std::size_t r = 1; r < R; ++r)
-            for (std::size_t c = 0; c < r; ++c)
-                d[r * C + c] = d[c * C + r];
+        for (std::size_t r0 = 0; r0 < R; r0 += kCopy)
+            for (std::size_t c0 = 0; c0 <= r0; c0 += kCopy)
+                for (std::size_t r = r0; r < std::min(R, r0 + kCopy); ++r)
+                    for (std::size_t c = c0; c < std::min(r, c0 + kCopy); ++c)
+                        d[r * C + c] = d[c * C + r];
     return d;
 }
 
@@ -501,10 +646,8 @@ bool groupDistances(int N, float w, std::size_t heldBytes,
                 NC = std::size_t(N) * M;
                 T = M ? int(rows[0].courses.size() / M) : 0;
                 distances.assign(NC * NC, 0.0);
-                // a file's maps, and the copy of its last group's maps while the distances run
-                const std::size_t bytes = rows[0].maps.deviations.size() * sizeof(double);
-                const std::size_t lane = bytes / std::max<std::size_t>(groupsOf(M), 1) / kLanes;
-                const std::size_t perFile = std::max<std::size_t>(1, bytes + lane * (M % kLanes));
+                // a file's maps
+                const std::size_t perFile = std::max<std::size_t>(1, rows[0].maps.bytes());
                 block = std::size_t(N) * perFile <= heldBytes
                             ? N
                             : int(std::clamp<std::size_t>(heldBytes / 2 / perFile, 1, std::size_t(N)));

@@ -28,19 +28,25 @@ bool parseGroupOptions(const std::string& text, GroupOptions& o, std::string& wh
 // Distance of two components from their correlation: 0 for |r| = 1, 1 for r = 0.
 double componentDistance(double r);
 
-// The maps of one file over the voxel list, centred, with their sums of
-// squares: the form in which pairs are correlated.
+// The maps of one file over the voxel list with their means: the form in
+// which pairs are correlated. The deviations from the means are formed a
+// chunk of voxels at a time, as the products take them.
 struct CentredMaps {
     int M = 0;
     std::size_t n = 0;
-    // M x n widened to double, in chunks of 1,024 voxels: each chunk holds
-    // the maps four at a time (a group, four values a voxel; the last group
-    // padded with zero maps), each group 4,104 values (a cache line past
-    // 32 KB)
-    plugnum::UnsetDoubles deviations;
-    std::vector<double> squares;   // M
+    // M x n, map after map, when the maps were copied
+    std::vector<float, plugnum::UnsetAllocator<float>> values;
+    // else the caller's maps, n values each, which outlive this
+    std::vector<const float*> maps;
+    std::vector<double> means; // M
+    const float* map(std::size_t k) const { return maps.empty() ? values.data() + k * n : maps[k]; }
+    // the bytes of the copied maps
+    std::size_t bytes() const { return values.size() * sizeof(float); }
 };
+// Copies the maps' values at the voxels.
 CentredMaps centreMaps(const std::vector<const float*>& maps, const std::vector<int>& voxels);
+// Maps that already hold their n values over the voxel list, not copied.
+CentredMaps centredView(const std::vector<const float*>& maps, std::size_t n);
 
 // Distances between every component of the files `a` and every component of
 // the files `b`, all centred over the same voxels with the same number M of
@@ -61,12 +67,10 @@ struct HeldFile {
 
 // The NC x NC distances (NC = N M, row-major) of the N files that
 // load(file, asRow, into) gives; false when a load fails (`distances` is then
-// incomplete). The files are held in blocks of at most heldBytes / 2 of maps
-// (and, while the distances run, a copy of the maps of each file's last group
-// when M is not a multiple of four), two blocks at a time, or all at once
-// when they fit heldBytes; each file is
-// loaded once as a row of its own block (asRow, in file order) and once more
-// for every earlier block.
+// incomplete). The files are held in blocks of at most heldBytes / 2 of
+// copied maps, two blocks at a time, or all at once when they fit heldBytes;
+// each file is loaded once as a row of its own block (asRow, in file order)
+// and once more for every earlier block.
 bool groupDistances(int N, float w, std::size_t heldBytes,
                     const std::function<bool(int, bool, HeldFile&)>& load, std::vector<double>& distances);
 

@@ -15,7 +15,7 @@
 
 namespace {
 
-// The centred component maps held at once while the distances are formed.
+// The copied component maps held at once while the distances are formed.
 constexpr std::size_t kHeldBytes = std::size_t(1) << 30;
 
 const char* const kPluginName = "Self-Organizing Group ICA";

@@ -145,7 +145,7 @@ PLUGNUM_INLINE void covarianceChunk(const double* X, std::size_t rows, std::size
 {
     using namespace plugnum::simd;
     // slivers a cache line past a multiple of 4 KB apart: one voxel's values fall in different cache sets
-    constexpr std::size_t kPanel = 128, step = kPanel * W + 8;
+    constexpr std::size_t kPanel = 256, step = kPanel * W + 8;
     const std::size_t slivers = tp / W, whole = t / W;
     std::vector<double> panel(slivers * step, 0.0); // the padding is never written
     for (std::size_t i0 = 0; i0 < rows; i0 += kPanel) {

@@ -119,8 +119,9 @@ print(*(e * (e * np.log(2) / np.log1p(e)) ** 99).ravel())
 TEST(GroupUnmixerKernels, DistancesOverSeveralChunksOnAnyThreadCount)
 {
     // four maps (one group) and five (a group of four and one more) over
-    // 1,301 voxels (two chunks, the last one partial); 1 and 4 threads agree
-    // to the bit and both match numpy
+    // 1,301 voxels (several chunks, the last one partial); 1 and 4 threads
+    // agree to the bit and both match numpy, and so do the maps read where
+    // they are instead of copied
     SKIP_WITHOUT_PYTHON("numpy");
     const std::size_t V = 1301;
     for (const int M : {4, 5}) {
@@ -140,12 +141,23 @@ TEST(GroupUnmixerKernels, DistancesOverSeveralChunksOnAnyThreadCount)
                 p.push_back(&x[std::size_t(k) * V]);
             return sog::centreMaps(p, voxels);
         };
+        auto view = [&](const std::vector<float>& x) {
+            std::vector<const float*> p;
+            for (int k = 0; k < M; ++k)
+                p.push_back(&x[std::size_t(k) * V]);
+            return sog::centredView(p, V);
+        };
         std::vector<double> d[2], self[2];
         for (int run = 0; run < 2; ++run) {
             plugnum::setThreadCount(run == 0 ? 1u : 4u);
             const sog::CentredMaps A = maps(a), B = maps(b);
             d[run] = sog::blockDistances({&A}, {&B}, 0.0f, {}, {}, 0);
             self[run] = sog::blockDistances({&A}, {&A}, 0.0f, {}, {}, 0);
+            const sog::CentredMaps viewA = view(a), viewB = view(b);
+            EXPECT_EQ(sog::blockDistances({&viewA}, {&viewB}, 0.0f, {}, {}, 0), d[run]) << M;
+            EXPECT_EQ(sog::blockDistances({&viewA, &viewB}, {&viewA, &viewB}, 0.0f, {}, {}, 0),
+                      sog::blockDistances({&A, &B}, {&A, &B}, 0.0f, {}, {}, 0))
+                << M;
         }
         plugnum::setThreadCount(0);
         EXPECT_EQ(d[0], d[1]) << M;
@@ -176,7 +188,7 @@ print(*(e * (e * np.log(2) / np.log1p(e)) ** 99).ravel())
 TEST(GroupUnmixerKernels, FilesTakenTogetherGiveEachPairsNumbers)
 {
     // seven files of seven maps: 49 rows, more than one block, each file's
-    // last group of maps short, over 1,301 voxels (two chunks, the last
+    // last group of maps short, over 1,301 voxels (several chunks, the last
     // one partial); one map is constant. All files at once,
     // in two groups and pair by pair give the same bits on 1 and 4 threads,
     // and match numpy.
@@ -244,10 +256,7 @@ TEST(GroupUnmixerKernels, FilesTakenTogetherGiveEachPairsNumbers)
             ASSERT_EQ(split[r * std::size_t(4 * M) + c], at(r, std::size_t(3 * M) + c)) << r << " " << c;
     // the plug-in's way: files loaded in blocks of three (the memory for 6.5
     // files), or all at once
-    // a file's seven maps fill two groups of four, and the last three are
-    // copied while the distances run
-    const std::size_t bytes = centred[0].deviations.size() * sizeof(centred[0].deviations[0]);
-    const std::size_t perFile = bytes + bytes / 8 * 3;
+    const std::size_t perFile = centred[0].bytes();
     const struct {
         std::size_t heldBytes;
         std::vector<std::pair<int, bool>> loads;

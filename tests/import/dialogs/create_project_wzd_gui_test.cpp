@@ -93,7 +93,9 @@ void toSlicePage(CreateProjectWzd& wzd, QRadioButton* kind)
     wzd.next();
     wzd.next();
     ASSERT_EQ(wzd.currentId(), kWzdSelectFirstFilePage);
+    // as a chosen file sets both; its folder does not exist, so nothing is listed
     wzd.selectFirstFilePage->firstSourceFileEd->setText("/data/first.dcm");
+    wzd.firstSourceFile = QStringLiteral("/data/first.dcm");
     wzd.next();
     ASSERT_EQ(wzd.currentId(), kWzdNrOfSlicesPage);
 }

@@ -1,7 +1,8 @@
 // Morphing: 1,000 smoothing iterations of the 163,842-vertex rippled sphere
 // on all cores, and 150 (the smoothing command's count, updates every 30)
-// on 1 and on 8 threads. bench/compare_morphing_vtk.py runs these beside
-// VTK's vtkSmoothPolyDataFilter doing the same iterations on the same mesh:
+// on 1, 4 and 8 threads (Arg = threads: the /1 row pinned to one processor
+// and the /4 row to four give the 4-thread gain). bench/compare_morphing_vtk.py
+// runs these beside VTK's vtkSmoothPolyDataFilter doing the same iterations on the same mesh:
 // with CXZN_SMOOTHING_MESH set, the mesh is written there first (int32
 // vertex and triangle counts, float32 x, y and z arrays, int32 triangles).
 
@@ -71,7 +72,7 @@ void BM_Smooth150IterationsOfTheRippledSphere(benchmark::State& state)
 {
     smooth(state, 150, 30, int(state.range(0)));
 }
-BENCHMARK(BM_Smooth150IterationsOfTheRippledSphere)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Smooth150IterationsOfTheRippledSphere)->Arg(1)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Smooth1000IterationsOfTheRippledSphere(benchmark::State& state)
 {

@@ -1,7 +1,8 @@
 #pragma once
 // Smoothing of byte volumes over a box: the separable Gaussian (three passes,
 // each split by lines over a worker pool) and the edge-preserving sigma
-// filter (split by z-slabs, one Smooth3DThread task per worker). Every output
+// filter (split by thin z-slabs, several per worker, taken one at a time;
+// Smooth3DThread describes one). Every output
 // voxel depends only on the unchanged input, so any thread count gives the
 // same bytes. Results are truncated and clamped to 10..225.
 //

@@ -397,8 +397,16 @@ MorphingOutcome runMorphing(SurfaceMesh& mesh, MorphingParameters& p, const Morp
     WorkerPool pool(std::max(threads, 1));
     const int blocks = (V + kBlock - 1) / kBlock;
     std::vector<StepSums> sums(static_cast<size_t>(blocks));
-    // New positions go to a second set of arrays that then trades places with the mesh's.
-    std::vector<float> newX(mesh.vertexX), newY(mesh.vertexY), newZ(mesh.vertexZ);
+    // New positions go to a second set of arrays that then trades places with
+    // the mesh's (made at the first pass that writes them).
+    std::vector<float> newX, newY, newZ;
+    auto needNewPositions = [&] {
+        if (!newX.empty())
+            return;
+        newX = mesh.vertexX;
+        newY = mesh.vertexY;
+        newZ = mesh.vertexZ;
+    };
     const int s = p.selectedTargetMap;
     const bool alignmentData = p.alignmentMode && s >= 1 && s <= int(in.targetMaps.size()) &&
                                s <= int(in.meshMaps.size());
@@ -561,6 +569,8 @@ MorphingOutcome runMorphing(SurfaceMesh& mesh, MorphingParameters& p, const Morp
                 trial.push *= stepScale;
             }
             std::fill(sums.begin(), sums.end(), StepSums{});
+            if (!(byLayout && layoutOnly))
+                needNewPositions();
             if (byLayout) {
                 layoutPasses.pass(mesh, ctx, trial, layoutOnly ? nullptr : newX.data(), newY.data(), newZ.data(),
                                   sums);

@@ -113,9 +113,9 @@ NeighbourhoodLayout::NeighbourhoodLayout(const SurfaceMesh& m, WorkerPool& pool)
         }
     // Each vertex to its slot; the ring sizes by slot (a size the ring does
     // not hold, or an entry that names no vertex, leaves the layout empty).
-    order.resize(size_t(n));
+    order = std::make_unique_for_overwrite<int[]>(size_t(n));
     const std::unique_ptr<int[]> slotOf = std::make_unique_for_overwrite<int[]>(size_t(n));
-    offsets.resize(size_t(n) + 1);
+    offsets = std::make_unique_for_overwrite<int[]>(size_t(n) + 1);
     std::atomic<bool> bad{false};
     byChunk([&](int c) {
         int* place = at.data() + size_t(c) * size_t(slabs);
@@ -130,7 +130,7 @@ NeighbourhoodLayout::NeighbourhoodLayout(const SurfaceMesh& m, WorkerPool& pool)
         }
     });
     if (bad) {
-        order.clear();
+        order.reset();
         return;
     }
     offsets[0] = 0;
@@ -153,11 +153,12 @@ NeighbourhoodLayout::NeighbourhoodLayout(const SurfaceMesh& m, WorkerPool& pool)
         }
     });
     if (bad) {
-        order.clear();
+        order.reset();
         return;
     }
     for (std::unique_ptr<float[]>* a : {&x, &y, &z, &nextX, &nextY, &nextZ})
         *a = std::make_unique_for_overwrite<float[]>(size_t(n));
+    m_size = n;
 }
 
 void NeighbourhoodLayout::take(const SurfaceMesh& m, int first, int end)
@@ -276,7 +277,7 @@ void smoothVertices(const FlatRings& rings, const StepContext& c, const Iteratio
 void smoothSlots(NeighbourhoodLayout& l, const StepContext& c, const IterationForces& f, int first, int end,
                  float* newX, float* newY, float* newZ, StepSums& sums)
 {
-    const BySlot in{l.x.get(), l.y.get(), l.z.get(), l.offsets.data(), l.neighbours.get(), l.order.data()};
+    const BySlot in{l.x.get(), l.y.get(), l.z.get(), l.offsets.get(), l.neighbours.get(), l.order.get()};
     smoothEach(in, c.mesh.colorCodes.data(), f.smoothing, first, end, newX, newY, newZ, l.nextX.get(),
                l.nextY.get(), l.nextZ.get(), sums);
 }

@@ -39,8 +39,8 @@ struct FlatRings
 // the mesh. The layout decides where positions are kept, never what they are.
 struct NeighbourhoodLayout
 {
-    std::vector<int> order;                        // slot -> vertex
-    std::vector<int> offsets;                      // ring of slot i: neighbours[offsets[i] .. offsets[i + 1])
+    std::unique_ptr<int[]> order;                  // slot -> vertex
+    std::unique_ptr<int[]> offsets;                // ring of slot i: neighbours[offsets[i] .. offsets[i + 1])
     std::unique_ptr<int[]> neighbours;
     std::unique_ptr<float[]> x, y, z;              // positions by slot
     std::unique_ptr<float[]> nextX, nextY, nextZ;  // a pass's new positions by slot
@@ -48,12 +48,15 @@ struct NeighbourhoodLayout
     // Empty (size 0) when a ring names no vertex of the mesh. Positions are
     // not set: take() them.
     NeighbourhoodLayout(const SurfaceMesh& mesh, WorkerPool& pool);
-    int size() const { return int(order.size()); }
+    int size() const { return m_size; }
     // Slots [first, end) take the mesh's positions, or give theirs to it.
     void take(const SurfaceMesh& mesh, int first, int end);
     void give(SurfaceMesh& mesh, int first, int end) const;
     // After a pass: its new positions become the current ones.
     void swapNext();
+
+private:
+    int m_size = 0;
 };
 
 // smoothVertices for the vertices of slots [first, end): their new positions

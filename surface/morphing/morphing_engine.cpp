@@ -313,7 +313,7 @@ public:
         m_meshBehind = false;
     }
 
-    // The mesh's positions were changed elsewhere (it was up to date).
+    // The mesh's positions or codes may have been changed elsewhere (it was up to date).
     void meshChanged() { m_current = false; }
 
 private:
@@ -508,6 +508,7 @@ MorphingOutcome runMorphing(SurfaceMesh& mesh, MorphingParameters& p, const Morp
             QString why;
             if (hooks.saveStep ? !hooks.saveStep(name) : !writeSrfFile(name, mesh, why))
                 showWarningMessageBox(QStringLiteral("Can not open .srf file !"));
+            layoutPasses.meshChanged();
         }
         if (progress) {
             progress->setValue(i);
@@ -667,7 +668,6 @@ MorphingOutcome runMorphing(SurfaceMesh& mesh, MorphingParameters& p, const Morp
             }
             if (keepArea) {
                 adjustAreaToRef(mesh);
-                layoutPasses.meshChanged();
                 if (guarded) {
                     quality = meshQuality(ctx.terms, positionsOf(mesh), frame, foldedNow, pool);
                     keepIfBest();
@@ -676,6 +676,8 @@ MorphingOutcome runMorphing(SurfaceMesh& mesh, MorphingParameters& p, const Morp
             setStatusBarString(statusText(i, N, text1, text2));
             if (hooks.redraw)
                 hooks.redraw();
+            // Area matching, colours and the callers' hooks may have changed positions or codes.
+            layoutPasses.meshChanged();
         }
     }
 

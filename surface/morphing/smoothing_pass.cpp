@@ -158,6 +158,7 @@ NeighbourhoodLayout::NeighbourhoodLayout(const SurfaceMesh& m, WorkerPool& pool)
     }
     for (std::unique_ptr<float[]>* a : {&x, &y, &z, &nextX, &nextY, &nextZ})
         *a = std::make_unique_for_overwrite<float[]>(size_t(n));
+    kept = std::make_unique_for_overwrite<std::uint8_t[]>(size_t(n));
     m_size = n;
 }
 
@@ -168,6 +169,7 @@ void NeighbourhoodLayout::take(const SurfaceMesh& m, int first, int end)
         x[size_t(i)] = m.vertexX[v];
         y[size_t(i)] = m.vertexY[v];
         z[size_t(i)] = m.vertexZ[v];
+        kept[size_t(i)] = m.colorCodes[v] >= 0;
     }
 }
 
@@ -195,22 +197,25 @@ namespace {
 struct ByVertex
 {
     const float *x, *y, *z;
-    const int *offsets, *ring;
+    const int *offsets, *ring, *codes;
     int vertex(int i) const { return i; }
+    bool kept(int i) const { return codes[i] >= 0; }
 };
 
 struct BySlot
 {
     const float *x, *y, *z;
     const int *offsets, *ring, *order;
+    const std::uint8_t* kept_;
     int vertex(int i) const { return order[i]; }
+    bool kept(int i) const { return kept_[i] != 0; }
 };
 
 // The smoothing move of slots [first, end) of `in`: each new position, when
 // the arrays are given, at its vertex into newX/newY/newZ and at its slot
 // into slotX/slotY/slotZ.
 template <typename In>
-void smoothEach(const In& in, const int* codes, double ws, int first, int end, float* newX, float* newY,
+void smoothEach(const In& in, double ws, int first, int end, float* newX, float* newY,
                 float* newZ, float* slotX, float* slotY, float* slotZ, StepSums& sums)
 {
     const float* x = in.x;
@@ -223,7 +228,7 @@ void smoothEach(const In& in, const int* codes, double ws, int first, int end, f
         const int v = in.vertex(i);
         const float fx = x[i], fy = y[i], fz = z[i];
         float ox = fx, oy = fy, oz = fz;
-        if (codes[v] >= 0 && insideBox(fx) && insideBox(fy) && insideBox(fz)) {
+        if (in.kept(i) && insideBox(fx) && insideBox(fy) && insideBox(fz)) {
             const double px = fx, py = fy, pz = fz;
             const int b = offsets[i], e = offsets[i + 1];
             double dx = 0, dy = 0, dz = 0;
@@ -269,16 +274,17 @@ void smoothEach(const In& in, const int* codes, double ws, int first, int end, f
 void smoothVertices(const FlatRings& rings, const StepContext& c, const IterationForces& f, int first, int end,
                     float* newX, float* newY, float* newZ, StepSums& sums)
 {
-    const ByVertex in{c.terms.p.x, c.terms.p.y, c.terms.p.z, rings.offsets.data(), rings.neighbours.data()};
-    smoothEach(in, c.mesh.colorCodes.data(), f.smoothing, first, end, newX, newY, newZ, nullptr, nullptr, nullptr,
+    const ByVertex in{c.terms.p.x, c.terms.p.y, c.terms.p.z, rings.offsets.data(), rings.neighbours.data(),
+                      c.mesh.colorCodes.data()};
+    smoothEach(in, f.smoothing, first, end, newX, newY, newZ, nullptr, nullptr, nullptr,
                sums);
 }
 
-void smoothSlots(NeighbourhoodLayout& l, const StepContext& c, const IterationForces& f, int first, int end,
+void smoothSlots(NeighbourhoodLayout& l, const StepContext&, const IterationForces& f, int first, int end,
                  float* newX, float* newY, float* newZ, StepSums& sums)
 {
-    const BySlot in{l.x.get(), l.y.get(), l.z.get(), l.offsets.get(), l.neighbours.get(), l.order.get()};
-    smoothEach(in, c.mesh.colorCodes.data(), f.smoothing, first, end, newX, newY, newZ, l.nextX.get(),
+    const BySlot in{l.x.get(), l.y.get(), l.z.get(), l.offsets.get(), l.neighbours.get(), l.order.get(), l.kept.get()};
+    smoothEach(in, f.smoothing, first, end, newX, newY, newZ, l.nextX.get(),
                l.nextY.get(), l.nextZ.get(), sums);
 }
 

@@ -17,6 +17,7 @@
 
 #include "surface/morphing/morphing_step.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -44,12 +45,13 @@ struct NeighbourhoodLayout
     std::unique_ptr<int[]> neighbours;
     std::unique_ptr<float[]> x, y, z;              // positions by slot
     std::unique_ptr<float[]> nextX, nextY, nextZ;  // a pass's new positions by slot
+    std::unique_ptr<std::uint8_t[]> kept;          // 1: the slot's vertex is not deleted (code >= 0)
 
     // Empty (size 0) when a ring names no vertex of the mesh. Positions are
     // not set: take() them.
     NeighbourhoodLayout(const SurfaceMesh& mesh, WorkerPool& pool);
     int size() const { return m_size; }
-    // Slots [first, end) take the mesh's positions, or give theirs to it.
+    // Slots [first, end) take the mesh's positions and codes, or give their positions to it.
     void take(const SurfaceMesh& mesh, int first, int end);
     void give(SurfaceMesh& mesh, int first, int end) const;
     // After a pass: its new positions become the current ones.
@@ -61,7 +63,7 @@ private:
 
 // smoothVertices for the vertices of slots [first, end): their new positions
 // into the layout's next arrays and, when newX is given, at the vertices' own
-// indices into newX/newY/newZ. Reads the layout's current positions.
+// indices into newX/newY/newZ. Reads the layout's current positions and codes.
 void smoothSlots(NeighbourhoodLayout& layout, const StepContext& c, const IterationForces& f, int first, int end,
                  float* newX, float* newY, float* newZ, StepSums& sums);
 

@@ -337,8 +337,8 @@ TEST(MorphingEngine, OneThreeAndEightThreadsGiveIdenticalMeshes)
 // On several threads smoothing keeps the positions in a layout of its own and
 // writes the mesh's arrays only where they are looked at: every update, step
 // file, stop and end must still see what one thread shows, and a change of
-// the mesh between passes (area matching, a pass of another kind) must reach
-// the next smoothing pass.
+// the mesh between passes (area matching, a pass of another kind, a hook's
+// edit) must reach the next smoothing pass.
 TEST(MorphingEngine, SmoothingOnThreadsShowsTheMeshOneThreadShowsAtEveryLook)
 {
     SurfaceMesh start;
@@ -361,6 +361,7 @@ TEST(MorphingEngine, SmoothingOnThreadsShowsTheMeshOneThreadShowsAtEveryLook)
         bool keepArea = false;
         bool sphereRamp = false;  // first pass smoothing alone, then with the sphere pull
         float maxMove = 0;        // stop criterion; 0: none
+        bool hookEdits = false;   // the second update deletes a vertex and moves another
     };
     const Case cases[] = {
         {"updates"},
@@ -371,6 +372,7 @@ TEST(MorphingEngine, SmoothingOnThreadsShowsTheMeshOneThreadShowsAtEveryLook)
         {"area kept", false, -1, 0, false, true},
         {"sphere pull", false, -1, 0, false, false, true},
         {"converged", false, -1, 0, false, false, false, 0.2f},
+        {"edited in an update", false, -1, 0, false, false, false, 0, true},
     };
     Volume vol(4);
     for (const Case& c : cases) {
@@ -424,6 +426,10 @@ TEST(MorphingEngine, SmoothingOnThreadsShowsTheMeshOneThreadShowsAtEveryLook)
                 look();
                 if (++updates == c.stopAtUpdate)
                     g_StopComputations = 1;
+                if (c.hookEdits && updates == 2) {
+                    m.colorCodes[777] = -1;
+                    m.vertexX[4321] += 5;
+                }
             };
             hooks.saveStep = [&](const QString&) {
                 look();

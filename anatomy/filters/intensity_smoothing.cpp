@@ -4,6 +4,7 @@
 #include "preprocessing/worker_pool.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -13,8 +14,6 @@
 namespace {
 
 using Index = std::int64_t;
-
-constexpr int kSlabsPerThread = 8;  // sigma filter slabs per worker
 
 void forRange(WorkerPool* pool, int n, const std::function<void(int, int)>& work)
 {
@@ -203,15 +202,13 @@ bool sigmaFilterBox(const SigmaFilterRun& run)
         copyBack(0, b.zTo - b.zFrom);
         return true;
     }
-    // Thin slabs, several per thread, taken one at a time: a thread that
-    // waits for a processor (or has the volume's slower border slices) holds
-    // up one thin slab, not a share of the box.
-    const int n = run.threads * kSlabsPerThread;
+    // Slices taken one at a time: a thread that waits for a processor (or has
+    // the volume's slower border slices) holds up one slice, not a slab.
     WorkerPool pool(run.threads);
-    pool.run(n, [&](int first, int end) {
-        for (int k = first; k < end; ++k)
-            for (int z = sigmaSlabStart(k, n, b.zFrom, b.zTo); z < sigmaSlabStart(k + 1, n, b.zFrom, b.zTo); ++z)
-                task.runSlice(z, table);
+    std::atomic<int> nextSlice{b.zFrom};
+    pool.run(pool.threads(), [&](int, int) {
+        for (int z = nextSlice++; z < b.zTo; z = nextSlice++)
+            task.runSlice(z, table);
     });
     if (run.stopRequested && run.stopRequested())
         return false;

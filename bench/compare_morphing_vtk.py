@@ -4,11 +4,11 @@
 Usage: /usr/bin/python3 bench/compare_morphing_vtk.py <build folder> [long]
 
 Runs <build>/bench/morphing_bench (150 smoothing iterations of the
-163,842-vertex rippled sphere on 1 and on 8 threads, medians of 5), then
+163,842-vertex rippled sphere on 1, 4 and 8 threads, medians of 5), then
 vtkSmoothPolyDataFilter (relaxation 0.05, feature smoothing off, no
 convergence stop) for 150 iterations on the mesh the bench wrote, median of
-5. Prints the ratio of one thread to VTK (aim: at most 1) and the speed-up
-of 8 threads over one (aim: at least 3). With "long" it also times 1,000
+5. Prints the ratio of one thread to VTK (aim: at most 1) and the speed-ups
+of 4 and 8 threads over one (aim: at least 3). With "long" it also times 1,000
 iterations on all cores beside VTK once. Skipped when VTK is not installed.
 """
 
@@ -86,11 +86,13 @@ def main():
         poly, nv = polydata(vtk, path)
     theirs = vtk_ms(vtk, poly, 150, 5)
     one = ours.get("BM_Smooth150IterationsOfTheRippledSphere/1")
+    four = ours.get("BM_Smooth150IterationsOfTheRippledSphere/4")
     eight = ours.get("BM_Smooth150IterationsOfTheRippledSphere/8")
     print("%-36s %10s %10s %8s" % ("150 smoothing iterations, %d vertices" % nv, "ours ms", "vtk ms", "ratio"))
     print("%-36s %10.0f %10.0f %8.2f" % ("  one thread", one, theirs, one / theirs))
+    print("%-36s %10.0f %10.0f %8.2f" % ("  4 threads", four, theirs, four / theirs))
     print("%-36s %10.0f %10.0f %8.2f" % ("  8 threads", eight, theirs, eight / theirs))
-    print("speed-up of 8 threads over one: %.1fx" % (one / eight))
+    print("speed-up over one thread: %.2fx on 4, %.2fx on 8" % (one / four, one / eight))
     if len(sys.argv) == 3:
         long_run = run_bench(program, "BM_Smooth1000", 1, dict(os.environ))
         ms = next(iter(long_run.values()))

@@ -1,9 +1,11 @@
 // Intensity tools on a 256^3 byte volume: the Gaussian mode (FWHM 2) and the
-// sigma filter (FWHM 2, threshold 30) on all cores, and the smoothed cube
-// histograms of the brain peeling (edge 20).
+// sigma filter (FWHM 2, threshold 30) on every processor the process may use
+// (pinned with taskset to 1 and to 4 processors they give the 4-thread gain),
+// and the smoothed cube histograms of the brain peeling (edge 20).
 
 #include "anatomy/filters/intensity_smoothing.h"
 #include "anatomy/segmentation/intensity_histograms.h"
+#include "platform/platform.h"
 #include "preprocessing/worker_pool.h"
 
 #include "bench/bench_volume.h"
@@ -11,7 +13,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -27,9 +28,10 @@ const std::vector<unsigned char>& volume()
     return v;
 }
 
+// The processors this process may use (taskset narrows them).
 int cores()
 {
-    return std::max(1, int(std::thread::hardware_concurrency()));
+    return std::max(1, platform::processorCount());
 }
 
 void BM_GaussianModeAllCores(benchmark::State& state)

@@ -1,11 +1,13 @@
 // Morphing: 1,000 smoothing iterations of the 163,842-vertex rippled sphere
-// on all cores, and 150 (the smoothing command's count, updates every 30)
-// on 1 and on 8 threads. bench/compare_morphing_vtk.py runs these beside
-// VTK's vtkSmoothPolyDataFilter doing the same iterations on the same mesh:
+// on every processor the process may use, and 150 (the smoothing command's count, updates every 30)
+// on 1, 4 and 8 threads (Arg = threads: the /1 row pinned to one processor
+// and the /4 row to four give the 4-thread gain). bench/compare_morphing_vtk.py
+// runs these beside VTK's vtkSmoothPolyDataFilter doing the same iterations on the same mesh:
 // with CXZN_SMOOTHING_MESH set, the mesh is written there first (int32
 // vertex and triangle counts, float32 x, y and z arrays, int32 triangles).
 
 #include "foundation/recording_feedback.h"
+#include "platform/platform.h"
 #include "surface/mesh/sphere_mesh.h"
 #include "surface/morphing/morphing_engine.h"
 
@@ -13,9 +15,9 @@
 
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <thread>
 
 namespace {
 
@@ -71,11 +73,11 @@ void BM_Smooth150IterationsOfTheRippledSphere(benchmark::State& state)
 {
     smooth(state, 150, 30, int(state.range(0)));
 }
-BENCHMARK(BM_Smooth150IterationsOfTheRippledSphere)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Smooth150IterationsOfTheRippledSphere)->Arg(1)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Smooth1000IterationsOfTheRippledSphere(benchmark::State& state)
 {
-    smooth(state, 1000, 1000, int(std::max(1u, std::thread::hardware_concurrency())));
+    smooth(state, 1000, 1000, std::max(1, platform::processorCount()));
 }
 BENCHMARK(BM_Smooth1000IterationsOfTheRippledSphere)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 

@@ -4,9 +4,11 @@
 #include "preprocessing/worker_pool.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -179,34 +181,38 @@ bool sigmaFilterBox(const SigmaFilterRun& run)
     if (b.xFrom >= b.xTo || b.yFrom >= b.yTo || b.zFrom >= b.zTo)
         return true;
     const Index sz = Index(v.dimX) * v.dimY;
-    std::vector<unsigned char> output(size_t(Index(b.zTo - b.zFrom + 1) * sz + Index(b.yTo - b.yFrom + 1) * v.dimX +
-                                             (b.xTo - b.xFrom) + 1));
-    task.output = output.data();
+    // Every voxel of the box is written before the copy reads it: no need to clear.
+    const size_t outputSize =
+        size_t(Index(b.zTo - b.zFrom + 1) * sz + Index(b.yTo - b.yFrom + 1) * v.dimX + (b.xTo - b.xFrom) + 1);
+    const std::unique_ptr<unsigned char[]> output = std::make_unique_for_overwrite<unsigned char[]>(outputSize);
+    task.output = output.get();
+    const std::vector<float> table = task.neighbourValues();
+    auto copyBack = [&](int first, int end) {
+        for (int z = b.zFrom + first; z < b.zFrom + end; ++z)
+            for (int y = b.yFrom; y < b.yTo; ++y)
+                std::copy_n(output.get() + Index(z - b.zFrom) * sz + Index(y - b.yFrom) * v.dimX, b.xTo - b.xFrom,
+                            v.data + v.index(b.xFrom, y, z));
+    };
     if (run.threads <= 1) {
-        const std::vector<float> table = task.neighbourValues();
         for (int z = b.zFrom; z < b.zTo; ++z) {
             if (run.stopRequested && run.stopRequested())
                 return false;
             task.runSlice(z, table);
         }
-    } else {
-        const int n = run.threads;
-        WorkerPool pool(n);
-        pool.run(n, [&](int first, int end) {
-            for (int k = first; k < end; ++k) {
-                Smooth3DThread slab = task;   // its own kernel copy
-                slab.zStart = sigmaSlabStart(k, n, b.zFrom, b.zTo);
-                slab.zEnd = sigmaSlabStart(k + 1, n, b.zFrom, b.zTo);
-                slab.run();
-            }
-        });
-        if (run.stopRequested && run.stopRequested())
-            return false;
+        copyBack(0, b.zTo - b.zFrom);
+        return true;
     }
-    for (int z = b.zFrom; z < b.zTo; ++z)
-        for (int y = b.yFrom; y < b.yTo; ++y)
-            std::copy_n(output.data() + Index(z - b.zFrom) * sz + Index(y - b.yFrom) * v.dimX, b.xTo - b.xFrom,
-                        v.data + v.index(b.xFrom, y, z));
+    // Slices taken one at a time: a thread that waits for a processor (or has
+    // the volume's slower border slices) holds up one slice, not a slab.
+    WorkerPool pool(run.threads);
+    std::atomic<int> nextSlice{b.zFrom};
+    pool.run(pool.threads(), [&](int, int) {
+        for (int z = nextSlice++; z < b.zTo; z = nextSlice++)
+            task.runSlice(z, table);
+    });
+    if (run.stopRequested && run.stopRequested())
+        return false;
+    pool.run(b.zTo - b.zFrom, copyBack);
     return true;
 }
 

@@ -18,11 +18,14 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <set>
+#include <thread>
 
 namespace {
 
 constexpr int kBlock = 1024;  // vertices per block of summed results
+constexpr int kPartsPerThread = 8;  // neighbourhood parts of a smoothing pass
 
 QString statusText(int i, int n, const QString& a, const QString& b)
 {
@@ -224,6 +227,126 @@ MeshQuality meshQuality(const LengthTermContext& terms, Positions at, const Fold
     return q;
 }
 
+// Each thread of a pool, the caller included, gets a seat the first time it
+// asks and keeps it for the pool's life: parts dealt out by seat then go to
+// the same thread in every pass, and the positions it wrote stay in its cache.
+class ThreadSeats
+{
+public:
+    explicit ThreadSeats(int count) : m_ids(size_t(std::max(count, 1))) {}
+    int count() const { return int(m_ids.size()); }
+    int seatOfThisThread()
+    {
+        const std::thread::id me = std::this_thread::get_id();
+        const std::lock_guard<std::mutex> lock(m_lock);
+        for (size_t s = 0; s < m_used; ++s)
+            if (m_ids[s] == me)
+                return int(s);
+        if (m_used == m_ids.size())
+            return 0;  // more threads than seats: any seat will do
+        m_ids[m_used] = me;
+        return int(m_used++);
+    }
+
+private:
+    std::mutex m_lock;
+    std::vector<std::thread::id> m_ids;
+    size_t m_used = 0;
+};
+
+// Parts taken so far of one seat's share, on a cache line of its own.
+struct alignas(64) PartsTaken
+{
+    std::atomic<int> next{0};
+};
+
+// Smoothing passes on several threads by a neighbourhood layout. Each seat's
+// thread takes its own share of the parts first, then helps with the others'
+// (a thread that waits for a processor holds up no more than one part). The
+// mesh's arrays are written by every pass, or only when someone looks at them
+// (bringMeshUpToDate).
+class LayoutPasses
+{
+public:
+    explicit LayoutPasses(WorkerPool& pool)
+        : m_pool(pool), m_seats(pool.threads()), m_taken(size_t(pool.threads()))
+    {
+    }
+
+    // Builds the layout on the first call; false on one thread or when the rings allow none.
+    bool usable(const SurfaceMesh& mesh)
+    {
+        if (!m_built && m_pool.threads() > 1) {
+            m_layout = std::make_unique<NeighbourhoodLayout>(mesh, m_pool);
+            m_parts = std::min(kPartsPerThread * m_pool.threads(), m_layout->size());
+        }
+        m_built = true;
+        return m_parts > 0;
+    }
+
+    // One pass into the layout and, when newX is given, into newX/newY/newZ;
+    // part k's sums into sums[k].
+    void pass(const SurfaceMesh& mesh, const StepContext& ctx, const IterationForces& f, float* newX, float* newY,
+              float* newZ, std::vector<StepSums>& sums)
+    {
+        if (!m_current) {
+            byParts([&](int k) { m_layout->take(mesh, start(k), start(k + 1)); });
+            m_current = true;
+        }
+        if (sums.size() < size_t(m_parts))
+            sums.resize(size_t(m_parts));
+        byParts([&](int k) { smoothSlots(*m_layout, ctx, f, start(k), start(k + 1), newX, newY, newZ, sums[size_t(k)]); });
+    }
+
+    // The pass is kept; `meshWritten`: it wrote the mesh's arrays too.
+    void kept(bool meshWritten)
+    {
+        m_layout->swapNext();
+        m_meshBehind = !meshWritten;
+    }
+
+    void bringMeshUpToDate(SurfaceMesh& mesh)
+    {
+        if (!m_meshBehind)
+            return;
+        byParts([&](int k) { m_layout->give(mesh, start(k), start(k + 1)); });
+        m_meshBehind = false;
+    }
+
+    // The mesh's positions or codes may have been changed elsewhere (it was up to date).
+    void meshChanged() { m_current = false; }
+
+private:
+    int start(int k) const { return int(std::int64_t(m_layout->size()) * k / m_parts); }
+
+    template <typename Work>
+    void byParts(const Work& work)
+    {
+        const int T = m_seats.count();
+        for (PartsTaken& t : m_taken)
+            t.next = 0;
+        m_pool.run(T, [&](int, int) {
+            const int own = m_seats.seatOfThisThread();
+            for (int o = 0; o < T; ++o) {
+                const int seat = (own + o) % T;
+                const int first = int(std::int64_t(m_parts) * seat / T);
+                const int count = int(std::int64_t(m_parts) * (seat + 1) / T) - first;
+                for (int k = m_taken[size_t(seat)].next++; k < count; k = m_taken[size_t(seat)].next++)
+                    work(first + k);
+            }
+        });
+    }
+
+    WorkerPool& m_pool;
+    ThreadSeats m_seats;
+    std::vector<PartsTaken> m_taken;
+    std::unique_ptr<NeighbourhoodLayout> m_layout;
+    bool m_built = false;
+    int m_parts = 0;
+    bool m_current = false;     // the layout holds the positions of the mesh (or newer ones)
+    bool m_meshBehind = false;  // the layout's are newer
+};
+
 }  // namespace
 
 MorphingOutcome runMorphing(SurfaceMesh& mesh, MorphingParameters& p, const MorphingInputs& in,
@@ -274,8 +397,16 @@ MorphingOutcome runMorphing(SurfaceMesh& mesh, MorphingParameters& p, const Morp
     WorkerPool pool(std::max(threads, 1));
     const int blocks = (V + kBlock - 1) / kBlock;
     std::vector<StepSums> sums(static_cast<size_t>(blocks));
-    // New positions go to a second set of arrays that then trades places with the mesh's.
-    std::vector<float> newX(mesh.vertexX), newY(mesh.vertexY), newZ(mesh.vertexZ);
+    // New positions go to a second set of arrays that then trades places with
+    // the mesh's (made at the first pass that writes them).
+    std::vector<float> newX, newY, newZ;
+    auto needNewPositions = [&] {
+        if (!newX.empty())
+            return;
+        newX = mesh.vertexX;
+        newY = mesh.vertexY;
+        newZ = mesh.vertexZ;
+    };
     const int s = p.selectedTargetMap;
     const bool alignmentData = p.alignmentMode && s >= 1 && s <= int(in.targetMaps.size()) &&
                                s <= int(in.meshMaps.size());
@@ -292,9 +423,15 @@ MorphingOutcome runMorphing(SurfaceMesh& mesh, MorphingParameters& p, const Morp
     // Passes of smoothing alone read no normals: they are then made only
     // where they are looked at (step files, updates, the end).
     std::unique_ptr<FlatRings> rings;
-    const bool normalsOnDemand = !normalsMayChangeTheMesh(mesh);
+    // On several threads they go by neighbourhood; without a progress dialog
+    // (where events could show the mesh) they write the mesh's arrays only
+    // when those are looked at.
+    LayoutPasses layoutPasses(pool);
+    const bool layoutOnly = !progress;
+    const bool normalsOnDemand = !normalsMayChangeTheMesh(mesh, &pool);
     bool normalsStale = false;
     auto freshNormals = [&] {
+        layoutPasses.bringMeshUpToDate(mesh);
         if (normalsStale)
             computeVertexNormals(mesh, pool);
         normalsStale = false;
@@ -371,6 +508,7 @@ MorphingOutcome runMorphing(SurfaceMesh& mesh, MorphingParameters& p, const Morp
             QString why;
             if (hooks.saveStep ? !hooks.saveStep(name) : !writeSrfFile(name, mesh, why))
                 showWarningMessageBox(QStringLiteral("Can not open .srf file !"));
+            layoutPasses.meshChanged();
         }
         if (progress) {
             progress->setValue(i);
@@ -390,8 +528,10 @@ MorphingOutcome runMorphing(SurfaceMesh& mesh, MorphingParameters& p, const Morp
             status = MorphingStatus::Converged;
             break;
         }
-        if (needAverage)
+        if (needAverage) {
+            layoutPasses.bringMeshUpToDate(mesh);
             p.averageReferenceLength = computeAverageSegmentLength(mesh).mean;
+        }
         ctx.terms.averageLength = p.averageReferenceLength;
 
         const double f = double(i) / N;
@@ -408,8 +548,11 @@ MorphingOutcome runMorphing(SurfaceMesh& mesh, MorphingParameters& p, const Morp
         distortionForce = forces.distortion;
 
         const bool plain = normalsOnDemand && isPlainSmoothingPass(ctx, forces);
-        if (plain && !rings)
+        const bool byLayout = plain && !guarded && layoutPasses.usable(mesh);
+        if (plain && !byLayout && !rings)
             rings = std::make_unique<FlatRings>(mesh);
+        if (!byLayout)
+            layoutPasses.bringMeshUpToDate(mesh);
         if (!plain)
             freshNormals();
         bool moved = true;
@@ -427,6 +570,13 @@ MorphingOutcome runMorphing(SurfaceMesh& mesh, MorphingParameters& p, const Morp
                 trial.push *= stepScale;
             }
             std::fill(sums.begin(), sums.end(), StepSums{});
+            if (!(byLayout && layoutOnly))
+                needNewPositions();
+            if (byLayout) {
+                layoutPasses.pass(mesh, ctx, trial, layoutOnly ? nullptr : newX.data(), newY.data(), newZ.data(),
+                                  sums);
+                break;
+            }
             // Blocks are taken one at a time, so a thread that waits for a
             // processor holds up one block, not a fixed share of the pass.
             std::atomic<int> nextBlock{0};
@@ -466,7 +616,12 @@ MorphingOutcome runMorphing(SurfaceMesh& mesh, MorphingParameters& p, const Morp
             }
             stepScale = std::max(kMinStepScale, stepScale / 2);
         }
-        if (moved) {
+        if (byLayout) {
+            layoutPasses.kept(!layoutOnly);
+        } else if (moved) {
+            layoutPasses.meshChanged();
+        }
+        if (moved && !(byLayout && layoutOnly)) {
             // Every vertex of the trial was written: it trades places with the mesh's.
             mesh.vertexX.swap(newX);
             mesh.vertexY.swap(newY);
@@ -499,6 +654,7 @@ MorphingOutcome runMorphing(SurfaceMesh& mesh, MorphingParameters& p, const Morp
 
         i = i + 1;
         if (i % update == 0) {
+            layoutPasses.bringMeshUpToDate(mesh);
             if (p.updateCurvatureColors)
                 computeConvexConcaveColors(mesh, threads);
             const QString text1 = p.useReferencedMeshLengths && forces.distortion != 0 && !p.smoothingMode
@@ -520,6 +676,8 @@ MorphingOutcome runMorphing(SurfaceMesh& mesh, MorphingParameters& p, const Morp
             setStatusBarString(statusText(i, N, text1, text2));
             if (hooks.redraw)
                 hooks.redraw();
+            // Area matching, colours and the callers' hooks may have changed positions or codes.
+            layoutPasses.meshChanged();
         }
     }
 

@@ -334,6 +334,139 @@ TEST(MorphingEngine, OneThreeAndEightThreadsGiveIdenticalMeshes)
     EXPECT_NE(results[0].vertexX, start.vertexX);
 }
 
+// On several threads smoothing keeps the positions in a layout of its own and
+// writes the mesh's arrays only where they are looked at: every update, step
+// file, stop and end must still see what one thread shows, and a change of
+// the mesh between passes (area matching, a pass of another kind, a hook's
+// edit) must reach the next smoothing pass.
+TEST(MorphingEngine, SmoothingOnThreadsShowsTheMeshOneThreadShowsAtEveryLook)
+{
+    SurfaceMesh start;
+    QString why;
+    ASSERT_TRUE(buildSphereMesh(5, 40, 128, 128, 128, start, why)) << qPrintable(why);
+    for (int v = 0; v < start.nrOfVertices; ++v) {
+        const double x = start.vertexX[v] - 128, y = start.vertexY[v] - 128, z = start.vertexZ[v] - 128;
+        const double s = 1 + 0.2 * std::sin(4 * std::atan2(y, x)) * std::cos(3 * z / 40);
+        start.vertexX[v] = float(128 + x * s);
+        start.vertexY[v] = float(128 + y * s);
+        start.vertexZ[v] = float(128 + z * s);
+    }
+    computeVertexNormals(start);
+    struct Case {
+        const char* name;
+        bool progress = false;
+        int cancelAfter = -1;  // progress values before the cancel
+        int stopAtUpdate = 0;  // the stop flag set in this update
+        bool steps = false;
+        bool keepArea = false;
+        bool sphereRamp = false;  // first pass smoothing alone, then with the sphere pull
+        float maxMove = 0;        // stop criterion; 0: none
+        bool hookEdits = false;   // the second update deletes a vertex and moves another
+    };
+    const Case cases[] = {
+        {"updates"},
+        {"progress dialog", true},
+        {"cancelled", true, 9},
+        {"stopped", false, -1, 3},
+        {"step files", false, -1, 0, true},
+        {"area kept", false, -1, 0, false, true},
+        {"sphere pull", false, -1, 0, false, false, true},
+        {"converged", false, -1, 0, false, false, false, 0.2f},
+        {"edited in an update", false, -1, 0, false, false, false, 0, true},
+    };
+    Volume vol(4);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        struct Seen {
+            MorphingOutcome outcome;
+            std::vector<std::vector<float>> looks;  // positions at each update and step file
+            SurfaceMesh mesh;
+        };
+        auto run = [&](int threads) {
+            RecordingFeedback feedback;
+            feedback.cancelProgressAfter = c.cancelAfter;
+            Seen seen;
+            seen.mesh = copyOfGeometry(start);
+            SurfaceMesh& m = seen.mesh;
+            if (c.keepArea) {
+                m.linkedMeshOn = true;
+                for (int v = 0; v < m.nrOfVertices; ++v) {
+                    m.linkedX.push_back(1.1f * (m.vertexX[v] - 128) + 128);
+                    m.linkedY.push_back(1.1f * (m.vertexY[v] - 128) + 128);
+                    m.linkedZ.push_back(1.1f * (m.vertexZ[v] - 128) + 128);
+                }
+            }
+            auto look = [&] {
+                std::vector<float> all = m.vertexX;
+                all.insert(all.end(), m.vertexY.begin(), m.vertexY.end());
+                all.insert(all.end(), m.vertexZ.begin(), m.vertexZ.end());
+                all.insert(all.end(), m.normalX.begin(), m.normalX.end());
+                seen.looks.push_back(std::move(all));
+            };
+            MorphingParameters p = quietParameters();
+            p.nrOfMorphingIterations = 40;
+            p.smoothingForce = 0.3f;
+            p.smoothingMode = !c.sphereRamp;
+            p.screenUpdatePeriod = 6;
+            p.keepSurfaceAreaConstant = c.keepArea;
+            p.saveSteps = c.steps;
+            p.saveStepInterval = 7;
+            if (c.sphereRamp) {
+                p.sphereMode = true;
+                p.sphereForce = 0;
+                p.endSphereForce = 0.5f;
+                p.sphereRadius = 45;
+            }
+            p.useMaxVertexMove = c.maxMove > 0;
+            p.maxVertexMoveCriterion = c.maxMove;
+            MorphingHooks hooks;
+            hooks.showProgress = c.progress;
+            int updates = 0;
+            hooks.redraw = [&] {
+                look();
+                if (++updates == c.stopAtUpdate)
+                    g_StopComputations = 1;
+                if (c.hookEdits && updates == 2) {
+                    m.colorCodes[777] = -1;
+                    m.vertexX[4321] += 5;
+                }
+            };
+            hooks.saveStep = [&](const QString&) {
+                look();
+                return true;
+            };
+            seen.outcome = runMorphing(m, p, vol.inputs, hooks, threads);
+            g_StopComputations = 0;
+            return seen;
+        };
+        const Seen one = run(1);
+        EXPECT_NE(one.mesh.vertexX, start.vertexX);
+        ASSERT_GE(one.looks.size(), 2u);
+        EXPECT_NE(one.looks.front(), one.looks.back());
+        if (c.cancelAfter > 0 || c.stopAtUpdate > 0) {
+            EXPECT_EQ(one.outcome.status, MorphingStatus::Cancelled);
+        }
+        if (c.maxMove > 0) {
+            EXPECT_EQ(one.outcome.status, MorphingStatus::Converged);
+            EXPECT_LT(one.outcome.iterations, 40);
+            EXPECT_GT(one.outcome.iterations, 6);
+        }
+        for (int threads : {3, 4}) {
+            SCOPED_TRACE(testing::Message() << threads << " threads");
+            const Seen more = run(threads);
+            EXPECT_EQ(more.outcome.iterations, one.outcome.iterations);
+            EXPECT_EQ(more.outcome.status, one.outcome.status);
+            EXPECT_TRUE(more.looks == one.looks);
+            EXPECT_EQ(more.mesh.vertexX, one.mesh.vertexX);
+            EXPECT_EQ(more.mesh.vertexY, one.mesh.vertexY);
+            EXPECT_EQ(more.mesh.vertexZ, one.mesh.vertexZ);
+            EXPECT_EQ(more.mesh.normalX, one.mesh.normalX);
+            EXPECT_EQ(more.mesh.normalZ, one.mesh.normalZ);
+            EXPECT_EQ(more.mesh.colorCodes, one.mesh.colorCodes);
+        }
+    }
+}
+
 TEST(MorphingEngine, CancelStopsAndStepFilesHoldTheMeshBeforeTheirIteration)
 {
     SKIP_WITHOUT_PYTHON("numpy");

@@ -4,7 +4,6 @@
 #include "preprocessing/worker_pool.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -186,7 +185,6 @@ bool sigmaFilterBox(const SigmaFilterRun& run)
         size_t(Index(b.zTo - b.zFrom + 1) * sz + Index(b.yTo - b.yFrom + 1) * v.dimX + (b.xTo - b.xFrom) + 1);
     const std::unique_ptr<unsigned char[]> output = std::make_unique_for_overwrite<unsigned char[]>(outputSize);
     task.output = output.get();
-    const std::vector<float> table = task.neighbourValues();
     auto copyBack = [&](int first, int end) {
         for (int z = b.zFrom + first; z < b.zFrom + end; ++z)
             for (int y = b.yFrom; y < b.yTo; ++y)
@@ -194,6 +192,7 @@ bool sigmaFilterBox(const SigmaFilterRun& run)
                             v.data + v.index(b.xFrom, y, z));
     };
     if (run.threads <= 1) {
+        const std::vector<float> table = task.neighbourValues();
         for (int z = b.zFrom; z < b.zTo; ++z) {
             if (run.stopRequested && run.stopRequested())
                 return false;
@@ -202,13 +201,15 @@ bool sigmaFilterBox(const SigmaFilterRun& run)
         copyBack(0, b.zTo - b.zFrom);
         return true;
     }
-    // Slices taken one at a time: a thread that waits for a processor (or has
-    // the volume's slower border slices) holds up one slice, not a slab.
-    WorkerPool pool(run.threads);
-    std::atomic<int> nextSlice{b.zFrom};
-    pool.run(pool.threads(), [&](int, int) {
-        for (int z = nextSlice++; z < b.zTo; z = nextSlice++)
-            task.runSlice(z, table);
+    const int n = run.threads;
+    WorkerPool pool(n);
+    pool.run(n, [&](int first, int end) {
+        for (int k = first; k < end; ++k) {
+            Smooth3DThread slab = task;   // its own kernel copy
+            slab.zStart = sigmaSlabStart(k, n, b.zFrom, b.zTo);
+            slab.zEnd = sigmaSlabStart(k + 1, n, b.zFrom, b.zTo);
+            slab.run();
+        }
     });
     if (run.stopRequested && run.stopRequested())
         return false;

@@ -1,10 +1,9 @@
 #pragma once
 // Smoothing of byte volumes over a box: the separable Gaussian (three passes,
 // each split by lines over a worker pool) and the edge-preserving sigma
-// filter (z-slices taken one at a time by the workers; Smooth3DThread
-// describes a slab of them). Every output voxel depends only on the unchanged
-// input, so any thread count gives the same bytes. Results are truncated and
-// clamped to 10..225.
+// filter (split by z-slabs, one Smooth3DThread task per worker). Every output
+// voxel depends only on the unchanged input, so any thread count gives the
+// same bytes. Results are truncated and clamped to 10..225.
 //
 //   WorkerPool pool(NrOfWorkerThreads);
 //   smoothBoxGaussian(volume, 2, box, &pool);                  // may throw std::bad_alloc

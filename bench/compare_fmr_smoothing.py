@@ -1,11 +1,13 @@
 #!/usr/bin/python3
-"""Times the FMR Gaussian smoothing step, file in and file out, on one and on
-four processors beside the tensor fit's gain on the same processors.
+"""Times the FMR Gaussian smoothing step, file in and file out, and the VTC
+Gaussian smoothing step in memory, on one and on four processors beside the
+tensor fit's gain on the same processors.
 
 Usage: /usr/bin/python3 bench/compare_fmr_smoothing.py <build folder> [first cpu]
 
 fmr_smoothing_bench (64 x 64 x 30 voxels, 20 and 200 volumes, storage formats
-2 and 3, in a temporary folder: TMPDIR chooses its file system) and
+1 to 4, in a temporary folder: TMPDIR chooses its file system; a VTC of
+58 x 40 x 46 voxels and 200 volumes in memory) and
 diffusion_bench's BM_FitTensorsOLS, each pinned with taskset to processor
 first cpu (default 0) and to first cpu .. first cpu + 3; both take as many
 worker threads as they may use. The four runs take turns five times; medians
@@ -41,7 +43,7 @@ def main():
     times = {}
     for _ in range(5):
         for threads, cpus in sets.items():
-            for name, ms in run(step, cpus, "BM_SmoothFmrGaussFile").items():
+            for name, ms in run(step, cpus, "BM_Smooth").items():
                 times.setdefault((name, threads), []).append(ms)
             for name, ms in run(fit, cpus, "BM_FitTensorsOLS").items():
                 times.setdefault((name, threads), []).append(ms)
@@ -58,6 +60,10 @@ def main():
         volumes, fmt = name.split("/")[1:3]
         print("%-34s %9.1f ms  %9.1f ms  x%.2f  %.2f of the yardstick" % (
             "step, %s volumes, format %s" % (volumes, fmt), one, four, one / four, one / four / yard))
+    for name in sorted(n for n, _ in times if n.startswith("BM_SmoothVtc") and _ == "1"):
+        one, four = med(times[(name, "1")]), med(times[(name, "4")])
+        print("%-34s %9.1f ms  %9.1f ms  x%.2f  %.2f of the yardstick" % (
+            "VTC in memory, %s volumes" % name.split("/")[1], one, four, one / four, one / four / yard))
 
 
 if __name__ == "__main__":

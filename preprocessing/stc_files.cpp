@@ -11,8 +11,13 @@
 #include <QSysInfo>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <new>
+
+#if defined(__unix__)
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -82,6 +87,31 @@ public:
     {
         std::memcpy(out, m_data + offset, size_t(count * kSampleBytes));
         fromLittleEndian(out, count);
+    }
+    // The same read through the file's handle where there is one: no page
+    // of the mapping is touched, so unmapping costs nothing. Several threads
+    // may read at once.
+    void readSamples(qint64 offset, std::int16_t* out, qint64 count) const
+    {
+#if defined(__unix__)
+        const int handle = m_data ? m_file.handle() : -1;
+        char* to = reinterpret_cast<char*>(out);
+        qint64 done = 0;
+        const qint64 bytes = count * kSampleBytes;
+        while (handle >= 0 && done < bytes) {
+            const ssize_t n = ::pread(handle, to + done, size_t(bytes - done), off_t(offset + done));
+            if (n > 0)
+                done += n;
+            else if (n == 0 || errno != EINTR)
+                break;
+        }
+        if (done > 0) {
+            std::memcpy(to + done, m_data + offset + done, size_t(bytes - done)); // whatever the read left
+            fromLittleEndian(out, count);
+            return;
+        }
+#endif
+        copySamples(offset, out, count);
     }
     std::int16_t sampleAt(qint64 offset) const
     {
@@ -552,11 +582,11 @@ void StcVolumeFile::readVolume(int volume, std::int16_t* out) const
     const StcGeometry& g = m_geometry;
     const qint64 image = g.imageSamples();
     if (m_format == 3) {
-        m_file->file.copySamples(qint64(volume) * g.volumeSamples() * kSampleBytes, out, g.volumeSamples());
+        m_file->file.readSamples(qint64(volume) * g.volumeSamples() * kSampleBytes, out, g.volumeSamples());
         return;
     }
     for (int s = 0; s < g.slices; ++s)
-        m_file->file.copySamples((qint64(s) * g.volumes + volume) * image * kSampleBytes, out + s * image, image);
+        m_file->file.readSamples((qint64(s) * g.volumes + volume) * image * kSampleBytes, out + s * image, image);
 }
 
 void StcVolumeFile::close()

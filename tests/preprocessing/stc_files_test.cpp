@@ -21,15 +21,23 @@ TEST_P(StcFormatTest, ReadersReturnTheGoldenValues)
     ASSERT_TRUE(readStcDataSet(golden(format), g, all, why)) << why.toStdString();
     EXPECT_EQ(all.layout, format == 4 ? kLayoutVoxelMajor : kLayoutVolumeMajor);
 
-    std::vector<std::int16_t> volume(size_t(g.volumeSamples()));
-    for (int v = 0; v < g.volumes; ++v) {
+    // The single-file formats also volume by volume from one opened file, last volume first.
+    StcVolumeFile opened;
+    const bool byVolume = format == 2 || format == 3;
+    ASSERT_TRUE(!byVolume || opened.open(golden(format), g, why)) << why.toStdString();
+    std::vector<std::int16_t> volume(size_t(g.volumeSamples())), fromOpened(volume.size());
+    for (int v = g.volumes - 1; v >= 0; --v) {
         ASSERT_TRUE(readStcVolume(golden(format), g, v, volume.data(), why)) << why.toStdString();
+        if (byVolume)
+            opened.readVolume(v, fromOpened.data());
         for (int s = 0; s < g.slices; ++s)
             for (int r = 0; r < g.rows; ++r)
                 for (int c = 0; c < g.columns; ++c) {
                     const qint64 i = (qint64(s) * g.rows + r) * g.columns + c;
                     ASSERT_EQ(all.sample(v, i), stcPattern(v, s, r, c)) << v << " " << i;
                     ASSERT_EQ(volume[size_t(i)], stcPattern(v, s, r, c)) << v << " " << i;
+                    if (byVolume)
+                        ASSERT_EQ(fromOpened[size_t(i)], stcPattern(v, s, r, c)) << v << " " << i;
                 }
     }
     for (int s = 0; s < g.slices; ++s) {

@@ -13,13 +13,19 @@ first cpu (default 0) and to first cpu .. first cpu + 3; both take as many
 worker threads as they may use. The four runs take turns five times; medians
 in milliseconds, each step's gain on four processors, the tensor fit's gain
 (the yardstick) and the step's gain as a share of it, with the load average
-before and after.
+before and after. Beside them, in the same turns, the disk alone: the 200
+volumes' bytes (49 MB) written to a new file in the same folder and waited
+for (fdatasync), as the step's safe write must; the step on four processors
+can not end before its output is on the disk, so its gain is at most the
+one-thread time over this.
 """
 
 import json
 import os
 import subprocess
 import sys
+import tempfile
+import time
 
 FACTORS = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
 
@@ -30,6 +36,22 @@ def run(program, cpus, pattern):
                          capture_output=True, text=True, check=True).stdout
     return {b["name"].split("/real_time")[0]: b["real_time"] * FACTORS[b["time_unit"]]
             for b in json.loads(out)["benchmarks"]}
+
+
+def disk_alone(megabytes=64 * 64 * 30 * 200 * 2 / 2**20):
+    """Milliseconds to write the bytes to a new file and wait for the disk."""
+    chunk = os.urandom(1 << 21)
+    left = int(megabytes * 2**20)
+    fd, path = tempfile.mkstemp()
+    try:
+        start = time.perf_counter()
+        while left > 0:
+            left -= os.write(fd, chunk[:min(left, len(chunk))])
+        os.fdatasync(fd)
+        return (time.perf_counter() - start) * 1e3
+    finally:
+        os.close(fd)
+        os.unlink(path)
 
 
 def main():
@@ -47,6 +69,7 @@ def main():
                 times.setdefault((name, threads), []).append(ms)
             for name, ms in run(fit, cpus, "BM_FitTensorsOLS").items():
                 times.setdefault((name, threads), []).append(ms)
+        times.setdefault(("disk", "1"), []).append(disk_alone())
     med = lambda t: sorted(t)[len(t) // 2]
     print("load average before: %.1f %.1f %.1f, after: %.1f %.1f %.1f on %d processors"
           % (before + os.getloadavg() + (os.cpu_count(),)))
@@ -60,6 +83,14 @@ def main():
         volumes, fmt = name.split("/")[1:3]
         print("%-34s %9.1f ms  %9.1f ms  x%.2f  %.2f of the yardstick" % (
             "step, %s volumes, format %s" % (volumes, fmt), one, four, one / four, one / four / yard))
+    disk = med(times[("disk", "1")])
+    print("%-34s %9.1f ms" % ("writing 49 MB and its fdatasync", disk))
+    for fmt in ("2", "3"):
+        name = "BM_SmoothFmrGaussFile/200/" + fmt
+        if (name, "1") in times:
+            one = med(times[(name, "1")])
+            print("%-34s %9.1f ms  x%.2f at most, %.2f of the yardstick" % (
+                "  bound on format %s, 200 volumes" % fmt, one, one / disk, one / disk / yard))
     for name in sorted(n for n, _ in times if n.startswith("BM_SmoothVtc") and _ == "1"):
         one, four = med(times[(name, "1")]), med(times[(name, "4")])
         print("%-34s %9.1f ms  %9.1f ms  x%.2f  %.2f of the yardstick" % (

@@ -12,6 +12,7 @@
 #include "platform/platform.h"
 #include "preprocessing/stc_files.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -59,7 +60,13 @@ void BM_SmoothFmrGaussFile(benchmark::State& state)
         state.SkipWithError("the run could not be written");
         return;
     }
+    const QString written = QStringLiteral("%1/%2_SD3DSS").arg(dir.path(), prefix);
     for (auto _ : state) {
+        // Each pass writes a new output, as the step does when it runs first.
+        state.PauseTiming();
+        for (int s = 0; s <= kZ; ++s)
+            QFile::remove(written + (s == 0 ? QString() : QString::number(s)) + QStringLiteral(".stc"));
+        state.ResumeTiming();
         CerebrixZnDoc doc;
         doc.TypeExtension = QStringLiteral(".fmr");
         doc.DocumentName = QStringLiteral("run.fmr");

@@ -4,6 +4,7 @@
 #include "document/cerebrix_zn_doc.h"
 
 #include "app/settings_globals.h"
+#include "foundation/binary_stream.h"
 #include "foundation/feedback.h"
 #include "foundation/safe_write.h"
 #include "preprocessing/gauss_smoothing.h"
@@ -200,15 +201,17 @@ bool kernelOrQuit(float fwhm, GaussKernel& kernel)
 class BackgroundDiskWait
 {
 public:
-    explicit BackgroundDiskWait(QIODevice& device)
+    // ownThread false: does nothing (a step on one thread waits once, at the end).
+    BackgroundDiskWait(QIODevice& device, bool ownThread)
     {
 #if defined(__unix__)
         auto* file = qobject_cast<QFileDevice*>(&device);
         m_handle = file ? file->handle() : -1;
-        if (m_handle >= 0)
+        if (ownThread && m_handle >= 0)
             m_thread = std::thread([this] { loop(); });
 #else
         (void)device;
+        (void)ownThread;
 #endif
     }
     ~BackgroundDiskWait()
@@ -371,7 +374,7 @@ bool smoothVolumesThroughFile(CerebrixZnDoc& doc, StepProgress& progress, const 
             }
             change.notify_all();
         };
-        BackgroundDiskWait disk(device);
+        BackgroundDiskWait disk(device, true);
         std::thread smoothing([&] { pool.run(threads, work); });
         // Stops and joins the workers however this thread leaves.
         auto joined = qScopeGuard([&] {
@@ -432,6 +435,70 @@ bool smoothVolumesThroughFile(CerebrixZnDoc& doc, StepProgress& progress, const 
     return true;
 }
 
+
+// The Gaussian step on a voxel-major data file (format 4): each voxel holds
+// the samples of all volumes together, so the run is held whole. The worker
+// threads turn it into volumes, smooth them a batch at a time and turn them
+// back; the new file is written through the safe path in large pieces, the
+// disk waited for along the way.
+bool smoothVoxelMajorFile(CerebrixZnDoc& doc, StepProgress& progress, const GaussKernel& kx, const GaussKernel& ky,
+                          const GaussKernel& kz)
+{
+    const StcGeometry g = doc.stcGeometry();
+    QString why;
+    if (!checkStcGeometry(g, why)) {
+        showCriticalErrorMessageBox(why);
+        return false;
+    }
+    WorkerPool pool(NrOfWorkerThreads);
+    const std::int64_t voxels = g.volumeSamples(), total = g.totalSamples();
+    // Not filled beforehand: the workers are the first to touch the samples.
+    std::unique_ptr<std::int16_t[]> volumes = std::make_unique_for_overwrite<std::int16_t[]>(size_t(total));
+    if (!readStcFormat4AsVolumes(doc.stcLocation(), g, volumes.get(), &pool, why)) {
+        showCriticalErrorMessageBox(why);
+        return false;
+    }
+    // Small volumes go several at a time through one run of the worker threads
+    // (each volume whole on one thread).
+    const int batch = gaussVolumesPerRun(voxels, pool.threads());
+    for (int v0 = 0; v0 < g.volumes; v0 += batch) {
+        const int n = std::min(batch, g.volumes - v0);
+        for (int v = v0; v < v0 + n; ++v)
+            if (!progress.unit(v + 1, g.volumes))
+                return false; // nothing was written
+        smoothVolumesGauss3D(volumes.get() + v0 * voxels, n, voxels, g.columns, g.rows, g.slices, kx, ky, kz, &pool);
+    }
+    std::unique_ptr<std::int16_t[]> courses = std::make_unique_for_overwrite<std::int16_t[]>(size_t(total));
+    transposeSamples(volumes.get(), courses.get(), g.volumes, voxels, kLayoutVoxelMajor, &pool);
+    volumes.reset();
+    showBusyCursor();
+    const auto busy = qScopeGuard([] { hideBusyCursor(); });
+    const StcLocation output{doc.ProjectFolder, doc.newSTCPrefix, doc.DataFileExtension, 4};
+    const bool saved = saveFileSafely(
+        stcDataFileName(output),
+        [&](QIODevice& device, QString& w) {
+            BackgroundDiskWait disk(device, pool.threads() > 1);
+            BinaryWriter out(&device);
+            constexpr std::int64_t kPiece = std::int64_t(1) << 21; // samples a write
+            for (std::int64_t i = 0; i < total; i += kPiece) {
+                if (!out.writeArray(courses.get() + i, std::min(kPiece, total - i))) {
+                    w = device.errorString();
+                    return false;
+                }
+                startDiskWrites(device);
+                disk.more();
+            }
+            return true;
+        },
+        why);
+    if (!saved) {
+        showCriticalErrorMessageBox(QStringLiteral("Error: Can not write .%1 file!\n%2").arg(doc.DataFileExtension, why));
+        return false;
+    }
+    doc.Prefix = doc.newSTCPrefix;
+    return true;
+}
+
 } // namespace
 
 // ---- Mean intensity, slice by slice ----
@@ -486,8 +553,15 @@ bool CerebrixZnDoc::smoothSpatiallyWithGaussKernel()
     }
     StepProgress progress(QStringLiteral("  Gaussian Spatial Smoothing..."));
     freeVolumeTimeCourseMem();
-    if (DataStorageFormat == 2 || DataStorageFormat == 3)
-        return smoothVolumesThroughFile(*this, progress, kx, ky, kz);
+    try {
+        if (DataStorageFormat == 2 || DataStorageFormat == 3)
+            return smoothVolumesThroughFile(*this, progress, kx, ky, kz);
+        if (DataStorageFormat == 4)
+            return smoothVoxelMajorFile(*this, progress, kx, ky, kz);
+    } catch (const std::bad_alloc&) {
+        showCriticalErrorMessageBox(QStringLiteral("ERROR: Insufficient memory for creating STC volume!"));
+        return false;
+    }
     FunctionalDataSet data;
     if (!readStcDataSetAs(stcLocation(), stcGeometry(), kLayoutVolumeMajor, data, why)) {
         showCriticalErrorMessageBox(why);

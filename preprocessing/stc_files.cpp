@@ -5,6 +5,7 @@
 #include "foundation/binary_stream.h"
 #include "foundation/path_helpers.h"
 #include "foundation/safe_write.h"
+#include "preprocessing/worker_pool.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -549,6 +550,42 @@ bool readStcDataSetAs(const StcLocation& at, const StcGeometry& g, int layout, F
                      g.volumeSamples(), layout);
     fromLittleEndian(data.samples.data(), g.totalSamples());
     std::swap(out, data);
+    return true;
+}
+
+bool readStcFormat4AsVolumes(const StcLocation& at, const StcGeometry& g, std::int16_t* out, WorkerPool* pool,
+                             QString& why)
+{
+    if (!checkStcGeometry(g, why))
+        return false;
+    if (at.format != 4) {
+        why = QStringLiteral("ERROR: Storage format %1 is not read voxel by voxel.").arg(at.format);
+        return false;
+    }
+    MappedStcFile file;
+    if (!file.open(stcDataFileName(at), at.extension, stcFileSize(4, g), why))
+        return false;
+    const qint64 V = g.volumes, N = g.volumeSamples();
+    // Blocks of voxels whose time courses fit in the second-level cache, read
+    // into one buffer and spread over the volumes from there.
+    constexpr qint64 kBlock = 512;
+    const auto blocks = [&](int b0, int b1) {
+        std::vector<std::int16_t> courses(size_t(std::min(kBlock, N) * V));
+        for (qint64 b = b0; b < b1; ++b) {
+            const qint64 i0 = b * kBlock, n = std::min(kBlock, N - i0);
+            file.readSamples(i0 * V * kSampleBytes, courses.data(), n * V);
+            for (qint64 v = 0; v < V; ++v) {
+                std::int16_t* run = out + v * N + i0;
+                for (qint64 k = 0; k < n; ++k)
+                    run[k] = courses[size_t(k * V + v)];
+            }
+        }
+    };
+    const int count = int((N + kBlock - 1) / kBlock);
+    if (pool)
+        pool->run(count, blocks);
+    else
+        blocks(0, count);
     return true;
 }
 

@@ -21,6 +21,7 @@
 #include <QStringList>
 
 class QIODevice;
+class WorkerPool;
 
 #include <cstdint>
 #include <functional>
@@ -102,6 +103,13 @@ qint64 stcFileSize(int format, const StcGeometry& geometry);
 // from the file.
 [[nodiscard]] bool readStcDataSetAs(const StcLocation& at, const StcGeometry& geometry, int layout,
                                     FunctionalDataSet& out, QString& why);
+
+// The data set of a format-4 file turned into volumes: volume v at
+// out + v * S * R * C (the caller holds every sample). The worker threads of
+// `pool` (may be null) share blocks of voxels; the file is checked against the
+// header as the readers do before anything is copied.
+[[nodiscard]] bool readStcFormat4AsVolumes(const StcLocation& at, const StcGeometry& geometry, std::int16_t* out,
+                                           WorkerPool* pool, QString& why);
 
 // The volumes of a format-2 or format-3 data file, mapped once and checked
 // against the header as the readers do; several threads may copy volumes out

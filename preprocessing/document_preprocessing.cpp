@@ -436,13 +436,48 @@ bool smoothVolumesThroughFile(CerebrixZnDoc& doc, StepProgress& progress, const 
 }
 
 
-// The Gaussian step on a voxel-major data file (format 4): each voxel holds
-// the samples of all volumes together, so the run is held whole. The worker
-// threads turn it into volumes, smooth them a batch at a time and turn them
-// back; the new file is written through the safe path in large pieces, the
-// disk waited for along the way.
-bool smoothVoxelMajorFile(CerebrixZnDoc& doc, StepProgress& progress, const GaussKernel& kx, const GaussKernel& ky,
-                          const GaussKernel& kz)
+// Writes the slice files of format 1 from the volumes (volume v at
+// volumes + v * S * R * C), each safely, the slices shared by the worker
+// threads. On a failure the files this call made are removed again.
+bool writeSliceFilesFromVolumes(const StcLocation& output, const StcGeometry& g, const std::int16_t* volumes,
+                                WorkerPool& pool, QString& why)
+{
+    const NewStcFiles fresh(output.folder, output.prefix, output.extension, g.slices);
+    const std::int64_t image = g.imageSamples(), voxels = g.volumeSamples();
+    std::mutex lock;
+    bool ok = true;
+    pool.run(g.slices, [&](int s0, int s1) {
+        std::vector<std::int16_t> images(size_t(image * g.volumes));
+        for (int s = s0; s < s1; ++s) {
+            {
+                const std::lock_guard<std::mutex> guard(lock);
+                if (!ok)
+                    return;
+            }
+            for (int v = 0; v < g.volumes; ++v)
+                std::copy_n(volumes + v * voxels + s * image, image, images.data() + v * image);
+            QString w;
+            if (!writeStcSliceFile(stcSliceFileName(output, s), g, images.data(), w)) {
+                const std::lock_guard<std::mutex> guard(lock);
+                if (ok)
+                    why = w;
+                ok = false;
+            }
+        }
+    });
+    if (!ok)
+        fresh.removeWritten();
+    return ok;
+}
+
+// The Gaussian step on the slice files of format 1 or a voxel-major data file
+// (format 4), where every slice or voxel holds the samples of all volumes
+// together, so the run is held whole. The worker threads turn it into
+// volumes, smooth them a batch at a time and write it back: the slice files
+// side by side, the voxel-major file through the safe path in large pieces,
+// the disk waited for along the way.
+bool smoothWholeRun(CerebrixZnDoc& doc, StepProgress& progress, const GaussKernel& kx, const GaussKernel& ky,
+                    const GaussKernel& kz)
 {
     const StcGeometry g = doc.stcGeometry();
     QString why;
@@ -452,9 +487,8 @@ bool smoothVoxelMajorFile(CerebrixZnDoc& doc, StepProgress& progress, const Gaus
     }
     WorkerPool pool(NrOfWorkerThreads);
     const std::int64_t voxels = g.volumeSamples(), total = g.totalSamples();
-    // Not filled beforehand: the workers are the first to touch the samples.
-    std::unique_ptr<std::int16_t[]> volumes = std::make_unique_for_overwrite<std::int16_t[]>(size_t(total));
-    if (!readStcFormat4AsVolumes(doc.stcLocation(), g, volumes.get(), &pool, why)) {
+    std::unique_ptr<std::int16_t[]> volumes;
+    if (!readStcVolumesInto(doc.stcLocation(), g, volumes, &pool, why)) {
         showCriticalErrorMessageBox(why);
         return false;
     }
@@ -468,12 +502,20 @@ bool smoothVoxelMajorFile(CerebrixZnDoc& doc, StepProgress& progress, const Gaus
                 return false; // nothing was written
         smoothVolumesGauss3D(volumes.get() + v0 * voxels, n, voxels, g.columns, g.rows, g.slices, kx, ky, kz, &pool);
     }
+    showBusyCursor();
+    const auto busy = qScopeGuard([] { hideBusyCursor(); });
+    const StcLocation output{doc.ProjectFolder, doc.newSTCPrefix, doc.DataFileExtension, doc.DataStorageFormat};
+    if (output.format == 1) {
+        if (!writeSliceFilesFromVolumes(output, g, volumes.get(), pool, why)) {
+            showCriticalErrorMessageBox(
+                QStringLiteral("Error: Can not write .%1 file!\n%2").arg(doc.DataFileExtension, why));
+            return false;
+        }
+        return true;
+    }
     std::unique_ptr<std::int16_t[]> courses = std::make_unique_for_overwrite<std::int16_t[]>(size_t(total));
     transposeSamples(volumes.get(), courses.get(), g.volumes, voxels, kLayoutVoxelMajor, &pool);
     volumes.reset();
-    showBusyCursor();
-    const auto busy = qScopeGuard([] { hideBusyCursor(); });
-    const StcLocation output{doc.ProjectFolder, doc.newSTCPrefix, doc.DataFileExtension, 4};
     const bool saved = saveFileSafely(
         stcDataFileName(output),
         [&](QIODevice& device, QString& w) {
@@ -556,38 +598,11 @@ bool CerebrixZnDoc::smoothSpatiallyWithGaussKernel()
     try {
         if (DataStorageFormat == 2 || DataStorageFormat == 3)
             return smoothVolumesThroughFile(*this, progress, kx, ky, kz);
-        if (DataStorageFormat == 4)
-            return smoothVoxelMajorFile(*this, progress, kx, ky, kz);
+        return smoothWholeRun(*this, progress, kx, ky, kz);
     } catch (const std::bad_alloc&) {
         showCriticalErrorMessageBox(QStringLiteral("ERROR: Insufficient memory for creating STC volume!"));
         return false;
     }
-    FunctionalDataSet data;
-    if (!readStcDataSetAs(stcLocation(), stcGeometry(), kLayoutVolumeMajor, data, why)) {
-        showCriticalErrorMessageBox(why);
-        return false;
-    }
-    WorkerPool pool(NrOfWorkerThreads);
-    // Small volumes go several at a time through one run of the worker threads
-    // (each volume whole on one thread).
-    const int batch = gaussVolumesPerRun(qint64(ResolutionX) * ResolutionY * NrOfSlices, pool.threads());
-    try {
-        for (int v0 = 0; v0 < data.volumes; v0 += batch) {
-            const int n = std::min(batch, data.volumes - v0);
-            for (int v = v0; v < v0 + n; ++v)
-                if (!progress.unit(v + 1, data.volumes))
-                    return false; // the local data set goes; nothing was written
-            smoothVolumesGauss3D(data.volume(v0), n, data.voxels, ResolutionX, ResolutionY, NrOfSlices, kx, ky, kz,
-                                 &pool);
-        }
-    } catch (const std::bad_alloc&) {
-        showCriticalErrorMessageBox(QStringLiteral("ERROR: Insufficient memory for creating STC volume!"));
-        return false;
-    }
-    std::swap(volumeTimeCourses, data);
-    const bool saved = saveDWISTCFromMemFormat3(-1, QString());
-    freeVolumeTimeCourseMem();
-    return saved;
 }
 
 bool CerebrixZnDoc::smoothVTCSpatiallyWithGaussKernel()

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <new>
 
 #if defined(__unix__)
@@ -553,19 +554,54 @@ bool readStcDataSetAs(const StcLocation& at, const StcGeometry& g, int layout, F
     return true;
 }
 
-bool readStcFormat4AsVolumes(const StcLocation& at, const StcGeometry& g, std::int16_t* out, WorkerPool* pool,
-                             QString& why)
+bool readStcVolumesInto(const StcLocation& at, const StcGeometry& g, std::unique_ptr<std::int16_t[]>& volumes,
+                        WorkerPool* pool, QString& why)
 {
     if (!checkStcGeometry(g, why))
         return false;
-    if (at.format != 4) {
-        why = QStringLiteral("ERROR: Storage format %1 is not read voxel by voxel.").arg(at.format);
+    if (at.format < 1 || at.format > 4) {
+        why = QStringLiteral("ERROR: Unknown data storage format %1.").arg(at.format);
         return false;
+    }
+    if (at.format != 1 && at.format != 4) {
+        why = QStringLiteral("ERROR: Storage format %1 is not read whole into volumes.").arg(at.format);
+        return false;
+    }
+    if (!checkDataFiles(at, g, true, why))
+        return false;
+    const qint64 V = g.volumes, N = g.volumeSamples(), image = g.imageSamples();
+    // Not filled beforehand: the workers are the first to touch the samples.
+    auto fresh = std::make_unique_for_overwrite<std::int16_t[]>(size_t(g.totalSamples()));
+    std::int16_t* const out = fresh.get();
+    if (at.format == 1) {
+        std::mutex lock;
+        bool ok = true;
+        const auto slices = [&](int s0, int s1) {
+            for (int s = s0; s < s1; ++s) {
+                MappedStcFile file;
+                QString w;
+                if (!openFormat1(at, g, s, file, w, true)) {
+                    const std::lock_guard<std::mutex> guard(lock);
+                    if (ok)
+                        why = w;
+                    ok = false;
+                    continue;
+                }
+                for (qint64 v = 0; v < V; ++v)
+                    file.readSamples(kFormat1HeaderBytes + v * image * kSampleBytes, out + v * N + s * image, image);
+            }
+        };
+        if (pool)
+            pool->run(g.slices, slices);
+        else
+            slices(0, g.slices);
+        if (ok)
+            volumes = std::move(fresh);
+        return ok;
     }
     MappedStcFile file;
     if (!file.open(stcDataFileName(at), at.extension, stcFileSize(4, g), why))
         return false;
-    const qint64 V = g.volumes, N = g.volumeSamples();
     // Blocks of voxels whose time courses fit in the second-level cache, read
     // into one buffer and spread over the volumes from there.
     constexpr qint64 kBlock = 512;
@@ -586,6 +622,7 @@ bool readStcFormat4AsVolumes(const StcLocation& at, const StcGeometry& g, std::i
         pool->run(count, blocks);
     else
         blocks(0, count);
+    volumes = std::move(fresh);
     return true;
 }
 

@@ -104,12 +104,13 @@ qint64 stcFileSize(int format, const StcGeometry& geometry);
 [[nodiscard]] bool readStcDataSetAs(const StcLocation& at, const StcGeometry& geometry, int layout,
                                     FunctionalDataSet& out, QString& why);
 
-// The data set of a format-4 file turned into volumes: volume v at
-// out + v * S * R * C (the caller holds every sample). The worker threads of
-// `pool` (may be null) share blocks of voxels; the file is checked against the
-// header as the readers do before anything is copied.
-[[nodiscard]] bool readStcFormat4AsVolumes(const StcLocation& at, const StcGeometry& geometry, std::int16_t* out,
-                                           WorkerPool* pool, QString& why);
+// The data set of format 1 (slice files, taken under the other extension as
+// readStcDataSet does) or 4 (voxel-major) as volumes: volume v at
+// out + v * S * R * C. The worker threads of `pool` (may be null) share the
+// slices or blocks of voxels; every file is checked against the header as the
+// readers do before `out` is allocated (throws std::bad_alloc when it can not be).
+[[nodiscard]] bool readStcVolumesInto(const StcLocation& at, const StcGeometry& geometry,
+                                      std::unique_ptr<std::int16_t[]>& out, WorkerPool* pool, QString& why);
 
 // The volumes of a format-2 or format-3 data file, mapped once and checked
 // against the header as the readers do; several threads may copy volumes out

@@ -10,6 +10,7 @@
 #include "tests/preprocessing/preprocessing_run_fixture.h"
 #include "tests/support/python_reference.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <cmath>
@@ -241,6 +242,30 @@ TEST_F(DocumentPreprocessingTest, GaussianStepStreamsEveryVolumeOfTheSingleFileF
             EXPECT_TRUE(rec.messages.empty());
             EXPECT_EQ(rec.progressDialogs.back()->value, 100);
         }
+}
+
+// The slice files are written side by side; one that can not be written (a
+// folder holds its name) stops the step with its reason, and the slice files
+// it had made already are gone again, on one thread and on three.
+TEST_F(DocumentPreprocessingTest, GaussianStepOnSliceFilesThatFailsLeavesNoNewSliceFile)
+{
+    ThreadsGuard guard;
+    for (const int threads : {1, 3}) {
+        NrOfWorkerThreads = threads;
+        CerebrixZnDoc doc;
+        makeRun(doc, kRun, 1, driftingSample, QStringLiteral("f%1").arg(threads));
+        doc.spatialSmoothingFWHMX = doc.spatialSmoothingFWHMY = doc.spatialSmoothingFWHMZ = 2.0f;
+        const QString blocked = doc.newSTCPrefix + QStringLiteral("3.stc");
+        ASSERT_TRUE(QDir(dir.path()).mkdir(blocked));
+        const auto before = snapshot();
+        rec.clear();
+        EXPECT_FALSE(doc.smoothSpatiallyWithGaussKernel()) << threads;
+        EXPECT_EQ(snapshot(), before) << threads;
+        EXPECT_TRUE(QFileInfo(dir.filePath(blocked)).isDir());
+        ASSERT_EQ(rec.messages.size(), 1u) << threads;
+        EXPECT_TRUE(rec.lastMessageText().contains(blocked)) << rec.lastMessageText().toStdString();
+        EXPECT_EQ(doc.Prefix, QStringLiteral("f%1-").arg(threads));
+    }
 }
 
 // A cancel in the middle of the stream, with groups already written: no file

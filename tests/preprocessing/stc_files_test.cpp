@@ -97,8 +97,8 @@ INSTANTIATE_TEST_SUITE_P(AllFormats, StcFormatTest, ::testing::Values(1, 2, 3, 4
 using StcFilesTest = GoldenStcTest;
 
 // A run of several blocks of voxels (the last one short), from the numpy
-// writer: the voxel-major file turned into volumes on one thread and on three,
-// and the slice- and volume-major files read volume by volume.
+// writer: the slice files and the voxel-major file turned into volumes on one
+// thread and on three, and the slice- and volume-major files read volume by volume.
 TEST_F(StcFilesTest, LargerRunIsReadInBlocksOnWorkerThreads)
 {
     const StcGeometry g{20, 26, 5, 7}; // 2600 voxels
@@ -116,15 +116,17 @@ TEST_F(StcFilesTest, LargerRunIsReadInBlocksOnWorkerThreads)
                         << v << " " << s << " " << r << " " << c;
     };
     QString why;
-    for (const int threads : {1, 3}) {
-        WorkerPool pool(threads);
-        std::vector<std::int16_t> all(size_t(g.totalSamples()), -1);
-        ASSERT_TRUE(readStcFormat4AsVolumes({folder, QStringLiteral("g4"), QStringLiteral("stc"), 4}, g, all.data(),
-                                            threads > 1 ? &pool : nullptr, why))
-            << why.toStdString();
-        for (int v = 0; v < g.volumes; ++v)
-            expectPattern(all.data() + v * g.volumeSamples(), v);
-    }
+    for (const int format : {1, 4})
+        for (const int threads : {1, 3}) {
+            WorkerPool pool(threads);
+            std::unique_ptr<std::int16_t[]> all;
+            const QString prefix = format == 1 ? QStringLiteral("g1_") : QStringLiteral("g4");
+            ASSERT_TRUE(readStcVolumesInto({folder, prefix, QStringLiteral("stc"), format}, g, all,
+                                           threads > 1 ? &pool : nullptr, why))
+                << why.toStdString();
+            for (int v = 0; v < g.volumes; ++v)
+                expectPattern(all.get() + v * g.volumeSamples(), v);
+        }
     for (const int format : {2, 3}) {
         StcVolumeFile file;
         ASSERT_TRUE(file.open({folder, QStringLiteral("g%1").arg(format), QStringLiteral("stc"), format}, g, why))
@@ -135,8 +137,9 @@ TEST_F(StcFilesTest, LargerRunIsReadInBlocksOnWorkerThreads)
             expectPattern(volume.data(), v);
         }
     }
-    EXPECT_FALSE(readStcFormat4AsVolumes({folder, QStringLiteral("g3"), QStringLiteral("stc"), 3}, g, nullptr, nullptr,
-                                         why));
+    std::unique_ptr<std::int16_t[]> none;
+    EXPECT_FALSE(readStcVolumesInto({folder, QStringLiteral("g3"), QStringLiteral("stc"), 3}, g, none, nullptr, why));
+    EXPECT_FALSE(none);
 }
 
 TEST_F(StcFilesTest, Format1HeaderWithRowsAndColumnsSwappedIsRefused)

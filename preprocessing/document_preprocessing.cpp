@@ -7,6 +7,7 @@
 #include "foundation/binary_stream.h"
 #include "foundation/feedback.h"
 #include "foundation/safe_write.h"
+#include "import/creation/large_buffers.h"
 #include "preprocessing/gauss_smoothing.h"
 #include "preprocessing/mean_intensity.h"
 #include "preprocessing/slice_timing.h"
@@ -302,8 +303,11 @@ bool smoothVolumesThroughFile(CerebrixZnDoc& doc, StepProgress& progress, const 
     };
     bool cancelled = false;
     const auto stream = [&](QIODevice& device, QString& w) {
-        // Not filled beforehand: each volume's reader is the first to touch its samples.
-        buffers = std::make_unique_for_overwrite<std::int16_t[]>(size_t(slot) * size_t(std::min(kBuffers, groups)));
+        // Not filled beforehand, in large pages: each volume's reader is the
+        // first to touch its samples, with few page faults.
+        const size_t held = size_t(slot) * size_t(std::min(kBuffers, groups));
+        buffers = std::make_unique_for_overwrite<std::int16_t[]>(held);
+        adviseLargePages(buffers.get(), held * sizeof(std::int16_t));
         std::vector<std::int16_t> scratch;
         const auto write = [&](int k) {
             if (!writeStcVolumesAt(device, output.format, g, k * group, size(k), volumeAt(k * group), scratch, w))
@@ -514,6 +518,7 @@ bool smoothWholeRun(CerebrixZnDoc& doc, StepProgress& progress, const GaussKerne
         return true;
     }
     std::unique_ptr<std::int16_t[]> courses = std::make_unique_for_overwrite<std::int16_t[]>(size_t(total));
+    adviseLargePages(courses.get(), size_t(total) * sizeof(std::int16_t));
     transposeSamples(volumes.get(), courses.get(), g.volumes, voxels, kLayoutVoxelMajor, &pool);
     volumes.reset();
     const bool saved = saveFileSafely(

@@ -5,6 +5,7 @@
 #include "foundation/binary_stream.h"
 #include "foundation/path_helpers.h"
 #include "foundation/safe_write.h"
+#include "import/creation/large_buffers.h"
 #include "preprocessing/worker_pool.h"
 
 #include <QFile>
@@ -570,9 +571,11 @@ bool readStcVolumesInto(const StcLocation& at, const StcGeometry& g, std::unique
     if (!checkDataFiles(at, g, true, why))
         return false;
     const qint64 V = g.volumes, N = g.volumeSamples(), image = g.imageSamples();
-    // Not filled beforehand: the workers are the first to touch the samples.
+    // Not filled beforehand, in large pages: the workers are the first to
+    // touch the samples, with few page faults.
     auto fresh = std::make_unique_for_overwrite<std::int16_t[]>(size_t(g.totalSamples()));
     std::int16_t* const out = fresh.get();
+    adviseLargePages(out, size_t(g.totalSamples()) * sizeof(std::int16_t));
     if (at.format == 1) {
         std::mutex lock;
         bool ok = true;

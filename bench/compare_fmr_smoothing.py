@@ -14,17 +14,20 @@ worker threads as they may use. The four runs take turns five times; medians
 in milliseconds, each step's gain on four processors, the tensor fit's gain
 (the yardstick) and the step's gain as a share of it, with the load average
 before and after. Beside them, in the same turns, the disk alone: the 200
-volumes' bytes (49 MB) written to a new file in the same folder and waited
-for (fdatasync), as the step's safe write must; the step on four processors
-can not end before its output is on the disk, so its gain is at most the
-one-thread time over this.
+volumes' bytes (49 MB) written to a new file in the same folder as the step
+writes them (2 MB pieces, the disk waited for on a thread of its own along
+the way, the rest at the end, as the safe write must); the step on four
+processors can not end before its output is on the disk, so its gain is at
+most the one-thread time over this.
 """
 
+import ctypes
 import json
 import os
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 FACTORS = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
@@ -39,14 +42,33 @@ def run(program, cpus, pattern):
 
 
 def disk_alone(megabytes=64 * 64 * 30 * 200 * 2 / 2**20):
-    """Milliseconds to write the bytes to a new file and wait for the disk."""
+    """Milliseconds to write the bytes to a new file as the step does, in 2 MB
+    pieces each handed to the disk while a thread of its own waits for the
+    disk, and to wait for the rest at the end: the step's disk work alone."""
+    libc = ctypes.CDLL(None, use_errno=True)
     chunk = os.urandom(1 << 21)
     left = int(megabytes * 2**20)
     fd, path = tempfile.mkstemp()
+    more, stop = threading.Semaphore(0), threading.Event()
+
+    def wait_for_disk():
+        while True:
+            more.acquire()
+            if stop.is_set():
+                return
+            os.fdatasync(fd)
+
+    waiter = threading.Thread(target=wait_for_disk)
     try:
         start = time.perf_counter()
+        waiter.start()
         while left > 0:
             left -= os.write(fd, chunk[:min(left, len(chunk))])
+            libc.sync_file_range(fd, ctypes.c_int64(0), ctypes.c_int64(0), 2)  # SYNC_FILE_RANGE_WRITE
+            more.release()
+        stop.set()
+        more.release()
+        waiter.join()
         os.fdatasync(fd)
         return (time.perf_counter() - start) * 1e3
     finally:
@@ -84,8 +106,8 @@ def main():
         print("%-34s %9.1f ms  %9.1f ms  x%.2f  %.2f of the yardstick" % (
             "step, %s volumes, format %s" % (volumes, fmt), one, four, one / four, one / four / yard))
     disk = med(times[("disk", "1")])
-    print("%-34s %9.1f ms" % ("writing 49 MB and its fdatasync", disk))
-    for fmt in ("2", "3"):
+    print("%-34s %9.1f ms" % ("the step's 49 MB written alone", disk))
+    for fmt in ("1", "2", "3", "4"):
         name = "BM_SmoothFmrGaussFile/200/" + fmt
         if (name, "1") in times:
             one = med(times[(name, "1")])

@@ -478,8 +478,9 @@ bool writeSliceFilesFromVolumes(const StcLocation& output, const StcGeometry& g,
 // (format 4), where every slice or voxel holds the samples of all volumes
 // together, so the run is held whole. The worker threads turn it into
 // volumes, smooth them a batch at a time and write it back: the slice files
-// side by side, the voxel-major file through the safe path in large pieces,
-// the disk waited for along the way.
+// side by side; the voxel-major file through the safe path, turned back piece
+// by piece while the pieces before are written, the disk waited for along
+// the way.
 bool smoothWholeRun(CerebrixZnDoc& doc, StepProgress& progress, const GaussKernel& kx, const GaussKernel& ky,
                     const GaussKernel& kz)
 {
@@ -490,7 +491,7 @@ bool smoothWholeRun(CerebrixZnDoc& doc, StepProgress& progress, const GaussKerne
         return false;
     }
     WorkerPool pool(NrOfWorkerThreads);
-    const std::int64_t voxels = g.volumeSamples(), total = g.totalSamples();
+    const std::int64_t voxels = g.volumeSamples();
     std::unique_ptr<std::int16_t[]> volumes;
     if (!readStcVolumesInto(doc.stcLocation(), g, volumes, &pool, why)) {
         showCriticalErrorMessageBox(why);
@@ -517,23 +518,97 @@ bool smoothWholeRun(CerebrixZnDoc& doc, StepProgress& progress, const GaussKerne
         }
         return true;
     }
-    std::unique_ptr<std::int16_t[]> courses = std::make_unique_for_overwrite<std::int16_t[]>(size_t(total));
-    adviseLargePages(courses.get(), size_t(total) * sizeof(std::int16_t));
-    transposeSamples(volumes.get(), courses.get(), g.volumes, voxels, kLayoutVoxelMajor, &pool);
-    volumes.reset();
+    // The voxel-major file in pieces of whole voxels' time courses (about 2 MB
+    // each): the workers turn piece after piece back into voxel order, at
+    // most a few pieces ahead, while this thread writes the pieces before.
+    const std::int64_t pieceVoxels = std::max<std::int64_t>(1, (std::int64_t(1) << 20) / g.volumes);
+    const int pieces = int((voxels + pieceVoxels - 1) / pieceVoxels);
+    constexpr int kSlots = 4;
+    const std::int64_t slot = pieceVoxels * g.volumes;
+    const std::unique_ptr<std::int16_t[]> ring =
+        std::make_unique_for_overwrite<std::int16_t[]>(size_t(slot) * size_t(std::min(kSlots, pieces)));
+    const auto pieceAt = [&](int p) { return ring.get() + (p % kSlots) * slot; };
+    const auto pieceSize = [&](int p) { return std::min(pieceVoxels, voxels - p * pieceVoxels); };
+    const auto turn = [&](int p) {
+        const std::int64_t i0 = p * pieceVoxels, n = pieceSize(p);
+        std::int16_t* const out = pieceAt(p);
+        constexpr std::int64_t kBlock = 512; // voxels whose samples stay in the cache
+        for (std::int64_t b = 0; b < n; b += kBlock)
+            for (int v = 0; v < g.volumes; ++v) {
+                const std::int16_t* run = volumes.get() + v * voxels + i0 + b;
+                for (std::int64_t k = 0; k < std::min(kBlock, n - b); ++k)
+                    out[(b + k) * g.volumes + v] = run[k];
+            }
+    };
     const bool saved = saveFileSafely(
         stcDataFileName(output),
         [&](QIODevice& device, QString& w) {
-            BackgroundDiskWait disk(device, pool.threads() > 1);
             BinaryWriter out(&device);
-            constexpr std::int64_t kPiece = std::int64_t(1) << 21; // samples a write
-            for (std::int64_t i = 0; i < total; i += kPiece) {
-                if (!out.writeArray(courses.get() + i, std::min(kPiece, total - i))) {
+            const auto write = [&](int p) {
+                if (!out.writeArray(pieceAt(p), pieceSize(p) * g.volumes)) {
                     w = device.errorString();
                     return false;
                 }
                 startDiskWrites(device);
+                return true;
+            };
+            if (pool.threads() == 1) {
+                for (int p = 0; p < pieces; ++p) {
+                    turn(p);
+                    if (!write(p))
+                        return false;
+                }
+                return true;
+            }
+            // Shared between this thread and the workers, under `mutex`.
+            std::mutex mutex;
+            std::condition_variable change;
+            int written = 0;
+            std::vector<char> done(static_cast<size_t>(pieces), 0);
+            bool stop = false;
+            std::atomic<int> next{0};
+            const auto work = [&](int, int) {
+                for (int p = next++; p < pieces; p = next++) {
+                    {
+                        std::unique_lock<std::mutex> lock(mutex);
+                        change.wait(lock, [&] { return stop || written > p - kSlots; });
+                        if (stop)
+                            return;
+                    }
+                    turn(p);
+                    {
+                        const std::lock_guard<std::mutex> lock(mutex);
+                        done[size_t(p)] = 1;
+                    }
+                    change.notify_all();
+                }
+            };
+            const auto halt = [&] {
+                {
+                    const std::lock_guard<std::mutex> lock(mutex);
+                    stop = true;
+                }
+                change.notify_all();
+            };
+            BackgroundDiskWait disk(device, true);
+            std::thread turning([&] { pool.run(pool.threads(), work); });
+            const auto joined = qScopeGuard([&] {
+                halt();
+                turning.join();
+            });
+            for (int p = 0; p < pieces; ++p) {
+                {
+                    std::unique_lock<std::mutex> lock(mutex);
+                    change.wait(lock, [&] { return done[size_t(p)] != 0; });
+                }
+                if (!write(p))
+                    return false;
                 disk.more();
+                {
+                    const std::lock_guard<std::mutex> lock(mutex);
+                    written = p + 1;
+                }
+                change.notify_all();
             }
             return true;
         },

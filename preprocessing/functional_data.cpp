@@ -1,10 +1,6 @@
 #include "preprocessing/functional_data.h"
 
-#include "preprocessing/worker_pool.h"
-
-#include <algorithm>
 #include <cmath>
-#include <limits>
 #include <new>
 
 void FunctionalDataSet::clear()
@@ -63,40 +59,33 @@ bool rearrangeFunctionalDataSet(FunctionalDataSet& data, int layout, QString& wh
     return true;
 }
 
-void transposeSamples(const std::int16_t* in, std::int16_t* out, int volumes, qint64 voxels, int toLayout,
-                      WorkerPool* pool)
+void transposeSamples(const std::int16_t* in, std::int16_t* out, int volumes, qint64 voxels, int toLayout)
 {
     const qint64 V = volumes;
     const qint64 N = voxels;
+    std::int16_t* o = out;
     // Blocks of voxels whose time courses fit in the second-level cache; the
     // volume-major side is then read or written in contiguous runs (large
     // power-of-two strides there would defeat a square tiling).
     constexpr qint64 kBlock = 512;
-    const auto blocks = [&](qint64 b0, qint64 b1) {
-        for (qint64 i0 = b0 * kBlock; i0 < std::min(N, b1 * kBlock); i0 += kBlock) {
-            const qint64 n = std::min(kBlock, N - i0);
-            if (toLayout == kLayoutVoxelMajor) {
-                std::int16_t* block = out + i0 * V;
-                for (qint64 v = 0; v < V; ++v) {
-                    const std::int16_t* run = in + v * N + i0;
-                    for (qint64 k = 0; k < n; ++k)
-                        block[k * V + v] = run[k];
-                }
-            } else {
-                const std::int16_t* block = in + i0 * V;
-                for (qint64 v = 0; v < V; ++v) {
-                    std::int16_t* run = out + v * N + i0;
-                    for (qint64 k = 0; k < n; ++k)
-                        run[k] = block[k * V + v];
-                }
+    for (qint64 i0 = 0; i0 < N; i0 += kBlock) {
+        const qint64 n = std::min(kBlock, N - i0);
+        if (toLayout == kLayoutVoxelMajor) {
+            std::int16_t* block = o + i0 * V;
+            for (qint64 v = 0; v < V; ++v) {
+                const std::int16_t* run = in + v * N + i0;
+                for (qint64 k = 0; k < n; ++k)
+                    block[k * V + v] = run[k];
+            }
+        } else {
+            const std::int16_t* block = in + i0 * V;
+            for (qint64 v = 0; v < V; ++v) {
+                std::int16_t* run = o + v * N + i0;
+                for (qint64 k = 0; k < n; ++k)
+                    run[k] = block[k * V + v];
             }
         }
-    };
-    const qint64 count = (N + kBlock - 1) / kBlock;
-    if (pool && count > 1 && count <= std::numeric_limits<int>::max())
-        pool->run(int(count), [&](int b0, int b1) { blocks(b0, b1); });
-    else
-        blocks(0, count);
+    }
 }
 
 bool averageFunctionalDataSet(const FunctionalDataSet& data, std::vector<std::int16_t>& mean, QString& why)

@@ -16,8 +16,6 @@
 #include <cstdint>
 #include <vector>
 
-class WorkerPool;
-
 inline constexpr int kLayoutNone = 0;
 inline constexpr int kLayoutVolumeMajor = 3;
 inline constexpr int kLayoutVoxelMajor = 4;
@@ -56,9 +54,7 @@ struct FunctionalDataSet {
 
 // Copies `volumes` x `voxels` samples from one layout into the other: toLayout 4
 // reads volume-major `in` and writes voxel-major `out`, toLayout 3 the reverse.
-// The worker threads of `pool` (may be null) share blocks of voxels.
-void transposeSamples(const std::int16_t* in, std::int16_t* out, int volumes, qint64 voxels, int toLayout,
-                      WorkerPool* pool = nullptr);
+void transposeSamples(const std::int16_t* in, std::int16_t* out, int volumes, qint64 voxels, int toLayout);
 
 // The mean of every voxel over all volumes, rounded half up (floor(mean + 0.5)),
 // as S * R * C samples in voxel order. Same result from either layout.

@@ -1,7 +1,6 @@
 // The whole data set in memory: layout changes and the mean over time.
 
 #include "preprocessing/functional_data.h"
-#include "preprocessing/worker_pool.h"
 #include "tests/preprocessing/stc_test_support.h"
 
 namespace {
@@ -25,26 +24,6 @@ TEST(FunctionalData, RearrangingKeepsEverySampleAtItsVolumeAndVoxel)
             ASSERT_EQ(d.timeCourse(i)[v], start.volume(v)[i]);
     ASSERT_TRUE(rearrangeFunctionalDataSet(d, kLayoutVolumeMajor, why));
     EXPECT_EQ(d.samples, start.samples);
-}
-
-// Several blocks of voxels, the last one short, shared by worker threads:
-// every sample lands at its volume and voxel, and back again.
-TEST(FunctionalData, TransposingOnWorkerThreadsKeepsEverySampleInPlace)
-{
-    constexpr int volumes = 3;
-    constexpr qint64 voxels = 1300;
-    std::vector<std::int16_t> in(size_t(volumes * voxels)), courses(in.size(), -1), back(in.size(), -1);
-    for (size_t j = 0; j < in.size(); ++j)
-        in[j] = std::int16_t(j % 30011);
-    WorkerPool three(3);
-    for (WorkerPool* pool : {static_cast<WorkerPool*>(nullptr), &three}) {
-        transposeSamples(in.data(), courses.data(), volumes, voxels, kLayoutVoxelMajor, pool);
-        transposeSamples(courses.data(), back.data(), volumes, voxels, kLayoutVolumeMajor, pool);
-        for (int v = 0; v < volumes; ++v)
-            for (qint64 i = 0; i < voxels; ++i)
-                ASSERT_EQ(courses[size_t(i * volumes + v)], in[size_t(v * voxels + i)]) << v << " " << i;
-        EXPECT_EQ(back, in);
-    }
 }
 
 TEST(FunctionalData, RearrangingRefusesAnEmptySetAndUnknownLayouts)

@@ -286,14 +286,14 @@ bool smoothVolumesThroughFile(CerebrixZnDoc& doc, StepProgress& progress, const 
     }
     WorkerPool pool(NrOfWorkerThreads);
     const std::int64_t voxels = g.volumeSamples();
-    // Groups (one write each) of two volumes a thread, fewer when a group
-    // would pass 16 M samples (one a thread at least).
+    // Groups (one write each) of a volume a thread, four at least when they
+    // hold 16 M samples together: the first write starts early.
     const int threads = pool.threads();
     const int group =
-        int(std::clamp<std::int64_t>((std::int64_t(1) << 24) / voxels, threads, std::max(4, 2 * threads)));
+        int(std::clamp<std::int64_t>((std::int64_t(1) << 24) / voxels, threads, std::max(4, threads)));
     const int groups = (g.volumes + group - 1) / group;
-    // The workers run up to three groups ahead of the group being written.
-    constexpr int kBuffers = 4;
+    // The workers run up to seven groups ahead of the group being written.
+    constexpr int kBuffers = 8;
     const std::int64_t slot = std::int64_t(group) * voxels;
     std::unique_ptr<std::int16_t[]> buffers;
     const auto size = [&](int k) { return std::min(group, g.volumes - k * group); };

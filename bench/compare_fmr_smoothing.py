@@ -1,23 +1,34 @@
 #!/usr/bin/python3
-"""Times the FMR Gaussian smoothing step, file in and file out, on one and on
-four processors beside the tensor fit's gain on the same processors.
+"""Times the FMR Gaussian smoothing step, file in and file out, and the VTC
+Gaussian smoothing step in memory, on one and on four processors beside the
+tensor fit's gain on the same processors.
 
 Usage: /usr/bin/python3 bench/compare_fmr_smoothing.py <build folder> [first cpu]
 
 fmr_smoothing_bench (64 x 64 x 30 voxels, 20 and 200 volumes, storage formats
-2 and 3, in a temporary folder: TMPDIR chooses its file system) and
+1 to 4, in a temporary folder: TMPDIR chooses its file system; a VTC of
+58 x 40 x 46 voxels and 200 volumes in memory) and
 diffusion_bench's BM_FitTensorsOLS, each pinned with taskset to processor
 first cpu (default 0) and to first cpu .. first cpu + 3; both take as many
 worker threads as they may use. The four runs take turns five times; medians
 in milliseconds, each step's gain on four processors, the tensor fit's gain
 (the yardstick) and the step's gain as a share of it, with the load average
-before and after.
+before and after. Beside them, in the same turns, the disk alone: the 200
+volumes' bytes (49 MB) written to a new file in the same folder as the step
+writes them (2 MB pieces, the disk waited for on a thread of its own along
+the way, the rest at the end, as the safe write must); the step on four
+processors can not end before its output is on the disk, so its gain is at
+most the one-thread time over this.
 """
 
+import ctypes
 import json
 import os
 import subprocess
 import sys
+import tempfile
+import threading
+import time
 
 FACTORS = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
 
@@ -28,6 +39,41 @@ def run(program, cpus, pattern):
                          capture_output=True, text=True, check=True).stdout
     return {b["name"].split("/real_time")[0]: b["real_time"] * FACTORS[b["time_unit"]]
             for b in json.loads(out)["benchmarks"]}
+
+
+def disk_alone(megabytes=64 * 64 * 30 * 200 * 2 / 2**20):
+    """Milliseconds to write the bytes to a new file as the step does, in 2 MB
+    pieces each handed to the disk while a thread of its own waits for the
+    disk, and to wait for the rest at the end: the step's disk work alone."""
+    libc = ctypes.CDLL(None, use_errno=True)
+    chunk = os.urandom(1 << 21)
+    left = int(megabytes * 2**20)
+    fd, path = tempfile.mkstemp()
+    more, stop = threading.Semaphore(0), threading.Event()
+
+    def wait_for_disk():
+        while True:
+            more.acquire()
+            if stop.is_set():
+                return
+            os.fdatasync(fd)
+
+    waiter = threading.Thread(target=wait_for_disk)
+    try:
+        start = time.perf_counter()
+        waiter.start()
+        while left > 0:
+            left -= os.write(fd, chunk[:min(left, len(chunk))])
+            libc.sync_file_range(fd, ctypes.c_int64(0), ctypes.c_int64(0), 2)  # SYNC_FILE_RANGE_WRITE
+            more.release()
+        stop.set()
+        more.release()
+        waiter.join()
+        os.fdatasync(fd)
+        return (time.perf_counter() - start) * 1e3
+    finally:
+        os.close(fd)
+        os.unlink(path)
 
 
 def main():
@@ -41,10 +87,11 @@ def main():
     times = {}
     for _ in range(5):
         for threads, cpus in sets.items():
-            for name, ms in run(step, cpus, "BM_SmoothFmrGaussFile").items():
+            for name, ms in run(step, cpus, "BM_Smooth").items():
                 times.setdefault((name, threads), []).append(ms)
             for name, ms in run(fit, cpus, "BM_FitTensorsOLS").items():
                 times.setdefault((name, threads), []).append(ms)
+        times.setdefault(("disk", "1"), []).append(disk_alone())
     med = lambda t: sorted(t)[len(t) // 2]
     print("load average before: %.1f %.1f %.1f, after: %.1f %.1f %.1f on %d processors"
           % (before + os.getloadavg() + (os.cpu_count(),)))
@@ -58,6 +105,18 @@ def main():
         volumes, fmt = name.split("/")[1:3]
         print("%-34s %9.1f ms  %9.1f ms  x%.2f  %.2f of the yardstick" % (
             "step, %s volumes, format %s" % (volumes, fmt), one, four, one / four, one / four / yard))
+    disk = med(times[("disk", "1")])
+    print("%-34s %9.1f ms" % ("the step's 49 MB written alone", disk))
+    for fmt in ("1", "2", "3", "4"):
+        name = "BM_SmoothFmrGaussFile/200/" + fmt
+        if (name, "1") in times:
+            one = med(times[(name, "1")])
+            print("%-34s %9.1f ms  x%.2f at most, %.2f of the yardstick" % (
+                "  bound on format %s, 200 volumes" % fmt, one, one / disk, one / disk / yard))
+    for name in sorted(n for n, _ in times if n.startswith("BM_SmoothVtc") and _ == "1"):
+        one, four = med(times[(name, "1")]), med(times[(name, "4")])
+        print("%-34s %9.1f ms  %9.1f ms  x%.2f  %.2f of the yardstick" % (
+            "VTC in memory, %s volumes" % name.split("/")[1], one, four, one / four, one / four / yard))
 
 
 if __name__ == "__main__":

@@ -1,8 +1,10 @@
 // The FMR Gaussian smoothing step file in and file out: 64 x 64 x 30 voxels
-// of 20 and 200 volumes in storage format 2 (argument 1; 3 as well), FWHM 2
-// pixels along every axis, on as many worker threads as the process may use
-// (set them with taskset). bench/compare_fmr_smoothing.py runs it on one and
-// on four processors beside the tensor fit's gain as the machine's yardstick.
+// of 20 and 200 volumes in storage formats 1 to 4 (argument 1), FWHM 2
+// pixels along every axis; and the VTC step in memory on a box of 58 x 40 x 46
+// voxels of 200 volumes, FWHM 2 voxels. Both on as many worker threads as the
+// process may use (set them with taskset). bench/compare_fmr_smoothing.py runs
+// them on one and on four processors beside the tensor fit's gain as the
+// machine's yardstick.
 
 #include "app/settings_globals.h"
 #include "document/cerebrix_zn_doc.h"
@@ -10,6 +12,7 @@
 #include "platform/platform.h"
 #include "preprocessing/stc_files.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -57,7 +60,13 @@ void BM_SmoothFmrGaussFile(benchmark::State& state)
         state.SkipWithError("the run could not be written");
         return;
     }
+    const QString written = QStringLiteral("%1/%2_SD3DSS").arg(dir.path(), prefix);
     for (auto _ : state) {
+        // Each pass writes a new output, as the step does when it runs first.
+        state.PauseTiming();
+        for (int s = 0; s <= kZ; ++s)
+            QFile::remove(written + (s == 0 ? QString() : QString::number(s)) + QStringLiteral(".stc"));
+        state.ResumeTiming();
         CerebrixZnDoc doc;
         doc.TypeExtension = QStringLiteral(".fmr");
         doc.DocumentName = QStringLiteral("run.fmr");
@@ -77,7 +86,48 @@ void BM_SmoothFmrGaussFile(benchmark::State& state)
     }
     state.counters["threads"] = NrOfWorkerThreads;
 }
-BENCHMARK(BM_SmoothFmrGaussFile)->ArgsProduct({{20, 200}, {2, 3}})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SmoothFmrGaussFile)->ArgsProduct({{20, 200}, {1, 2, 3, 4}})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The VTC step on its time courses in memory (voxel after voxel, each voxel's
+// volumes together), a fresh copy for every pass.
+void BM_SmoothVtcGauss(benchmark::State& state)
+{
+    RecordingFeedback silent;
+    constexpr int nx = 58, ny = 40, nz = 46;
+    const int volumes = int(state.range(0));
+    NrOfWorkerThreads = platform::processorCount();
+    std::vector<std::uint16_t> input(size_t(nx) * ny * nz * size_t(volumes));
+    std::mt19937 gen(2);
+    std::normal_distribution<float> noise(0.0f, 20.0f);
+    for (int z = 0; z < nz; ++z)
+        for (int y = 0; y < ny; ++y)
+            for (int x = 0; x < nx; ++x) {
+                const float dx = (x - 28.5f) / 22, dy = (y - 19.5f) / 16, dz = (z - 22.5f) / 18;
+                const float s = dx * dx + dy * dy + dz * dz < 1 ? 900 + 300 * std::sin(0.4f * x) : 20;
+                std::uint16_t* course = input.data() + ((size_t(z) * ny + y) * nx + x) * size_t(volumes);
+                for (int t = 0; t < volumes; ++t)
+                    course[t] = std::uint16_t(std::max(0.0f, s + 0.5f * t + noise(gen)));
+            }
+    CerebrixZnDoc doc;
+    doc.VTCResolution = 3;
+    doc.VTCXStart = 57;
+    doc.VTCXEnd = 57 + 3 * nx;
+    doc.VTCYStart = 52;
+    doc.VTCYEnd = 52 + 3 * ny;
+    doc.VTCZStart = 59;
+    doc.VTCZEnd = 59 + 3 * nz;
+    doc.VTCNrOfVolumes = volumes;
+    doc.spatialSmoothingFWHM = 2.0f;
+    for (auto _ : state) {
+        state.PauseTiming();
+        doc.VTCData = input;
+        state.ResumeTiming();
+        if (!doc.smoothVTCSpatiallyWithGaussKernel())
+            state.SkipWithError("the step failed");
+    }
+    state.counters["threads"] = NrOfWorkerThreads;
+}
+BENCHMARK(BM_SmoothVtcGauss)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

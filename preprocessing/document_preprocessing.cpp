@@ -4,8 +4,10 @@
 #include "document/cerebrix_zn_doc.h"
 
 #include "app/settings_globals.h"
+#include "foundation/binary_stream.h"
 #include "foundation/feedback.h"
 #include "foundation/safe_write.h"
+#include "import/creation/large_buffers.h"
 #include "preprocessing/gauss_smoothing.h"
 #include "preprocessing/mean_intensity.h"
 #include "preprocessing/slice_timing.h"
@@ -14,13 +16,21 @@
 #include "preprocessing/worker_pool.h"
 
 #include <QFile>
+#include <QFileDevice>
+#include <QScopeGuard>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <memory>
 #include <new>
 #include <thread>
+
+#if defined(__unix__)
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -185,98 +195,84 @@ bool kernelOrQuit(float fwhm, GaussKernel& kernel)
     return false;
 }
 
-// Writes the groups of a streamed step in order: on its own thread when the
-// step has several (the smoothing runs ahead while it writes), else at once.
-class GroupWriter
+// Waits for the disk on a thread of its own while a long write goes on: each
+// call of more() (after the written data were handed to the disk) asks for
+// one more wait until they are stored. The wait before the rename then covers
+// only the last writes, not the whole file. Nothing on devices other than files.
+class BackgroundDiskWait
 {
 public:
-    using Write = std::function<bool(int group)>;
-    GroupWriter(bool ownThread, const Write& write) : m_write(write)
+    // ownThread false: does nothing (a step on one thread waits once, at the end).
+    BackgroundDiskWait(QIODevice& device, bool ownThread)
     {
-        if (ownThread)
+#if defined(__unix__)
+        auto* file = qobject_cast<QFileDevice*>(&device);
+        m_handle = file ? file->handle() : -1;
+        if (ownThread && m_handle >= 0)
             m_thread = std::thread([this] { loop(); });
+#else
+        (void)device;
+        (void)ownThread;
+#endif
     }
-    ~GroupWriter() { finish(); }
-
-    // Group k (the next in order) is ready to be written.
-    void hand(int k)
+    ~BackgroundDiskWait()
     {
-        if (!m_thread.joinable()) {
-            if (!m_failed && !m_write(k))
-                m_failed = true;
-            m_written = k + 1;
+        if (!m_thread.joinable())
             return;
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
         }
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        m_ready = k + 1;
         m_change.notify_all();
+        m_thread.join();
     }
-    // Waits until the groups before k are written (or writing failed).
-    void waitFor(int k)
+    BackgroundDiskWait(const BackgroundDiskWait&) = delete;
+    BackgroundDiskWait& operator=(const BackgroundDiskWait&) = delete;
+
+    void more()
     {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_change.wait(lock, [&] { return m_written >= k || m_failed; });
-    }
-    bool failed()
-    {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        return m_failed;
-    }
-    // Waits for the groups handed so far; false when one failed.
-    bool finish()
-    {
-        if (m_thread.joinable()) {
-            {
-                const std::lock_guard<std::mutex> lock(m_mutex);
-                m_stop = true;
-                m_change.notify_all();
-            }
-            m_thread.join();
+        if (!m_thread.joinable())
+            return;
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            ++m_asked;
         }
-        return !m_failed;
+        m_change.notify_all();
     }
 
 private:
     void loop()
     {
-        for (int k = 0;; ++k) {
+#if defined(__unix__)
+        for (int done = 0;;) {
             {
                 std::unique_lock<std::mutex> lock(m_mutex);
-                m_change.wait(lock, [&] { return m_ready > k || m_stop; });
-                if (m_ready <= k)
+                m_change.wait(lock, [&] { return m_stop || m_asked > done; });
+                if (m_stop)
                     return;
+                done = m_asked;
             }
-            bool ok = false;
-            try {
-                ok = m_write(k);
-            } catch (const std::bad_alloc&) {
-            }
-            const std::lock_guard<std::mutex> lock(m_mutex);
-            m_written = k + 1;
-            m_failed = m_failed || !ok;
-            m_change.notify_all();
-            if (!ok)
-                return;
+            (void)::fdatasync(m_handle); // a hint: the save's own wait reports failures
         }
+#endif
     }
 
-    Write m_write;
+    int m_handle = -1;
     std::thread m_thread;
     std::mutex m_mutex;
     std::condition_variable m_change;
-    int m_ready = 0;   // groups handed
-    int m_written = 0; // groups written
-    bool m_failed = false;
+    int m_asked = 0;
     bool m_stop = false;
 };
 
 // The Gaussian step on a single data file (formats 2 and 3), streamed: the
-// worker threads smooth a group of volumes and read the group after it while
-// the groups before are written into the new file and handed to the disk, so
-// reading and writing overlap the smoothing. A few groups are held instead of
-// the whole run. The new file is written through the safe path: a cancel or
-// failure leaves no file under its name (and the old data when the step
-// overwrites its input).
+// worker threads take the volumes in order, each reading one volume and
+// smoothing it, without waiting for each other; this thread reports them and
+// writes each group of volumes into the new file as soon as the group is
+// done, while the workers go on with the groups after it (a few groups are
+// held instead of the whole run). The new file is written through the safe
+// path: a cancel or failure leaves no file under its name (and the old data
+// when the step overwrites its input).
 bool smoothVolumesThroughFile(CerebrixZnDoc& doc, StepProgress& progress, const GaussKernel& kx, const GaussKernel& ky,
                               const GaussKernel& kz)
 {
@@ -290,54 +286,142 @@ bool smoothVolumesThroughFile(CerebrixZnDoc& doc, StepProgress& progress, const 
     }
     WorkerPool pool(NrOfWorkerThreads);
     const std::int64_t voxels = g.volumeSamples();
-    // Two volumes a thread, fewer when a group would pass 16 M samples (one a
-    // thread at least), each volume whole on one thread.
+    // Groups (one write each) of a volume a thread, four at least when they
+    // hold 16 M samples together: the first write starts early.
     const int threads = pool.threads();
     const int group =
-        int(std::clamp<std::int64_t>((std::int64_t(1) << 24) / voxels, threads, std::max(4, 2 * threads)));
+        int(std::clamp<std::int64_t>((std::int64_t(1) << 24) / voxels, threads, std::max(4, threads)));
     const int groups = (g.volumes + group - 1) / group;
-    constexpr int kBuffers = 4; // one smoothed, one read, two for the writer
-    std::vector<std::int16_t> buffers[kBuffers];
+    // The workers run up to seven groups ahead of the group being written.
+    constexpr int kBuffers = 8;
+    const std::int64_t slot = std::int64_t(group) * voxels;
+    std::unique_ptr<std::int16_t[]> buffers;
+    const auto size = [&](int k) { return std::min(group, g.volumes - k * group); };
+    const auto volumeAt = [&](int v) { return buffers.get() + (v / group % kBuffers) * slot + (v % group) * voxels; };
+    const auto smooth = [&](std::int16_t* volume) {
+        smoothVolumesGauss3D(volume, 1, voxels, g.columns, g.rows, g.slices, kx, ky, kz, nullptr);
+    };
     bool cancelled = false;
     const auto stream = [&](QIODevice& device, QString& w) {
-        for (int b = 0; b < std::min(kBuffers, groups); ++b)
-            buffers[b].resize(size_t(voxels) * size_t(std::min(group, g.volumes)));
-        const auto size = [&](int k) { return k < 0 || k >= groups ? 0 : std::min(group, g.volumes - k * group); };
-        const auto buffer = [&](int k) { return buffers[size_t(k % kBuffers)].data(); };
+        // Not filled beforehand, in large pages: each volume's reader is the
+        // first to touch its samples, with few page faults.
+        const size_t held = size_t(slot) * size_t(std::min(kBuffers, groups));
+        buffers = std::make_unique_for_overwrite<std::int16_t[]>(held);
+        adviseLargePages(buffers.get(), held * sizeof(std::int16_t));
         std::vector<std::int16_t> scratch;
-        GroupWriter writer(threads > 1, [&](int k) {
-            if (!writeStcVolumesAt(device, output.format, g, k * group, size(k), buffer(k), scratch, w))
+        const auto write = [&](int k) {
+            if (!writeStcVolumesAt(device, output.format, g, k * group, size(k), volumeAt(k * group), scratch, w))
                 return false;
             startDiskWrites(device); // the disk works while the next groups are smoothed
             return true;
-        });
-        // Group k is smoothed while k + 1 is read, volume by volume.
-        for (int k = -1; k < groups; ++k) {
-            for (int v = k * group; v < k * group + size(k); ++v)
-                if (!progress.unit(v + 1, g.volumes)) {
-                    cancelled = true;
+        };
+        if (threads == 1) {
+            for (int k = 0; k < groups; ++k) {
+                for (int v = k * group; v < k * group + size(k); ++v) {
+                    if (!progress.unit(v + 1, g.volumes)) {
+                        cancelled = true;
+                        return false;
+                    }
+                    input.readVolume(v, volumeAt(v));
+                    smooth(volumeAt(v));
+                }
+                if (k + 1 == groups)
+                    input.close(); // all read: the input may be replaced
+                if (!write(k))
                     return false;
-                }
-            const int smooth = size(k), read = size(k + 1);
-            if (read > 0)
-                writer.waitFor(k + 2 - kBuffers); // its buffer is free
-            if (writer.failed())
-                break;
-            pool.run(smooth + read, [&](int t0, int t1) {
-                for (int t = t0; t < t1; ++t) {
-                    if (t < smooth)
-                        smoothVolumesGauss3D(buffer(k) + t * voxels, 1, voxels, g.columns, g.rows, g.slices, kx, ky, kz,
-                                             nullptr);
-                    else
-                        input.readVolume((k + 1) * group + t - smooth, buffer(k + 1) + (t - smooth) * voxels);
-                }
-            });
-            if (k + 2 == groups)
-                input.close(); // all read: the input may be replaced
-            if (k >= 0)
-                writer.hand(k);
+            }
+            return true;
         }
-        return writer.finish();
+        // Shared between this thread and the workers, under `mutex`.
+        std::mutex mutex;
+        std::condition_variable change;
+        int written = 0, smoothed = 0;
+        std::vector<int> left(static_cast<size_t>(groups)); // volumes of each group still in work
+        for (int k = 0; k < groups; ++k)
+            left[size_t(k)] = size(k);
+        bool stop = false;
+        std::exception_ptr error;
+        std::atomic<int> next{0}, reads{0};
+        const auto work = [&](int, int) {
+            try {
+                for (int v = next++; v < g.volumes; v = next++) {
+                    {
+                        // The group that held this buffer before is written.
+                        std::unique_lock<std::mutex> lock(mutex);
+                        change.wait(lock, [&] { return stop || written > v / group - kBuffers; });
+                        if (stop)
+                            return;
+                    }
+                    input.readVolume(v, volumeAt(v));
+                    if (++reads == g.volumes)
+                        input.close(); // all read: the input may be replaced
+                    smooth(volumeAt(v));
+                    {
+                        const std::lock_guard<std::mutex> lock(mutex);
+                        ++smoothed;
+                        --left[size_t(v / group)];
+                    }
+                    change.notify_all();
+                }
+            } catch (...) {
+                const std::lock_guard<std::mutex> lock(mutex);
+                if (!error)
+                    error = std::current_exception();
+                stop = true;
+                change.notify_all();
+            }
+        };
+        const auto halt = [&] {
+            {
+                const std::lock_guard<std::mutex> lock(mutex);
+                stop = true;
+            }
+            change.notify_all();
+        };
+        BackgroundDiskWait disk(device, true);
+        std::thread smoothing([&] { pool.run(threads, work); });
+        // Stops and joins the workers however this thread leaves.
+        auto joined = qScopeGuard([&] {
+            halt();
+            smoothing.join();
+        });
+        bool ok = true;
+        int reported = 0;
+        for (int k = 0; k < groups && ok; ++k) {
+            bool ready = false;
+            while (ok && !ready) {
+                int done = 0;
+                {
+                    std::unique_lock<std::mutex> lock(mutex);
+                    change.wait(lock, [&] { return stop || smoothed > reported || left[size_t(k)] == 0; });
+                    if (stop)
+                        break;
+                    done = smoothed;
+                    ready = left[size_t(k)] == 0;
+                }
+                for (; ok && reported < done; ++reported)
+                    if (!progress.unit(reported + 1, g.volumes)) {
+                        cancelled = true;
+                        ok = false;
+                    }
+            }
+            if (!ready || !ok || !write(k)) {
+                ok = false;
+                break;
+            }
+            disk.more();
+            {
+                const std::lock_guard<std::mutex> lock(mutex);
+                written = k + 1;
+            }
+            change.notify_all();
+        }
+        halt();
+        smoothing.join();
+        joined.dismiss();
+        if (error)
+            std::rethrow_exception(error);
+        return ok;
     };
     try {
         if (!checkStcPrefix(output.prefix, why) || !saveFileSafely(stcDataFileName(output), stream, why)) {
@@ -352,6 +436,188 @@ bool smoothVolumesThroughFile(CerebrixZnDoc& doc, StepProgress& progress, const 
     }
     if (doc.DataStorageFormat >= 3)
         doc.Prefix = doc.newSTCPrefix;
+    return true;
+}
+
+
+// Writes the slice files of format 1 from the volumes (volume v at
+// volumes + v * S * R * C), each safely, the slices shared by the worker
+// threads. On a failure the files this call made are removed again.
+bool writeSliceFilesFromVolumes(const StcLocation& output, const StcGeometry& g, const std::int16_t* volumes,
+                                WorkerPool& pool, QString& why)
+{
+    const NewStcFiles fresh(output.folder, output.prefix, output.extension, g.slices);
+    const std::int64_t image = g.imageSamples(), voxels = g.volumeSamples();
+    std::mutex lock;
+    bool ok = true;
+    pool.run(g.slices, [&](int s0, int s1) {
+        std::vector<std::int16_t> images(size_t(image * g.volumes));
+        for (int s = s0; s < s1; ++s) {
+            {
+                const std::lock_guard<std::mutex> guard(lock);
+                if (!ok)
+                    return;
+            }
+            for (int v = 0; v < g.volumes; ++v)
+                std::copy_n(volumes + v * voxels + s * image, image, images.data() + v * image);
+            QString w;
+            if (!writeStcSliceFile(stcSliceFileName(output, s), g, images.data(), w)) {
+                const std::lock_guard<std::mutex> guard(lock);
+                if (ok)
+                    why = w;
+                ok = false;
+            }
+        }
+    });
+    if (!ok)
+        fresh.removeWritten();
+    return ok;
+}
+
+// The Gaussian step on the slice files of format 1 or a voxel-major data file
+// (format 4), where every slice or voxel holds the samples of all volumes
+// together, so the run is held whole. The worker threads turn it into
+// volumes, smooth them a batch at a time and write it back: the slice files
+// side by side; the voxel-major file through the safe path, turned back piece
+// by piece while the pieces before are written, the disk waited for along
+// the way.
+bool smoothWholeRun(CerebrixZnDoc& doc, StepProgress& progress, const GaussKernel& kx, const GaussKernel& ky,
+                    const GaussKernel& kz)
+{
+    const StcGeometry g = doc.stcGeometry();
+    QString why;
+    if (!checkStcGeometry(g, why)) {
+        showCriticalErrorMessageBox(why);
+        return false;
+    }
+    WorkerPool pool(NrOfWorkerThreads);
+    const std::int64_t voxels = g.volumeSamples();
+    std::unique_ptr<std::int16_t[]> volumes;
+    if (!readStcVolumesInto(doc.stcLocation(), g, volumes, &pool, why)) {
+        showCriticalErrorMessageBox(why);
+        return false;
+    }
+    // Small volumes go several at a time through one run of the worker threads
+    // (each volume whole on one thread).
+    const int batch = gaussVolumesPerRun(voxels, pool.threads());
+    for (int v0 = 0; v0 < g.volumes; v0 += batch) {
+        const int n = std::min(batch, g.volumes - v0);
+        for (int v = v0; v < v0 + n; ++v)
+            if (!progress.unit(v + 1, g.volumes))
+                return false; // nothing was written
+        smoothVolumesGauss3D(volumes.get() + v0 * voxels, n, voxels, g.columns, g.rows, g.slices, kx, ky, kz, &pool);
+    }
+    showBusyCursor();
+    const auto busy = qScopeGuard([] { hideBusyCursor(); });
+    const StcLocation output{doc.ProjectFolder, doc.newSTCPrefix, doc.DataFileExtension, doc.DataStorageFormat};
+    if (output.format == 1) {
+        if (!writeSliceFilesFromVolumes(output, g, volumes.get(), pool, why)) {
+            showCriticalErrorMessageBox(
+                QStringLiteral("Error: Can not write .%1 file!\n%2").arg(doc.DataFileExtension, why));
+            return false;
+        }
+        return true;
+    }
+    // The voxel-major file in pieces of whole voxels' time courses (about 2 MB
+    // each): the workers turn piece after piece back into voxel order, at
+    // most a few pieces ahead, while this thread writes the pieces before.
+    const std::int64_t pieceVoxels = std::max<std::int64_t>(1, (std::int64_t(1) << 20) / g.volumes);
+    const int pieces = int((voxels + pieceVoxels - 1) / pieceVoxels);
+    constexpr int kSlots = 4;
+    const std::int64_t slot = pieceVoxels * g.volumes;
+    const std::unique_ptr<std::int16_t[]> ring =
+        std::make_unique_for_overwrite<std::int16_t[]>(size_t(slot) * size_t(std::min(kSlots, pieces)));
+    const auto pieceAt = [&](int p) { return ring.get() + (p % kSlots) * slot; };
+    const auto pieceSize = [&](int p) { return std::min(pieceVoxels, voxels - p * pieceVoxels); };
+    const auto turn = [&](int p) {
+        const std::int64_t i0 = p * pieceVoxels, n = pieceSize(p);
+        std::int16_t* const out = pieceAt(p);
+        constexpr std::int64_t kBlock = 512; // voxels whose samples stay in the cache
+        for (std::int64_t b = 0; b < n; b += kBlock)
+            for (int v = 0; v < g.volumes; ++v) {
+                const std::int16_t* run = volumes.get() + v * voxels + i0 + b;
+                for (std::int64_t k = 0; k < std::min(kBlock, n - b); ++k)
+                    out[(b + k) * g.volumes + v] = run[k];
+            }
+    };
+    const bool saved = saveFileSafely(
+        stcDataFileName(output),
+        [&](QIODevice& device, QString& w) {
+            BinaryWriter out(&device);
+            const auto write = [&](int p) {
+                if (!out.writeArray(pieceAt(p), pieceSize(p) * g.volumes)) {
+                    w = device.errorString();
+                    return false;
+                }
+                startDiskWrites(device);
+                return true;
+            };
+            if (pool.threads() == 1) {
+                for (int p = 0; p < pieces; ++p) {
+                    turn(p);
+                    if (!write(p))
+                        return false;
+                }
+                return true;
+            }
+            // Shared between this thread and the workers, under `mutex`.
+            std::mutex mutex;
+            std::condition_variable change;
+            int written = 0;
+            std::vector<char> done(static_cast<size_t>(pieces), 0);
+            bool stop = false;
+            std::atomic<int> next{0};
+            const auto work = [&](int, int) {
+                for (int p = next++; p < pieces; p = next++) {
+                    {
+                        std::unique_lock<std::mutex> lock(mutex);
+                        change.wait(lock, [&] { return stop || written > p - kSlots; });
+                        if (stop)
+                            return;
+                    }
+                    turn(p);
+                    {
+                        const std::lock_guard<std::mutex> lock(mutex);
+                        done[size_t(p)] = 1;
+                    }
+                    change.notify_all();
+                }
+            };
+            const auto halt = [&] {
+                {
+                    const std::lock_guard<std::mutex> lock(mutex);
+                    stop = true;
+                }
+                change.notify_all();
+            };
+            BackgroundDiskWait disk(device, true);
+            std::thread turning([&] { pool.run(pool.threads(), work); });
+            const auto joined = qScopeGuard([&] {
+                halt();
+                turning.join();
+            });
+            for (int p = 0; p < pieces; ++p) {
+                {
+                    std::unique_lock<std::mutex> lock(mutex);
+                    change.wait(lock, [&] { return done[size_t(p)] != 0; });
+                }
+                if (!write(p))
+                    return false;
+                disk.more();
+                {
+                    const std::lock_guard<std::mutex> lock(mutex);
+                    written = p + 1;
+                }
+                change.notify_all();
+            }
+            return true;
+        },
+        why);
+    if (!saved) {
+        showCriticalErrorMessageBox(QStringLiteral("Error: Can not write .%1 file!\n%2").arg(doc.DataFileExtension, why));
+        return false;
+    }
+    doc.Prefix = doc.newSTCPrefix;
     return true;
 }
 
@@ -409,34 +675,14 @@ bool CerebrixZnDoc::smoothSpatiallyWithGaussKernel()
     }
     StepProgress progress(QStringLiteral("  Gaussian Spatial Smoothing..."));
     freeVolumeTimeCourseMem();
-    if (DataStorageFormat == 2 || DataStorageFormat == 3)
-        return smoothVolumesThroughFile(*this, progress, kx, ky, kz);
-    FunctionalDataSet data;
-    if (!readStcDataSetAs(stcLocation(), stcGeometry(), kLayoutVolumeMajor, data, why)) {
-        showCriticalErrorMessageBox(why);
-        return false;
-    }
-    WorkerPool pool(NrOfWorkerThreads);
-    // Small volumes go several at a time through one run of the worker threads
-    // (each volume whole on one thread).
-    const int batch = gaussVolumesPerRun(qint64(ResolutionX) * ResolutionY * NrOfSlices, pool.threads());
     try {
-        for (int v0 = 0; v0 < data.volumes; v0 += batch) {
-            const int n = std::min(batch, data.volumes - v0);
-            for (int v = v0; v < v0 + n; ++v)
-                if (!progress.unit(v + 1, data.volumes))
-                    return false; // the local data set goes; nothing was written
-            smoothVolumesGauss3D(data.volume(v0), n, data.voxels, ResolutionX, ResolutionY, NrOfSlices, kx, ky, kz,
-                                 &pool);
-        }
+        if (DataStorageFormat == 2 || DataStorageFormat == 3)
+            return smoothVolumesThroughFile(*this, progress, kx, ky, kz);
+        return smoothWholeRun(*this, progress, kx, ky, kz);
     } catch (const std::bad_alloc&) {
         showCriticalErrorMessageBox(QStringLiteral("ERROR: Insufficient memory for creating STC volume!"));
         return false;
     }
-    std::swap(volumeTimeCourses, data);
-    const bool saved = saveDWISTCFromMemFormat3(-1, QString());
-    freeVolumeTimeCourseMem();
-    return saved;
 }
 
 bool CerebrixZnDoc::smoothVTCSpatiallyWithGaussKernel()

@@ -5,14 +5,22 @@
 #include "foundation/binary_stream.h"
 #include "foundation/path_helpers.h"
 #include "foundation/safe_write.h"
+#include "import/creation/large_buffers.h"
+#include "preprocessing/worker_pool.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSysInfo>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <new>
+
+#if defined(__unix__)
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -82,6 +90,31 @@ public:
     {
         std::memcpy(out, m_data + offset, size_t(count * kSampleBytes));
         fromLittleEndian(out, count);
+    }
+    // The same read through the file's handle where there is one: no page
+    // of the mapping is touched, so unmapping costs nothing. Several threads
+    // may read at once.
+    void readSamples(qint64 offset, std::int16_t* out, qint64 count) const
+    {
+#if defined(__unix__)
+        const int handle = m_data ? m_file.handle() : -1;
+        char* to = reinterpret_cast<char*>(out);
+        qint64 done = 0;
+        const qint64 bytes = count * kSampleBytes;
+        while (handle >= 0 && done < bytes) {
+            const ssize_t n = ::pread(handle, to + done, size_t(bytes - done), off_t(offset + done));
+            if (n > 0)
+                done += n;
+            else if (n == 0 || errno != EINTR)
+                break;
+        }
+        if (done > 0) {
+            std::memcpy(to + done, m_data + offset + done, size_t(bytes - done)); // whatever the read left
+            fromLittleEndian(out, count);
+            return;
+        }
+#endif
+        copySamples(offset, out, count);
     }
     std::int16_t sampleAt(qint64 offset) const
     {
@@ -522,6 +555,80 @@ bool readStcDataSetAs(const StcLocation& at, const StcGeometry& g, int layout, F
     return true;
 }
 
+bool readStcVolumesInto(const StcLocation& at, const StcGeometry& g, std::unique_ptr<std::int16_t[]>& volumes,
+                        WorkerPool* pool, QString& why)
+{
+    if (!checkStcGeometry(g, why))
+        return false;
+    if (at.format < 1 || at.format > 4) {
+        why = QStringLiteral("ERROR: Unknown data storage format %1.").arg(at.format);
+        return false;
+    }
+    if (at.format != 1 && at.format != 4) {
+        why = QStringLiteral("ERROR: Storage format %1 is not read whole into volumes.").arg(at.format);
+        return false;
+    }
+    if (!checkDataFiles(at, g, true, why))
+        return false;
+    const qint64 V = g.volumes, N = g.volumeSamples(), image = g.imageSamples();
+    // Not filled beforehand, in large pages: the workers are the first to
+    // touch the samples, with few page faults.
+    auto fresh = std::make_unique_for_overwrite<std::int16_t[]>(size_t(g.totalSamples()));
+    std::int16_t* const out = fresh.get();
+    adviseLargePages(out, size_t(g.totalSamples()) * sizeof(std::int16_t));
+    if (at.format == 1) {
+        std::mutex lock;
+        bool ok = true;
+        const auto slices = [&](int s0, int s1) {
+            for (int s = s0; s < s1; ++s) {
+                MappedStcFile file;
+                QString w;
+                if (!openFormat1(at, g, s, file, w, true)) {
+                    const std::lock_guard<std::mutex> guard(lock);
+                    if (ok)
+                        why = w;
+                    ok = false;
+                    continue;
+                }
+                for (qint64 v = 0; v < V; ++v)
+                    file.readSamples(kFormat1HeaderBytes + v * image * kSampleBytes, out + v * N + s * image, image);
+            }
+        };
+        if (pool)
+            pool->run(g.slices, slices);
+        else
+            slices(0, g.slices);
+        if (ok)
+            volumes = std::move(fresh);
+        return ok;
+    }
+    MappedStcFile file;
+    if (!file.open(stcDataFileName(at), at.extension, stcFileSize(4, g), why))
+        return false;
+    // Blocks of voxels whose time courses fit in the second-level cache, read
+    // into one buffer and spread over the volumes from there.
+    constexpr qint64 kBlock = 512;
+    const auto blocks = [&](int b0, int b1) {
+        std::vector<std::int16_t> courses(size_t(std::min(kBlock, N) * V));
+        for (qint64 b = b0; b < b1; ++b) {
+            const qint64 i0 = b * kBlock, n = std::min(kBlock, N - i0);
+            file.readSamples(i0 * V * kSampleBytes, courses.data(), n * V);
+            for (qint64 v = 0; v < V; ++v) {
+                std::int16_t* run = out + v * N + i0;
+                for (qint64 k = 0; k < n; ++k)
+                    run[k] = courses[size_t(k * V + v)];
+            }
+        }
+    };
+    const int count = int((N + kBlock - 1) / kBlock);
+    if (pool)
+        pool->run(count, blocks);
+    else
+        blocks(0, count);
+    volumes = std::move(fresh);
+    return true;
+}
+
 struct StcVolumeFile::Mapped
 {
     MappedStcFile file;
@@ -552,11 +659,11 @@ void StcVolumeFile::readVolume(int volume, std::int16_t* out) const
     const StcGeometry& g = m_geometry;
     const qint64 image = g.imageSamples();
     if (m_format == 3) {
-        m_file->file.copySamples(qint64(volume) * g.volumeSamples() * kSampleBytes, out, g.volumeSamples());
+        m_file->file.readSamples(qint64(volume) * g.volumeSamples() * kSampleBytes, out, g.volumeSamples());
         return;
     }
     for (int s = 0; s < g.slices; ++s)
-        m_file->file.copySamples((qint64(s) * g.volumes + volume) * image * kSampleBytes, out + s * image, image);
+        m_file->file.readSamples((qint64(s) * g.volumes + volume) * image * kSampleBytes, out + s * image, image);
 }
 
 void StcVolumeFile::close()

@@ -21,6 +21,7 @@
 #include <QStringList>
 
 class QIODevice;
+class WorkerPool;
 
 #include <cstdint>
 #include <functional>
@@ -102,6 +103,14 @@ qint64 stcFileSize(int format, const StcGeometry& geometry);
 // from the file.
 [[nodiscard]] bool readStcDataSetAs(const StcLocation& at, const StcGeometry& geometry, int layout,
                                     FunctionalDataSet& out, QString& why);
+
+// The data set of format 1 (slice files, taken under the other extension as
+// readStcDataSet does) or 4 (voxel-major) as volumes: volume v at
+// out + v * S * R * C. The worker threads of `pool` (may be null) share the
+// slices or blocks of voxels; every file is checked against the header as the
+// readers do before `out` is allocated (throws std::bad_alloc when it can not be).
+[[nodiscard]] bool readStcVolumesInto(const StcLocation& at, const StcGeometry& geometry,
+                                      std::unique_ptr<std::int16_t[]>& out, WorkerPool* pool, QString& why);
 
 // The volumes of a format-2 or format-3 data file, mapped once and checked
 // against the header as the readers do; several threads may copy volumes out

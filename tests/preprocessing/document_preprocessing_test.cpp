@@ -10,6 +10,7 @@
 #include "tests/preprocessing/preprocessing_run_fixture.h"
 #include "tests/support/python_reference.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <cmath>
@@ -241,6 +242,65 @@ TEST_F(DocumentPreprocessingTest, GaussianStepStreamsEveryVolumeOfTheSingleFileF
             EXPECT_TRUE(rec.messages.empty());
             EXPECT_EQ(rec.progressDialogs.back()->value, 100);
         }
+}
+
+// Voxel-major data are written back in pieces of whole time courses (here
+// seven, more than are held at once): on one thread and on three, every
+// volume is the engine's result for that volume alone.
+TEST_F(DocumentPreprocessingTest, GaussianStepOnVoxelMajorDataWritesEveryPieceInOrder)
+{
+    ThreadsGuard guard;
+    const StcGeometry g{16, 18, 25, 1000}; // 7200 voxels, 1048 to a piece
+    GaussKernel k;
+    QString why;
+    ASSERT_TRUE(makeGaussKernel(2.0f, k, why));
+    std::vector<std::int16_t> expected(size_t(g.totalSamples()));
+    for (int v = 0; v < g.volumes; ++v) {
+        std::int16_t* vol = expected.data() + v * g.volumeSamples();
+        for (qint64 i = 0; i < g.volumeSamples(); ++i)
+            vol[i] = driftingSample(v, int(i / g.imageSamples()), int(i / g.columns % g.rows), int(i % g.columns));
+        smoothVolumeGauss3D(vol, g.columns, g.rows, g.slices, k, k, k, nullptr);
+    }
+    for (const int threads : {1, 3}) {
+        NrOfWorkerThreads = threads;
+        CerebrixZnDoc doc;
+        makeRun(doc, g, 4, driftingSample, QStringLiteral("p%1").arg(threads));
+        doc.spatialSmoothingFWHMX = doc.spatialSmoothingFWHMY = doc.spatialSmoothingFWHMZ = 2.0f;
+        rec.clear();
+        ASSERT_TRUE(doc.smoothSpatiallyWithGaussKernel()) << threads;
+        EXPECT_EQ(doc.Prefix, doc.newSTCPrefix);
+        EXPECT_TRUE(rec.messages.empty());
+        const FunctionalDataSet out = output(doc, 4);
+        ASSERT_FALSE(out.isEmpty());
+        for (int v = 0; v < g.volumes; ++v)
+            for (qint64 i = 0; i < g.volumeSamples(); ++i)
+                ASSERT_EQ(out.sample(v, i), expected[size_t(v * g.volumeSamples() + i)])
+                    << threads << " threads, volume " << v << ", voxel " << i;
+    }
+}
+
+// The slice files are written side by side; one that can not be written (a
+// folder holds its name) stops the step with its reason, and the slice files
+// it had made already are gone again, on one thread and on three.
+TEST_F(DocumentPreprocessingTest, GaussianStepOnSliceFilesThatFailsLeavesNoNewSliceFile)
+{
+    ThreadsGuard guard;
+    for (const int threads : {1, 3}) {
+        NrOfWorkerThreads = threads;
+        CerebrixZnDoc doc;
+        makeRun(doc, kRun, 1, driftingSample, QStringLiteral("f%1").arg(threads));
+        doc.spatialSmoothingFWHMX = doc.spatialSmoothingFWHMY = doc.spatialSmoothingFWHMZ = 2.0f;
+        const QString blocked = doc.newSTCPrefix + QStringLiteral("3.stc");
+        ASSERT_TRUE(QDir(dir.path()).mkdir(blocked));
+        const auto before = snapshot();
+        rec.clear();
+        EXPECT_FALSE(doc.smoothSpatiallyWithGaussKernel()) << threads;
+        EXPECT_EQ(snapshot(), before) << threads;
+        EXPECT_TRUE(QFileInfo(dir.filePath(blocked)).isDir());
+        ASSERT_EQ(rec.messages.size(), 1u) << threads;
+        EXPECT_TRUE(rec.lastMessageText().contains(blocked)) << rec.lastMessageText().toStdString();
+        EXPECT_EQ(doc.Prefix, QStringLiteral("f%1-").arg(threads));
+    }
 }
 
 // A cancel in the middle of the stream, with groups already written: no file

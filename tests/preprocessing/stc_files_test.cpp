@@ -4,6 +4,8 @@
 
 #include "tests/preprocessing/stc_test_support.h"
 
+#include "preprocessing/worker_pool.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -21,15 +23,24 @@ TEST_P(StcFormatTest, ReadersReturnTheGoldenValues)
     ASSERT_TRUE(readStcDataSet(golden(format), g, all, why)) << why.toStdString();
     EXPECT_EQ(all.layout, format == 4 ? kLayoutVoxelMajor : kLayoutVolumeMajor);
 
-    std::vector<std::int16_t> volume(size_t(g.volumeSamples()));
-    for (int v = 0; v < g.volumes; ++v) {
+    // The single-file formats also volume by volume from one opened file, last volume first.
+    StcVolumeFile opened;
+    const bool byVolume = format == 2 || format == 3;
+    ASSERT_TRUE(!byVolume || opened.open(golden(format), g, why)) << why.toStdString();
+    std::vector<std::int16_t> volume(size_t(g.volumeSamples())), fromOpened(volume.size());
+    for (int v = g.volumes - 1; v >= 0; --v) {
         ASSERT_TRUE(readStcVolume(golden(format), g, v, volume.data(), why)) << why.toStdString();
+        if (byVolume)
+            opened.readVolume(v, fromOpened.data());
         for (int s = 0; s < g.slices; ++s)
             for (int r = 0; r < g.rows; ++r)
                 for (int c = 0; c < g.columns; ++c) {
                     const qint64 i = (qint64(s) * g.rows + r) * g.columns + c;
                     ASSERT_EQ(all.sample(v, i), stcPattern(v, s, r, c)) << v << " " << i;
                     ASSERT_EQ(volume[size_t(i)], stcPattern(v, s, r, c)) << v << " " << i;
+                    if (byVolume) {
+                        ASSERT_EQ(fromOpened[size_t(i)], stcPattern(v, s, r, c)) << v << " " << i;
+                    }
                 }
     }
     for (int s = 0; s < g.slices; ++s) {
@@ -84,6 +95,52 @@ INSTANTIATE_TEST_SUITE_P(AllFormats, StcFormatTest, ::testing::Values(1, 2, 3, 4
                          [](const auto& info) { return "Format" + std::to_string(info.param); });
 
 using StcFilesTest = GoldenStcTest;
+
+// A run of several blocks of voxels (the last one short), from the numpy
+// writer: the slice files and the voxel-major file turned into volumes on one
+// thread and on three, and the slice- and volume-major files read volume by volume.
+TEST_F(StcFilesTest, LargerRunIsReadInBlocksOnWorkerThreads)
+{
+    const StcGeometry g{20, 26, 5, 7}; // 2600 voxels
+    QString out;
+    QStringList args{QStringLiteral("write"), dir->path() + QStringLiteral("/large")};
+    args += geometryArgs(g);
+    ASSERT_TRUE(QDir(dir->path()).mkdir(QStringLiteral("large")));
+    ASSERT_TRUE(runPython(stcGoldenScript(), out, args)) << out.toStdString();
+    const QString folder = dir->path() + QStringLiteral("/large");
+    const auto expectPattern = [&](const std::int16_t* volume, int v) {
+        for (int s = 0; s < g.slices; ++s)
+            for (int r = 0; r < g.rows; ++r)
+                for (int c = 0; c < g.columns; ++c)
+                    ASSERT_EQ(volume[(qint64(s) * g.rows + r) * g.columns + c], stcPattern(v, s, r, c))
+                        << v << " " << s << " " << r << " " << c;
+    };
+    QString why;
+    for (const int format : {1, 4})
+        for (const int threads : {1, 3}) {
+            WorkerPool pool(threads);
+            std::unique_ptr<std::int16_t[]> all;
+            const QString prefix = format == 1 ? QStringLiteral("g1_") : QStringLiteral("g4");
+            ASSERT_TRUE(readStcVolumesInto({folder, prefix, QStringLiteral("stc"), format}, g, all,
+                                           threads > 1 ? &pool : nullptr, why))
+                << why.toStdString();
+            for (int v = 0; v < g.volumes; ++v)
+                expectPattern(all.get() + v * g.volumeSamples(), v);
+        }
+    for (const int format : {2, 3}) {
+        StcVolumeFile file;
+        ASSERT_TRUE(file.open({folder, QStringLiteral("g%1").arg(format), QStringLiteral("stc"), format}, g, why))
+            << why.toStdString();
+        std::vector<std::int16_t> volume(size_t(g.volumeSamples()));
+        for (int v = 0; v < g.volumes; ++v) {
+            file.readVolume(v, volume.data());
+            expectPattern(volume.data(), v);
+        }
+    }
+    std::unique_ptr<std::int16_t[]> none;
+    EXPECT_FALSE(readStcVolumesInto({folder, QStringLiteral("g3"), QStringLiteral("stc"), 3}, g, none, nullptr, why));
+    EXPECT_FALSE(none);
+}
 
 TEST_F(StcFilesTest, Format1HeaderWithRowsAndColumnsSwappedIsRefused)
 {

@@ -4,7 +4,7 @@
 
 #include "anatomy/v16_conversion.h"
 #include "app/settings_globals.h"
-#include "import/creation/large_buffers.h"
+#include "foundation/large_buffers.h"
 #include "preprocessing/functional_images.h"
 
 #include <new>

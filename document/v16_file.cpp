@@ -3,8 +3,8 @@
 #include "foundation/regular_file.h"
 
 #include "foundation/binary_stream.h"
+#include "foundation/large_buffers.h"
 #include "foundation/safe_write.h"
-#include "import/creation/large_buffers.h"
 
 #include <QFile>
 

@@ -3,9 +3,9 @@
 #include "foundation/regular_file.h"
 
 #include "foundation/binary_stream.h"
+#include "foundation/large_buffers.h"
 #include "foundation/path_helpers.h"
 #include "foundation/safe_write.h"
-#include "import/creation/large_buffers.h"
 #include "preprocessing/worker_pool.h"
 
 #include <QFile>

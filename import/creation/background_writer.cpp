@@ -5,7 +5,7 @@
 #include <QSysInfo>
 #include <QtEndian>
 
-#include "import/creation/large_buffers.h"
+#include "foundation/large_buffers.h"
 
 #include <algorithm>
 

@@ -4,9 +4,63 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <mutex>
 
-VertexSearch::VertexSearch(const SurfaceMesh& m, Deleted deleted)
+namespace {
+
+// Piece c of `pieces` over [0, n).
+int pieceStart(int n, int pieces, int c)
+{
+    return int(std::int64_t(n) * c / pieces);
+}
+
+}  // namespace
+
+void flattenRings(const VertexNeighbors& rings, int n, UnsetVector<int>& offsets, UnsetVector<int>& neighbours,
+                  WorkerPool* pool)
+{
+    n = std::max(n, 0);
+    offsets.resize(size_t(n) + 1);
+    offsets[0] = 0;
+    const int pieces = pool && n > 4096 ? 8 * pool->threads() : 1;
+    // Each piece counts the entries of its vertices, then writes them where
+    // the pieces before it end.
+    std::vector<int> ends(size_t(pieces) + 1, 0);
+    auto entries = [&](int v, auto take) {
+        const QVector<int>& ring = rings.ring(v);
+        const int* r = ring.constData();
+        const int count = std::min<int>(rings.count(v), int(ring.size()));
+        for (int k = 0; k < count; ++k)
+            if (r[k] >= 0 && r[k] < n)
+                take(r[k]);
+    };
+    runOnPool(pool, pieces, [&](int c0, int c1) {
+        for (int c = c0; c < c1; ++c) {
+            int sum = 0;
+            for (int v = pieceStart(n, pieces, c); v < pieceStart(n, pieces, c + 1); ++v) {
+                int k = 0;
+                entries(v, [&](int) { ++k; });
+                sum += k;
+            }
+            ends[size_t(c) + 1] = sum;
+        }
+    }, 1);
+    for (int c = 0; c < pieces; ++c)
+        ends[size_t(c) + 1] += ends[size_t(c)];
+    neighbours.resize(size_t(ends[size_t(pieces)]));
+    runOnPool(pool, pieces, [&](int c0, int c1) {
+        for (int c = c0; c < c1; ++c) {
+            int at = ends[size_t(c)];
+            for (int v = pieceStart(n, pieces, c); v < pieceStart(n, pieces, c + 1); ++v) {
+                entries(v, [&](int w) { neighbours[size_t(at++)] = w; });
+                offsets[size_t(v) + 1] = at;
+            }
+        }
+    }, 1);
+}
+
+VertexSearch::VertexSearch(const SurfaceMesh& m, Deleted deleted, WorkerPool* pool)
 {
     const size_t n = size_t(std::max(m.nrOfVertices, 0));
     if (!m.holdsMesh() || m.vertexX.size() < n || m.vertexY.size() < n || m.vertexZ.size() < n ||
@@ -17,8 +71,10 @@ VertexSearch::VertexSearch(const SurfaceMesh& m, Deleted deleted)
     m_y = m.vertexY.data();
     m_z = m.vertexZ.data();
     m_deleted.resize(n);
-    for (size_t v = 0; v < n; ++v)
-        m_deleted[v] = m.colorCodes[v] < 0 ? 1 : 0;
+    runOnPool(pool, m_n, [&](int first, int end) {
+        for (int v = first; v < end; ++v)
+            m_deleted[size_t(v)] = m.colorCodes[size_t(v)] < 0 ? 1 : 0;
+    });
     m_skipDeleted = deleted == Deleted::Skipped && std::find(m_deleted.begin(), m_deleted.end(), 1) != m_deleted.end();
     if (m_skipDeleted) {
         // Lowest index first among the kept, as among all: ties go the same way.
@@ -34,21 +90,13 @@ VertexSearch::VertexSearch(const SurfaceMesh& m, Deleted deleted)
     } else {
         m_whole = std::make_unique<NearestVertexFinder>(m_x, m_y, m_z, m_n);
     }
-    m_offsets.assign(n + 1, 0);
     const VertexNeighbors* rings = m.neighbors.get();
     const bool hasRings = rings && rings->neighborLists.size() >= qsizetype(n) && rings->neighborCounts.size() >= qsizetype(n);
-    if (!hasRings)
-        return;
-    // One pass over the rings (they lie apart in memory: one pass is what costs).
-    m_neighbours.reserve(size_t(rings->neighborCounts.size() > 0 ? 7 * n : 0));
-    for (int v = 0; v < m_n; ++v) {
-        const QVector<int>& ring = rings->ring(v);
-        const int* r = ring.constData();
-        const int count = std::min<int>(rings->count(v), int(ring.size()));
-        for (int k = 0; k < count; ++k)
-            if (r[k] >= 0 && r[k] < m_n)
-                m_neighbours.push_back(r[k]);
-        m_offsets[size_t(v) + 1] = int(m_neighbours.size());
+    if (hasRings) {
+        flattenRings(*rings, m_n, m_offsets, m_neighbours, pool);
+    } else {
+        m_offsets.resize(n + 1);
+        std::fill(m_offsets.begin(), m_offsets.end(), 0);
     }
 }
 
@@ -93,19 +141,20 @@ float VertexSearch::nearestDistance(float x, float y, float z, int& hint) const
         }
     }
     // Any vertex nearer than the bound lies in the box of that reach about the point.
+    const Grid& g = grid();
     float best = bound;
     int found = at;
-    if (at >= 0 && nearestInBox(x, y, z, bound, best, found)) {
+    if (at >= 0 && nearestInBox(g, x, y, z, bound, best, found)) {
         hint = found;
         return best;
     }
-    if (!grid().first.empty()) {
+    if (!g.first.empty()) {
         // No hint, or one too far: boxes growing from a cell's size until one
         // holds a vertex within its reach.
-        for (double reach = 1 / grid().inverse; reach < kNoVertexDistance; reach *= 2) {
+        for (double reach = 1 / g.inverse; reach < kNoVertexDistance; reach *= 2) {
             best = kNoVertexDistance;
             found = -1;
-            if (!nearestInBox(x, y, z, float(reach), best, found))
+            if (!nearestInBox(g, x, y, z, float(reach), best, found))
                 break;
             if (best <= reach) {
                 hint = found;
@@ -121,125 +170,163 @@ float VertexSearch::nearestDistance(float x, float y, float z, int& hint) const
 
 const VertexSearch::Grid& VertexSearch::grid(WorkerPool* pool) const
 {
-    std::call_once(m_gridOnce, [this, pool] {
-        Grid& g = m_grid;
-        // The bounds of the finite kept vertices, by pieces (minima and maxima merge in any order).
-        float lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
-        bool any = false;
-        std::mutex merging;
-        runOnPool(pool, m_n, [&](int first, int end) {
-            float l[3] = {0, 0, 0}, h[3] = {0, 0, 0};
-            bool seen = false;
-            for (int v = first; v < end; ++v) {
-                const float p[3] = {m_x[v], m_y[v], m_z[v]};
-                if (skipped(v) || !std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2]))
-                    continue;
-                for (int a = 0; a < 3; ++a) {
-                    l[a] = seen ? std::min(l[a], p[a]) : p[a];
-                    h[a] = seen ? std::max(h[a], p[a]) : p[a];
-                }
-                seen = true;
-            }
-            if (!seen)
-                return;
-            const std::lock_guard<std::mutex> lock(merging);
-            for (int a = 0; a < 3; ++a) {
-                lo[a] = any ? std::min(lo[a], l[a]) : l[a];
-                hi[a] = any ? std::max(hi[a], h[a]) : h[a];
-            }
-            any = true;
+    if (!m_gridMade.load(std::memory_order_acquire))
+        std::call_once(m_gridOnce, [this, pool] {
+            buildGrid(pool);
+            m_gridMade.store(true, std::memory_order_release);
         });
-        // The mean length of the ring edges of every 16th vertex.
-        double sum = 0;
-        int count = 0;
-        for (int v = 0; v < m_n; v += 16)
-            for (int k = m_offsets[size_t(v)]; k < m_offsets[size_t(v) + 1]; ++k) {
-                const int u = m_neighbours[size_t(k)];
-                const double d = distance(u, m_x[v], m_y[v], m_z[v]);
-                if (std::isfinite(d))
-                    sum += d, ++count;
-            }
-        if (!any || count == 0 || !(sum > 0))
-            return;
-        double size = 2 * sum / count;
-        const double extent[3] = {double(hi[0]) - lo[0], double(hi[1]) - lo[1], double(hi[2]) - lo[2]};
-        auto cellsAt = [&](double s) {
-            double c = 1;
-            for (double e : extent)
-                c *= std::floor(e / s) + 1;
-            return c;
-        };
-        while (cellsAt(size) > 4.0 * m_n + 64)
-            size *= 1.26;
-        g.inverse = 1 / size;
-        for (int a = 0; a < 3; ++a) {
-            g.origin[a] = lo[a];
-            g.cells[a] = int(std::floor(extent[a] / size)) + 1;
-        }
-        const size_t cells = size_t(g.cells[0]) * size_t(g.cells[1]) * size_t(g.cells[2]);
-        std::vector<int> cellOf(size_t(m_n), -1);
-        runOnPool(pool, m_n, [&](int first, int end) {
-            for (int v = first; v < end; ++v) {
-                const float p[3] = {m_x[v], m_y[v], m_z[v]};
-                if (skipped(v) || !std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2]))
-                    continue;
-                size_t c = 0;
-                for (int a = 2; a >= 0; --a)
-                    c = c * size_t(g.cells[a]) +
-                        size_t(std::clamp(int((double(p[a]) - g.origin[a]) * g.inverse), 0, g.cells[a] - 1));
-                cellOf[size_t(v)] = int(c);
-            }
-        });
-        // Counted and placed by slabs of cells, each slab by one thread taking
-        // its vertices in index order: the order within a cell is the index order.
-        g.first.assign(cells + 1, 0);
-        const int slabs = pool && m_n > 4096 ? pool->threads() : 1;
-        auto slabBounds = [&](int s, size_t& from, size_t& to) {
-            from = cells * size_t(s) / size_t(slabs);
-            to = cells * size_t(s + 1) / size_t(slabs);
-        };
-        runOnPool(pool, slabs, [&](int s0, int s1) {
-            for (int s = s0; s < s1; ++s) {
-                size_t from = 0, to = 0;
-                slabBounds(s, from, to);
-                for (int v = 0; v < m_n; ++v) {
-                    const size_t c = size_t(cellOf[size_t(v)]);
-                    if (cellOf[size_t(v)] >= 0 && c >= from && c < to)
-                        ++g.first[c + 1];
-                }
-            }
-        }, 1);
-        for (size_t c = 0; c < cells; ++c)
-            g.first[c + 1] += g.first[c];
-        const int placed = g.first[cells];
-        g.x.resize(size_t(placed));
-        g.y.resize(size_t(placed));
-        g.z.resize(size_t(placed));
-        g.id.resize(size_t(placed));
-        std::vector<int> next(g.first.begin(), g.first.end() - 1);
-        runOnPool(pool, slabs, [&](int s0, int s1) {
-            for (int s = s0; s < s1; ++s) {
-                size_t from = 0, to = 0;
-                slabBounds(s, from, to);
-                for (int v = 0; v < m_n; ++v) {
-                    const size_t c = size_t(cellOf[size_t(v)]);
-                    if (cellOf[size_t(v)] < 0 || c < from || c >= to)
-                        continue;
-                    const int at = next[c]++;
-                    g.x[size_t(at)] = m_x[v];
-                    g.y[size_t(at)] = m_y[v];
-                    g.z[size_t(at)] = m_z[v];
-                    g.id[size_t(at)] = v;
-                }
-            }
-        }, 1);
-    });
     return m_grid;
 }
 
-bool VertexSearch::nearestInBox(float x, float y, float z, float reach, float& best, int& at) const
+void VertexSearch::buildGrid(WorkerPool* pool) const
 {
-    const Grid& g = grid();
+    Grid& g = m_grid;
+    auto kept = [&](int v) {
+        return !skipped(v) && std::isfinite(m_x[v]) && std::isfinite(m_y[v]) && std::isfinite(m_z[v]);
+    };
+    // The bounds of the finite kept vertices, by pieces (minima and maxima merge in any order).
+    float lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+    bool any = false;
+    std::mutex merging;
+    runOnPool(pool, m_n, [&](int first, int end) {
+        float l[3] = {INFINITY, INFINITY, INFINITY}, h[3] = {-INFINITY, -INFINITY, -INFINITY};
+        bool seen = false;
+        for (int v = first; v < end; ++v) {
+            if (!kept(v))
+                continue;
+            l[0] = std::min(l[0], m_x[v]), h[0] = std::max(h[0], m_x[v]);
+            l[1] = std::min(l[1], m_y[v]), h[1] = std::max(h[1], m_y[v]);
+            l[2] = std::min(l[2], m_z[v]), h[2] = std::max(h[2], m_z[v]);
+            seen = true;
+        }
+        if (!seen)
+            return;
+        const std::lock_guard<std::mutex> lock(merging);
+        for (int a = 0; a < 3; ++a) {
+            lo[a] = any ? std::min(lo[a], l[a]) : l[a];
+            hi[a] = any ? std::max(hi[a], h[a]) : h[a];
+        }
+        any = true;
+    });
+    // The mean length of the ring edges of every 16th vertex, summed in
+    // pieces of a fixed number.
+    constexpr int kEdgePieces = 64;
+    double sums[kEdgePieces] = {};
+    int counts[kEdgePieces] = {};
+    const int sampled = (m_n + 15) / 16;
+    runOnPool(pool, kEdgePieces, [&](int c0, int c1) {
+        for (int c = c0; c < c1; ++c) {
+            double sum = 0;
+            int count = 0;
+            for (int i = pieceStart(sampled, kEdgePieces, c); i < pieceStart(sampled, kEdgePieces, c + 1); ++i) {
+                const int v = 16 * i;
+                for (int k = m_offsets[size_t(v)]; k < m_offsets[size_t(v) + 1]; ++k) {
+                    const int u = m_neighbours[size_t(k)];
+                    const double d = distance(u, m_x[v], m_y[v], m_z[v]);
+                    if (std::isfinite(d))
+                        sum += d, ++count;
+                }
+            }
+            sums[c] = sum;
+            counts[c] = count;
+        }
+    }, sampled > 4096 ? 1 : kEdgePieces);
+    double sum = 0;
+    int count = 0;
+    for (int c = 0; c < kEdgePieces; ++c)
+        sum += sums[c], count += counts[c];
+    if (!any || count == 0 || !(sum > 0))
+        return;
+    double size = 2 * sum / count;
+    const double extent[3] = {double(hi[0]) - lo[0], double(hi[1]) - lo[1], double(hi[2]) - lo[2]};
+    auto cellsAt = [&](double s) {
+        double c = 1;
+        for (double e : extent)
+            c *= std::floor(e / s) + 1;
+        return c;
+    };
+    while (cellsAt(size) > 4.0 * m_n + 64)
+        size *= 1.26;
+    g.inverse = 1 / size;
+    for (int a = 0; a < 3; ++a) {
+        g.origin[a] = lo[a];
+        g.cells[a] = int(std::floor(extent[a] / size)) + 1;
+    }
+    const size_t cells = size_t(g.cells[0]) * size_t(g.cells[1]) * size_t(g.cells[2]);
+    UnsetVector<int> cellOf(static_cast<size_t>(m_n));
+    runOnPool(pool, m_n, [&](int first, int end) {
+        for (int v = first; v < end; ++v) {
+            if (!kept(v)) {
+                cellOf[size_t(v)] = -1;
+                continue;
+            }
+            const float p[3] = {m_x[v], m_y[v], m_z[v]};
+            size_t c = 0;
+            for (int a = 2; a >= 0; --a)
+                c = c * size_t(g.cells[a]) +
+                    size_t(std::clamp(int((double(p[a]) - g.origin[a]) * g.inverse), 0, g.cells[a] - 1));
+            cellOf[size_t(v)] = int(c);
+        }
+    });
+    // A counting sort by slabs of cells, each slab by one thread taking its
+    // vertices in index order, so that the order within a cell is the index
+    // order. first[c + 2] counts cell c, then becomes where cell c + 1
+    // begins; placing moves first[c + 1] from where cell c begins to where it
+    // ends, which leaves first[c] where cell c begins.
+    g.first.resize(cells + 2);
+    g.first[0] = g.first[1] = 0;
+    const int slabs = pool && m_n > 4096 ? pool->threads() : 1;
+    std::vector<int> slabCount(size_t(slabs) + 1, 0);
+    auto slabBounds = [&](int s, size_t& from, size_t& to) {
+        from = cells * size_t(s) / size_t(slabs);
+        to = cells * size_t(s + 1) / size_t(slabs);
+    };
+    int* first = g.first.data();
+    runOnPool(pool, slabs, [&](int s0, int s1) {
+        for (int s = s0; s < s1; ++s) {
+            size_t from = 0, to = 0;
+            slabBounds(s, from, to);
+            std::fill(first + from + 2, first + to + 2, 0);
+            int inSlab = 0;
+            for (int v = 0; v < m_n; ++v) {
+                const size_t c = size_t(cellOf[size_t(v)]);
+                if (cellOf[size_t(v)] >= 0 && c >= from && c < to)
+                    ++first[c + 2], ++inSlab;
+            }
+            slabCount[size_t(s) + 1] = inSlab;
+        }
+    }, 1);
+    for (int s = 0; s < slabs; ++s)
+        slabCount[size_t(s) + 1] += slabCount[size_t(s)];
+    const int placed = slabCount[size_t(slabs)];
+    g.x.resize(size_t(placed));
+    g.y.resize(size_t(placed));
+    g.z.resize(size_t(placed));
+    g.id.resize(size_t(placed));
+    runOnPool(pool, slabs, [&](int s0, int s1) {
+        for (int s = s0; s < s1; ++s) {
+            size_t from = 0, to = 0;
+            slabBounds(s, from, to);
+            int running = slabCount[size_t(s)];
+            for (size_t c = from; c < to; ++c)
+                first[c + 2] = running += first[c + 2];
+            for (int v = 0; v < m_n; ++v) {
+                const size_t c = size_t(cellOf[size_t(v)]);
+                if (cellOf[size_t(v)] < 0 || c < from || c >= to)
+                    continue;
+                const int at = first[c + 1]++;
+                g.x[size_t(at)] = m_x[v];
+                g.y[size_t(at)] = m_y[v];
+                g.z[size_t(at)] = m_z[v];
+                g.id[size_t(at)] = v;
+            }
+        }
+    }, 1);
+    g.first.resize(cells + 1);
+}
+
+bool VertexSearch::nearestInBox(const Grid& g, float x, float y, float z, float reach, float& best, int& at) const
+{
     if (g.first.empty())
         return false;
     // A vertex outside the box is farther than `reach` in exact arithmetic,

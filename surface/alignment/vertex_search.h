@@ -12,11 +12,47 @@
 #include "surface/mesh/nearest_vertex.h"
 #include "surface/mesh/vertex_index.h"
 
-class WorkerPool;
-
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <vector>
+
+class WorkerPool;
+
+// Vectors sized without zero-filling, for tables whose every element is
+// written before it is read.
+template <class T>
+struct UnsetAllocator : std::allocator<T>
+{
+    template <class U>
+    struct rebind
+    {
+        using other = UnsetAllocator<U>;
+    };
+    UnsetAllocator() = default;
+    template <class U>
+    UnsetAllocator(const UnsetAllocator<U>&) noexcept
+    {
+    }
+    template <class U>
+    void construct(U* p) noexcept
+    {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+template <class T>
+using UnsetVector = std::vector<T, UnsetAllocator<T>>;
+
+// The ring entries of vertices 0 .. n - 1 that name one of them, flat:
+// vertex v's are neighbours[offsets[v] .. offsets[v + 1]), in ring order.
+// In pieces on the pool's threads (the rings lie apart in memory).
+void flattenRings(const VertexNeighbors& rings, int n, UnsetVector<int>& offsets, UnsetVector<int>& neighbours,
+                  WorkerPool* pool = nullptr);
 
 class VertexSearch
 {
@@ -24,7 +60,8 @@ public:
     // With Skipped, the whole-mesh searches pass over deleted vertices too
     // (the bounded ones always do): no answer is ever a deleted vertex.
     enum class Deleted { Found, Skipped };
-    explicit VertexSearch(const SurfaceMesh& mesh, Deleted deleted = Deleted::Found);
+    // With a pool, the tables are made in pieces on its threads.
+    explicit VertexSearch(const SurfaceMesh& mesh, Deleted deleted = Deleted::Found, WorkerPool* pool = nullptr);
 
     struct Marks
     {
@@ -49,8 +86,8 @@ public:
     // Makes the cells nearestDistance() uses (else its first call does).
     void prepareNearestDistances(WorkerPool* pool = nullptr) const { grid(pool); }
     // The flat rings: vertex v's neighbours are neighbours()[offsets()[v] .. offsets()[v + 1]).
-    const std::vector<int>& offsets() const { return m_offsets; }
-    const std::vector<int>& neighbours() const { return m_neighbours; }
+    const UnsetVector<int>& offsets() const { return m_offsets; }
+    const UnsetVector<int>& neighbours() const { return m_neighbours; }
     NearestThree nearestThree(float x, float y, float z) const;
     // Among at most `maxVertices` vertices gathered breadth first from `start`
     // (the start first, deleted vertices not gathered); -1 for a start outside the mesh.
@@ -77,20 +114,22 @@ private:
         double origin[3] = {0, 0, 0};
         double inverse = 0;  // cells per unit
         int cells[3] = {0, 0, 0};
-        std::vector<int> first;  // per cell, where its vertices begin; one more at the end
-        std::vector<float> x, y, z;
-        std::vector<int> id;
+        UnsetVector<int> first;  // per cell, where its vertices begin; one more at the end
+        UnsetVector<float> x, y, z;
+        UnsetVector<int> id;
     };
     const Grid& grid(WorkerPool* pool = nullptr) const;
+    void buildGrid(WorkerPool* pool) const;
     // The smallest distance among the vertices within `reach` of the point on
     // every axis (and one of them); false when that box spans too many cells.
-    bool nearestInBox(float x, float y, float z, float reach, float& best, int& at) const;
+    bool nearestInBox(const Grid& g, float x, float y, float z, float reach, float& best, int& at) const;
 
     // A vertex of the whole-mesh finder as a mesh vertex (-1 stays -1).
     int meshVertex(int v) const { return v < 0 || m_kept.empty() ? v : m_kept[size_t(v)]; }
     bool skipped(int v) const { return m_skipDeleted && m_deleted[size_t(v)]; }
 
     mutable std::once_flag m_gridOnce;
+    mutable std::atomic<bool> m_gridMade{false};
     mutable Grid m_grid;
     int m_n = 0;
     bool m_skipDeleted = false;
@@ -101,7 +140,7 @@ private:
     const float* m_x = nullptr;
     const float* m_y = nullptr;
     const float* m_z = nullptr;
-    std::vector<int> m_offsets, m_neighbours;
+    UnsetVector<int> m_offsets, m_neighbours;
     std::vector<unsigned char> m_deleted;
     std::unique_ptr<NearestVertexFinder> m_whole;
 };

@@ -118,23 +118,32 @@ void mapSphereToSphere(const SurfaceMesh& source, const SurfaceMesh& target, std
         walkOrder(offsets, flat, n, w);
         found0 = search.nearest(x(0), y(0), z(0));
     };
+    // The answer for a vertex of [first, v) one or two edges from v, else -1.
+    auto doneNear = [&](int first, int v) {
+        for (int k = offsets[size_t(v)]; k < offsets[size_t(v) + 1]; ++k)
+            if (const int u = flat[size_t(k)]; u >= first && u < v)
+                return guess[size_t(u)];
+        for (int k = offsets[size_t(v)]; k < offsets[size_t(v) + 1]; ++k) {
+            const int u = flat[size_t(k)];
+            for (int j = offsets[size_t(u)]; j < offsets[size_t(u) + 1]; ++j)
+                if (const int t = flat[size_t(j)]; t >= first && t < v)
+                    return guess[size_t(t)];
+        }
+        return -1;
+    };
     auto distances = [&](int first, int end) {
         int hint = -1;
         for (int v = first; v < end; ++v) {
-            // The answer of a neighbour done before, else of the vertex before.
-            for (int k = offsets[size_t(v)]; k < offsets[size_t(v) + 1]; ++k) {
-                const int u = flat[size_t(k)];
-                if (u >= first && u < v) {
-                    hint = guess[size_t(u)];
-                    break;
-                }
-            }
+            // From the answer for a vertex near, else for the vertex before.
+            if (const int near = doneNear(first, v); near >= 0)
+                hint = near;
             nearest[size_t(v)] = search.nearestDistance(x(v), y(v), z(v), hint);
             guess[size_t(v)] = hint;
         }
     };
-    constexpr int kStretch = 2048;
-    const int stretches = (n + kStretch - 1) / kStretch;
+    // Stretches small enough that the threads end together.
+    const int stretch = std::clamp(n / (16 * threads), 256, 2048);
+    const int stretches = (n + stretch - 1) / stretch;
     if (!pool) {
         walk();
         distances(0, n);
@@ -145,7 +154,7 @@ void mapSphereToSphere(const SurfaceMesh& source, const SurfaceMesh& target, std
             if (!walking.exchange(true))
                 walk();
             for (int b = next++; b < stretches; b = next++)
-                distances(b * kStretch, std::min(n, (b + 1) * kStretch));
+                distances(b * stretch, std::min(n, (b + 1) * stretch));
         });
     }
     const int reached = w.reached;
@@ -181,7 +190,8 @@ void mapSphereToSphere(const SurfaceMesh& source, const SurfaceMesh& target, std
         VertexSearch::Marks m;
     };
     std::vector<OwnMarks> marks(static_cast<size_t>(threads));
-    const int placeStretches = (reached + kStretch - 1) / kStretch;
+    const int placeStretch = std::clamp(reached / (16 * threads), 256, 2048);
+    const int placeStretches = (reached + placeStretch - 1) / placeStretch;
     if (!pool || placeStretches < 2) {
         searches(marks[0].m, 0, reached);
     } else {
@@ -189,7 +199,7 @@ void mapSphereToSphere(const SurfaceMesh& source, const SurfaceMesh& target, std
         pool->run(threads, [&](int t0, int t1) {
             for (int t = t0; t < t1; ++t)
                 for (int b = next++; b < placeStretches; b = next++)
-                    searches(marks[size_t(t)].m, b * kStretch, std::min(reached, (b + 1) * kStretch));
+                    searches(marks[size_t(t)].m, b * placeStretch, std::min(reached, (b + 1) * placeStretch));
         });
     }
     // 3. In walk order, a vertex whose parent's counterpart is not the guess

@@ -24,40 +24,49 @@ void flattenRings(const VertexNeighbors& rings, int n, UnsetVector<int>& offsets
     offsets.resize(size_t(n) + 1);
     offsets[0] = 0;
     const int pieces = pool && n > 4096 ? 8 * pool->threads() : 1;
-    // Each piece counts the entries of its vertices, then writes them where
-    // the pieces before it end.
+    auto length = [&](int v) { return std::min<int>(rings.count(v), int(rings.ring(v).size())); };
+    // The ring lengths lie together: the places follow from them when every
+    // entry names a vertex of the mesh, as is the rule.
     std::vector<int> ends(size_t(pieces) + 1, 0);
-    auto entries = [&](int v, auto take) {
-        const QVector<int>& ring = rings.ring(v);
-        const int* r = ring.constData();
-        const int count = std::min<int>(rings.count(v), int(ring.size()));
-        for (int k = 0; k < count; ++k)
-            if (r[k] >= 0 && r[k] < n)
-                take(r[k]);
-    };
     runOnPool(pool, pieces, [&](int c0, int c1) {
         for (int c = c0; c < c1; ++c) {
             int sum = 0;
-            for (int v = pieceStart(n, pieces, c); v < pieceStart(n, pieces, c + 1); ++v) {
-                int k = 0;
-                entries(v, [&](int) { ++k; });
-                sum += k;
-            }
+            for (int v = pieceStart(n, pieces, c); v < pieceStart(n, pieces, c + 1); ++v)
+                sum += std::max(length(v), 0);
             ends[size_t(c) + 1] = sum;
         }
     }, 1);
     for (int c = 0; c < pieces; ++c)
         ends[size_t(c) + 1] += ends[size_t(c)];
     neighbours.resize(size_t(ends[size_t(pieces)]));
+    std::atomic<bool> outside{false};
     runOnPool(pool, pieces, [&](int c0, int c1) {
         for (int c = c0; c < c1; ++c) {
             int at = ends[size_t(c)];
+            bool out = false;
             for (int v = pieceStart(n, pieces, c); v < pieceStart(n, pieces, c + 1); ++v) {
-                entries(v, [&](int w) { neighbours[size_t(at++)] = w; });
+                const int* r = rings.ring(v).constData();
+                for (int k = 0, count = length(v); k < count; ++k) {
+                    out |= r[k] < 0 || r[k] >= n;
+                    neighbours[size_t(at++)] = r[k];
+                }
                 offsets[size_t(v) + 1] = at;
             }
+            if (out)
+                outside = true;
         }
     }, 1);
+    if (!outside)
+        return;
+    // Entries outside the mesh are left out (moved down in order).
+    int at = 0, read = 0;
+    for (int v = 0; v < n; ++v) {
+        for (; read < offsets[size_t(v) + 1]; ++read)
+            if (const int w = neighbours[size_t(read)]; w >= 0 && w < n)
+                neighbours[size_t(at++)] = w;
+        offsets[size_t(v) + 1] = at;
+    }
+    neighbours.resize(size_t(at));
 }
 
 VertexSearch::VertexSearch(const SurfaceMesh& m, Deleted deleted, WorkerPool* pool)
@@ -184,57 +193,55 @@ void VertexSearch::buildGrid(WorkerPool* pool) const
     auto kept = [&](int v) {
         return !skipped(v) && std::isfinite(m_x[v]) && std::isfinite(m_y[v]) && std::isfinite(m_z[v]);
     };
-    // The bounds of the finite kept vertices, by pieces (minima and maxima merge in any order).
-    float lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
-    bool any = false;
-    std::mutex merging;
-    runOnPool(pool, m_n, [&](int first, int end) {
-        float l[3] = {INFINITY, INFINITY, INFINITY}, h[3] = {-INFINITY, -INFINITY, -INFINITY};
+    // In pieces of a fixed number: the bounds of the finite kept vertices
+    // (minima and maxima merge in any order) and the mean length of the ring
+    // edges of every 16th vertex.
+    constexpr int kPieces = 64;
+    struct Piece
+    {
+        float lo[3] = {INFINITY, INFINITY, INFINITY}, hi[3] = {-INFINITY, -INFINITY, -INFINITY};
         bool seen = false;
-        for (int v = first; v < end; ++v) {
-            if (!kept(v))
-                continue;
-            l[0] = std::min(l[0], m_x[v]), h[0] = std::max(h[0], m_x[v]);
-            l[1] = std::min(l[1], m_y[v]), h[1] = std::max(h[1], m_y[v]);
-            l[2] = std::min(l[2], m_z[v]), h[2] = std::max(h[2], m_z[v]);
-            seen = true;
-        }
-        if (!seen)
-            return;
-        const std::lock_guard<std::mutex> lock(merging);
-        for (int a = 0; a < 3; ++a) {
-            lo[a] = any ? std::min(lo[a], l[a]) : l[a];
-            hi[a] = any ? std::max(hi[a], h[a]) : h[a];
-        }
-        any = true;
-    });
-    // The mean length of the ring edges of every 16th vertex, summed in
-    // pieces of a fixed number.
-    constexpr int kEdgePieces = 64;
-    double sums[kEdgePieces] = {};
-    int counts[kEdgePieces] = {};
+        double sum = 0;
+        int count = 0;
+    };
+    std::vector<Piece> pieces(kPieces);
     const int sampled = (m_n + 15) / 16;
-    runOnPool(pool, kEdgePieces, [&](int c0, int c1) {
+    runOnPool(pool, kPieces, [&](int c0, int c1) {
         for (int c = c0; c < c1; ++c) {
-            double sum = 0;
-            int count = 0;
-            for (int i = pieceStart(sampled, kEdgePieces, c); i < pieceStart(sampled, kEdgePieces, c + 1); ++i) {
+            Piece& p = pieces[size_t(c)];
+            for (int v = pieceStart(m_n, kPieces, c); v < pieceStart(m_n, kPieces, c + 1); ++v) {
+                if (!kept(v))
+                    continue;
+                p.lo[0] = std::min(p.lo[0], m_x[v]), p.hi[0] = std::max(p.hi[0], m_x[v]);
+                p.lo[1] = std::min(p.lo[1], m_y[v]), p.hi[1] = std::max(p.hi[1], m_y[v]);
+                p.lo[2] = std::min(p.lo[2], m_z[v]), p.hi[2] = std::max(p.hi[2], m_z[v]);
+                p.seen = true;
+            }
+            for (int i = pieceStart(sampled, kPieces, c); i < pieceStart(sampled, kPieces, c + 1); ++i) {
                 const int v = 16 * i;
                 for (int k = m_offsets[size_t(v)]; k < m_offsets[size_t(v) + 1]; ++k) {
                     const int u = m_neighbours[size_t(k)];
                     const double d = distance(u, m_x[v], m_y[v], m_z[v]);
                     if (std::isfinite(d))
-                        sum += d, ++count;
+                        p.sum += d, ++p.count;
                 }
             }
-            sums[c] = sum;
-            counts[c] = count;
         }
-    }, sampled > 4096 ? 1 : kEdgePieces);
+    }, m_n > 4096 ? 1 : kPieces);
+    float lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+    bool any = false;
     double sum = 0;
     int count = 0;
-    for (int c = 0; c < kEdgePieces; ++c)
-        sum += sums[c], count += counts[c];
+    for (const Piece& p : pieces) {
+        sum += p.sum, count += p.count;
+        if (!p.seen)
+            continue;
+        for (int a = 0; a < 3; ++a) {
+            lo[a] = any ? std::min(lo[a], p.lo[a]) : p.lo[a];
+            hi[a] = any ? std::max(hi[a], p.hi[a]) : p.hi[a];
+        }
+        any = true;
+    }
     if (!any || count == 0 || !(sum > 0))
         return;
     double size = 2 * sum / count;

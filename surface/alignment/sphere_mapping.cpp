@@ -98,9 +98,13 @@ void mapSphereToSphere(const SurfaceMesh& source, const SurfaceMesh& target, std
         pool = nullptr;
     const int threads = pool ? pool->threads() : 1;
     // Both meshes' rings made flat and the target's cells, in pieces on all threads.
-    const VertexSearch search(target, VertexSearch::Deleted::Skipped, pool);   // no entry names a deleted vertex
-    UnsetVector<int> offsets, flat;
-    flattenRings(*source.neighbors, n, offsets, flat, pool);
+    FlatRingTable targetRings, sourceRings;
+    flattenRings({{target.neighbors.get(), target.nrOfVertices, &targetRings}, {source.neighbors.get(), n, &sourceRings}},
+                 pool);
+    // No entry names a deleted vertex.
+    const VertexSearch search(target, VertexSearch::Deleted::Skipped, pool, std::move(targetRings));
+    const UnsetVector<int>& offsets = sourceRings.offsets;
+    const UnsetVector<int>& flat = sourceRings.neighbours;
     search.prepareNearestDistances(pool);
     auto x = [&](int v) { return source.vertexX[size_t(v)]; };
     auto y = [&](int v) { return source.vertexY[size_t(v)]; };
@@ -212,7 +216,7 @@ void mapSphereToSphere(const SurfaceMesh& source, const SurfaceMesh& target, std
     runOnPool(pool, reached, [&](int first, int end) {
         for (int i = first; i < end; ++i)
             entries[size_t(order[i])] = found[size_t(i)];
-    });
+    }, 1 << 17);
 }
 
 bool completeSphereMapping(const SurfaceMesh& source, const SurfaceMesh& target, std::vector<int>& entries,

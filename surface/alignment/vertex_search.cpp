@@ -17,59 +17,115 @@ int pieceStart(int n, int pieces, int c)
 
 }  // namespace
 
-void flattenRings(const VertexNeighbors& rings, int n, UnsetVector<int>& offsets, UnsetVector<int>& neighbours,
-                  WorkerPool* pool)
+void flattenRings(std::initializer_list<RingsToFlatten> meshes, WorkerPool* pool)
 {
-    n = std::max(n, 0);
-    offsets.resize(size_t(n) + 1);
-    offsets[0] = 0;
-    const int pieces = pool && n > 4096 ? 8 * pool->threads() : 1;
-    auto length = [&](int v) { return std::min<int>(rings.count(v), int(rings.ring(v).size())); };
+    // Pieces of every mesh's vertices in one list, each piece counted, then
+    // written where the pieces of its mesh before it end.
+    struct Piece
+    {
+        const RingsToFlatten* mesh;
+        int first, end;
+        int begin = 0;  // where its entries go
+        bool outside = false;
+    };
+    std::vector<Piece> pieces;
+    for (const RingsToFlatten& m : meshes) {
+        const int n = std::max(m.n, 0);
+        m.table->offsets.resize(size_t(n) + 1);
+        m.table->offsets[0] = 0;
+        const int count = pool && n > 4096 ? 8 * pool->threads() : 1;
+        for (int c = 0; c < count; ++c)
+            pieces.push_back({&m, pieceStart(n, count, c), pieceStart(n, count, c + 1)});
+    }
+    auto length = [](const VertexNeighbors& r, int v) { return std::min<int>(r.count(v), int(r.ring(v).size())); };
     // The ring lengths lie together: the places follow from them when every
     // entry names a vertex of the mesh, as is the rule.
-    std::vector<int> ends(size_t(pieces) + 1, 0);
-    runOnPool(pool, pieces, [&](int c0, int c1) {
-        for (int c = c0; c < c1; ++c) {
+    runOnPool(pool, int(pieces.size()), [&](int p0, int p1) {
+        for (int p = p0; p < p1; ++p) {
+            Piece& piece = pieces[size_t(p)];
             int sum = 0;
-            for (int v = pieceStart(n, pieces, c); v < pieceStart(n, pieces, c + 1); ++v)
-                sum += std::max(length(v), 0);
-            ends[size_t(c) + 1] = sum;
+            for (int v = piece.first; v < piece.end; ++v)
+                sum += std::max(length(*piece.mesh->rings, v), 0);
+            piece.begin = sum;
         }
     }, 1);
-    for (int c = 0; c < pieces; ++c)
-        ends[size_t(c) + 1] += ends[size_t(c)];
-    neighbours.resize(size_t(ends[size_t(pieces)]));
-    std::atomic<bool> outside{false};
-    runOnPool(pool, pieces, [&](int c0, int c1) {
-        for (int c = c0; c < c1; ++c) {
-            int at = ends[size_t(c)];
-            bool out = false;
-            for (int v = pieceStart(n, pieces, c); v < pieceStart(n, pieces, c + 1); ++v) {
-                const int* r = rings.ring(v).constData();
-                for (int k = 0, count = length(v); k < count; ++k) {
-                    out |= r[k] < 0 || r[k] >= n;
-                    neighbours[size_t(at++)] = r[k];
-                }
-                offsets[size_t(v) + 1] = at;
-            }
-            if (out)
-                outside = true;
+    for (size_t p = 0, sum = 0; p < pieces.size(); ++p) {
+        if (p > 0 && pieces[p].mesh != pieces[p - 1].mesh) {
+            pieces[p - 1].mesh->table->neighbours.resize(sum);
+            sum = 0;
         }
-    }, 1);
-    if (!outside)
-        return;
-    // Entries outside the mesh are left out (moved down in order).
-    int at = 0, read = 0;
-    for (int v = 0; v < n; ++v) {
-        for (; read < offsets[size_t(v) + 1]; ++read)
-            if (const int w = neighbours[size_t(read)]; w >= 0 && w < n)
-                neighbours[size_t(at++)] = w;
-        offsets[size_t(v) + 1] = at;
+        const int count = pieces[p].begin;
+        pieces[p].begin = int(sum);
+        sum += size_t(count);
+        if (p + 1 == pieces.size())
+            pieces[p].mesh->table->neighbours.resize(sum);
     }
-    neighbours.resize(size_t(at));
+    runOnPool(pool, int(pieces.size()), [&](int p0, int p1) {
+        for (int p = p0; p < p1; ++p) {
+            Piece& piece = pieces[size_t(p)];
+            const VertexNeighbors& rings = *piece.mesh->rings;
+            const int n = piece.mesh->n;
+            int* offsets = piece.mesh->table->offsets.data();
+            int* neighbours = piece.mesh->table->neighbours.data();
+            int at = piece.begin;
+            bool out = false;
+            for (int v = piece.first; v < piece.end; ++v) {
+                const int* r = rings.ring(v).constData();
+                for (int k = 0, count = length(rings, v); k < count; ++k) {
+                    out |= r[k] < 0 || r[k] >= n;
+                    neighbours[at++] = r[k];
+                }
+                offsets[v + 1] = at;
+            }
+            piece.outside = out;
+        }
+    }, 1);
+    for (const RingsToFlatten& m : meshes) {
+        if (std::none_of(pieces.begin(), pieces.end(), [&](const Piece& p) { return p.mesh == &m && p.outside; }))
+            continue;
+        // Entries outside the mesh are left out (moved down in order).
+        UnsetVector<int>& offsets = m.table->offsets;
+        UnsetVector<int>& neighbours = m.table->neighbours;
+        int at = 0, read = 0;
+        for (int v = 0; v < m.n; ++v) {
+            for (; read < offsets[size_t(v) + 1]; ++read)
+                if (const int w = neighbours[size_t(read)]; w >= 0 && w < m.n)
+                    neighbours[size_t(at++)] = w;
+            offsets[size_t(v) + 1] = at;
+        }
+        neighbours.resize(size_t(at));
+    }
 }
 
 VertexSearch::VertexSearch(const SurfaceMesh& m, Deleted deleted, WorkerPool* pool)
+{
+    setUp(m, deleted, pool);
+    if (m_n == 0)
+        return;
+    const VertexNeighbors* rings = m.neighbors.get();
+    const bool hasRings = rings && rings->neighborLists.size() >= qsizetype(m_n) &&
+                          rings->neighborCounts.size() >= qsizetype(m_n);
+    if (hasRings) {
+        FlatRingTable table;
+        flattenRings({{rings, m_n, &table}}, pool);
+        m_offsets = std::move(table.offsets);
+        m_neighbours = std::move(table.neighbours);
+    } else {
+        m_offsets.resize(size_t(m_n) + 1);
+        std::fill(m_offsets.begin(), m_offsets.end(), 0);
+    }
+}
+
+VertexSearch::VertexSearch(const SurfaceMesh& m, Deleted deleted, WorkerPool* pool, FlatRingTable&& rings)
+{
+    setUp(m, deleted, pool);
+    if (m_n == 0)
+        return;
+    m_offsets = std::move(rings.offsets);
+    m_neighbours = std::move(rings.neighbours);
+}
+
+void VertexSearch::setUp(const SurfaceMesh& m, Deleted deleted, WorkerPool* pool)
 {
     const size_t n = size_t(std::max(m.nrOfVertices, 0));
     if (!m.holdsMesh() || m.vertexX.size() < n || m.vertexY.size() < n || m.vertexZ.size() < n ||
@@ -98,14 +154,6 @@ VertexSearch::VertexSearch(const SurfaceMesh& m, Deleted deleted, WorkerPool* po
                                                         int(m_kept.size()));
     } else {
         m_whole = std::make_unique<NearestVertexFinder>(m_x, m_y, m_z, m_n);
-    }
-    const VertexNeighbors* rings = m.neighbors.get();
-    const bool hasRings = rings && rings->neighborLists.size() >= qsizetype(n) && rings->neighborCounts.size() >= qsizetype(n);
-    if (hasRings) {
-        flattenRings(*rings, m_n, m_offsets, m_neighbours, pool);
-    } else {
-        m_offsets.resize(n + 1);
-        std::fill(m_offsets.begin(), m_offsets.end(), 0);
     }
 }
 

@@ -13,6 +13,7 @@
 #include "surface/mesh/vertex_index.h"
 
 #include <atomic>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -50,9 +51,19 @@ using UnsetVector = std::vector<T, UnsetAllocator<T>>;
 
 // The ring entries of vertices 0 .. n - 1 that name one of them, flat:
 // vertex v's are neighbours[offsets[v] .. offsets[v + 1]), in ring order.
-// In pieces on the pool's threads (the rings lie apart in memory).
-void flattenRings(const VertexNeighbors& rings, int n, UnsetVector<int>& offsets, UnsetVector<int>& neighbours,
-                  WorkerPool* pool = nullptr);
+struct FlatRingTable
+{
+    UnsetVector<int> offsets, neighbours;
+};
+struct RingsToFlatten
+{
+    const VertexNeighbors* rings;
+    int n;
+    FlatRingTable* table;
+};
+// Makes the tables of one or more meshes at once, in pieces on the pool's
+// threads (the rings lie apart in memory).
+void flattenRings(std::initializer_list<RingsToFlatten> meshes, WorkerPool* pool = nullptr);
 
 class VertexSearch
 {
@@ -62,6 +73,8 @@ public:
     enum class Deleted { Found, Skipped };
     // With a pool, the tables are made in pieces on its threads.
     explicit VertexSearch(const SurfaceMesh& mesh, Deleted deleted = Deleted::Found, WorkerPool* pool = nullptr);
+    // With the mesh's rings made flat already (flattenRings), taken over.
+    VertexSearch(const SurfaceMesh& mesh, Deleted deleted, WorkerPool* pool, FlatRingTable&& rings);
 
     struct Marks
     {
@@ -140,6 +153,8 @@ private:
     const float* m_x = nullptr;
     const float* m_y = nullptr;
     const float* m_z = nullptr;
+    void setUp(const SurfaceMesh& mesh, Deleted deleted, WorkerPool* pool);
+
     UnsetVector<int> m_offsets, m_neighbours;
     std::vector<unsigned char> m_deleted;
     std::unique_ptr<NearestVertexFinder> m_whole;

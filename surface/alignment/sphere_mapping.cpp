@@ -110,9 +110,9 @@ void mapSphereToSphere(const SurfaceMesh& source, const SurfaceMesh& target, std
     auto y = [&](int v) { return source.vertexY[size_t(v)]; };
     auto z = [&](int v) { return source.vertexZ[size_t(v)]; };
     // 1. For every source vertex the distance of the nearest of all target
-    //    vertices and one target vertex that near (each answer the hint of
-    //    the next), by stretches of vertices taken one at a time by the
-    //    threads; the first thread walks the source breadth first from
+    //    vertices and one target vertex that near (found from the answer for
+    //    a vertex close by), by stretches of vertices taken one at a time by
+    //    the threads; the first thread walks the source breadth first from
     //    vertex 0 and searches vertex 0 in full before it takes any.
     UnsetVector<float> nearest(static_cast<size_t>(n));
     UnsetVector<int> guess(static_cast<size_t>(n));

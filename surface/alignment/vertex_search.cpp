@@ -256,7 +256,8 @@ void VertexSearch::buildGrid(WorkerPool* pool) const
     const int sampled = (m_n + 15) / 16;
     runOnPool(pool, kPieces, [&](int c0, int c1) {
         for (int c = c0; c < c1; ++c) {
-            Piece& p = pieces[size_t(c)];
+            // Worked on here and stored once: the pieces lie side by side.
+            Piece p;
             for (int v = pieceStart(m_n, kPieces, c); v < pieceStart(m_n, kPieces, c + 1); ++v) {
                 if (!kept(v))
                     continue;
@@ -274,6 +275,7 @@ void VertexSearch::buildGrid(WorkerPool* pool) const
                         p.sum += d, ++p.count;
                 }
             }
+            pieces[size_t(c)] = p;
         }
     }, m_n > 4096 ? 1 : kPieces);
     float lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
@@ -354,10 +356,7 @@ void VertexSearch::buildGrid(WorkerPool* pool) const
     for (int s = 0; s < slabs; ++s)
         slabCount[size_t(s) + 1] += slabCount[size_t(s)];
     const int placed = slabCount[size_t(slabs)];
-    g.x.resize(size_t(placed));
-    g.y.resize(size_t(placed));
-    g.z.resize(size_t(placed));
-    g.id.resize(size_t(placed));
+    g.points.resize(size_t(placed));
     runOnPool(pool, slabs, [&](int s0, int s1) {
         for (int s = s0; s < s1; ++s) {
             size_t from = 0, to = 0;
@@ -370,10 +369,7 @@ void VertexSearch::buildGrid(WorkerPool* pool) const
                 if (cellOf[size_t(v)] < 0 || c < from || c >= to)
                     continue;
                 const int at = first[c + 1]++;
-                g.x[size_t(at)] = m_x[v];
-                g.y[size_t(at)] = m_y[v];
-                g.z[size_t(at)] = m_z[v];
-                g.id[size_t(at)] = v;
+                g.points[size_t(at)] = {m_x[v], m_y[v], m_z[v], v};
             }
         }
     }, 1);
@@ -402,10 +398,11 @@ bool VertexSearch::nearestInBox(const Grid& g, float x, float y, float z, float 
         for (int j = lo[1]; j <= hi[1]; ++j) {
             const size_t row = (size_t(k) * size_t(g.cells[1]) + size_t(j)) * size_t(g.cells[0]);
             for (int i = g.first[row + size_t(lo[0])]; i < g.first[row + size_t(hi[0]) + 1]; ++i) {
-                const float d = vertexDistance(g.x[size_t(i)], g.y[size_t(i)], g.z[size_t(i)], x, y, z);
+                const Grid::Point& p = g.points[size_t(i)];
+                const float d = vertexDistance(p.x, p.y, p.z, x, y, z);
                 if (d < best) {
                     best = d;
-                    at = g.id[size_t(i)];
+                    at = p.id;
                 }
             }
         }

@@ -16,6 +16,7 @@
 #include <initializer_list>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 class WorkerPool;
@@ -128,8 +129,12 @@ private:
         double inverse = 0;  // cells per unit
         int cells[3] = {0, 0, 0};
         UnsetVector<int> first;  // per cell, where its vertices begin; one more at the end
-        UnsetVector<float> x, y, z;
-        UnsetVector<int> id;
+        struct Point
+        {
+            float x, y, z;
+            int id;
+        };
+        UnsetVector<Point> points;  // by cell: a vertex in one cache line
     };
     const Grid& grid(WorkerPool* pool = nullptr) const;
     void buildGrid(WorkerPool* pool) const;

@@ -9,6 +9,8 @@
 
 namespace {
 
+constexpr std::uint16_t kDeletedMark = 0xffff;
+
 // Piece c of `pieces` over [0, n).
 int pieceStart(int n, int pieces, int c)
 {
@@ -420,7 +422,7 @@ NearestThree VertexSearch::nearestThree(float x, float y, float z) const
 void VertexSearch::begin(int start, int maxVertices, Marks& marks) const
 {
     // Searches from the same start (a vertex's neighbours one after another) share one gathering.
-    if (start == marks.lastStart && maxVertices == marks.lastMaxVertices)
+    if (start == marks.lastStart && maxVertices == marks.lastMaxVertices && marks.madeFor == this)
         return;
     std::vector<int>& members = marks.members;
     members.clear();
@@ -431,14 +433,18 @@ void VertexSearch::begin(int start, int maxVertices, Marks& marks) const
         return;
     marks.lastStart = start;
     marks.lastMaxVertices = maxVertices;
-    if (marks.stamp.size() < size_t(m_n))
-        marks.stamp.assign(size_t(m_n), 0);
-    if (++marks.generation == 0) {
-        std::fill(marks.stamp.begin(), marks.stamp.end(), 0);
+    // Two bytes a vertex: the deleted ones marked for good, the others with
+    // the number of the gathering that met them last.
+    if (marks.madeFor != this || marks.stamp.size() < size_t(m_n) || ++marks.generation == kDeletedMark) {
+        marks.stamp.resize(size_t(m_n));
+        for (int v = 0; v < m_n; ++v)
+            marks.stamp[size_t(v)] = m_deleted[size_t(v)] ? kDeletedMark : 0;
+        marks.madeFor = this;
         marks.generation = 1;
     }
     members.push_back(start);
-    marks.stamp[size_t(start)] = marks.generation;
+    if (marks.stamp[size_t(start)] != kDeletedMark)
+        marks.stamp[size_t(start)] = marks.generation;
     marks.nextNeighbour = m_offsets[size_t(start)];
 }
 
@@ -447,13 +453,13 @@ bool VertexSearch::grow(Marks& marks) const
     std::vector<int>& members = marks.members;
     if (marks.lastStart < 0 || int(members.size()) >= marks.lastMaxVertices)
         return false;
-    const unsigned gen = marks.generation;
+    const std::uint16_t gen = marks.generation;
     while (marks.expanding < members.size()) {
         const int u = members[marks.expanding];
         const int end = m_offsets[size_t(u) + 1];
         while (marks.nextNeighbour < end) {
             const int w = m_neighbours[size_t(marks.nextNeighbour++)];
-            if (marks.stamp[size_t(w)] == gen || m_deleted[size_t(w)])
+            if (const std::uint16_t s = marks.stamp[size_t(w)]; s == gen || s == kDeletedMark)
                 continue;
             marks.stamp[size_t(w)] = gen;
             members.push_back(w);

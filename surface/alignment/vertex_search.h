@@ -13,6 +13,7 @@
 #include "surface/mesh/vertex_index.h"
 
 #include <atomic>
+#include <cstdint>
 #include <initializer_list>
 #include <memory>
 #include <mutex>
@@ -77,10 +78,13 @@ public:
     // With the mesh's rings made flat already (flattenRings), taken over.
     VertexSearch(const SurfaceMesh& mesh, Deleted deleted, WorkerPool* pool, FlatRingTable&& rings);
 
+    // Which vertices a gathering has met (and, for good, which are deleted),
+    // for one search object.
     struct Marks
     {
-        std::vector<unsigned> stamp;
-        unsigned generation = 0;
+        std::vector<std::uint16_t> stamp;
+        std::uint16_t generation = 0;
+        const VertexSearch* madeFor = nullptr;
         std::vector<int> members;
         int lastStart = -1, lastMaxVertices = 0;  // what `members` were gathered for
         // Where the gathering goes on: the member being expanded and its next neighbour.

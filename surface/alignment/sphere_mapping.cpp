@@ -99,22 +99,26 @@ void mapSphereToSphere(const SurfaceMesh& source, const SurfaceMesh& target, std
     const int threads = pool ? pool->threads() : 1;
     // Both meshes' rings made flat and the target's cells, in pieces on all threads.
     FlatRingTable targetRings, sourceRings;
-    flattenRings({{target.neighbors.get(), target.nrOfVertices, &targetRings}, {source.neighbors.get(), n, &sourceRings}},
+    flattenRings({{target.neighbors.get(), target.nrOfVertices, &targetRings, target.vertexX.data(), target.vertexY.data(),
+                   target.vertexZ.data()},
+                  {source.neighbors.get(), n, &sourceRings, source.vertexX.data(), source.vertexY.data(),
+                   source.vertexZ.data()}},
                  pool);
     // No entry names a deleted vertex.
     const VertexSearch search(target, VertexSearch::Deleted::Skipped, pool, std::move(targetRings));
     const UnsetVector<int>& offsets = sourceRings.offsets;
     const UnsetVector<int>& flat = sourceRings.neighbours;
     search.prepareNearestDistances(pool);
-    auto x = [&](int v) { return source.vertexX[size_t(v)]; };
-    auto y = [&](int v) { return source.vertexY[size_t(v)]; };
-    auto z = [&](int v) { return source.vertexZ[size_t(v)]; };
+    // Each source vertex's position, and its nearest distance once found, in one cache line.
+    VertexPoint* points = sourceRings.points.data();
+    auto x = [&](int v) { return points[v][0]; };
+    auto y = [&](int v) { return points[v][1]; };
+    auto z = [&](int v) { return points[v][2]; };
     // 1. For every source vertex the distance of the nearest of all target
     //    vertices and one target vertex that near (found from the answer for
     //    a vertex close by), by stretches of vertices taken one at a time by
     //    the threads; the first thread walks the source breadth first from
     //    vertex 0 and searches vertex 0 in full before it takes any.
-    UnsetVector<float> nearest(static_cast<size_t>(n));
     UnsetVector<int> guess(static_cast<size_t>(n));
     WalkOrder w;
     int found0 = -1;
@@ -141,7 +145,7 @@ void mapSphereToSphere(const SurfaceMesh& source, const SurfaceMesh& target, std
             // From the answer for a vertex near, else for the vertex before.
             if (const int near = doneNear(first, v); near >= 0)
                 hint = near;
-            nearest[size_t(v)] = search.nearestDistance(x(v), y(v), z(v), hint);
+            points[v][3] = search.nearestDistance(x(v), y(v), z(v), hint);
             guess[size_t(v)] = hint;
         }
     };
@@ -170,10 +174,8 @@ void mapSphereToSphere(const SurfaceMesh& source, const SurfaceMesh& target, std
     found[0] = found0;
     from[0] = -1;
     auto searchFrom = [&](int start, int i, VertexSearch::Marks& m) {
-        const int v = order[i];
-        return start < 0 ? -1
-                         : search.nearestAroundKnowing(start, kMappingSearchVertices, x(v), y(v), z(v),
-                                                       nearest[size_t(v)], m);
+        const VertexPoint& p = points[order[i]];
+        return start < 0 ? -1 : search.nearestAroundKnowing(start, kMappingSearchVertices, p[0], p[1], p[2], p[3], m);
     };
     // 2. Every vertex searched, as the walk would, from its parent's
     //    counterpart, taking its parent's guess for it, each search stopping

@@ -35,6 +35,8 @@ void flattenRings(std::initializer_list<RingsToFlatten> meshes, WorkerPool* pool
         const int n = std::max(m.n, 0);
         m.table->offsets.resize(size_t(n) + 1);
         m.table->offsets[0] = 0;
+        if (m.x)
+            m.table->points.resize(size_t(n));
         const int count = pool && n > 4096 ? 8 * pool->threads() : 1;
         for (int c = 0; c < count; ++c)
             pieces.push_back({&m, pieceStart(n, count, c), pieceStart(n, count, c + 1)});
@@ -69,6 +71,9 @@ void flattenRings(std::initializer_list<RingsToFlatten> meshes, WorkerPool* pool
             const int n = piece.mesh->n;
             int* offsets = piece.mesh->table->offsets.data();
             int* neighbours = piece.mesh->table->neighbours.data();
+            if (const RingsToFlatten& m = *piece.mesh; m.x)
+                for (int v = piece.first; v < piece.end; ++v)
+                    m.table->points[size_t(v)] = {m.x[v], m.y[v], m.z[v], 0.0f};
             int at = piece.begin;
             bool out = false;
             for (int v = piece.first; v < piece.end; ++v) {
@@ -109,13 +114,24 @@ VertexSearch::VertexSearch(const SurfaceMesh& m, Deleted deleted, WorkerPool* po
                           rings->neighborCounts.size() >= qsizetype(m_n);
     if (hasRings) {
         FlatRingTable table;
-        flattenRings({{rings, m_n, &table}}, pool);
+        flattenRings({{rings, m_n, &table, m_x, m_y, m_z}}, pool);
         m_offsets = std::move(table.offsets);
         m_neighbours = std::move(table.neighbours);
+        m_points = std::move(table.points);
     } else {
         m_offsets.resize(size_t(m_n) + 1);
         std::fill(m_offsets.begin(), m_offsets.end(), 0);
+        makePoints(pool);
     }
+}
+
+void VertexSearch::makePoints(WorkerPool* pool)
+{
+    m_points.resize(size_t(m_n));
+    runOnPool(pool, m_n, [&](int first, int end) {
+        for (int v = first; v < end; ++v)
+            m_points[size_t(v)] = {m_x[v], m_y[v], m_z[v], 0.0f};
+    });
 }
 
 VertexSearch::VertexSearch(const SurfaceMesh& m, Deleted deleted, WorkerPool* pool, FlatRingTable&& rings)
@@ -125,6 +141,9 @@ VertexSearch::VertexSearch(const SurfaceMesh& m, Deleted deleted, WorkerPool* po
         return;
     m_offsets = std::move(rings.offsets);
     m_neighbours = std::move(rings.neighbours);
+    m_points = std::move(rings.points);
+    if (m_points.size() != size_t(m_n))
+        makePoints(pool);
 }
 
 void VertexSearch::setUp(const SurfaceMesh& m, Deleted deleted, WorkerPool* pool)
@@ -161,7 +180,8 @@ void VertexSearch::setUp(const SurfaceMesh& m, Deleted deleted, WorkerPool* pool
 
 float VertexSearch::distance(int v, float x, float y, float z) const
 {
-    const float dx = m_x[v] - x, dy = m_y[v] - y, dz = m_z[v] - z;
+    const VertexPoint& p = m_points[size_t(v)];
+    const float dx = p[0] - x, dy = p[1] - y, dz = p[2] - z;
     return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 

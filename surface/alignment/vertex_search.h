@@ -12,6 +12,7 @@
 #include "surface/mesh/nearest_vertex.h"
 #include "surface/mesh/vertex_index.h"
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <initializer_list>
@@ -53,15 +54,21 @@ using UnsetVector = std::vector<T, UnsetAllocator<T>>;
 
 // The ring entries of vertices 0 .. n - 1 that name one of them, flat:
 // vertex v's are neighbours[offsets[v] .. offsets[v + 1]), in ring order.
+// With coordinates, also each vertex's position in one cache line.
+using VertexPoint = std::array<float, 4>;  // x, y, z and a value of the caller's
 struct FlatRingTable
 {
     UnsetVector<int> offsets, neighbours;
+    UnsetVector<VertexPoint> points;
 };
 struct RingsToFlatten
 {
     const VertexNeighbors* rings;
     int n;
     FlatRingTable* table;
+    const float* x = nullptr;  // none: no points
+    const float* y = nullptr;
+    const float* z = nullptr;
 };
 // Makes the tables of one or more meshes at once, in pieces on the pool's
 // threads (the rings lie apart in memory).
@@ -75,7 +82,7 @@ public:
     enum class Deleted { Found, Skipped };
     // With a pool, the tables are made in pieces on its threads.
     explicit VertexSearch(const SurfaceMesh& mesh, Deleted deleted = Deleted::Found, WorkerPool* pool = nullptr);
-    // With the mesh's rings made flat already (flattenRings), taken over.
+    // With the mesh's rings (and points) made flat already (flattenRings), taken over.
     VertexSearch(const SurfaceMesh& mesh, Deleted deleted, WorkerPool* pool, FlatRingTable&& rings);
 
     // Which vertices a gathering has met (and, for good, which are deleted),
@@ -163,8 +170,10 @@ private:
     const float* m_y = nullptr;
     const float* m_z = nullptr;
     void setUp(const SurfaceMesh& mesh, Deleted deleted, WorkerPool* pool);
+    void makePoints(WorkerPool* pool);
 
     UnsetVector<int> m_offsets, m_neighbours;
+    UnsetVector<VertexPoint> m_points;  // the coordinates side by side, for the bounded searches
     std::vector<unsigned char> m_deleted;
     std::unique_ptr<NearestVertexFinder> m_whole;
 };

@@ -1,28 +1,36 @@
 #!/usr/bin/python3
-"""Times the sphere mapping and the spherical-map resampling beside scipy.
+"""Times the sphere mapping and the spherical-map resampling beside scipy, and
+the mapping's gain on four processors beside the tensor fit's.
 
-Usage: /usr/bin/python3 bench/compare_sphere_mapping.py <build folder>
+Usage: /usr/bin/python3 bench/compare_sphere_mapping.py <build folder> [first cpu]
 
-Runs <build>/bench/sphere_mapping_bench and, on the same sphere points (the
-benchmark's icospheres, rebuilt here by subdividing an icosahedron and
-projecting to radius 80), scipy's cKDTree build and k = 1 query of the copy
-turned by 3 degrees; and the k = 2 query of the 180 x 360 grid points with the
-inverse-distance mix of four maps in numpy. One-thread figures of both sides
-run pinned to one processor (taskset); four-thread ones where the scheduler
-puts them; the mapping figures are medians of five runs. Prints the load
-average first, and last what four processors give at the moment (four
-one-thread runs at once against one alone): the machine may be shared.
+Runs <build>/bench/sphere_mapping_bench's mapping rows (icospheres of levels
+5 to 7, uneven spheres of about 55,000, 149,000 and 312,000 vertices, each
+onto a copy turned by 3 degrees) on one thread pinned with taskset to
+processor first cpu (default 0) and on four threads pinned to first cpu ..
+first cpu + 3, taking turns five times with diffusion_bench's
+BM_FitTensorsOLS pinned the same ways (it takes as many threads as it may
+use); medians in milliseconds, each size's gain on four processors, the tensor
+fit's gain (the yardstick) and the size's gain as a share of it. Beside them
+scipy's cKDTree build and k = 1 query of the same points (the icospheres
+rebuilt here by subdividing an icosahedron, the uneven spheres as the
+benchmark writes them) on first cpu, median of five; last the k = 2 query of
+the 180 x 360 grid points with the inverse-distance mix of four maps in numpy
+beside the resampling, on all processors. Prints the load average before and
+after.
 """
 
 import json
 import os
-import shutil
 import subprocess
 import sys
+import tempfile
 import timeit
 
 import numpy as np
 from scipy.spatial import cKDTree
+
+FACTORS = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
 
 
 def icosphere(levels):
@@ -58,16 +66,13 @@ def turned(p, degrees=3.0):
     return t
 
 
-def pinned(cpus, args):
-    return ["taskset", "-c", cpus] + args if cpus and shutil.which("taskset") else args
-
-
-def ours(program, cpus, pattern):
-    out = subprocess.run(pinned(cpus, [program, "--benchmark_format=json", "--benchmark_filter=" + pattern,
-                                       "--benchmark_repetitions=5", "--benchmark_report_aggregates_only=true"]),
-                         capture_output=True, text=True, check=True)
-    return {b["run_name"].replace("/real_time", ""): b["real_time"] for b in json.loads(out.stdout)["benchmarks"]
-            if b.get("aggregate_name") == "median"}
+def run(program, cpus, pattern, env=None):
+    args = [program, "--benchmark_format=json", "--benchmark_filter=" + pattern, "--benchmark_min_time=0.5"]
+    if cpus is not None:
+        args = ["taskset", "-c", cpus] + args
+    out = subprocess.run(args, capture_output=True, text=True, check=True, env=env).stdout
+    return {b["name"].split("/real_time")[0]: b["real_time"] * FACTORS[b["time_unit"]]
+            for b in json.loads(out)["benchmarks"] if "error_occurred" not in b}
 
 
 def median_ms(f):
@@ -75,36 +80,57 @@ def median_ms(f):
 
 
 def main():
-    if len(sys.argv) != 2:
+    if len(sys.argv) < 2:
         sys.exit(__doc__)
     program = os.path.join(sys.argv[1], "bench", "sphere_mapping_bench")
-    cpus = sorted(os.sched_getaffinity(0))
-    one = str(cpus[-1])
-    print("load average: %.2f %.2f %.2f on %d processors" % (os.getloadavg() + (os.cpu_count(),)))
-    print("%-32s %10s %10s %10s %8s %8s" % ("map sphere onto turned copy", "ours 1 ms", "ours 4 ms", "cKDTree ms",
-                                              "1 / kd", "1 / 4"))
+    fit = os.path.join(sys.argv[1], "bench", "diffusion_bench")
+    first = int(sys.argv[2]) if len(sys.argv) > 2 else 0
+    sets = {"1": str(first), "4": "%d-%d" % (first, first + 3)}
+    before = os.getloadavg()
+    points = tempfile.mkdtemp(prefix="sphere_mapping_points_")
+    times = {}
+    for round in range(5):
+        for threads, cpus in sets.items():
+            env = dict(os.environ, SPHERE_MAPPING_BENCH_POINTS=points) if round == 0 else None
+            for name, ms in run(program, cpus, "Map.*/%s/real_time" % threads, env).items():
+                times.setdefault(name.rsplit("/", 1)[0], {}).setdefault(threads, []).append(ms)
+            for name, ms in run(fit, cpus, "BM_FitTensorsOLS").items():
+                times.setdefault(name, {}).setdefault(threads, []).append(ms)
+    med = lambda t: sorted(t)[len(t) // 2]
+    yard = med(times["BM_FitTensorsOLS"]["1"]) / med(times["BM_FitTensorsOLS"]["4"])
+    # The reference on the same points, pinned to the one-thread processor.
+    cpus = os.sched_getaffinity(0)
+    os.sched_setaffinity(0, {first})
+    reference = {}
     for level in (5, 6, 7):
-        # Each size's three figures one after the other, so that they see the same load.
-        name = "BM_MapSphereOntoTurnedCopy/%d" % level
-        a = ours(program, one, name + "/1/real_time")[name + "/1"]
-        b = ours(program, None, name + "/4/real_time")[name + "/4"]
         p = icosphere(level)
         t = turned(p)
-        os.sched_setaffinity(0, {cpus[-1]})
-        kd = median_ms(lambda: cKDTree(p).query(t, k=1))
-        os.sched_setaffinity(0, set(cpus))
-        print("%-32s %10.1f %10.1f %10.1f %8.2f %8.2f" % ("  %d vertices" % len(p), a, b, kd, a / kd, a / b))
-    # What four processors give now: four one-thread runs of the largest size
-    # at once against one alone (4 when nothing else runs).
-    name = "BM_MapSphereOntoTurnedCopy/7/1"
-    alone = ours(program, one, name + "/real_time")[name]
-    runs = [subprocess.Popen(pinned(None, [program, "--benchmark_format=json", "--benchmark_filter=" + name + "/real_time",
-                                        "--benchmark_repetitions=5", "--benchmark_report_aggregates_only=true"]),
-                             stdout=subprocess.PIPE, text=True) for _ in range(4)]
-    together = [next(b["real_time"] for b in json.loads(r.communicate()[0])["benchmarks"]
-                     if b.get("aggregate_name") == "median") for r in runs]
-    print("four one-thread runs at once: %.1f ms each (median), %.1f alone: the four processors give %.2fx" %
-          (float(np.median(together)), alone, 4 * alone / float(np.median(together))))
+        reference["BM_MapSphereOntoTurnedCopy/%d" % level] = (len(p), median_ms(lambda: cKDTree(p).query(t, k=1)))
+    for scale in (53, 87, 126):
+        path = os.path.join(points, "uneven_%d.f32" % scale)
+        if os.path.exists(path):
+            p = np.fromfile(path, "<f4").reshape(-1, 3).astype(float)
+            t = turned(p)
+            reference["BM_MapUnevenSphereOntoTurnedCopy/%d" % scale] = (
+                len(p), median_ms(lambda: cKDTree(p).query(t, k=1)))
+            os.remove(path)
+    os.rmdir(points)
+    os.sched_setaffinity(0, cpus)
+    print("load average before: %.1f %.1f %.1f, after: %.1f %.1f %.1f on %d processors"
+          % (before + os.getloadavg() + (os.cpu_count(),)))
+    print("%-26s %9.1f ms %9.1f ms  x%.2f (the yardstick)" % (
+        "tensor fit 96x96x60 x 31", med(times["BM_FitTensorsOLS"]["1"]), med(times["BM_FitTensorsOLS"]["4"]), yard))
+    print("%-26s %9s %12s %12s %7s %7s %12s %7s" % ("map sphere onto turned copy", "vertices", "ours 1", "ours 4",
+                                                      "gain", "share", "cKDTree 1", "1 / kd"))
+    for name in ["BM_MapSphereOntoTurnedCopy/%d" % l for l in (5, 6, 7)] + \
+                ["BM_MapUnevenSphereOntoTurnedCopy/%d" % s for s in (53, 87, 126)]:
+        if name not in times or name not in reference:
+            continue
+        one, four = med(times[name]["1"]), med(times[name]["4"])
+        vertices, kd = reference[name]
+        print("%-26s %9d %9.1f ms %9.1f ms  x%.2f %7.2f %9.1f ms %7.2f" % (
+            ("  icosphere" if "Uneven" not in name else "  uneven sphere"), vertices, one, four, one / four,
+            one / four / yard, kd, one / kd))
     out = subprocess.run([program, "--benchmark_format=json", "--benchmark_filter=Resample"], capture_output=True,
                          text=True, check=True)
     resample = json.loads(out.stdout)["benchmarks"][0]["real_time"]

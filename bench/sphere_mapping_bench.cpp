@@ -1,23 +1,42 @@
 // Sphere mapping: the nearest-vertex mapping of icospheres of 10,242, 40,962
-// and 163,842 vertices onto copies turned by 3 degrees, on one and on four
-// threads, and the resampling of four maps of the largest sphere into
-// 180 x 360 grids on all cores. bench/compare_sphere_mapping.py runs both
-// beside scipy's cKDTree (build and query, k = 1; k = 2 with the
-// inverse-distance mix in numpy) on the same points.
+// and 163,842 vertices, and of uneven spheres of about 55,000, 149,000 and
+// 312,000 vertices (bumpy balls reconstructed, smoothed and blown up onto a
+// sphere, as a cortex sphere comes about), onto copies turned by 3 degrees, on
+// one and on four threads; and the resampling of four maps of the largest
+// icosphere into 180 x 360 grids on all cores. bench/compare_sphere_mapping.py
+// runs these beside scipy's cKDTree (build and query, k = 1; k = 2 with the
+// inverse-distance mix in numpy) on the same points, and the threaded rows
+// beside the tensor fit's gain.
 
 #include "foundation/recording_feedback.h"
+#include "platform/platform.h"
 #include "preprocessing/worker_pool.h"
 #include "surface/alignment/sphere_maps.h"
 #include "surface/alignment/sphere_mapping.h"
 #include "surface/maps/surface_map_block.h"
 #include "surface/mesh/sphere_mesh.h"
+#include "surface/mesh/surface_reconstruction.h"
+#include "surface/morphing/morphing_engine.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QFile>
+
 #include <cmath>
+#include <cstdint>
 #include <thread>
 
 namespace {
+
+void turn(SurfaceMesh& m, float turnDegrees, double cx, double cy)
+{
+    const double t = turnDegrees * M_PI / 180, c = std::cos(t), s = std::sin(t);
+    for (int v = 0; v < m.nrOfVertices; ++v) {
+        const double x = m.vertexX[size_t(v)] - cx, y = m.vertexY[size_t(v)] - cy;
+        m.vertexX[size_t(v)] = float(cx + c * x - s * y);
+        m.vertexY[size_t(v)] = float(cy + s * x + c * y);
+    }
+}
 
 SurfaceMesh sphere(float turnDegrees, int level = 7)
 {
@@ -25,20 +44,79 @@ SurfaceMesh sphere(float turnDegrees, int level = 7)
     QString why;
     if (!buildSphereMesh(level, 80, 128, 128, 128, m, why))
         return m;
-    const double t = turnDegrees * M_PI / 180, c = std::cos(t), s = std::sin(t);
-    for (int v = 0; v < m.nrOfVertices; ++v) {
-        const double x = m.vertexX[size_t(v)] - 128, y = m.vertexY[size_t(v)] - 128;
-        m.vertexX[size_t(v)] = float(128 + c * x - s * y);
-        m.vertexY[size_t(v)] = float(128 + s * x + c * y);
-    }
+    turn(m, turnDegrees, 128, 128);
     return m;
 }
 
-void BM_MapSphereOntoTurnedCopy(benchmark::State& state)
+// A ball of radius 100 with gentle bumps (still seen whole from its centre),
+// scaled by `scale` in a volume that just holds it, reconstructed; its surface
+// smoothed by 200 passes of the morphing engine and every vertex put at
+// radius 80 from the centroid. Scales 0.53, 0.87 and 1.26 give 55,250,
+// 148,592 and 311,978 vertices. With SPHERE_MAPPING_BENCH_POINTS set to a
+// folder, the points are written there too (uneven_<scale x 100>.f32, x y z).
+SurfaceMesh unevenSphere(double scale)
 {
-    RecordingFeedback quiet;
-    const int level = int(state.range(0));
-    const SurfaceMesh source = sphere(3, level), target = sphere(0, level);
+    const int n = int(std::ceil(216 * scale)) + 4;
+    const double centre = n / 2.0;
+    std::vector<std::uint8_t> voxels(size_t(n) * n * n, 0);
+    for (int z = 0; z < n; ++z)
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x) {
+                const double dx = (x - centre) / scale, dy = (y - centre) / scale, dz = (z - centre) / scale;
+                const double r = std::sqrt(dx * dx + dy * dy + dz * dz);
+                if (r < 100 + 6 * std::sin(dx / 12) * std::sin(dy / 12) * std::sin(dz / 12))
+                    voxels[(size_t(z) * n + y) * n + x] = kBorderValue;
+            }
+    ReconstructionVolume volume;
+    volume.voxels = voxels.data();
+    volume.columns = volume.rows = volume.slices = n;
+    SurfaceMesh mesh;
+    QString why;
+    if (!reconstructSurfaceMesh(volume, false, mesh, why))
+        return {};
+    std::vector<std::uint8_t> none(8, 0);
+    MorphingInputs inputs;
+    inputs.volume.data = none.data();
+    inputs.volume.dimX = inputs.volume.dimY = inputs.volume.dimZ = 2;
+    MorphingParameters p;
+    p.nrOfMorphingIterations = 200;
+    p.smoothingForce = 0.5f;
+    p.smoothingMode = true;
+    p.keepSurfaceAreaConstant = false;
+    p.screenUpdatePeriod = 1000;
+    runMorphing(mesh, p, inputs, {}, std::max(1, platform::processorCount()));
+    double c[3] = {0, 0, 0};
+    for (int v = 0; v < mesh.nrOfVertices; ++v)
+        c[0] += mesh.vertexX[size_t(v)], c[1] += mesh.vertexY[size_t(v)], c[2] += mesh.vertexZ[size_t(v)];
+    for (double& a : c)
+        a /= std::max(mesh.nrOfVertices, 1);
+    for (int v = 0; v < mesh.nrOfVertices; ++v) {
+        const double x = mesh.vertexX[size_t(v)] - c[0], y = mesh.vertexY[size_t(v)] - c[1],
+                     z = mesh.vertexZ[size_t(v)] - c[2];
+        const double s = 80 / std::sqrt(x * x + y * y + z * z);
+        mesh.vertexX[size_t(v)] = float(128 + s * x);
+        mesh.vertexY[size_t(v)] = float(128 + s * y);
+        mesh.vertexZ[size_t(v)] = float(128 + s * z);
+    }
+    mesh.surfaceType = 2;
+    // The comparison script's cKDTree takes the same points from here.
+    if (const QString folder = qEnvironmentVariable("SPHERE_MAPPING_BENCH_POINTS"); !folder.isEmpty()) {
+        QFile f(QStringLiteral("%1/uneven_%2.f32").arg(folder).arg(qRound(scale * 100)));
+        if (f.open(QIODevice::WriteOnly))
+            for (int v = 0; v < mesh.nrOfVertices; ++v) {
+                const float p[3] = {mesh.vertexX[size_t(v)], mesh.vertexY[size_t(v)], mesh.vertexZ[size_t(v)]};
+                f.write(reinterpret_cast<const char*>(p), sizeof p);
+            }
+    }
+    return mesh;
+}
+
+void mapOntoTurnedCopy(benchmark::State& state, const SurfaceMesh& source, const SurfaceMesh& target)
+{
+    if (source.nrOfVertices == 0) {
+        state.SkipWithError("no sphere");
+        return;
+    }
     const int threads = int(state.range(1));
     WorkerPool pool(threads);
     std::vector<int> map;
@@ -48,9 +126,30 @@ void BM_MapSphereOntoTurnedCopy(benchmark::State& state)
     }
     state.counters["vertices"] = source.nrOfVertices;
 }
+
+void BM_MapSphereOntoTurnedCopy(benchmark::State& state)
+{
+    RecordingFeedback quiet;
+    const int level = int(state.range(0));
+    mapOntoTurnedCopy(state, sphere(3, level), sphere(0, level));
+}
 // Arguments: icosphere level, threads.
 BENCHMARK(BM_MapSphereOntoTurnedCopy)
     ->ArgsProduct({{5, 6, 7}, {1, 4}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void BM_MapUnevenSphereOntoTurnedCopy(benchmark::State& state)
+{
+    RecordingFeedback quiet;
+    const SurfaceMesh target = unevenSphere(double(state.range(0)) / 100);
+    SurfaceMesh source = copyOfGeometry(target);
+    turn(source, 3, 128, 128);
+    mapOntoTurnedCopy(state, source, target);
+}
+// Arguments: the ball's scale in hundredths, threads.
+BENCHMARK(BM_MapUnevenSphereOntoTurnedCopy)
+    ->ArgsProduct({{53, 87, 126}, {1, 4}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

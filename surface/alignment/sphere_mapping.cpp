@@ -3,55 +3,42 @@
 #include "preprocessing/worker_pool.h"
 #include "surface/alignment/vertex_search.h"
 
+#include <algorithm>
 #include <atomic>
-#include <functional>
-#include <optional>
 
 namespace {
 
-// The breadth-first order from vertex 0 over the source rings (entries
-// outside the mesh passed over), each vertex once, with the place in the
-// order of the vertex that reached it.
+// The breadth-first order from vertex 0 over the source's flat rings, each
+// vertex once, with the place in the order of the vertex that reached it.
 struct WalkOrder
 {
-    std::vector<int> order, parentAt;
+    UnsetVector<int> order, parentAt;
+    int reached = 0;
 };
 
-WalkOrder walkOrder(const SurfaceMesh& source)
+void walkOrder(const UnsetVector<int>& offsets, const UnsetVector<int>& flat, int n, WalkOrder& w)
 {
-    const int n = source.nrOfVertices;
-    const VertexNeighbors& rings = *source.neighbors;
-    // The rings lie apart in memory: one pass in vertex order makes them flat.
-    std::vector<int> offsets(size_t(n) + 1, 0), flat;
-    flat.reserve(size_t(7) * size_t(n));
-    for (int u = 0; u < n; ++u) {
-        const QVector<int>& ring = rings.ring(u);
-        const int* r = ring.constData();
-        const int count = std::min<int>(rings.count(u), int(ring.size()));
-        for (int k = 0; k < count; ++k)
-            if (r[k] >= 0 && r[k] < n)
-                flat.push_back(r[k]);
-        offsets[size_t(u) + 1] = int(flat.size());
-    }
-    WalkOrder w;
-    w.order.reserve(size_t(n));
-    w.parentAt.reserve(size_t(n));
-    w.parentAt.push_back(-1);
+    w.order.resize(size_t(n));
+    w.parentAt.resize(size_t(n));
     std::vector<unsigned char> met(size_t(n), 0);
-    w.order.push_back(0);
+    int* order = w.order.data();
+    int* parentAt = w.parentAt.data();
+    int reached = 1;
+    order[0] = 0;
+    parentAt[0] = -1;
     met[0] = 1;
-    for (size_t head = 0; head < w.order.size(); ++head) {
-        const int u = w.order[head];
+    for (int head = 0; head < reached; ++head) {
+        const int u = order[head];
         for (int k = offsets[size_t(u)]; k < offsets[size_t(u) + 1]; ++k) {
             const int v = flat[size_t(k)];
             if (met[size_t(v)])
                 continue;
             met[size_t(v)] = 1;
-            w.parentAt.push_back(int(head));
-            w.order.push_back(v);
+            parentAt[reached] = head;
+            order[reached++] = v;
         }
     }
-    return w;
+    w.reached = reached;
 }
 
 // With `complete`, a vertex the bounded search finds nothing for is searched
@@ -100,105 +87,138 @@ bool usable(const SurfaceMesh& m)
 void mapSphereToSphere(const SurfaceMesh& source, const SurfaceMesh& target, std::vector<int>& entries,
                        WorkerPool* pool)
 {
-    entries.assign(size_t(std::max(source.nrOfVertices, 0)), -1);
-    if (!usable(source) || !usable(target))
+    if (!usable(source) || !usable(target)) {
+        entries.assign(size_t(std::max(source.nrOfVertices, 0)), -1);
         return;
+    }
     const int n = source.nrOfVertices;
     // Below some 4,000 vertices the whole mapping takes a millisecond or less:
     // waking threads would cost more than they give.
     if (std::max(n, target.nrOfVertices) < 4096)
         pool = nullptr;
-    // The target's rings and the walk over the source side by side, then the
-    // target's cells on all threads.
-    std::optional<VertexSearch> targetSearch;
-    WalkOrder w;
-    auto setUp = [&](int part) {
-        if (part == 0)
-            targetSearch.emplace(target, VertexSearch::Deleted::Skipped);   // no entry names a deleted vertex
-        else
-            w = walkOrder(source);
-    };
-    if (pool)
-        pool->run(2, [&](int first, int end) {
-            for (int part = first; part < end; ++part)
-                setUp(part);
-        });
-    else
-        setUp(0), setUp(1);
-    const VertexSearch& search = *targetSearch;
+    const int threads = pool ? pool->threads() : 1;
+    // Both meshes' rings made flat and the target's cells, in pieces on all threads.
+    FlatRingTable targetRings, sourceRings;
+    flattenRings({{target.neighbors.get(), target.nrOfVertices, &targetRings, target.vertexX.data(), target.vertexY.data(),
+                   target.vertexZ.data()},
+                  {source.neighbors.get(), n, &sourceRings, source.vertexX.data(), source.vertexY.data(),
+                   source.vertexZ.data()}},
+                 pool);
+    // No entry names a deleted vertex.
+    const VertexSearch search(target, VertexSearch::Deleted::Skipped, pool, std::move(targetRings));
+    const UnsetVector<int>& offsets = sourceRings.offsets;
+    const UnsetVector<int>& flat = sourceRings.neighbours;
     search.prepareNearestDistances(pool);
-    const int reached = int(w.order.size());
-    // Results are kept by place in the walk order, so that each thread writes
-    // a stretch of its own, and put in place at the end.
-    std::vector<float> nearest(size_t(reached), kNoVertexDistance);
-    std::vector<int> guess(size_t(reached), -1), from(size_t(reached), -1), found(size_t(reached), -1);
-    auto position = [&](int i, int k) {
-        const size_t v = size_t(w.order[size_t(i)]);
-        return k == 0 ? source.vertexX[v] : k == 1 ? source.vertexY[v] : source.vertexZ[v];
+    // Each source vertex's position, and its nearest distance once found, in one cache line.
+    VertexPoint* points = sourceRings.points.data();
+    auto x = [&](int v) { return points[v][0]; };
+    auto y = [&](int v) { return points[v][1]; };
+    auto z = [&](int v) { return points[v][2]; };
+    // 1. For every source vertex the distance of the nearest of all target
+    //    vertices and one target vertex that near (found from the answer for
+    //    a vertex close by), by stretches of vertices taken one at a time by
+    //    the threads; the first thread walks the source breadth first from
+    //    vertex 0 and searches vertex 0 in full before it takes any.
+    UnsetVector<int> guess(static_cast<size_t>(n));
+    WalkOrder w;
+    int found0 = -1;
+    auto walk = [&] {
+        walkOrder(offsets, flat, n, w);
+        found0 = search.nearest(x(0), y(0), z(0));
     };
-    auto searchFrom = [&](int start, int i, VertexSearch::Marks& m) {
-        return start < 0 ? -1
-                         : search.nearestAroundKnowing(start, kMappingSearchVertices, position(i, 0), position(i, 1),
-                                                       position(i, 2), nearest[size_t(i)], m);
+    // The answer for a vertex of [first, v) one or two edges from v, else -1.
+    auto doneNear = [&](int first, int v) {
+        for (int k = offsets[size_t(v)]; k < offsets[size_t(v) + 1]; ++k)
+            if (const int u = flat[size_t(k)]; u >= first && u < v)
+                return guess[size_t(u)];
+        for (int k = offsets[size_t(v)]; k < offsets[size_t(v) + 1]; ++k) {
+            const int u = flat[size_t(k)];
+            for (int j = offsets[size_t(u)]; j < offsets[size_t(u) + 1]; ++j)
+                if (const int t = flat[size_t(j)]; t >= first && t < v)
+                    return guess[size_t(t)];
+        }
+        return -1;
     };
-    // 1. For every vertex of a stretch [first, end) of the walk the distance
-    //    of the nearest of all target vertices and one target vertex that
-    //    near (each answer the hint of the next).
     auto distances = [&](int first, int end) {
         int hint = -1;
-        for (int i = first; i < end; ++i) {
-            nearest[size_t(i)] = search.nearestDistance(position(i, 0), position(i, 1), position(i, 2), hint);
-            guess[size_t(i)] = hint;
+        for (int v = first; v < end; ++v) {
+            // From the answer for a vertex near, else for the vertex before.
+            if (const int near = doneNear(first, v); near >= 0)
+                hint = near;
+            points[v][3] = search.nearestDistance(x(v), y(v), z(v), hint);
+            guess[size_t(v)] = hint;
         }
+    };
+    // Stretches small enough that the threads end together.
+    const int stretch = std::clamp(n / (16 * threads), 256, 2048);
+    const int stretches = (n + stretch - 1) / stretch;
+    if (!pool) {
+        walk();
+        distances(0, n);
+    } else {
+        std::atomic<int> next{0};
+        std::atomic<bool> walking{false};
+        pool->run(threads, [&](int, int) {
+            if (!walking.exchange(true))
+                walk();
+            for (int b = next++; b < stretches; b = next++)
+                distances(b * stretch, std::min(n, (b + 1) * stretch));
+        });
+    }
+    const int reached = w.reached;
+    const int* order = w.order.data();
+    const int* parentAt = w.parentAt.data();
+    // Results are kept by place in the walk order, so that each thread writes
+    // a stretch of its own, and put in place at the end.
+    UnsetVector<int> from(static_cast<size_t>(reached)), found(static_cast<size_t>(reached));
+    found[0] = found0;
+    from[0] = -1;
+    auto searchFrom = [&](int start, int i, VertexSearch::Marks& m) {
+        const VertexPoint& p = points[order[i]];
+        return start < 0 ? -1 : search.nearestAroundKnowing(start, kMappingSearchVertices, p[0], p[1], p[2], p[3], m);
     };
     // 2. Every vertex searched, as the walk would, from its parent's
     //    counterpart, taking its parent's guess for it, each search stopping
     //    at the first gathered vertex as near as the nearest.
     auto searches = [&](VertexSearch::Marks& m, int first, int end) {
         for (int i = std::max(first, 1); i < end; ++i) {
-            const int parentAt = w.parentAt[size_t(i)];
-            const int start = parentAt == 0 ? found[0] : guess[size_t(parentAt)];
+            const int p = parentAt[i];
+            const int start = p == 0 ? found0 : guess[size_t(order[p])];
             from[size_t(i)] = start;
             found[size_t(i)] = searchFrom(start, i, m);
         }
     };
     // Stretches taken one at a time by the threads (a thread that waits for a
-    // processor holds up one stretch), each thread with its marks; all
-    // distances first, so that every parent's guess is there for its children.
-    const int threads = pool ? pool->threads() : 1;
-    // Each thread's marks on cache lines of their own: the gathering writes them all the time.
+    // processor holds up one stretch), each thread with its marks on cache
+    // lines of their own: the gathering writes them all the time.
     struct alignas(64) OwnMarks
     {
         VertexSearch::Marks m;
     };
     std::vector<OwnMarks> marks(static_cast<size_t>(threads));
-    constexpr int kStretch = 2048;
-    const int stretches = (reached + kStretch - 1) / kStretch;
-    if (!pool || stretches < 2) {
-        distances(0, reached);
-        found[0] = search.nearest(position(0, 0), position(0, 1), position(0, 2));
+    const int placeStretch = std::clamp(reached / (16 * threads), 256, 2048);
+    const int placeStretches = (reached + placeStretch - 1) / placeStretch;
+    if (!pool || placeStretches < 2) {
         searches(marks[0].m, 0, reached);
     } else {
         std::atomic<int> next{0};
-        pool->run(threads, [&](int, int) {
-            for (int b = next++; b < stretches; b = next++)
-                distances(b * kStretch, std::min(reached, (b + 1) * kStretch));
-        });
-        found[0] = search.nearest(position(0, 0), position(0, 1), position(0, 2));
-        next = 0;
         pool->run(threads, [&](int t0, int t1) {
             for (int t = t0; t < t1; ++t)
-                for (int b = next++; b < stretches; b = next++)
-                    searches(marks[size_t(t)].m, b * kStretch, std::min(reached, (b + 1) * kStretch));
+                for (int b = next++; b < placeStretches; b = next++)
+                    searches(marks[size_t(t)].m, b * placeStretch, std::min(reached, (b + 1) * placeStretch));
         });
     }
     // 3. In walk order, a vertex whose parent's counterpart is not the guess
     //    it was searched from is searched again: the entries are the walk's.
     for (int i = 1; i < reached; ++i)
-        if (found[size_t(w.parentAt[size_t(i)])] != from[size_t(i)])
-            found[size_t(i)] = searchFrom(found[size_t(w.parentAt[size_t(i)])], i, marks[0].m);
-    for (int i = 0; i < reached; ++i)
-        entries[size_t(w.order[size_t(i)])] = found[size_t(i)];
+        if (found[size_t(parentAt[i])] != from[size_t(i)])
+            found[size_t(i)] = searchFrom(found[size_t(parentAt[i])], i, marks[0].m);
+    if (reached < n || entries.size() != size_t(n))
+        entries.assign(size_t(n), -1);
+    runOnPool(pool, reached, [&](int first, int end) {
+        for (int i = first; i < end; ++i)
+            entries[size_t(order[i])] = found[size_t(i)];
+    }, 1 << 17);
 }
 
 bool completeSphereMapping(const SurfaceMesh& source, const SurfaceMesh& target, std::vector<int>& entries,

@@ -4,9 +4,149 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <mutex>
 
-VertexSearch::VertexSearch(const SurfaceMesh& m, Deleted deleted)
+namespace {
+
+constexpr std::uint16_t kDeletedMark = 0xffff;
+
+// Piece c of `pieces` over [0, n).
+int pieceStart(int n, int pieces, int c)
+{
+    return int(std::int64_t(n) * c / pieces);
+}
+
+}  // namespace
+
+void flattenRings(std::initializer_list<RingsToFlatten> meshes, WorkerPool* pool)
+{
+    // Pieces of every mesh's vertices in one list, each piece counted, then
+    // written where the pieces of its mesh before it end.
+    struct Piece
+    {
+        const RingsToFlatten* mesh;
+        int first, end;
+        int begin = 0;  // where its entries go
+        bool outside = false;
+    };
+    std::vector<Piece> pieces;
+    for (const RingsToFlatten& m : meshes) {
+        const int n = std::max(m.n, 0);
+        m.table->offsets.resize(size_t(n) + 1);
+        m.table->offsets[0] = 0;
+        if (m.x)
+            m.table->points.resize(size_t(n));
+        const int count = pool && n > 4096 ? 8 * pool->threads() : 1;
+        for (int c = 0; c < count; ++c)
+            pieces.push_back({&m, pieceStart(n, count, c), pieceStart(n, count, c + 1)});
+    }
+    auto length = [](const VertexNeighbors& r, int v) { return std::min<int>(r.count(v), int(r.ring(v).size())); };
+    // The ring lengths lie together: the places follow from them when every
+    // entry names a vertex of the mesh, as is the rule.
+    runOnPool(pool, int(pieces.size()), [&](int p0, int p1) {
+        for (int p = p0; p < p1; ++p) {
+            Piece& piece = pieces[size_t(p)];
+            int sum = 0;
+            for (int v = piece.first; v < piece.end; ++v)
+                sum += std::max(length(*piece.mesh->rings, v), 0);
+            piece.begin = sum;
+        }
+    }, 1);
+    for (size_t p = 0, sum = 0; p < pieces.size(); ++p) {
+        if (p > 0 && pieces[p].mesh != pieces[p - 1].mesh) {
+            pieces[p - 1].mesh->table->neighbours.resize(sum);
+            sum = 0;
+        }
+        const int count = pieces[p].begin;
+        pieces[p].begin = int(sum);
+        sum += size_t(count);
+        if (p + 1 == pieces.size())
+            pieces[p].mesh->table->neighbours.resize(sum);
+    }
+    runOnPool(pool, int(pieces.size()), [&](int p0, int p1) {
+        for (int p = p0; p < p1; ++p) {
+            Piece& piece = pieces[size_t(p)];
+            const VertexNeighbors& rings = *piece.mesh->rings;
+            const int n = piece.mesh->n;
+            int* offsets = piece.mesh->table->offsets.data();
+            int* neighbours = piece.mesh->table->neighbours.data();
+            if (const RingsToFlatten& m = *piece.mesh; m.x)
+                for (int v = piece.first; v < piece.end; ++v)
+                    m.table->points[size_t(v)] = {m.x[v], m.y[v], m.z[v], 0.0f};
+            int at = piece.begin;
+            bool out = false;
+            for (int v = piece.first; v < piece.end; ++v) {
+                const int* r = rings.ring(v).constData();
+                for (int k = 0, count = length(rings, v); k < count; ++k) {
+                    out |= r[k] < 0 || r[k] >= n;
+                    neighbours[at++] = r[k];
+                }
+                offsets[v + 1] = at;
+            }
+            piece.outside = out;
+        }
+    }, 1);
+    for (const RingsToFlatten& m : meshes) {
+        if (std::none_of(pieces.begin(), pieces.end(), [&](const Piece& p) { return p.mesh == &m && p.outside; }))
+            continue;
+        // Entries outside the mesh are left out (moved down in order).
+        UnsetVector<int>& offsets = m.table->offsets;
+        UnsetVector<int>& neighbours = m.table->neighbours;
+        int at = 0, read = 0;
+        for (int v = 0; v < m.n; ++v) {
+            for (; read < offsets[size_t(v) + 1]; ++read)
+                if (const int w = neighbours[size_t(read)]; w >= 0 && w < m.n)
+                    neighbours[size_t(at++)] = w;
+            offsets[size_t(v) + 1] = at;
+        }
+        neighbours.resize(size_t(at));
+    }
+}
+
+VertexSearch::VertexSearch(const SurfaceMesh& m, Deleted deleted, WorkerPool* pool)
+{
+    setUp(m, deleted, pool);
+    if (m_n == 0)
+        return;
+    const VertexNeighbors* rings = m.neighbors.get();
+    const bool hasRings = rings && rings->neighborLists.size() >= qsizetype(m_n) &&
+                          rings->neighborCounts.size() >= qsizetype(m_n);
+    if (hasRings) {
+        FlatRingTable table;
+        flattenRings({{rings, m_n, &table, m_x, m_y, m_z}}, pool);
+        m_offsets = std::move(table.offsets);
+        m_neighbours = std::move(table.neighbours);
+        m_points = std::move(table.points);
+    } else {
+        m_offsets.resize(size_t(m_n) + 1);
+        std::fill(m_offsets.begin(), m_offsets.end(), 0);
+        makePoints(pool);
+    }
+}
+
+void VertexSearch::makePoints(WorkerPool* pool)
+{
+    m_points.resize(size_t(m_n));
+    runOnPool(pool, m_n, [&](int first, int end) {
+        for (int v = first; v < end; ++v)
+            m_points[size_t(v)] = {m_x[v], m_y[v], m_z[v], 0.0f};
+    });
+}
+
+VertexSearch::VertexSearch(const SurfaceMesh& m, Deleted deleted, WorkerPool* pool, FlatRingTable&& rings)
+{
+    setUp(m, deleted, pool);
+    if (m_n == 0)
+        return;
+    m_offsets = std::move(rings.offsets);
+    m_neighbours = std::move(rings.neighbours);
+    m_points = std::move(rings.points);
+    if (m_points.size() != size_t(m_n))
+        makePoints(pool);
+}
+
+void VertexSearch::setUp(const SurfaceMesh& m, Deleted deleted, WorkerPool* pool)
 {
     const size_t n = size_t(std::max(m.nrOfVertices, 0));
     if (!m.holdsMesh() || m.vertexX.size() < n || m.vertexY.size() < n || m.vertexZ.size() < n ||
@@ -17,8 +157,10 @@ VertexSearch::VertexSearch(const SurfaceMesh& m, Deleted deleted)
     m_y = m.vertexY.data();
     m_z = m.vertexZ.data();
     m_deleted.resize(n);
-    for (size_t v = 0; v < n; ++v)
-        m_deleted[v] = m.colorCodes[v] < 0 ? 1 : 0;
+    runOnPool(pool, m_n, [&](int first, int end) {
+        for (int v = first; v < end; ++v)
+            m_deleted[size_t(v)] = m.colorCodes[size_t(v)] < 0 ? 1 : 0;
+    });
     m_skipDeleted = deleted == Deleted::Skipped && std::find(m_deleted.begin(), m_deleted.end(), 1) != m_deleted.end();
     if (m_skipDeleted) {
         // Lowest index first among the kept, as among all: ties go the same way.
@@ -34,27 +176,12 @@ VertexSearch::VertexSearch(const SurfaceMesh& m, Deleted deleted)
     } else {
         m_whole = std::make_unique<NearestVertexFinder>(m_x, m_y, m_z, m_n);
     }
-    m_offsets.assign(n + 1, 0);
-    const VertexNeighbors* rings = m.neighbors.get();
-    const bool hasRings = rings && rings->neighborLists.size() >= qsizetype(n) && rings->neighborCounts.size() >= qsizetype(n);
-    if (!hasRings)
-        return;
-    // One pass over the rings (they lie apart in memory: one pass is what costs).
-    m_neighbours.reserve(size_t(rings->neighborCounts.size() > 0 ? 7 * n : 0));
-    for (int v = 0; v < m_n; ++v) {
-        const QVector<int>& ring = rings->ring(v);
-        const int* r = ring.constData();
-        const int count = std::min<int>(rings->count(v), int(ring.size()));
-        for (int k = 0; k < count; ++k)
-            if (r[k] >= 0 && r[k] < m_n)
-                m_neighbours.push_back(r[k]);
-        m_offsets[size_t(v) + 1] = int(m_neighbours.size());
-    }
 }
 
 float VertexSearch::distance(int v, float x, float y, float z) const
 {
-    const float dx = m_x[v] - x, dy = m_y[v] - y, dz = m_z[v] - z;
+    const VertexPoint& p = m_points[size_t(v)];
+    const float dx = p[0] - x, dy = p[1] - y, dz = p[2] - z;
     return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
@@ -93,19 +220,20 @@ float VertexSearch::nearestDistance(float x, float y, float z, int& hint) const
         }
     }
     // Any vertex nearer than the bound lies in the box of that reach about the point.
+    const Grid& g = grid();
     float best = bound;
     int found = at;
-    if (at >= 0 && nearestInBox(x, y, z, bound, best, found)) {
+    if (at >= 0 && nearestInBox(g, x, y, z, bound, best, found)) {
         hint = found;
         return best;
     }
-    if (!grid().first.empty()) {
+    if (!g.first.empty()) {
         // No hint, or one too far: boxes growing from a cell's size until one
         // holds a vertex within its reach.
-        for (double reach = 1 / grid().inverse; reach < kNoVertexDistance; reach *= 2) {
+        for (double reach = 1 / g.inverse; reach < kNoVertexDistance; reach *= 2) {
             best = kNoVertexDistance;
             found = -1;
-            if (!nearestInBox(x, y, z, float(reach), best, found))
+            if (!nearestInBox(g, x, y, z, float(reach), best, found))
                 break;
             if (best <= reach) {
                 hint = found;
@@ -121,125 +249,157 @@ float VertexSearch::nearestDistance(float x, float y, float z, int& hint) const
 
 const VertexSearch::Grid& VertexSearch::grid(WorkerPool* pool) const
 {
-    std::call_once(m_gridOnce, [this, pool] {
-        Grid& g = m_grid;
-        // The bounds of the finite kept vertices, by pieces (minima and maxima merge in any order).
-        float lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
-        bool any = false;
-        std::mutex merging;
-        runOnPool(pool, m_n, [&](int first, int end) {
-            float l[3] = {0, 0, 0}, h[3] = {0, 0, 0};
-            bool seen = false;
-            for (int v = first; v < end; ++v) {
-                const float p[3] = {m_x[v], m_y[v], m_z[v]};
-                if (skipped(v) || !std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2]))
-                    continue;
-                for (int a = 0; a < 3; ++a) {
-                    l[a] = seen ? std::min(l[a], p[a]) : p[a];
-                    h[a] = seen ? std::max(h[a], p[a]) : p[a];
-                }
-                seen = true;
-            }
-            if (!seen)
-                return;
-            const std::lock_guard<std::mutex> lock(merging);
-            for (int a = 0; a < 3; ++a) {
-                lo[a] = any ? std::min(lo[a], l[a]) : l[a];
-                hi[a] = any ? std::max(hi[a], h[a]) : h[a];
-            }
-            any = true;
+    if (!m_gridMade.load(std::memory_order_acquire))
+        std::call_once(m_gridOnce, [this, pool] {
+            buildGrid(pool);
+            m_gridMade.store(true, std::memory_order_release);
         });
-        // The mean length of the ring edges of every 16th vertex.
-        double sum = 0;
-        int count = 0;
-        for (int v = 0; v < m_n; v += 16)
-            for (int k = m_offsets[size_t(v)]; k < m_offsets[size_t(v) + 1]; ++k) {
-                const int u = m_neighbours[size_t(k)];
-                const double d = distance(u, m_x[v], m_y[v], m_z[v]);
-                if (std::isfinite(d))
-                    sum += d, ++count;
-            }
-        if (!any || count == 0 || !(sum > 0))
-            return;
-        double size = 2 * sum / count;
-        const double extent[3] = {double(hi[0]) - lo[0], double(hi[1]) - lo[1], double(hi[2]) - lo[2]};
-        auto cellsAt = [&](double s) {
-            double c = 1;
-            for (double e : extent)
-                c *= std::floor(e / s) + 1;
-            return c;
-        };
-        while (cellsAt(size) > 4.0 * m_n + 64)
-            size *= 1.26;
-        g.inverse = 1 / size;
-        for (int a = 0; a < 3; ++a) {
-            g.origin[a] = lo[a];
-            g.cells[a] = int(std::floor(extent[a] / size)) + 1;
-        }
-        const size_t cells = size_t(g.cells[0]) * size_t(g.cells[1]) * size_t(g.cells[2]);
-        std::vector<int> cellOf(size_t(m_n), -1);
-        runOnPool(pool, m_n, [&](int first, int end) {
-            for (int v = first; v < end; ++v) {
-                const float p[3] = {m_x[v], m_y[v], m_z[v]};
-                if (skipped(v) || !std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2]))
-                    continue;
-                size_t c = 0;
-                for (int a = 2; a >= 0; --a)
-                    c = c * size_t(g.cells[a]) +
-                        size_t(std::clamp(int((double(p[a]) - g.origin[a]) * g.inverse), 0, g.cells[a] - 1));
-                cellOf[size_t(v)] = int(c);
-            }
-        });
-        // Counted and placed by slabs of cells, each slab by one thread taking
-        // its vertices in index order: the order within a cell is the index order.
-        g.first.assign(cells + 1, 0);
-        const int slabs = pool && m_n > 4096 ? pool->threads() : 1;
-        auto slabBounds = [&](int s, size_t& from, size_t& to) {
-            from = cells * size_t(s) / size_t(slabs);
-            to = cells * size_t(s + 1) / size_t(slabs);
-        };
-        runOnPool(pool, slabs, [&](int s0, int s1) {
-            for (int s = s0; s < s1; ++s) {
-                size_t from = 0, to = 0;
-                slabBounds(s, from, to);
-                for (int v = 0; v < m_n; ++v) {
-                    const size_t c = size_t(cellOf[size_t(v)]);
-                    if (cellOf[size_t(v)] >= 0 && c >= from && c < to)
-                        ++g.first[c + 1];
-                }
-            }
-        }, 1);
-        for (size_t c = 0; c < cells; ++c)
-            g.first[c + 1] += g.first[c];
-        const int placed = g.first[cells];
-        g.x.resize(size_t(placed));
-        g.y.resize(size_t(placed));
-        g.z.resize(size_t(placed));
-        g.id.resize(size_t(placed));
-        std::vector<int> next(g.first.begin(), g.first.end() - 1);
-        runOnPool(pool, slabs, [&](int s0, int s1) {
-            for (int s = s0; s < s1; ++s) {
-                size_t from = 0, to = 0;
-                slabBounds(s, from, to);
-                for (int v = 0; v < m_n; ++v) {
-                    const size_t c = size_t(cellOf[size_t(v)]);
-                    if (cellOf[size_t(v)] < 0 || c < from || c >= to)
-                        continue;
-                    const int at = next[c]++;
-                    g.x[size_t(at)] = m_x[v];
-                    g.y[size_t(at)] = m_y[v];
-                    g.z[size_t(at)] = m_z[v];
-                    g.id[size_t(at)] = v;
-                }
-            }
-        }, 1);
-    });
     return m_grid;
 }
 
-bool VertexSearch::nearestInBox(float x, float y, float z, float reach, float& best, int& at) const
+void VertexSearch::buildGrid(WorkerPool* pool) const
 {
-    const Grid& g = grid();
+    Grid& g = m_grid;
+    auto kept = [&](int v) {
+        return !skipped(v) && std::isfinite(m_x[v]) && std::isfinite(m_y[v]) && std::isfinite(m_z[v]);
+    };
+    // In pieces of a fixed number: the bounds of the finite kept vertices
+    // (minima and maxima merge in any order) and the mean length of the ring
+    // edges of every 16th vertex.
+    constexpr int kPieces = 64;
+    struct Piece
+    {
+        float lo[3] = {INFINITY, INFINITY, INFINITY}, hi[3] = {-INFINITY, -INFINITY, -INFINITY};
+        bool seen = false;
+        double sum = 0;
+        int count = 0;
+    };
+    std::vector<Piece> pieces(kPieces);
+    const int sampled = (m_n + 15) / 16;
+    runOnPool(pool, kPieces, [&](int c0, int c1) {
+        for (int c = c0; c < c1; ++c) {
+            // Worked on here and stored once: the pieces lie side by side.
+            Piece p;
+            for (int v = pieceStart(m_n, kPieces, c); v < pieceStart(m_n, kPieces, c + 1); ++v) {
+                if (!kept(v))
+                    continue;
+                p.lo[0] = std::min(p.lo[0], m_x[v]), p.hi[0] = std::max(p.hi[0], m_x[v]);
+                p.lo[1] = std::min(p.lo[1], m_y[v]), p.hi[1] = std::max(p.hi[1], m_y[v]);
+                p.lo[2] = std::min(p.lo[2], m_z[v]), p.hi[2] = std::max(p.hi[2], m_z[v]);
+                p.seen = true;
+            }
+            for (int i = pieceStart(sampled, kPieces, c); i < pieceStart(sampled, kPieces, c + 1); ++i) {
+                const int v = 16 * i;
+                for (int k = m_offsets[size_t(v)]; k < m_offsets[size_t(v) + 1]; ++k) {
+                    const int u = m_neighbours[size_t(k)];
+                    const double d = distance(u, m_x[v], m_y[v], m_z[v]);
+                    if (std::isfinite(d))
+                        p.sum += d, ++p.count;
+                }
+            }
+            pieces[size_t(c)] = p;
+        }
+    }, m_n > 4096 ? 1 : kPieces);
+    float lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+    bool any = false;
+    double sum = 0;
+    int count = 0;
+    for (const Piece& p : pieces) {
+        sum += p.sum, count += p.count;
+        if (!p.seen)
+            continue;
+        for (int a = 0; a < 3; ++a) {
+            lo[a] = any ? std::min(lo[a], p.lo[a]) : p.lo[a];
+            hi[a] = any ? std::max(hi[a], p.hi[a]) : p.hi[a];
+        }
+        any = true;
+    }
+    if (!any || count == 0 || !(sum > 0))
+        return;
+    double size = 2 * sum / count;
+    const double extent[3] = {double(hi[0]) - lo[0], double(hi[1]) - lo[1], double(hi[2]) - lo[2]};
+    auto cellsAt = [&](double s) {
+        double c = 1;
+        for (double e : extent)
+            c *= std::floor(e / s) + 1;
+        return c;
+    };
+    while (cellsAt(size) > 4.0 * m_n + 64)
+        size *= 1.26;
+    g.inverse = 1 / size;
+    for (int a = 0; a < 3; ++a) {
+        g.origin[a] = lo[a];
+        g.cells[a] = int(std::floor(extent[a] / size)) + 1;
+    }
+    const size_t cells = size_t(g.cells[0]) * size_t(g.cells[1]) * size_t(g.cells[2]);
+    UnsetVector<int> cellOf(static_cast<size_t>(m_n));
+    runOnPool(pool, m_n, [&](int first, int end) {
+        for (int v = first; v < end; ++v) {
+            if (!kept(v)) {
+                cellOf[size_t(v)] = -1;
+                continue;
+            }
+            const float p[3] = {m_x[v], m_y[v], m_z[v]};
+            size_t c = 0;
+            for (int a = 2; a >= 0; --a)
+                c = c * size_t(g.cells[a]) +
+                    size_t(std::clamp(int((double(p[a]) - g.origin[a]) * g.inverse), 0, g.cells[a] - 1));
+            cellOf[size_t(v)] = int(c);
+        }
+    });
+    // A counting sort by slabs of cells, each slab by one thread taking its
+    // vertices in index order, so that the order within a cell is the index
+    // order. first[c + 2] counts cell c, then becomes where cell c + 1
+    // begins; placing moves first[c + 1] from where cell c begins to where it
+    // ends, which leaves first[c] where cell c begins.
+    g.first.resize(cells + 2);
+    g.first[0] = g.first[1] = 0;
+    const int slabs = pool && m_n > 4096 ? pool->threads() : 1;
+    std::vector<int> slabCount(size_t(slabs) + 1, 0);
+    auto slabBounds = [&](int s, size_t& from, size_t& to) {
+        from = cells * size_t(s) / size_t(slabs);
+        to = cells * size_t(s + 1) / size_t(slabs);
+    };
+    int* first = g.first.data();
+    runOnPool(pool, slabs, [&](int s0, int s1) {
+        for (int s = s0; s < s1; ++s) {
+            size_t from = 0, to = 0;
+            slabBounds(s, from, to);
+            std::fill(first + from + 2, first + to + 2, 0);
+            int inSlab = 0;
+            for (int v = 0; v < m_n; ++v) {
+                const size_t c = size_t(cellOf[size_t(v)]);
+                if (cellOf[size_t(v)] >= 0 && c >= from && c < to)
+                    ++first[c + 2], ++inSlab;
+            }
+            slabCount[size_t(s) + 1] = inSlab;
+        }
+    }, 1);
+    for (int s = 0; s < slabs; ++s)
+        slabCount[size_t(s) + 1] += slabCount[size_t(s)];
+    const int placed = slabCount[size_t(slabs)];
+    g.points.resize(size_t(placed));
+    runOnPool(pool, slabs, [&](int s0, int s1) {
+        for (int s = s0; s < s1; ++s) {
+            size_t from = 0, to = 0;
+            slabBounds(s, from, to);
+            int running = slabCount[size_t(s)];
+            for (size_t c = from; c < to; ++c)
+                first[c + 2] = running += first[c + 2];
+            for (int v = 0; v < m_n; ++v) {
+                const size_t c = size_t(cellOf[size_t(v)]);
+                if (cellOf[size_t(v)] < 0 || c < from || c >= to)
+                    continue;
+                const int at = first[c + 1]++;
+                g.points[size_t(at)] = {m_x[v], m_y[v], m_z[v], v};
+            }
+        }
+    }, 1);
+    g.first.resize(cells + 1);
+}
+
+bool VertexSearch::nearestInBox(const Grid& g, float x, float y, float z, float reach, float& best, int& at) const
+{
     if (g.first.empty())
         return false;
     // A vertex outside the box is farther than `reach` in exact arithmetic,
@@ -260,10 +420,11 @@ bool VertexSearch::nearestInBox(float x, float y, float z, float reach, float& b
         for (int j = lo[1]; j <= hi[1]; ++j) {
             const size_t row = (size_t(k) * size_t(g.cells[1]) + size_t(j)) * size_t(g.cells[0]);
             for (int i = g.first[row + size_t(lo[0])]; i < g.first[row + size_t(hi[0]) + 1]; ++i) {
-                const float d = vertexDistance(g.x[size_t(i)], g.y[size_t(i)], g.z[size_t(i)], x, y, z);
+                const Grid::Point& p = g.points[size_t(i)];
+                const float d = vertexDistance(p.x, p.y, p.z, x, y, z);
                 if (d < best) {
                     best = d;
-                    at = g.id[size_t(i)];
+                    at = p.id;
                 }
             }
         }
@@ -281,7 +442,7 @@ NearestThree VertexSearch::nearestThree(float x, float y, float z) const
 void VertexSearch::begin(int start, int maxVertices, Marks& marks) const
 {
     // Searches from the same start (a vertex's neighbours one after another) share one gathering.
-    if (start == marks.lastStart && maxVertices == marks.lastMaxVertices)
+    if (start == marks.lastStart && maxVertices == marks.lastMaxVertices && marks.madeFor == this)
         return;
     std::vector<int>& members = marks.members;
     members.clear();
@@ -292,14 +453,18 @@ void VertexSearch::begin(int start, int maxVertices, Marks& marks) const
         return;
     marks.lastStart = start;
     marks.lastMaxVertices = maxVertices;
-    if (marks.stamp.size() < size_t(m_n))
-        marks.stamp.assign(size_t(m_n), 0);
-    if (++marks.generation == 0) {
-        std::fill(marks.stamp.begin(), marks.stamp.end(), 0);
+    // Two bytes a vertex: the deleted ones marked for good, the others with
+    // the number of the gathering that met them last.
+    if (marks.madeFor != this || marks.stamp.size() < size_t(m_n) || ++marks.generation == kDeletedMark) {
+        marks.stamp.resize(size_t(m_n));
+        for (int v = 0; v < m_n; ++v)
+            marks.stamp[size_t(v)] = m_deleted[size_t(v)] ? kDeletedMark : 0;
+        marks.madeFor = this;
         marks.generation = 1;
     }
     members.push_back(start);
-    marks.stamp[size_t(start)] = marks.generation;
+    if (marks.stamp[size_t(start)] != kDeletedMark)
+        marks.stamp[size_t(start)] = marks.generation;
     marks.nextNeighbour = m_offsets[size_t(start)];
 }
 
@@ -308,13 +473,13 @@ bool VertexSearch::grow(Marks& marks) const
     std::vector<int>& members = marks.members;
     if (marks.lastStart < 0 || int(members.size()) >= marks.lastMaxVertices)
         return false;
-    const unsigned gen = marks.generation;
+    const std::uint16_t gen = marks.generation;
     while (marks.expanding < members.size()) {
         const int u = members[marks.expanding];
         const int end = m_offsets[size_t(u) + 1];
         while (marks.nextNeighbour < end) {
             const int w = m_neighbours[size_t(marks.nextNeighbour++)];
-            if (marks.stamp[size_t(w)] == gen || m_deleted[size_t(w)])
+            if (const std::uint16_t s = marks.stamp[size_t(w)]; s == gen || s == kDeletedMark)
                 continue;
             marks.stamp[size_t(w)] = gen;
             members.push_back(w);

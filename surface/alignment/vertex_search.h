@@ -12,11 +12,67 @@
 #include "surface/mesh/nearest_vertex.h"
 #include "surface/mesh/vertex_index.h"
 
-class WorkerPool;
-
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
+
+class WorkerPool;
+
+// Vectors sized without zero-filling, for tables whose every element is
+// written before it is read.
+template <class T>
+struct UnsetAllocator : std::allocator<T>
+{
+    template <class U>
+    struct rebind
+    {
+        using other = UnsetAllocator<U>;
+    };
+    UnsetAllocator() = default;
+    template <class U>
+    UnsetAllocator(const UnsetAllocator<U>&) noexcept
+    {
+    }
+    template <class U>
+    void construct(U* p) noexcept
+    {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+template <class T>
+using UnsetVector = std::vector<T, UnsetAllocator<T>>;
+
+// The ring entries of vertices 0 .. n - 1 that name one of them, flat:
+// vertex v's are neighbours[offsets[v] .. offsets[v + 1]), in ring order.
+// With coordinates, also each vertex's position in one cache line.
+using VertexPoint = std::array<float, 4>;  // x, y, z and a value of the caller's
+struct FlatRingTable
+{
+    UnsetVector<int> offsets, neighbours;
+    UnsetVector<VertexPoint> points;
+};
+struct RingsToFlatten
+{
+    const VertexNeighbors* rings;
+    int n;
+    FlatRingTable* table;
+    const float* x = nullptr;  // none: no points
+    const float* y = nullptr;
+    const float* z = nullptr;
+};
+// Makes the tables of one or more meshes at once, in pieces on the pool's
+// threads (the rings lie apart in memory).
+void flattenRings(std::initializer_list<RingsToFlatten> meshes, WorkerPool* pool = nullptr);
 
 class VertexSearch
 {
@@ -24,12 +80,18 @@ public:
     // With Skipped, the whole-mesh searches pass over deleted vertices too
     // (the bounded ones always do): no answer is ever a deleted vertex.
     enum class Deleted { Found, Skipped };
-    explicit VertexSearch(const SurfaceMesh& mesh, Deleted deleted = Deleted::Found);
+    // With a pool, the tables are made in pieces on its threads.
+    explicit VertexSearch(const SurfaceMesh& mesh, Deleted deleted = Deleted::Found, WorkerPool* pool = nullptr);
+    // With the mesh's rings (and points) made flat already (flattenRings), taken over.
+    VertexSearch(const SurfaceMesh& mesh, Deleted deleted, WorkerPool* pool, FlatRingTable&& rings);
 
+    // Which vertices a gathering has met (and, for good, which are deleted),
+    // for one search object.
     struct Marks
     {
-        std::vector<unsigned> stamp;
-        unsigned generation = 0;
+        std::vector<std::uint16_t> stamp;
+        std::uint16_t generation = 0;
+        const VertexSearch* madeFor = nullptr;
         std::vector<int> members;
         int lastStart = -1, lastMaxVertices = 0;  // what `members` were gathered for
         // Where the gathering goes on: the member being expanded and its next neighbour.
@@ -49,8 +111,8 @@ public:
     // Makes the cells nearestDistance() uses (else its first call does).
     void prepareNearestDistances(WorkerPool* pool = nullptr) const { grid(pool); }
     // The flat rings: vertex v's neighbours are neighbours()[offsets()[v] .. offsets()[v + 1]).
-    const std::vector<int>& offsets() const { return m_offsets; }
-    const std::vector<int>& neighbours() const { return m_neighbours; }
+    const UnsetVector<int>& offsets() const { return m_offsets; }
+    const UnsetVector<int>& neighbours() const { return m_neighbours; }
     NearestThree nearestThree(float x, float y, float z) const;
     // Among at most `maxVertices` vertices gathered breadth first from `start`
     // (the start first, deleted vertices not gathered); -1 for a start outside the mesh.
@@ -77,20 +139,26 @@ private:
         double origin[3] = {0, 0, 0};
         double inverse = 0;  // cells per unit
         int cells[3] = {0, 0, 0};
-        std::vector<int> first;  // per cell, where its vertices begin; one more at the end
-        std::vector<float> x, y, z;
-        std::vector<int> id;
+        UnsetVector<int> first;  // per cell, where its vertices begin; one more at the end
+        struct Point
+        {
+            float x, y, z;
+            int id;
+        };
+        UnsetVector<Point> points;  // by cell: a vertex in one cache line
     };
     const Grid& grid(WorkerPool* pool = nullptr) const;
+    void buildGrid(WorkerPool* pool) const;
     // The smallest distance among the vertices within `reach` of the point on
     // every axis (and one of them); false when that box spans too many cells.
-    bool nearestInBox(float x, float y, float z, float reach, float& best, int& at) const;
+    bool nearestInBox(const Grid& g, float x, float y, float z, float reach, float& best, int& at) const;
 
     // A vertex of the whole-mesh finder as a mesh vertex (-1 stays -1).
     int meshVertex(int v) const { return v < 0 || m_kept.empty() ? v : m_kept[size_t(v)]; }
     bool skipped(int v) const { return m_skipDeleted && m_deleted[size_t(v)]; }
 
     mutable std::once_flag m_gridOnce;
+    mutable std::atomic<bool> m_gridMade{false};
     mutable Grid m_grid;
     int m_n = 0;
     bool m_skipDeleted = false;
@@ -101,7 +169,11 @@ private:
     const float* m_x = nullptr;
     const float* m_y = nullptr;
     const float* m_z = nullptr;
-    std::vector<int> m_offsets, m_neighbours;
+    void setUp(const SurfaceMesh& mesh, Deleted deleted, WorkerPool* pool);
+    void makePoints(WorkerPool* pool);
+
+    UnsetVector<int> m_offsets, m_neighbours;
+    UnsetVector<VertexPoint> m_points;  // the coordinates side by side, for the bounded searches
     std::vector<unsigned char> m_deleted;
     std::unique_ptr<NearestVertexFinder> m_whole;
 };

@@ -251,6 +251,65 @@ TEST(SphereMapping, UnreachedPartStaysUnsetUntilCompleted)
     EXPECT_EQ(map, (std::vector<int>{0, 1, 2, 3, 4, 5}));
 }
 
+// The sphere rebuilt, with a second, smaller one inside it that no edge joins to it.
+SurfaceMesh withLooseInnerSphere(const SurfaceMesh& outer, bool inside)
+{
+    const SurfaceMesh inner = icosphere(3, 70);
+    std::vector<std::array<float, 3>> v;
+    std::vector<std::array<int, 3>> t;
+    for (const SurfaceMesh* m : {&outer, &inner}) {
+        if (m == &inner && !inside)
+            break;
+        const int base = int(v.size());
+        for (int i = 0; i < m->nrOfVertices; ++i)
+            v.push_back({m->vertexX[size_t(i)], m->vertexY[size_t(i)], m->vertexZ[size_t(i)]});
+        for (int i = 0; i < m->nrOfTriangles; ++i)
+            t.push_back({base + m->triangles[size_t(3 * i)], base + m->triangles[size_t(3 * i + 1)],
+                         base + m->triangles[size_t(3 * i + 2)]});
+    }
+    return meshFrom(v, t);
+}
+
+TEST(SphereMapping, RingEntriesOutsideTheMeshAndLoosePartsGiveTheSameEntriesOnAnyThreads)
+{
+    // Large enough for the threads to take part.
+    const SurfaceMesh target = icosphere(5);
+    SurfaceMesh source = icosphere(5);
+    rotateAboutCentre(source, rotationAbout({0.2, 0.9, -0.3}, 5.0));
+    std::vector<int> clean;
+    mapSphereToSphere(source, target, clean);
+    ASSERT_EQ(std::count(clean.begin(), clean.end(), -1), 0);
+    WorkerPool pool(4);
+    // Entries naming no vertex, in the rings of both meshes, are passed over.
+    SurfaceMesh badSource = copyOfGeometry(source), badTarget = copyOfGeometry(target);
+    for (SurfaceMesh* m : {&badSource, &badTarget})
+        for (int v = 0; v < m->nrOfVertices; v += 7) {
+            QVector<int>& ring = m->neighbors->neighborLists[v];
+            ring.insert(v % 3, v % 2 ? -1 : m->nrOfVertices + v);
+            ++m->neighbors->neighborCounts[v];
+        }
+    for (WorkerPool* p : {static_cast<WorkerPool*>(nullptr), &pool}) {
+        std::vector<int> map;
+        mapSphereToSphere(badSource, badTarget, map, p);
+        EXPECT_EQ(map, clean);
+    }
+    // A part that the walk never reaches keeps -1, also in a vector that
+    // held a full mapping of that size before.
+    const SurfaceMesh twoPart = withLooseInnerSphere(source, true);
+    const int n = twoPart.nrOfVertices;
+    std::vector<int> outerAlone;
+    mapSphereToSphere(withLooseInnerSphere(source, false), target, outerAlone);
+    ASSERT_EQ(outerAlone.size(), size_t(source.nrOfVertices));
+    for (WorkerPool* p : {static_cast<WorkerPool*>(nullptr), &pool}) {
+        std::vector<int> map(size_t(n), 0);
+        std::iota(map.begin(), map.end(), 0);
+        mapSphereToSphere(twoPart, target, map, p);
+        ASSERT_EQ(map.size(), size_t(n));
+        EXPECT_EQ(std::vector<int>(map.begin(), map.begin() + source.nrOfVertices), outerAlone);
+        EXPECT_EQ(std::count(map.begin() + source.nrOfVertices, map.end(), -1), n - source.nrOfVertices);
+    }
+}
+
 TEST(SphereMapping, SpheresThatDoNotOverlapAreRefusedByTheCompletion)
 {
     const SurfaceMesh source = icosphere(3);

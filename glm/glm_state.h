@@ -3,6 +3,7 @@
 // Design and result settings of the GLM kept by a document, the options of
 // the GLM computations and of the contrast overlay, and the FDR state.
 
+#include "foundation/unset_allocator.h"
 #include "maps/fdr_table.h"
 #include "spatial/vtc_creation_box.h"
 
@@ -16,29 +17,7 @@
 
 // Float blocks of result maps: sized without zero-filling (every value is
 // written or read right after), so a large GLM file reads at disk speed.
-template <class T>
-struct UninitializedAllocator : std::allocator<T> {
-    template <class U>
-    struct rebind {
-        using other = UninitializedAllocator<U>;
-    };
-    UninitializedAllocator() = default;
-    template <class U>
-    UninitializedAllocator(const UninitializedAllocator<U>&) noexcept
-    {
-    }
-    template <class U>
-    void construct(U* p) noexcept
-    {
-        ::new (static_cast<void*>(p)) U;
-    }
-    template <class U, class... Args>
-    void construct(U* p, Args&&... args)
-    {
-        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-    }
-};
-using MapValues = std::vector<float, UninitializedAllocator<float>>;
+using MapValues = UnsetVector<float>;
 
 struct GLMState {
     // ---- Single-study design: value of predictor p at time point t at

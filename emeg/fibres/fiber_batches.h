@@ -10,6 +10,7 @@
 //   TensorGlyphBatch glyphs = buildTensorGlyphs(tensors, gradientToAnatomy, glyphParams);
 
 #include "emeg/fibres/fiber_types.h"
+#include "foundation/unset_allocator.h"
 
 #include <array>
 #include <cstdint>
@@ -37,33 +38,6 @@ struct FiberLineBatch
     std::vector<Strip> strips;
 };
 
-// Leaves resized elements unset: a tube batch is sized first and then
-// written whole (by several threads), so zeroing it first would only cost.
-template <typename T>
-struct UnsetOnResize : std::allocator<T>
-{
-    template <typename U>
-    struct rebind
-    {
-        using other = UnsetOnResize<U>;
-    };
-    UnsetOnResize() = default;
-    template <typename U>
-    UnsetOnResize(const UnsetOnResize<U>&) noexcept
-    {
-    }
-    template <typename U>
-    void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>)
-    {
-        ::new (static_cast<void*>(p)) U;
-    }
-    template <typename U, typename... A>
-    void construct(U* p, A&&... a)
-    {
-        ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
-    }
-};
-
 // The tube primitives of one group in scene coordinates.
 struct FiberTubeBatch
 {
@@ -74,8 +48,8 @@ struct FiberTubeBatch
         int first = 0;   // in vertices
         int count = 0;
     };
-    std::vector<double, UnsetOnResize<double>> positions, normals;   // 3 per vertex
-    std::vector<float, UnsetOnResize<float>> colors;                 // 3 per vertex, 0 to 1
+    UnsetVector<double> positions, normals;   // 3 per vertex
+    UnsetVector<float> colors;                 // 3 per vertex, 0 to 1
     std::vector<Primitive> primitives;
     int vertexCount() const { return int(positions.size() / 3); }
 };

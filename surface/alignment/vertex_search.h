@@ -9,6 +9,7 @@
 //   VertexSearch::Marks marks;
 //   const int w = search.nearestAround(start, 150, x, y, z, marks);
 
+#include "foundation/unset_allocator.h"
 #include "surface/mesh/nearest_vertex.h"
 #include "surface/mesh/vertex_index.h"
 
@@ -22,35 +23,6 @@
 #include <vector>
 
 class WorkerPool;
-
-// Vectors sized without zero-filling, for tables whose every element is
-// written before it is read.
-template <class T>
-struct UnsetAllocator : std::allocator<T>
-{
-    template <class U>
-    struct rebind
-    {
-        using other = UnsetAllocator<U>;
-    };
-    UnsetAllocator() = default;
-    template <class U>
-    UnsetAllocator(const UnsetAllocator<U>&) noexcept
-    {
-    }
-    template <class U>
-    void construct(U* p) noexcept
-    {
-        ::new (static_cast<void*>(p)) U;
-    }
-    template <class U, class... Args>
-    void construct(U* p, Args&&... args)
-    {
-        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-    }
-};
-template <class T>
-using UnsetVector = std::vector<T, UnsetAllocator<T>>;
 
 // The ring entries of vertices 0 .. n - 1 that name one of them, flat:
 // vertex v's are neighbours[offsets[v] .. offsets[v + 1]), in ring order.

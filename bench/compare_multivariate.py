@@ -19,7 +19,7 @@ on one BLAS thread, and numpy.corrcoef of the stacked maps of 20 files x 30
 components over 60,000 voxels on as many BLAS threads as the distances have
 workers (with our means and the rest apart, and numpy's product of the
 centred maps alone). The four-thread gains beside the tensor fit's are
-printed by bench/compare_ica_threads.py. Both FastICAs start from their own random vectors, so the
+printed by bench/compare_thread_gains.py. Both FastICAs start from their own random vectors, so the
 iteration counts are printed beside the times. Prints which BLAS numpy uses:
 Debian's numpy runs on the reference BLAS unless an optimised one such as
 libopenblas0-pthread is installed.

@@ -10,8 +10,9 @@ pinned the same way; benches that take as many threads as they may use run
 with one filter, the others with their 1- and 4-thread arguments. All runs
 take turns five times; the table gives medians in milliseconds, each path's
 gain on four processors, the yardstick's gain and the path's gain as a share
-of it, with the load average before and after. Name rows (their first word)
-to run only those.
+of it, and the stages a bench counts (its "_ms" counters) on one and on four
+processors, with the load average before and after. Name rows (their first
+word) to run only those.
 """
 
 import json
@@ -28,9 +29,13 @@ ROWS = [
     ("vtc smoothing, 64x64x30 x 200", "preprocessing_bench", "gauss3D/one/", "gauss3D/four/"),
     ("sigma filter", "intensity_bench", "BM_SigmaFilterAllCores", "BM_SigmaFilterAllCores"),
     ("ica kernels, 60000 x 300, 30", "multivariate_bench",
-     "BM_SpatialIca_60000x300_30/1/", "BM_SpatialIca_60000x300_30/4/"),
+     "^BM_SpatialIca_60000x300_30/1/", "^BM_SpatialIca_60000x300_30/4/"),
+    ("ica reduction, 60000 x 200", "multivariate_bench",
+     "^BM_IcaReduction_60000/200/1/", "^BM_IcaReduction_60000/200/4/"),
+    ("ica reduction, 60000 x 400", "multivariate_bench",
+     "^BM_IcaReduction_60000/400/1/", "^BM_IcaReduction_60000/400/4/"),
     ("ica reduction, 60000 x 600", "multivariate_bench",
-     "BM_IcaReduction_60000/600/1/", "BM_IcaReduction_60000/600/4/"),
+     "^BM_IcaReduction_60000/600/1/", "^BM_IcaReduction_60000/600/4/"),
     ("fmr smoothing file, 200, format 2", "fmr_smoothing_bench",
      "BM_SmoothFmrGaussFile/200/2/", "BM_SmoothFmrGaussFile/200/2/"),
     ("fmr smoothing file, 200, format 3", "fmr_smoothing_bench",
@@ -43,10 +48,11 @@ def run(program, cpus, pattern):
     out = subprocess.run(["taskset", "-c", cpus, program, "--benchmark_format=json",
                           "--benchmark_filter=" + pattern, "--benchmark_min_time=0.3"],
                          capture_output=True, text=True, check=True).stdout
-    found = [b["real_time"] * FACTORS[b["time_unit"]] for b in json.loads(out)["benchmarks"]]
+    found = json.loads(out)["benchmarks"]
     if len(found) != 1:
         sys.exit("%s: %d benches match %s" % (program, len(found), pattern))
-    return found[0]
+    b = found[0]
+    return b["real_time"] * FACTORS[b["time_unit"]], {k: v for k, v in b.items() if k.endswith("_ms")}
 
 
 def main():
@@ -58,12 +64,15 @@ def main():
     rows = [r for r in ROWS if not wanted or r[0].split()[0] in wanted]
     one, four = str(first), "%d-%d" % (first, first + 3)
     before = os.getloadavg()
-    times = {}
+    times, stages = {}, {}
     for _ in range(5):
         for label, program, f1, f4 in [YARDSTICK] + rows:
             path = os.path.join(build, "bench", program)
-            times.setdefault((label, 1), []).append(run(path, one, f1))
-            times.setdefault((label, 4), []).append(run(path, four, f4))
+            for cpus, pattern, threads in ((one, f1, 1), (four, f4, 4)):
+                t, counted = run(path, cpus, pattern)
+                times.setdefault((label, threads), []).append(t)
+                for name, value in counted.items():
+                    stages.setdefault((label, name), {}).setdefault(threads, []).append(value)
     med = lambda t: sorted(t)[len(t) // 2]
     print("load average before: %.1f %.1f %.1f, after: %.1f %.1f %.1f on %d processors"
           % (before + os.getloadavg() + (os.cpu_count(),)))
@@ -73,6 +82,10 @@ def main():
         a, b = med(times[(label, 1)]), med(times[(label, 4)])
         share = "(the yardstick)" if label == YARDSTICK[0] else "%.2f" % (a / b / yard)
         print("%-36s %8.1f ms %8.1f ms  x%.2f  %s" % (label, a, b, a / b, share))
+        parts = ["%s %.1f/%.1f" % (name[:-3], med(v[1]), med(v[4]))
+                 for (row, name), v in stages.items() if row == label and 1 in v and 4 in v]
+        if parts:
+            print("%-36s %s" % ("  stages ms, 1 / 4 cpus:", ", ".join(parts)))
 
 
 if __name__ == "__main__":

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 namespace {
 
 quint16 swap16(quint16 v)
@@ -27,12 +31,27 @@ bool dicomVrHasLongLength(const char vr[2])
     }
 }
 
-qint64 nextPixelDataTag(const unsigned char* d, qint64 size, qint64 from, qint64 limit, int& byteOrder)
+namespace {
+
+// Bytes p, p+1 are the tag's (either order) and p+2, p+3 its element.
+inline bool pixelDataTagAt(const unsigned char* d, qint64 p, int& byteOrder)
+{
+    if (!((d[p] == 0xE0 && d[p + 1] == 0x7F) || (d[p] == 0x7F && d[p + 1] == 0xE0)))
+        return false;
+    if (d[p + 2] == 0x10 && d[p + 3] == 0x00)
+        byteOrder = 1;
+    else if (d[p + 2] == 0x00 && d[p + 3] == 0x10)
+        byteOrder = 2;
+    else
+        return false;
+    return true;
+}
+
+qint64 nextTagByBytes(const unsigned char* d, qint64 size, qint64 from, qint64 limit, int& byteOrder)
 {
     // Every candidate pair holds a 7F byte, so memchr finds them without
     // looking at each pair.
-    limit = std::min(limit, size - 3);
-    qint64 at = std::max<qint64>(from, 0);
+    qint64 at = from;
     while (at < limit + 1) {
         const void* hit = std::memchr(d + at, 0x7F, size_t(limit + 1 - at));
         if (!hit)
@@ -43,17 +62,62 @@ qint64 nextPixelDataTag(const unsigned char* d, qint64 size, qint64 from, qint64
         const qint64 p = (q % 2 == 1) ? q - 1 : q;
         if (p < from || p >= limit)
             continue;
-        if (!((d[p] == 0xE0 && d[p + 1] == 0x7F) || (d[p] == 0x7F && d[p + 1] == 0xE0)))
-            continue;
-        if (d[p + 2] == 0x10 && d[p + 3] == 0x00)
-            byteOrder = 1;
-        else if (d[p + 2] == 0x00 && d[p + 3] == 0x10)
-            byteOrder = 2;
-        else
-            continue;
-        return p;
+        if (pixelDataTagAt(d, p, byteOrder))
+            return p;
     }
+    (void)size;
     return -1;
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// 128 bytes at a time: the 16-bit words at even offsets are compared with
+// the tag's two byte orders; a block holding one is looked at pair by pair.
+__attribute__((target("avx2"), always_inline)) inline __m256i tagWords(const unsigned char* at)
+{
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    return _mm256_or_si256(_mm256_cmpeq_epi16(v, _mm256_set1_epi16(qint16(0x7FE0))),
+                           _mm256_cmpeq_epi16(v, _mm256_set1_epi16(qint16(0xE07F))));
+}
+
+__attribute__((target("avx2"))) qint64 nextTagWide(const unsigned char* d, qint64 size, qint64 from, qint64 limit,
+                                                    int& byteOrder)
+{
+    qint64 p = from + (from & 1);
+    for (; p < limit && p + 128 <= size; p += 128) {
+        const __m256i any = _mm256_or_si256(_mm256_or_si256(tagWords(d + p), tagWords(d + p + 32)),
+                                            _mm256_or_si256(tagWords(d + p + 64), tagWords(d + p + 96)));
+        if (_mm256_testz_si256(any, any))
+            continue;
+        for (qint64 q = p, end = std::min(p + 128, limit); q < end; q += 2)
+            if (pixelDataTagAt(d, q, byteOrder))
+                return q;
+    }
+    for (; p < limit; p += 2)
+        if (pixelDataTagAt(d, p, byteOrder))
+            return p;
+    return -1;
+}
+
+bool hasWideVectors()
+{
+    static const bool wide = __builtin_cpu_supports("avx2");
+    return wide;
+}
+#endif
+
+}  // namespace
+
+qint64 nextPixelDataTag(const unsigned char* d, qint64 size, qint64 from, qint64 limit, int& byteOrder)
+{
+    limit = std::min(limit, size - 3);
+    from = std::max<qint64>(from, 0);
+    if (from >= limit)
+        return -1;
+#if defined(__x86_64__) || defined(__i386__)
+    if (hasWideVectors())
+        return nextTagWide(d, size, from, limit, byteOrder);
+#endif
+    return nextTagByBytes(d, size, from, limit, byteOrder);
 }
 
 namespace {

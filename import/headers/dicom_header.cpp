@@ -182,7 +182,7 @@ bool checkFiniteDicomNumbers(const dcmhdr& hdr, const QString& fileName, ImportR
 {
     const auto finiteText = [](const auto& field, int count) {
         double v[6];
-        splitDicomNumbers(dicomFieldText(field), v, count);
+        splitDicomField(field, v, count);
         return std::all_of(v, v + count, [](double x) { return std::isfinite(float(x)); });
     };
     const char* name = nullptr;

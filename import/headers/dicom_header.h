@@ -12,6 +12,7 @@
 #include "import/import_report.h"
 
 #include "import/headers/dicom_walk.h"
+#include "import/headers/text_numbers.h"
 
 #include <QByteArray>
 #include <QString>
@@ -75,6 +76,16 @@ QString dicomFieldText(const std::array<char, N>& field)
     while (n < N && field[n] != 0)
         ++n;
     return QString::fromLatin1(field.data(), qsizetype(n));
+}
+
+// splitDicomNumbers over the field's text, read in place.
+template <size_t N>
+void splitDicomField(const std::array<char, N>& field, double* out, int count)
+{
+    size_t n = 0;
+    while (n < N && field[n] != 0)
+        ++n;
+    splitDicomNumbers(field.data(), qsizetype(n), out, count);
 }
 
 // What the walk learned besides the record.

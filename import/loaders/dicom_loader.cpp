@@ -19,14 +19,14 @@ void applyDicomGeometry(const dcmhdr& hdr, int stage, ScanGeometry& geo)
 {
     using namespace scanpos;
     double v[6];
-    splitDicomNumbers(dicomFieldText(hdr.ImagePositionPatient), v, 3);
+    splitDicomField(hdr.ImagePositionPatient, v, 3);
     const int centre = stage == 1 ? Slice1CenterX : SliceNCenterX;
     for (int i = 0; i < 3; ++i)
         geo[centre + i] = v[i];
     if (stage == 2)
         geo.scanPosInfoRead = true;
     if (stage == 1) {
-        splitDicomNumbers(dicomFieldText(hdr.ImageOrientationPatient), v, 6);
+        splitDicomField(hdr.ImageOrientationPatient, v, 6);
         for (int i = 0; i < 3; ++i) {
             geo[RowDirX + i] = v[i];
             geo[ColDirX + i] = v[3 + i];
@@ -246,7 +246,7 @@ void mosaicGeometryFromHeader(const dcmhdr& hdr, int tileRows, int tileColumns, 
     using namespace scanpos;
     if (stage == 1 || stage == 2) {
         double v[6];
-        splitDicomNumbers(dicomFieldText(hdr.ImageOrientationPatient), v, 6);
+        splitDicomField(hdr.ImageOrientationPatient, v, 6);
         for (int i = 0; i < 3; ++i) {
             geo[RowDirX + i] = v[i];
             geo[ColDirX + i] = v[3 + i];

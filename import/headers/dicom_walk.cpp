@@ -70,7 +70,7 @@ qint64 nextTagByBytes(const unsigned char* d, qint64 size, qint64 from, qint64 l
 }
 
 #if defined(__x86_64__) || defined(__i386__)
-// 128 bytes at a time: the 16-bit words at even offsets are compared with
+// 256 bytes at a time: the 16-bit words at even offsets are compared with
 // the tag's two byte orders; a block holding one is looked at pair by pair.
 __attribute__((target("avx2"), always_inline)) inline __m256i tagWords(const unsigned char* at)
 {
@@ -83,12 +83,24 @@ __attribute__((target("avx2"))) qint64 nextTagWide(const unsigned char* d, qint6
                                                     int& byteOrder)
 {
     qint64 p = from + (from & 1);
-    for (; p < limit && p + 128 <= size; p += 128) {
-        const __m256i any = _mm256_or_si256(_mm256_or_si256(tagWords(d + p), tagWords(d + p + 32)),
-                                            _mm256_or_si256(tagWords(d + p + 64), tagWords(d + p + 96)));
+    for (; p < limit && p + 256 <= size; p += 256) {
+        const unsigned char* at = d + p;
+        const __m256i low = _mm256_or_si256(_mm256_or_si256(tagWords(at), tagWords(at + 32)),
+                                            _mm256_or_si256(tagWords(at + 64), tagWords(at + 96)));
+        const __m256i high = _mm256_or_si256(_mm256_or_si256(tagWords(at + 128), tagWords(at + 160)),
+                                             _mm256_or_si256(tagWords(at + 192), tagWords(at + 224)));
+        const __m256i any = _mm256_or_si256(low, high);
         if (_mm256_testz_si256(any, any))
             continue;
-        for (qint64 q = p, end = std::min(p + 128, limit); q < end; q += 2)
+        for (qint64 q = p, end = std::min(p + 256, limit); q < end; q += 2)
+            if (pixelDataTagAt(d, q, byteOrder))
+                return q;
+    }
+    for (; p < limit && p + 32 <= size; p += 32) {
+        const __m256i any = tagWords(d + p);
+        if (_mm256_testz_si256(any, any))
+            continue;
+        for (qint64 q = p, end = std::min(p + 32, limit); q < end; q += 2)
             if (pixelDataTagAt(d, q, byteOrder))
                 return q;
     }

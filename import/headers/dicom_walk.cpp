@@ -21,16 +21,6 @@ quint32 swap32(quint32 v)
 
 }  // namespace
 
-bool dicomVrHasLongLength(const char vr[2])
-{
-    switch (vr[0]) {
-    case 'O': return vr[1] == 'B' || vr[1] == 'W' || vr[1] == 'F' || vr[1] == 'D' || vr[1] == 'L' || vr[1] == 'V';
-    case 'U': return vr[1] == 'N' || vr[1] == 'T' || vr[1] == 'C' || vr[1] == 'R' || vr[1] == 'V';
-    case 'S': return vr[1] == 'Q' || vr[1] == 'V';
-    default: return false;
-    }
-}
-
 namespace {
 
 // Bytes p, p+1 are the tag's (either order) and p+2, p+3 its element.
@@ -235,17 +225,6 @@ DicomWalker::DicomWalker(const unsigned char* data, qint64 size, int dataByteOrd
     : m_data(data), m_size(size), m_dataOrder(dataByteOrder), m_explicitDataSet(explicitDataSet),
       m_order(dataByteOrder), m_metaOrder(dataByteOrder)
 {
-}
-
-quint16 DicomWalker::u16(qint64 at) const
-{
-    return m_order == 1 ? quint16(m_data[at] | (m_data[at + 1] << 8)) : quint16((m_data[at] << 8) | m_data[at + 1]);
-}
-
-quint32 DicomWalker::u32(qint64 at) const
-{
-    const quint32 b0 = m_data[at], b1 = m_data[at + 1], b2 = m_data[at + 2], b3 = m_data[at + 3];
-    return m_order == 1 ? (b0 | (b1 << 8) | (b2 << 16) | (b3 << 24)) : ((b0 << 24) | (b1 << 16) | (b2 << 8) | b3);
 }
 
 bool DicomWalker::seek(qint64 pos)

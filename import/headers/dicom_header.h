@@ -142,11 +142,14 @@ struct DicomImageFormat {
     QString photometric;      // (0028,0004)
 };
 DicomImageFormat describeDicomImage(const QByteArray& bytes);
+// The same with the file's dicomTransferSyntax(bytes) already read.
+DicomImageFormat describeDicomImage(const QByteArray& bytes, const QByteArray& syntax);
 // False, with a message naming the file and the format, for a multi-frame
 // file (unless allowed), for pixels of several samples (colour) and for one
 // sample of a depth other than 16 bits (the loader's bit-depth message).
+// `syntax`, when given, is the file's dicomTransferSyntax(bytes).
 [[nodiscard]] bool refuseUnreadDicomImage(const QByteArray& bytes, const QString& fileName, bool multiFrameAllowed,
-                                          ImportReport& report);
+                                          ImportReport& report, const QByteArray* syntax = nullptr);
 
 // The refusal of pixels whose depth is not 16 bits, naming the depth and the file.
 QString dicomBitDepthMessage(int bits, const QString& fileName);

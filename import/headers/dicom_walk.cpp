@@ -37,7 +37,7 @@ inline bool pixelDataTagAt(const unsigned char* d, qint64 p, int& byteOrder)
     return true;
 }
 
-qint64 nextTagByBytes(const unsigned char* d, qint64 size, qint64 from, qint64 limit, int& byteOrder)
+qint64 nextTagByBytes(const unsigned char* d, qint64 from, qint64 limit, int& byteOrder)
 {
     // Every candidate pair holds a 7F byte, so memchr finds them without
     // looking at each pair.
@@ -55,7 +55,6 @@ qint64 nextTagByBytes(const unsigned char* d, qint64 size, qint64 from, qint64 l
         if (pixelDataTagAt(d, p, byteOrder))
             return p;
     }
-    (void)size;
     return -1;
 }
 
@@ -119,7 +118,7 @@ qint64 nextPixelDataTag(const unsigned char* d, qint64 size, qint64 from, qint64
     if (hasWideVectors())
         return nextTagWide(d, size, from, limit, byteOrder);
 #endif
-    return nextTagByBytes(d, size, from, limit, byteOrder);
+    return nextTagByBytes(d, from, limit, byteOrder);
 }
 
 namespace {

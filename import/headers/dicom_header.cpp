@@ -182,7 +182,7 @@ bool checkFiniteDicomNumbers(const dcmhdr& hdr, const QString& fileName, ImportR
 {
     const auto finiteText = [](const auto& field, int count) {
         double v[6];
-        splitDicomNumbers(dicomFieldText(field), v, count);
+        splitDicomField(field, v, count);
         return std::all_of(v, v + count, [](double x) { return std::isfinite(float(x)); });
     };
     const char* name = nullptr;
@@ -399,8 +399,12 @@ QByteArray dicomTransferSyntax(const QByteArray& bytes)
 
 DicomImageFormat describeDicomImage(const QByteArray& bytes)
 {
+    return describeDicomImage(bytes, dicomTransferSyntax(bytes));
+}
+
+DicomImageFormat describeDicomImage(const QByteArray& bytes, const QByteArray& syntax)
+{
     DicomImageFormat f;
-    const QByteArray syntax = dicomTransferSyntax(bytes);
     if (syntax.isEmpty())
         return f;
     const auto* d = reinterpret_cast<const unsigned char*>(bytes.constData());
@@ -475,9 +479,9 @@ DicomImageFormat describeDicomImage(const QByteArray& bytes)
 }
 
 bool refuseUnreadDicomImage(const QByteArray& bytes, const QString& fileName, bool multiFrameAllowed,
-                            ImportReport& report)
+                            ImportReport& report, const QByteArray* syntax)
 {
-    const DicomImageFormat f = describeDicomImage(bytes);
+    const DicomImageFormat f = syntax ? describeDicomImage(bytes, *syntax) : describeDicomImage(bytes);
     if (!f.known)
         return true;
     if (f.frames > 1 && !multiFrameAllowed)

@@ -12,6 +12,7 @@
 #include "import/import_report.h"
 
 #include "import/headers/dicom_walk.h"
+#include "import/headers/text_numbers.h"
 
 #include <QByteArray>
 #include <QString>
@@ -77,6 +78,16 @@ QString dicomFieldText(const std::array<char, N>& field)
     return QString::fromLatin1(field.data(), qsizetype(n));
 }
 
+// splitDicomNumbers over the field's text, read in place.
+template <size_t N>
+void splitDicomField(const std::array<char, N>& field, double* out, int count)
+{
+    size_t n = 0;
+    while (n < N && field[n] != 0)
+        ++n;
+    splitDicomNumbers(field.data(), qsizetype(n), out, count);
+}
+
 // What the walk learned besides the record.
 struct DicomWalkInfo {
     bool byteOrderFound = false;   // the scan met a pixel-data tag
@@ -131,11 +142,14 @@ struct DicomImageFormat {
     QString photometric;      // (0028,0004)
 };
 DicomImageFormat describeDicomImage(const QByteArray& bytes);
+// The same with the file's dicomTransferSyntax(bytes) already read.
+DicomImageFormat describeDicomImage(const QByteArray& bytes, const QByteArray& syntax);
 // False, with a message naming the file and the format, for a multi-frame
 // file (unless allowed), for pixels of several samples (colour) and for one
 // sample of a depth other than 16 bits (the loader's bit-depth message).
+// `syntax`, when given, is the file's dicomTransferSyntax(bytes).
 [[nodiscard]] bool refuseUnreadDicomImage(const QByteArray& bytes, const QString& fileName, bool multiFrameAllowed,
-                                          ImportReport& report);
+                                          ImportReport& report, const QByteArray* syntax = nullptr);
 
 // The refusal of pixels whose depth is not 16 bits, naming the depth and the file.
 QString dicomBitDepthMessage(int bits, const QString& fileName);

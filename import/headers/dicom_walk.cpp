@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 namespace {
 
 quint16 swap16(quint16 v)
@@ -17,22 +21,27 @@ quint32 swap32(quint32 v)
 
 }  // namespace
 
-bool dicomVrHasLongLength(const char vr[2])
+namespace {
+
+// Bytes p, p+1 are the tag's (either order) and p+2, p+3 its element.
+inline bool pixelDataTagAt(const unsigned char* d, qint64 p, int& byteOrder)
 {
-    switch (vr[0]) {
-    case 'O': return vr[1] == 'B' || vr[1] == 'W' || vr[1] == 'F' || vr[1] == 'D' || vr[1] == 'L' || vr[1] == 'V';
-    case 'U': return vr[1] == 'N' || vr[1] == 'T' || vr[1] == 'C' || vr[1] == 'R' || vr[1] == 'V';
-    case 'S': return vr[1] == 'Q' || vr[1] == 'V';
-    default: return false;
-    }
+    if (!((d[p] == 0xE0 && d[p + 1] == 0x7F) || (d[p] == 0x7F && d[p + 1] == 0xE0)))
+        return false;
+    if (d[p + 2] == 0x10 && d[p + 3] == 0x00)
+        byteOrder = 1;
+    else if (d[p + 2] == 0x00 && d[p + 3] == 0x10)
+        byteOrder = 2;
+    else
+        return false;
+    return true;
 }
 
-qint64 nextPixelDataTag(const unsigned char* d, qint64 size, qint64 from, qint64 limit, int& byteOrder)
+qint64 nextTagByBytes(const unsigned char* d, qint64 from, qint64 limit, int& byteOrder)
 {
     // Every candidate pair holds a 7F byte, so memchr finds them without
     // looking at each pair.
-    limit = std::min(limit, size - 3);
-    qint64 at = std::max<qint64>(from, 0);
+    qint64 at = from;
     while (at < limit + 1) {
         const void* hit = std::memchr(d + at, 0x7F, size_t(limit + 1 - at));
         if (!hit)
@@ -43,17 +52,73 @@ qint64 nextPixelDataTag(const unsigned char* d, qint64 size, qint64 from, qint64
         const qint64 p = (q % 2 == 1) ? q - 1 : q;
         if (p < from || p >= limit)
             continue;
-        if (!((d[p] == 0xE0 && d[p + 1] == 0x7F) || (d[p] == 0x7F && d[p + 1] == 0xE0)))
-            continue;
-        if (d[p + 2] == 0x10 && d[p + 3] == 0x00)
-            byteOrder = 1;
-        else if (d[p + 2] == 0x00 && d[p + 3] == 0x10)
-            byteOrder = 2;
-        else
-            continue;
-        return p;
+        if (pixelDataTagAt(d, p, byteOrder))
+            return p;
     }
     return -1;
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// 256 bytes at a time: the 16-bit words at even offsets are compared with
+// the tag's two byte orders; a block holding one is looked at pair by pair.
+__attribute__((target("avx2"), always_inline)) inline __m256i tagWords(const unsigned char* at)
+{
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    return _mm256_or_si256(_mm256_cmpeq_epi16(v, _mm256_set1_epi16(qint16(0x7FE0))),
+                           _mm256_cmpeq_epi16(v, _mm256_set1_epi16(qint16(0xE07F))));
+}
+
+__attribute__((target("avx2"))) qint64 nextTagWide(const unsigned char* d, qint64 size, qint64 from, qint64 limit,
+                                                    int& byteOrder)
+{
+    qint64 p = from + (from & 1);
+    for (; p < limit && p + 256 <= size; p += 256) {
+        const unsigned char* at = d + p;
+        const __m256i low = _mm256_or_si256(_mm256_or_si256(tagWords(at), tagWords(at + 32)),
+                                            _mm256_or_si256(tagWords(at + 64), tagWords(at + 96)));
+        const __m256i high = _mm256_or_si256(_mm256_or_si256(tagWords(at + 128), tagWords(at + 160)),
+                                             _mm256_or_si256(tagWords(at + 192), tagWords(at + 224)));
+        const __m256i any = _mm256_or_si256(low, high);
+        if (_mm256_testz_si256(any, any))
+            continue;
+        for (qint64 q = p, end = std::min(p + 256, limit); q < end; q += 2)
+            if (pixelDataTagAt(d, q, byteOrder))
+                return q;
+    }
+    for (; p < limit && p + 32 <= size; p += 32) {
+        const __m256i any = tagWords(d + p);
+        if (_mm256_testz_si256(any, any))
+            continue;
+        for (qint64 q = p, end = std::min(p + 32, limit); q < end; q += 2)
+            if (pixelDataTagAt(d, q, byteOrder))
+                return q;
+    }
+    for (; p < limit; p += 2)
+        if (pixelDataTagAt(d, p, byteOrder))
+            return p;
+    return -1;
+}
+
+bool hasWideVectors()
+{
+    static const bool wide = __builtin_cpu_supports("avx2");
+    return wide;
+}
+#endif
+
+}  // namespace
+
+qint64 nextPixelDataTag(const unsigned char* d, qint64 size, qint64 from, qint64 limit, int& byteOrder)
+{
+    limit = std::min(limit, size - 3);
+    from = std::max<qint64>(from, 0);
+    if (from >= limit)
+        return -1;
+#if defined(__x86_64__) || defined(__i386__)
+    if (hasWideVectors())
+        return nextTagWide(d, size, from, limit, byteOrder);
+#endif
+    return nextTagByBytes(d, from, limit, byteOrder);
 }
 
 namespace {
@@ -159,17 +224,6 @@ DicomWalker::DicomWalker(const unsigned char* data, qint64 size, int dataByteOrd
     : m_data(data), m_size(size), m_dataOrder(dataByteOrder), m_explicitDataSet(explicitDataSet),
       m_order(dataByteOrder), m_metaOrder(dataByteOrder)
 {
-}
-
-quint16 DicomWalker::u16(qint64 at) const
-{
-    return m_order == 1 ? quint16(m_data[at] | (m_data[at + 1] << 8)) : quint16((m_data[at] << 8) | m_data[at + 1]);
-}
-
-quint32 DicomWalker::u32(qint64 at) const
-{
-    const quint32 b0 = m_data[at], b1 = m_data[at + 1], b2 = m_data[at + 2], b3 = m_data[at + 3];
-    return m_order == 1 ? (b0 | (b1 << 8) | (b2 << 16) | (b3 << 24)) : ((b0 << 24) | (b1 << 16) | (b2 << 8) | b3);
 }
 
 bool DicomWalker::seek(qint64 pos)

@@ -23,7 +23,15 @@ inline constexpr quint32 kDicomTagInstanceNumber = 0x00200013;
 // Explicit VRs with two reserved bytes and a 4-byte length. The standard's
 // later long VRs (UT, UC, UR, OF, OD, OL, OV, SV, UV) are laid out the same
 // way; reading them with a 2-byte length would derail the walk.
-bool dicomVrHasLongLength(const char vr[2]);
+inline bool dicomVrHasLongLength(const char vr[2])
+{
+    switch (vr[0]) {
+    case 'O': return vr[1] == 'B' || vr[1] == 'W' || vr[1] == 'F' || vr[1] == 'D' || vr[1] == 'L' || vr[1] == 'V';
+    case 'U': return vr[1] == 'N' || vr[1] == 'T' || vr[1] == 'C' || vr[1] == 'R' || vr[1] == 'V';
+    case 'S': return vr[1] == 'Q' || vr[1] == 'V';
+    default: return false;
+    }
+}
 
 // The next pixel-data tag (7FE0,0010) at an even offset p with from <= p <
 // limit, in either byte order: p, or -1 when there is none. byteOrder is 1
@@ -101,8 +109,16 @@ public:
     qint64 size() const { return m_size; }
     int metaByteOrder() const { return m_metaOrder; }
 
-    quint16 u16(qint64 at) const;   // in the current order; caller checks bounds
-    quint32 u32(qint64 at) const;
+    // In the current order; the caller checks the bounds.
+    quint16 u16(qint64 at) const
+    {
+        return m_order == 1 ? quint16(m_data[at] | (m_data[at + 1] << 8)) : quint16((m_data[at] << 8) | m_data[at + 1]);
+    }
+    quint32 u32(qint64 at) const
+    {
+        const quint32 b0 = m_data[at], b1 = m_data[at + 1], b2 = m_data[at + 2], b3 = m_data[at + 3];
+        return m_order == 1 ? (b0 | (b1 << 8) | (b2 << 16) | (b3 << 24)) : ((b0 << 24) | (b1 << 16) | (b2 << 8) | b3);
+    }
     const unsigned char* data() const { return m_data; }
 
 private:

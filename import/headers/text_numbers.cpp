@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <charconv>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -16,15 +17,23 @@ const char* skipLeading(const char* p, const char* end)
 
 }  // namespace
 
-double leadingDouble(const QByteArray& text)
+namespace {
+
+double leadingDouble(const char* p, const char* end)
 {
-    const char* p = skipLeading(text.constData(), text.constData() + text.size());
-    const char* end = text.constData() + text.size();
+    p = skipLeading(p, end);
     if (p < end && *p == '+')
         ++p;
     double v = 0.0;
     const auto r = std::from_chars(p, end, v, std::chars_format::general);
     return r.ec == std::errc() ? v : 0.0;
+}
+
+}  // namespace
+
+double leadingDouble(const QByteArray& text)
+{
+    return leadingDouble(text.constData(), text.constData() + text.size());
 }
 
 float leadingFloat(const QByteArray& text)
@@ -52,17 +61,22 @@ int leadingInt(const QByteArray& text)
 void splitDicomNumbers(const QString& text, double* out, int count)
 {
     const QByteArray latin = text.toLatin1();
-    qsizetype from = 0;
+    splitDicomNumbers(latin.constData(), latin.size(), out, count);
+}
+
+void splitDicomNumbers(const char* text, qsizetype length, double* out, int count)
+{
+    const char* end = text + length;
+    const char* from = text;
     for (int i = 0; i < count; ++i) {
-        if (from > latin.size()) {
+        if (from > end) {
             out[i] = 0.0;
             continue;
         }
-        qsizetype slash = latin.indexOf('\\', from);
-        if (slash < 0)
-            slash = latin.size();
+        const void* hit = std::memchr(from, '\\', size_t(end - from));
+        const char* slash = hit ? static_cast<const char*>(hit) : end;
         // Leading blanks go; the conversion stops at trailing blanks or padding.
-        out[i] = double(leadingFloat(latin.mid(from, slash - from)));
+        out[i] = double(static_cast<float>(leadingDouble(from, slash)));
         from = slash + 1;
     }
 }

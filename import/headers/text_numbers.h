@@ -16,3 +16,5 @@ int leadingInt(const QByteArray& text);
 
 // Splits a backslash-separated text of numbers; missing values are 0.
 void splitDicomNumbers(const QString& text, double* out, int count);
+// The same over Latin-1 bytes, without a copy of the text.
+void splitDicomNumbers(const char* text, qsizetype length, double* out, int count);

@@ -19,14 +19,14 @@ void applyDicomGeometry(const dcmhdr& hdr, int stage, ScanGeometry& geo)
 {
     using namespace scanpos;
     double v[6];
-    splitDicomNumbers(dicomFieldText(hdr.ImagePositionPatient), v, 3);
+    splitDicomField(hdr.ImagePositionPatient, v, 3);
     const int centre = stage == 1 ? Slice1CenterX : SliceNCenterX;
     for (int i = 0; i < 3; ++i)
         geo[centre + i] = v[i];
     if (stage == 2)
         geo.scanPosInfoRead = true;
     if (stage == 1) {
-        splitDicomNumbers(dicomFieldText(hdr.ImageOrientationPatient), v, 6);
+        splitDicomField(hdr.ImageOrientationPatient, v, 6);
         for (int i = 0; i < 3; ++i) {
             geo[RowDirX + i] = v[i];
             geo[ColDirX + i] = v[3 + i];
@@ -83,10 +83,14 @@ int roundHalfUp(double x)
 namespace {
 
 // A file of a series whose header was read from an earlier file: compressed
-// pixels are refused before anything is read as raw values.
-bool refuseCompressedSyntax(const QByteArray& bytes, const QString& fileName, ImportReport& report)
+// pixels are refused before anything is read as raw values. `read`, when
+// given, receives the transfer syntax.
+bool refuseCompressedSyntax(const QByteArray& bytes, const QString& fileName, ImportReport& report,
+                            QByteArray* read = nullptr)
 {
     const QByteArray syntax = dicomTransferSyntax(bytes);
+    if (read)
+        *read = syntax;
     if (isUncompressedTransferSyntax(syntax))
         return true;
     return report.warn(QStringLiteral("ERROR: The pixel data of DICOM file \"%1\" are compressed "
@@ -180,10 +184,11 @@ bool loadDicomImage(const QByteArray& bytes, const QString& fileName, const Load
                                    .arg(fileName));
         dataSet = multi->DataSetByInstance[size_t(frameIndex)];
     }
-    if (!refuseCompressedSyntax(bytes, fileName, report))
+    QByteArray syntax;
+    if (!refuseCompressedSyntax(bytes, fileName, report, &syntax))
         return false;
     // Files the reader does not take are named with their format, before the pixel search misreads them.
-    if ((hdr.Columns == -1 || stage != 0) && !refuseUnreadDicomImage(bytes, fileName, multiFrame, report))
+    if ((hdr.Columns == -1 || stage != 0) && !refuseUnreadDicomImage(bytes, fileName, multiFrame, report, &syntax))
         return false;
     DicomWalkInfo info;
     // With the header read, one scan for pixel-data tags serves its byte
@@ -246,7 +251,7 @@ void mosaicGeometryFromHeader(const dcmhdr& hdr, int tileRows, int tileColumns, 
     using namespace scanpos;
     if (stage == 1 || stage == 2) {
         double v[6];
-        splitDicomNumbers(dicomFieldText(hdr.ImageOrientationPatient), v, 6);
+        splitDicomField(hdr.ImageOrientationPatient, v, 6);
         for (int i = 0; i < 3; ++i) {
             geo[RowDirX + i] = v[i];
             geo[ColDirX + i] = v[3 + i];

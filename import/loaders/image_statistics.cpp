@@ -100,6 +100,27 @@ __attribute__((target("avx2"))) inline qint64 laneSumSigned(__m256i v)
     return total;
 }
 
+// Sixteen values at `in` (bytes swapped with Swap), with Clear stored into
+// `out` + at as the larger of themselves and 0 and their bits gathered in `bits`;
+// those above `above` are answered (the others as 0) and counted in `n`.
+template <bool Clear, bool Swap>
+__attribute__((target("avx2"), always_inline)) inline __m256i countedValues(const unsigned char* in, std::uint16_t* out,
+                                                                            qint64 at, __m256i above, __m256i& bits,
+                                                                            __m256i& n)
+{
+    __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
+    if constexpr (Swap)
+        v = _mm256_shuffle_epi8(v, _mm256_setr_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14,
+                                                    1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14));
+    if constexpr (Clear) {
+        bits = _mm256_or_si256(bits, v);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + at), _mm256_max_epi16(v, _mm256_setzero_si256()));
+    }
+    const __m256i counted = _mm256_cmpgt_epi16(v, above);
+    n = _mm256_sub_epi16(n, counted);
+    return _mm256_and_si256(v, counted);
+}
+
 // The signed run of accumulateRun, sixteen values at a time in 16-bit lanes:
 // a value counts when it is above t (t = T - 1 for "at least T"); the sums
 // of pairs and of pairs of squares come from multiply-adds (a square pair is
@@ -132,22 +153,23 @@ __attribute__((target("avx2"))) void accumulateSignedWide(const void* in, qint64
     while (i < wholeEnd) {
         const qint64 end = std::min(wholeEnd, i + kBlock);
         __m256i s = _mm256_setzero_si256(), low = s, high = s, n = s;
-        for (; i < end; i += 16) {
-            __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 2 * i));
-            if constexpr (Swap)
-                v = _mm256_shuffle_epi8(v, _mm256_setr_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14,
-                                                            1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14));
-            if constexpr (Clear) {
-                bits = _mm256_or_si256(bits, v);
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_max_epi16(v, _mm256_setzero_si256()));
-            }
-            const __m256i counted = _mm256_cmpgt_epi16(v, above);
-            const __m256i w = _mm256_and_si256(v, counted);
+        // Two vectors a step: a counted value is at most 32767, so two pairs
+        // of squares still fit an unsigned lane before they are split.
+        for (; i + 32 <= end; i += 32) {
+            const __m256i w0 = countedValues<Clear, Swap>(bytes + 2 * i, out, i, above, bits, n);
+            const __m256i w1 = countedValues<Clear, Swap>(bytes + 2 * i + 32, out, i + 16, above, bits, n);
+            s = _mm256_add_epi32(s, _mm256_add_epi32(_mm256_madd_epi16(w0, ones), _mm256_madd_epi16(w1, ones)));
+            const __m256i squares = _mm256_add_epi32(_mm256_madd_epi16(w0, w0), _mm256_madd_epi16(w1, w1));
+            low = _mm256_add_epi32(low, _mm256_and_si256(squares, lowHalf));
+            high = _mm256_add_epi32(high, _mm256_srli_epi32(squares, 16));
+        }
+        if (i < end) {
+            const __m256i w = countedValues<Clear, Swap>(bytes + 2 * i, out, i, above, bits, n);
             s = _mm256_add_epi32(s, _mm256_madd_epi16(w, ones));
             const __m256i squares = _mm256_madd_epi16(w, w);
             low = _mm256_add_epi32(low, _mm256_and_si256(squares, lowHalf));
             high = _mm256_add_epi32(high, _mm256_srli_epi32(squares, 16));
-            n = _mm256_sub_epi16(n, counted);
+            i += 16;
         }
         sum += laneSumSigned(s);
         sumSq += (laneSumUnsigned(high) << 16) + laneSumUnsigned(low);

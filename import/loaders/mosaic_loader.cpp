@@ -150,9 +150,8 @@ const char* nonFiniteGeometryTag(quint32 tag, const unsigned char* data, const D
     default: return nullptr;
     }
     double v[6];
-    splitDicomNumbers(QString::fromLatin1(reinterpret_cast<const char*>(data + e.valueStart),
-                                          qsizetype(std::min<quint32>(e.length, 160))),
-                      v, count);
+    splitDicomNumbers(reinterpret_cast<const char*>(data + e.valueStart), qsizetype(std::min<quint32>(e.length, 160)), v,
+                      count);
     for (int i = 0; i < count; ++i)
         if (!std::isfinite(float(v[i])))
             return name;
@@ -224,7 +223,7 @@ bool walkMosaic(const QByteArray& bytes, const QString& fileName, int stage, Sca
                     g.SliceGap = leadingFloat(shortValue(d, e)) - g.SliceThickness;
             } else if (tag == 0x00200032 && (stage == 1 || stage == 2)) {
                 double v[3];
-                splitDicomNumbers(QString::fromLatin1(reinterpret_cast<const char*>(d + e.valueStart), qsizetype(e.length)), v, 3);
+                splitDicomNumbers(reinterpret_cast<const char*>(d + e.valueStart), qsizetype(e.length), v, 3);
                 const int first = stage == 1 ? Slice1CenterX : SliceNCenterX;
                 for (int i = 0; i < 3; ++i)
                     g[first + i] = double(float(v[i]));
@@ -232,7 +231,7 @@ bool walkMosaic(const QByteArray& bytes, const QString& fileName, int stage, Sca
                     g.scanPosInfoRead = true;
             } else if (tag == 0x00200037 && (stage == 1 || stage == 2)) {
                 double v[6];
-                splitDicomNumbers(QString::fromLatin1(reinterpret_cast<const char*>(d + e.valueStart), qsizetype(e.length)), v, 6);
+                splitDicomNumbers(reinterpret_cast<const char*>(d + e.valueStart), qsizetype(e.length), v, 6);
                 for (int i = 0; i < 3; ++i) {
                     g[RowDirX + i] = v[i];
                     g[ColDirX + i] = v[3 + i];

@@ -49,7 +49,7 @@ private:
     int m_pieces = 0;
     std::atomic<int> m_next{0};      // the next piece to take
     std::atomic<int> m_finished{0};  // pieces done
-    unsigned m_generation = 0;
+    std::atomic<unsigned> m_generation{0};  // changed under the lock, watched without it
     int m_active = 0;                // workers inside the current run
     bool m_stop = false;
     std::exception_ptr m_error; // the first exception of a worker, rethrown by run

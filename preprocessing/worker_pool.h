@@ -6,7 +6,9 @@
 // for a processor holds up one small piece, not a fixed share of the run.
 // Each index is handled by exactly one call, so work whose indices do not
 // depend on each other gives the same result for every thread count. The
-// threads live as long as the pool, so short runs cost no thread start.
+// threads live as long as the pool, so short runs cost no thread start, and
+// watch for the next run some 50 microseconds before they sleep, so runs that
+// follow each other closely wake them once.
 //
 //   WorkerPool pool(NrOfWorkerThreads);
 //   pool.run(rows, [&](int first, int end) { for (int r = first; r < end; ++r) doRow(r); });

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <memory>
 
 QThreadPool& sharedWorkerThreads(int threads)
@@ -86,6 +87,37 @@ void pieceOf(int n, int pieces, int index, int& first, int& end)
     end = first + base + (index < extra ? 1 : 0);
 }
 
+// How long a thread keeps watching for the next run (or for the last pieces
+// of its own) before it sleeps: the serial steps between the runs of one
+// call are shorter, so a call wakes its workers once, while a pool left
+// idle costs each worker this much processor time and no more.
+constexpr std::chrono::microseconds kWatchBeforeSleep{50};
+
+inline void relax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+
+// Watches `done` for at most kWatchBeforeSleep; true once it holds.
+template <class Done>
+bool watchFor(Done done)
+{
+    const auto until = std::chrono::steady_clock::now() + kWatchBeforeSleep;
+    for (;;) {
+        for (int i = 0; i < 64; ++i) {
+            if (done())
+                return true;
+            relax();
+        }
+        if (std::chrono::steady_clock::now() >= until)
+            return done();
+    }
+}
+
 } // namespace
 
 void WorkerPool::drainPieces(const std::function<void(int, int)>& work, std::exception_ptr& error)
@@ -129,6 +161,7 @@ void WorkerPool::run(int n, const std::function<void(int, int)>& work)
             m_start.notify_one();
     std::exception_ptr own;
     drainPieces(work, own);
+    watchFor([this] { return m_finished.load() == m_pieces; });
     std::unique_lock<std::mutex> lock(m_mutex);
     // Threads that wake after the last piece was taken find nothing to do and
     // are not waited for.
@@ -146,6 +179,7 @@ void WorkerPool::workerLoop(int)
     unsigned seen = 0;
     for (;;) {
         const std::function<void(int, int)>* work = nullptr;
+        watchFor([&] { return m_generation.load() != seen; });
         {
             std::unique_lock<std::mutex> lock(m_mutex);
             m_start.wait(lock, [&] { return m_stop || m_generation != seen; });

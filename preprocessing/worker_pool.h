@@ -6,7 +6,9 @@
 // for a processor holds up one small piece, not a fixed share of the run.
 // Each index is handled by exactly one call, so work whose indices do not
 // depend on each other gives the same result for every thread count. The
-// threads live as long as the pool, so short runs cost no thread start.
+// threads live as long as the pool, so short runs cost no thread start, and
+// watch for the next run some 50 microseconds before they sleep, so runs that
+// follow each other closely wake them once.
 //
 //   WorkerPool pool(NrOfWorkerThreads);
 //   pool.run(rows, [&](int first, int end) { for (int r = first; r < end; ++r) doRow(r); });
@@ -49,7 +51,7 @@ private:
     int m_pieces = 0;
     std::atomic<int> m_next{0};      // the next piece to take
     std::atomic<int> m_finished{0};  // pieces done
-    unsigned m_generation = 0;
+    std::atomic<unsigned> m_generation{0};  // changed under the lock, watched without it
     int m_active = 0;                // workers inside the current run
     bool m_stop = false;
     std::exception_ptr m_error; // the first exception of a worker, rethrown by run

@@ -61,7 +61,7 @@ public:
     // for one search object.
     struct Marks
     {
-        std::vector<std::uint16_t> stamp;
+        UnsetVector<std::uint16_t> stamp;  // every entry written when (re)made
         std::uint16_t generation = 0;
         const VertexSearch* madeFor = nullptr;
         std::vector<int> members;

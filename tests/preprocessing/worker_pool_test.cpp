@@ -93,6 +93,38 @@ TEST(WorkerPool, ManyShortRunsInARowEachCoverEveryIndex)
     EXPECT_EQ(wrong, 0);
 }
 
+TEST(WorkerPool, EveryWorkerJoinsRunsRightAfterEachOtherAndAfterItSlept)
+{
+    // Each run's pieces wait until every thread holds one: a worker that
+    // misses a run, whether it was still watching for it or asleep, stalls it.
+    const int threads = 4;
+    WorkerPool pool(threads);
+    for (const auto pause : {std::chrono::microseconds(0), std::chrono::microseconds(20),
+                             std::chrono::microseconds(3000)}) {
+        int stalled = 0, wrong = 0;
+        for (int r = 0; r < 40; ++r) {
+            std::this_thread::sleep_for(pause);
+            std::atomic<int> inside{0};
+            std::vector<int> hits(size_t(threads), 0);
+            bool stall = false;
+            pool.run(threads, [&](int first, int end) {
+                ++inside;
+                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                while (inside.load() < threads && std::chrono::steady_clock::now() < until)
+                    std::this_thread::yield();
+                if (inside.load() < threads)
+                    stall = true;
+                for (int i = first; i < end; ++i)
+                    ++hits[size_t(i)];
+            });
+            stalled += stall;
+            wrong += hits != std::vector<int>(size_t(threads), 1);
+        }
+        EXPECT_EQ(stalled, 0) << pause.count() << " us between runs";
+        EXPECT_EQ(wrong, 0) << pause.count() << " us between runs";
+    }
+}
+
 TEST(SharedWorkerThreads, EveryIndexOnceAndAnExceptionAfterAllAreDone)
 {
     for (const int threads : {1, 3, 8})

@@ -195,6 +195,22 @@ bool kernelOrQuit(float fwhm, GaussKernel& kernel)
     return false;
 }
 
+// What a streamed step's threads share: the lock, the changes they wait
+// for and the stop that ends every wait.
+struct StreamShared {
+    std::mutex mutex;
+    std::condition_variable change;
+    bool stop = false;
+    void halt()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            stop = true;
+        }
+        change.notify_all();
+    }
+};
+
 // Waits for the disk on a thread of its own while a long write goes on: each
 // call of more() (after the written data were handed to the disk) asks for
 // one more wait until they are stored. The wait before the rename then covers
@@ -333,13 +349,14 @@ bool smoothVolumesThroughFile(CerebrixZnDoc& doc, StepProgress& progress, const 
             return true;
         }
         // Shared between this thread and the workers, under `mutex`.
-        std::mutex mutex;
-        std::condition_variable change;
+        StreamShared shared;
+        std::mutex& mutex = shared.mutex;
+        std::condition_variable& change = shared.change;
+        bool& stop = shared.stop;
         int written = 0, smoothed = 0;
         std::vector<int> left(static_cast<size_t>(groups)); // volumes of each group still in work
         for (int k = 0; k < groups; ++k)
             left[size_t(k)] = size(k);
-        bool stop = false;
         std::exception_ptr error;
         std::atomic<int> next{0}, reads{0};
         const auto work = [&](int, int) {
@@ -371,18 +388,11 @@ bool smoothVolumesThroughFile(CerebrixZnDoc& doc, StepProgress& progress, const 
                 change.notify_all();
             }
         };
-        const auto halt = [&] {
-            {
-                const std::lock_guard<std::mutex> lock(mutex);
-                stop = true;
-            }
-            change.notify_all();
-        };
         BackgroundDiskWait disk(device, true);
         std::thread smoothing([&] { pool.run(threads, work); });
         // Stops and joins the workers however this thread leaves.
         auto joined = qScopeGuard([&] {
-            halt();
+            shared.halt();
             smoothing.join();
         });
         bool ok = true;
@@ -416,7 +426,7 @@ bool smoothVolumesThroughFile(CerebrixZnDoc& doc, StepProgress& progress, const 
             }
             change.notify_all();
         }
-        halt();
+        shared.halt();
         smoothing.join();
         joined.dismiss();
         if (error)
@@ -561,11 +571,12 @@ bool smoothWholeRun(CerebrixZnDoc& doc, StepProgress& progress, const GaussKerne
                 return true;
             }
             // Shared between this thread and the workers, under `mutex`.
-            std::mutex mutex;
-            std::condition_variable change;
+            StreamShared shared;
+            std::mutex& mutex = shared.mutex;
+            std::condition_variable& change = shared.change;
+            bool& stop = shared.stop;
             int written = 0;
             std::vector<char> done(static_cast<size_t>(pieces), 0);
-            bool stop = false;
             std::atomic<int> next{0};
             const auto work = [&](int, int) {
                 for (int p = next++; p < pieces; p = next++) {
@@ -583,17 +594,10 @@ bool smoothWholeRun(CerebrixZnDoc& doc, StepProgress& progress, const GaussKerne
                     change.notify_all();
                 }
             };
-            const auto halt = [&] {
-                {
-                    const std::lock_guard<std::mutex> lock(mutex);
-                    stop = true;
-                }
-                change.notify_all();
-            };
             BackgroundDiskWait disk(device, true);
             std::thread turning([&] { pool.run(pool.threads(), work); });
             const auto joined = qScopeGuard([&] {
-                halt();
+                shared.halt();
                 turning.join();
             });
             for (int p = 0; p < pieces; ++p) {

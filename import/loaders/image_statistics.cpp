@@ -79,23 +79,15 @@ inline void finishStatistics(ImageStatistics& s, qint64 sum, quint64 sumSq, qint
 }
 
 #if defined(__x86_64__) || defined(__i386__)
-// Sum of the eight 32-bit lanes, as unsigned or signed numbers.
-__attribute__((target("avx2"))) inline quint64 laneSumUnsigned(__m256i v)
+// Sum of the eight 32-bit lanes, as unsigned (Lane quint32) or signed
+// (Lane qint32) numbers.
+template <class Lane, class Total>
+__attribute__((target("avx2"))) inline Total laneSum(__m256i v)
 {
-    alignas(32) quint32 lanes[8];
+    alignas(32) Lane lanes[8];
     _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), v);
-    quint64 total = 0;
-    for (quint32 x : lanes)
-        total += x;
-    return total;
-}
-
-__attribute__((target("avx2"))) inline qint64 laneSumSigned(__m256i v)
-{
-    alignas(32) qint32 lanes[8];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), v);
-    qint64 total = 0;
-    for (qint32 x : lanes)
+    Total total = 0;
+    for (Lane x : lanes)
         total += x;
     return total;
 }
@@ -171,10 +163,10 @@ __attribute__((target("avx2"))) void accumulateSignedWide(const void* in, qint64
             high = _mm256_add_epi32(high, _mm256_srli_epi32(squares, 16));
             i += 16;
         }
-        sum += laneSumSigned(s);
-        sumSq += (laneSumUnsigned(high) << 16) + laneSumUnsigned(low);
+        sum += laneSum<qint32, qint64>(s);
+        sumSq += (laneSum<quint32, quint64>(high) << 16) + laneSum<quint32, quint64>(low);
         // 16-bit counts (at most 256 each) as pairs in 32-bit lanes.
-        count += qint64(laneSumUnsigned(_mm256_madd_epi16(n, ones)));
+        count += qint64(laneSum<quint32, quint64>(_mm256_madd_epi16(n, ones)));
     }
     if constexpr (Clear) {
         // The last values into place as they are, counted there, then cleared.

@@ -3,12 +3,15 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+constexpr qint64 kPage = 4096;
 
 QString shown(const QString& path)
 {
@@ -118,11 +121,16 @@ bool readRegularFile(const QString& path, QByteArray& out, QString& why, qint64 
     if (fd < 0)
         return false;
     const qint64 size = qint64(st.st_size);
-    QByteArray bytes(size, Qt::Uninitialized);
+    // The bytes start half a page away from the file's page boundaries: the
+    // kernel's copy into memory that lies a few bytes off them runs several
+    // times slower on some processors. The room before them is given up below
+    // (dropping the front of an array moves its start, nothing is copied).
+    QByteArray bytes(size + kPage, Qt::Uninitialized);
+    const qint64 skip = qint64((kPage / 2 - (reinterpret_cast<std::uintptr_t>(bytes.constData()) % kPage)) % kPage);
     qint64 got = 0;
     int readError = 0;
     while (got < size) {
-        const ssize_t n = ::read(fd, bytes.data() + got, std::size_t(size - got));
+        const ssize_t n = ::read(fd, bytes.data() + skip + got, std::size_t(size - got));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -138,6 +146,8 @@ bool readRegularFile(const QString& path, QByteArray& out, QString& why, qint64 
                                                    : QStringLiteral("it ended after %1 of %2 bytes").arg(got).arg(size));
         return false;
     }
+    bytes.remove(0, skip);
+    bytes.resize(size);
     out.swap(bytes);
     return true;
 }

@@ -276,7 +276,9 @@ bool readDicomHeaderBytes(const QByteArray& bytes, const QString& fileName, dcmh
         hdr.ByteOrder = walker.metaByteOrder();
 
     while (true) {
-        step = walker.next(e, kMaxElementLength);
+        // The length bound is for the elements read or stepped over, not for
+        // the one that ends the walk (the pixel data of a large image).
+        step = walker.next(e, 0);
         if (step != DicomWalker::Step::Element)
             return stepFailure(step, e);
         if (e.group == 0x0002 && e.element == 0x0010 && info && e.valueStart + e.length <= size)
@@ -287,6 +289,8 @@ bool readDicomHeaderBytes(const QByteArray& bytes, const QString& fileName, dcmh
                 hdr.CheckedSliceSpacing = hdr.SpacingBetweenSlices;
             return checkFiniteDicomNumbers(hdr, fileName, report);
         }
+        if (e.length > kMaxElementLength)
+            return stepFailure(DicomWalker::Step::TooLong, e);
         if (e.valueStart + qint64(e.length) > size)
             return ranOut(report.warn(readPastEndMessage(fileName, pastEndCause(e, size))));
         if (action == GroupAction::Dispatch && !dispatchElement(walker, e, hdr, report))

@@ -92,38 +92,108 @@ __attribute__((target("avx2"))) inline Total laneSum(__m256i v)
     return total;
 }
 
-// Sixteen values at `in` (bytes swapped with Swap), with Clear stored into
-// `out` + at as the larger of themselves and 0 and their bits gathered in `bits`;
-// those above `above` are answered (the others as 0) and counted in `n`.
-template <bool Clear, bool Swap>
-__attribute__((target("avx2"), always_inline)) inline __m256i countedValues(const unsigned char* in, std::uint16_t* out,
-                                                                            qint64 at, __m256i above, __m256i& bits,
-                                                                            __m256i& n)
+// Sixteen values at `in`, their bytes swapped with Swap.
+template <bool Swap>
+__attribute__((target("avx2"), always_inline)) inline __m256i wideValues(const unsigned char* in)
 {
-    __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
     if constexpr (Swap)
-        v = _mm256_shuffle_epi8(v, _mm256_setr_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14,
-                                                    1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14));
-    if constexpr (Clear) {
-        bits = _mm256_or_si256(bits, v);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + at), _mm256_max_epi16(v, _mm256_setzero_si256()));
-    }
-    const __m256i counted = _mm256_cmpgt_epi16(v, above);
-    n = _mm256_sub_epi16(n, counted);
-    return _mm256_and_si256(v, counted);
+        return _mm256_shuffle_epi8(v, _mm256_setr_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14,
+                                                       1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14));
+    return v;
 }
 
-// The signed run of accumulateRun, sixteen values at a time in 16-bit lanes:
-// a value counts when it is above t (t = T - 1 for "at least T"); the sums
-// of pairs and of pairs of squares come from multiply-adds (a square pair is
-// at most 2^31, exact as an unsigned lane, split into 16-bit halves), the
-// counts from the compare masks. Blocks of 4096 values keep every lane far
-// from overflow; the tail goes through accumulateRun. The sums are the same
-// integers.
+// Values [begin, end) of `bytes` (whole steps of 32, at most 2048 values),
+// those above `above` counted, when every value lies in 0 .. 4095 (as
+// scanners store 12-bit data): then the sums of squares of a block fit
+// 32-bit lanes unsplit (at most 64 x 4 x 4095^2 < 2^32), the sums of four
+// steps fit 16-bit lanes (at most 8 x 4095 < 2^15) and the counts too. False
+// (nothing added) when a value lies outside; `seen` gets the bits of all.
+template <bool Swap, bool Store = false>
+__attribute__((target("avx2"))) inline bool smallValueSums(const unsigned char* bytes, qint64 begin, qint64 end,
+                                                           __m256i above, qint64& sum, quint64& sumSq, qint64& count,
+                                                           __m256i& seen, std::uint16_t* out = nullptr)
+{
+    const __m256i ones = _mm256_set1_epi16(1);
+    __m256i bits = _mm256_setzero_si256(), squares = bits, sums = bits, n = bits;
+    for (qint64 i = begin; i < end;) {
+        __m256i narrow = _mm256_setzero_si256();
+        for (const qint64 group = std::min(end, i + 128); i < group; i += 32) {
+            const __m256i v0 = wideValues<Swap>(bytes + 2 * i), v1 = wideValues<Swap>(bytes + 2 * i + 32);
+            bits = _mm256_or_si256(bits, _mm256_or_si256(v0, v1));
+            if constexpr (Store) {
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), v0);
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i + 16), v1);
+            }
+            const __m256i c0 = _mm256_cmpgt_epi16(v0, above), c1 = _mm256_cmpgt_epi16(v1, above);
+            const __m256i w0 = _mm256_and_si256(v0, c0), w1 = _mm256_and_si256(v1, c1);
+            n = _mm256_sub_epi16(n, _mm256_add_epi16(c0, c1));
+            squares = _mm256_add_epi32(squares, _mm256_add_epi32(_mm256_madd_epi16(w0, w0), _mm256_madd_epi16(w1, w1)));
+            narrow = _mm256_add_epi16(narrow, _mm256_add_epi16(w0, w1));
+        }
+        sums = _mm256_add_epi32(sums, _mm256_madd_epi16(narrow, ones));
+    }
+    seen = _mm256_or_si256(seen, bits);
+    if (!_mm256_testz_si256(bits, _mm256_set1_epi16(qint16(0xF000))))
+        return false;
+    sum += laneSum<qint32, qint64>(sums);
+    sumSq += laneSum<quint32, quint64>(squares);
+    count += qint64(laneSum<quint32, quint64>(_mm256_madd_epi16(n, ones)));
+    return true;
+}
+
+// The same for any values [begin, end) (whole steps of 16): the sums of
+// pairs and of pairs of squares from multiply-adds (a square pair is at most
+// 2^31, exact as an unsigned lane, split into 16-bit halves); blocks of 4096
+// values keep every lane far from overflow.
+template <bool Swap>
+__attribute__((target("avx2"))) void anyValueSums(const unsigned char* bytes, qint64 begin, qint64 end, __m256i above,
+                                                  qint64& sum, quint64& sumSq, qint64& count, __m256i& seen)
+{
+    const __m256i ones = _mm256_set1_epi16(1);
+    const __m256i lowHalf = _mm256_set1_epi32(0xFFFF);
+    constexpr qint64 kBlock = 4096;
+    qint64 i = begin;
+    while (i < end) {
+        const qint64 blockEnd = std::min(end, i + kBlock);
+        __m256i s = _mm256_setzero_si256(), low = s, high = s, n = s;
+        for (; i < blockEnd; i += 16) {
+            const __m256i v = wideValues<Swap>(bytes + 2 * i);
+            seen = _mm256_or_si256(seen, v);
+            const __m256i counted = _mm256_cmpgt_epi16(v, above);
+            n = _mm256_sub_epi16(n, counted);
+            const __m256i w = _mm256_and_si256(v, counted);
+            s = _mm256_add_epi32(s, _mm256_madd_epi16(w, ones));
+            const __m256i squares = _mm256_madd_epi16(w, w);
+            low = _mm256_add_epi32(low, _mm256_and_si256(squares, lowHalf));
+            high = _mm256_add_epi32(high, _mm256_srli_epi32(squares, 16));
+        }
+        sum += laneSum<qint32, qint64>(s);
+        sumSq += (laneSum<quint32, quint64>(high) << 16) + laneSum<quint32, quint64>(low);
+        // 16-bit counts (at most 256 each) as pairs in 32-bit lanes.
+        count += qint64(laneSum<quint32, quint64>(_mm256_madd_epi16(n, ones)));
+    }
+}
+
+// Values [begin, end) (whole steps of 16) from `bytes` to `out` as the
+// larger of themselves and 0 (bytes swapped with Swap).
+template <bool Swap>
+__attribute__((target("avx2"), always_inline)) inline void storeCleared(const unsigned char* bytes, qint64 begin,
+                                                                         qint64 end, std::uint16_t* out)
+{
+    for (qint64 i = begin; i < end; i += 16)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                            _mm256_max_epi16(wideValues<Swap>(bytes + 2 * i), _mm256_setzero_si256()));
+}
+
+// The signed run of accumulateRun, blocks of 2048 values at a time: a value
+// counts when it is above t (t = T - 1 for "at least T"); a block of values in
+// 0 .. 4095 goes through smallValueSums, any other through anyValueSums; the
+// tail through accumulateRun. The sums are the same integers.
 // With Clear, the values come from `in` (any alignment, bytes swapped with
 // Swap) and go to `out` (which may be the same place) set to the larger of
-// themselves and 0; `seen` gathers the bits of the values (their sign bits
-// tell whether there was a negative one).
+// themselves and 0, each block while it is at hand; `seen` gathers the bits
+// of the values (their sign bits tell whether there was a negative one).
 template <bool Strict, bool Clear = false, bool Swap = false>
 __attribute__((target("avx2"))) void accumulateSignedWide(const void* in, qint64 length, int threshold, qint64& sum,
                                                           quint64& sumSq, qint64& count, std::uint16_t* out = nullptr,
@@ -137,49 +207,41 @@ __attribute__((target("avx2"))) void accumulateSignedWide(const void* in, qint64
     // Above 32766 nothing counts; the compare with 32767 keeps that.
     const __m256i above = _mm256_set1_epi16(qint16(std::min(t, 32767)));
     __m256i bits = _mm256_setzero_si256();
-    const __m256i ones = _mm256_set1_epi16(1);
-    const __m256i lowHalf = _mm256_set1_epi32(0xFFFF);
-    constexpr qint64 kBlock = 4096;
-    qint64 i = 0;
-    const qint64 wholeEnd = length & ~qint64(15);
-    while (i < wholeEnd) {
+    constexpr qint64 kBlock = 2048;
+    const qint64 wholeEnd = length & ~qint64(31);
+    const bool inPlace = bytes == reinterpret_cast<const unsigned char*>(out);
+    for (qint64 i = 0; i < wholeEnd; i += kBlock) {
         const qint64 end = std::min(wholeEnd, i + kBlock);
-        __m256i s = _mm256_setzero_si256(), low = s, high = s, n = s;
-        // Two vectors a step: a counted value is at most 32767, so two pairs
-        // of squares still fit an unsigned lane before they are split.
-        for (; i + 32 <= end; i += 32) {
-            const __m256i w0 = countedValues<Clear, Swap>(bytes + 2 * i, out, i, above, bits, n);
-            const __m256i w1 = countedValues<Clear, Swap>(bytes + 2 * i + 32, out, i + 16, above, bits, n);
-            s = _mm256_add_epi32(s, _mm256_add_epi32(_mm256_madd_epi16(w0, ones), _mm256_madd_epi16(w1, ones)));
-            const __m256i squares = _mm256_add_epi32(_mm256_madd_epi16(w0, w0), _mm256_madd_epi16(w1, w1));
-            low = _mm256_add_epi32(low, _mm256_and_si256(squares, lowHalf));
-            high = _mm256_add_epi32(high, _mm256_srli_epi32(squares, 16));
+        __m256i block = _mm256_setzero_si256();
+        if (Clear && !inPlace) {
+            // The values go out as they are counted (the source stays for a second
+            // count); a block with negative ones is cleared while it is at hand.
+            if (!smallValueSums<Swap, true>(bytes, i, end, above, sum, sumSq, count, block, out)) {
+                anyValueSums<Swap>(bytes, i, end, above, sum, sumSq, count, block);
+                storeCleared<Swap>(bytes, i, end, out);
+            }
+        } else {
+            if (!smallValueSums<Swap>(bytes, i, end, above, sum, sumSq, count, block))
+                anyValueSums<Swap>(bytes, i, end, above, sum, sumSq, count, block);
+            // In place, a block of no negative values stays as it is.
+            if (Clear && (Swap || (_mm256_movemask_epi8(block) & 0xAAAAAAAA) != 0))
+                storeCleared<Swap>(bytes, i, end, out);
         }
-        if (i < end) {
-            const __m256i w = countedValues<Clear, Swap>(bytes + 2 * i, out, i, above, bits, n);
-            s = _mm256_add_epi32(s, _mm256_madd_epi16(w, ones));
-            const __m256i squares = _mm256_madd_epi16(w, w);
-            low = _mm256_add_epi32(low, _mm256_and_si256(squares, lowHalf));
-            high = _mm256_add_epi32(high, _mm256_srli_epi32(squares, 16));
-            i += 16;
-        }
-        sum += laneSum<qint32, qint64>(s);
-        sumSq += (laneSum<quint32, quint64>(high) << 16) + laneSum<quint32, quint64>(low);
-        // 16-bit counts (at most 256 each) as pairs in 32-bit lanes.
-        count += qint64(laneSum<quint32, quint64>(_mm256_madd_epi16(n, ones)));
+        bits = _mm256_or_si256(bits, block);
     }
     if constexpr (Clear) {
         // The last values into place as they are, counted there, then cleared.
-        for (qint64 k = i; k < length; ++k) {
+        for (qint64 k = wholeEnd; k < length; ++k) {
             std::uint16_t v;
             std::memcpy(&v, bytes + 2 * k, 2);
             out[k] = Swap ? std::uint16_t((v >> 8) | (v << 8)) : v;
         }
-        accumulateRun<true, Strict>(out + i, length - i, threshold, sum, sumSq, count);
-        const bool negative = clearNegatives(out + i, length - i) || (_mm256_movemask_epi8(bits) & 0xAAAAAAAA) != 0;
+        accumulateRun<true, Strict>(out + wholeEnd, length - wholeEnd, threshold, sum, sumSq, count);
+        const bool negative =
+            clearNegatives(out + wholeEnd, length - wholeEnd) || (_mm256_movemask_epi8(bits) & 0xAAAAAAAA) != 0;
         *seen |= negative ? 0x8000u : 0u;
     } else {
-        accumulateRun<true, Strict>(run + i, length - i, threshold, sum, sumSq, count);
+        accumulateRun<true, Strict>(run + wholeEnd, length - wholeEnd, threshold, sum, sumSq, count);
     }
 }
 #endif

@@ -27,7 +27,7 @@ protected:
     static QStringList readableFiles()
     {
         QStringList names{"explicit_le.dcm", "implicit_le.dcm", "big_endian.dcm", "ct_small.dcm", "padded.dcm",
-                          "ob16.dcm",        "ob16_big.dcm",  "long_header.dcm"};
+                          "ob16.dcm",        "ob16_big.dcm",  "long_header.dcm", "large_image.dcm"};
         if (haveDcmtk())
             names << "dcmtk_implicit.dcm" << "dcmtk_big.dcm" << "no_preamble.dcm" << "no_preamble_implicit.dcm"
                   << "decoy.dcm";

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -80,6 +82,96 @@ TEST(ImageStatistics, SumsStayExactOverWideRowsOfExtremeValues)
         const ImageStatistics s = computeImageStatistics(pixels.data(), rows, columns, rule, 0, quint16(threshold));
         EXPECT_FLOAT_EQ(s.intensityMean, float(sum / count)) << int(loader);
         EXPECT_FLOAT_EQ(s.intensitySumSq, float(sumSq)) << int(loader);
+    }
+}
+
+// The DICOM pass (copied, swapped or in place) over images whose blocks of
+// 2048 values are 12-bit (summed in narrow lanes) or not (a value of 4096 or
+// a negative one in a single block): the statistics equal those of plain
+// 64-bit sums over the rule, the pixels come out with negatives as 0.
+TEST(ImageStatistics, DicomPassMatchesPlainSumsOverTwelveBitAndOtherBlocks)
+{
+    enum class Fill { Random12, All4095, All4096, One4096, OneNegative, FullRange };
+    const struct {
+        int rows, columns;
+        Fill fill;
+        int skipRows;
+        quint16 threshold;
+    } cases[] = {
+        {64, 64, Fill::Random12, 0, 100},      // two whole blocks
+        {40, 103, Fill::Random12, 5, 0},       // blocks, a part block and a tail
+        {32, 128, Fill::All4095, 0, 0},        // squares at the narrow lanes' bound
+        {32, 128, Fill::All4095, 0, 4095},
+        {32, 128, Fill::All4096, 0, 0},        // just past it: summed wide
+        {33, 129, Fill::One4096, 0, 100},
+        {33, 129, Fill::OneNegative, 2, 100},
+        {21, 97, Fill::FullRange, 0, 4096},
+        {1, 31, Fill::Random12, 0, 100},       // a tail only
+    };
+    std::uint32_t state = 99;
+    const auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    };
+    for (const auto& c : cases) {
+        const size_t n = size_t(c.rows) * c.columns;
+        std::vector<std::uint16_t> values(n);
+        for (size_t i = 0; i < n; ++i)
+            values[i] = c.fill == Fill::All4095     ? 4095
+                        : c.fill == Fill::All4096   ? 4096
+                        : c.fill == Fill::FullRange ? std::uint16_t(next())
+                                                    : std::uint16_t(next() % 4096);
+        if (c.fill == Fill::One4096)
+            values[n / 2] = 4096;
+        if (c.fill == Fill::OneNegative)
+            values[n - 100] = 0xFFF0;   // -16
+        qint64 sum = 0, count = 0;
+        quint64 sumSq = 0;
+        bool negative = false;
+        for (size_t i = 0; i < n; ++i) {
+            const qint64 v = static_cast<std::int16_t>(values[i]);
+            negative = negative || v < 0;
+            if (qint64(i) >= qint64(c.skipRows) * c.columns && v >= c.threshold) {
+                sum += v;
+                sumSq += quint64(v * v);
+                ++count;
+            }
+        }
+        const double counter = double(count) + 1.0;
+        const double mean = double(sum) / counter;
+        const double variance = double(sumSq) / counter - mean * mean;
+        std::vector<std::uint8_t> swapped(2 * n);
+        for (size_t i = 0; i < n; ++i) {
+            swapped[2 * i] = std::uint8_t(values[i] >> 8);
+            swapped[2 * i + 1] = std::uint8_t(values[i]);
+        }
+        for (int way = 0; way < 4; ++way) {   // copied, swapped, in place, swapped in place
+            std::vector<std::uint16_t> out(n, 7);
+            if (way == 2)
+                out = values;
+            if (way == 3)
+                std::memcpy(out.data(), swapped.data(), 2 * n);
+            const void* src = way == 0 ? static_cast<const void*>(values.data())
+                              : way == 1 ? static_cast<const void*>(swapped.data())
+                                         : static_cast<const void*>(out.data());
+            bool hadNegatives = !negative;
+            const ImageStatistics s = copyDicomPixelsWithStatistics(src, way % 2 == 1, out.data(), c.rows, c.columns,
+                                                                    c.skipRows, c.threshold, hadNegatives);
+            SCOPED_TRACE(testing::Message() << "case " << (&c - cases) << ", way " << way);
+            EXPECT_EQ(s.intensityMean, float(mean));
+            EXPECT_EQ(s.intensitySumSq, float(double(sumSq)));
+            EXPECT_EQ(s.intensityStdDev, float(std::sqrt(variance > 0.0 ? variance : 0.0)));
+            EXPECT_EQ(hadNegatives, negative);
+            size_t wrong = 0;
+            for (size_t i = 0; i < n; ++i)
+                wrong += out[i] != std::uint16_t(std::max<std::int16_t>(static_cast<std::int16_t>(values[i]), 0));
+            EXPECT_EQ(wrong, 0u);
+        }
+        // The same sums through the statistics alone (signed rule, minimum and maximum tracked).
+        const ImageStatistics t = computeImageStatistics(values.data(), c.rows, c.columns,
+                                                         statisticsRule(StatisticsLoader::Ima), c.skipRows, c.threshold);
+        EXPECT_EQ(t.intensityMean, float(mean));
+        EXPECT_EQ(t.intensitySumSq, float(double(sumSq)));
     }
 }
 

@@ -155,6 +155,15 @@ if have_dcmtk:
     cut = raw.find(b"\x20\x00\x32\x00")
     open(path("decoy_cut_in_0020.dcm"), "wb").write(raw[:cut + 10])
 
+# A 1024 x 1024 image: its pixel data (2 MiB) are longer than any header
+# element may be, and no group past 0028 comes before them.
+ds = pydicom.dcmread(get_testdata_file("MR_small.dcm"))
+ds.Rows = ds.Columns = 1024
+a = np.random.default_rng(11).integers(-200, 4000, size=(1024, 1024)).astype("<i2")
+ds.PixelData = a.tobytes()
+ds.save_as(path("large_image.dcm"))
+record("large_image.dcm", pydicom.dcmread(path("large_image.dcm")))
+
 # Rows 65535 in a small file: the header reads, the pixels are missing.
 ds = pydicom.dcmread(get_testdata_file("MR_small.dcm"))
 ds.Rows = 65535

@@ -646,16 +646,19 @@ bool smoothVolumesThroughFile(CerebrixZnDoc& doc, StepProgress& progress, const 
 
 // Writes the slice files of format 1 from the volumes (volume v at
 // volumes + v * S * R * C), each safely, the slices shared by the worker
-// threads. On a failure the files this call made are removed again.
+// threads; each file goes out in one write straight from the volumes. On a
+// failure the files this call made are removed again.
 bool writeSliceFilesFromVolumes(const StcLocation& output, const StcGeometry& g, const std::int16_t* volumes,
                                 WorkerPool& pool, QString& why)
 {
     const NewStcFiles fresh(output.folder, output.prefix, output.extension, g.slices);
     const std::int64_t image = g.imageSamples(), voxels = g.volumeSamples();
+    const std::int16_t header[2] = {std::int16_t(g.rows), std::int16_t(g.columns)};
     std::mutex lock;
     bool ok = true;
     pool.run(g.slices, [&](int s0, int s1) {
-        std::vector<std::int16_t> images(size_t(image * g.volumes));
+        std::vector<SampleSpan> spans(size_t(g.volumes) + 1);
+        spans[0] = {header, 2};
         for (int s = s0; s < s1; ++s) {
             {
                 const std::lock_guard<std::mutex> guard(lock);
@@ -663,9 +666,14 @@ bool writeSliceFilesFromVolumes(const StcLocation& output, const StcGeometry& g,
                     return;
             }
             for (int v = 0; v < g.volumes; ++v)
-                std::copy_n(volumes + v * voxels + s * image, image, images.data() + v * image);
+                spans[size_t(v) + 1] = {volumes + v * voxels + s * image, image};
             QString w;
-            if (!writeStcSliceFile(stcSliceFileName(output, s), g, images.data(), w)) {
+            if (!saveFileSafely(
+                    stcSliceFileName(output, s),
+                    [&](QIODevice& device, QString& w2) {
+                        return writeSpansAt(device, 0, spans.data(), int(spans.size()), w2);
+                    },
+                    w)) {
                 const std::lock_guard<std::mutex> guard(lock);
                 if (ok)
                     why = w;

@@ -553,10 +553,9 @@ bool smoothVolumesThroughFile(CerebrixZnDoc& doc, StepProgress& progress, const 
     const std::int64_t voxels = g.volumeSamples(), image = g.imageSamples();
     const int threads = pool.threads();
     // Rooms for four volumes a thread, fewer when they would hold more than
-    // 16 M samples together (two a thread at least).
-    const int rooms = threads == 1 ? 1
-                                   : int(std::clamp<std::int64_t>((std::int64_t(1) << 24) / voxels, 2 * threads,
-                                                                  4 * threads));
+    // 16 M samples together (two a thread at least, on more than one thread).
+    const int rooms = int(std::clamp<std::int64_t>((std::int64_t(1) << 24) / voxels, threads == 1 ? 1 : 2 * threads,
+                                                   4 * threads));
     std::unique_ptr<std::int16_t[]> held;
     const auto roomAt = [&](int r) { return held.get() + r * voxels; };
     bool cancelled = false;
@@ -598,17 +597,25 @@ bool smoothVolumesThroughFile(CerebrixZnDoc& doc, StepProgress& progress, const 
             smoothVolumesGauss3D(volume, 1, voxels, g.columns, g.rows, g.slices, kx, ky, kz, nullptr);
         };
         if (threads == 1) {
+            // Groups of `rooms` volumes, one write each (a slice's images of
+            // the group together in format 2).
+            std::vector<int> group, at;
             for (int v = 0; v < g.volumes; ++v) {
                 if (!progress.unit(v + 1, g.volumes)) {
                     cancelled = true;
                     return false;
                 }
-                smooth(v, roomAt(0));
+                at.push_back(int(group.size()));
+                group.push_back(v);
+                smooth(v, roomAt(at.back()));
                 if (v + 1 == g.volumes)
                     input.close(); // all read: the input may be replaced
-                const int room = 0;
-                if (!write(&v, &room, 1, w))
-                    return false;
+                if (int(group.size()) == rooms || v + 1 == g.volumes) {
+                    if (!write(group.data(), at.data(), int(group.size()), w))
+                        return false;
+                    group.clear();
+                    at.clear();
+                }
             }
             return true;
         }

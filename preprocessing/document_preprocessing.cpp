@@ -21,6 +21,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
+#include <cerrno>
+#include <climits>
+#include <cstring>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -29,6 +33,8 @@
 #include <thread>
 
 #if defined(__unix__)
+#include <fcntl.h>
+#include <sys/uio.h>
 #include <unistd.h>
 #endif
 
@@ -281,14 +287,257 @@ private:
     bool m_stop = false;
 };
 
+// Takes a new file's room (`bytes` long) on a thread of its own while the
+// caller goes on: a file system in memory then has its pages ready when the
+// data are written, and a disk reserves its blocks. A hint: the writes report
+// any failure. ownThread false: does nothing.
+class RoomAhead
+{
+public:
+    RoomAhead(QIODevice& device, std::int64_t bytes, bool ownThread)
+    {
+#if defined(__linux__)
+        auto* file = qobject_cast<QFileDevice*>(&device);
+        const int handle = file ? file->handle() : -1;
+        if (ownThread && handle >= 0 && bytes > 0)
+            m_thread = std::thread([handle, bytes] { (void)::fallocate(handle, 0, 0, off_t(bytes)); });
+#else
+        (void)device;
+        (void)bytes;
+        (void)ownThread;
+#endif
+    }
+    ~RoomAhead()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    RoomAhead(const RoomAhead&) = delete;
+    RoomAhead& operator=(const RoomAhead&) = delete;
+
+private:
+    std::thread m_thread;
+};
+
+// Samples that follow each other in a file.
+struct SampleSpan {
+    const std::int16_t* data = nullptr;
+    std::int64_t count = 0;
+};
+
+// Writes the spans one after the other from byte `offset` on, by positional
+// writes where the device is a file of this system (the device's own position
+// and buffer are left alone), else through seek and write.
+bool writeSpansAt(QIODevice& device, std::int64_t offset, const SampleSpan* spans, int n, QString& why)
+{
+#if defined(__unix__)
+    auto* file = qobject_cast<QFileDevice*>(&device);
+    const int handle = file ? file->handle() : -1;
+    if (std::endian::native == std::endian::little && handle >= 0) {
+        std::vector<iovec> parts(static_cast<size_t>(n));
+        for (int k = 0; k < n; ++k)
+            parts[size_t(k)] = {const_cast<std::int16_t*>(spans[k].data), size_t(spans[k].count) * sizeof(std::int16_t)};
+        for (size_t k = 0; k < parts.size();) {
+            const int count = int(std::min<size_t>(parts.size() - k, IOV_MAX));
+            const ssize_t done = ::pwritev(handle, parts.data() + k, count, off_t(offset));
+            if (done < 0 && errno == EINTR)
+                continue;
+            if (done <= 0) {
+                why = QStringLiteral("can not write \"%1\": %2")
+                          .arg(file->fileName(), QString::fromLocal8Bit(std::strerror(done < 0 ? errno : EIO)));
+                return false;
+            }
+            offset += done;
+            for (size_t left = size_t(done); left > 0;) {
+                if (left >= parts[k].iov_len) {
+                    left -= parts[k].iov_len;
+                    ++k;
+                } else {
+                    parts[k].iov_base = static_cast<char*>(parts[k].iov_base) + left;
+                    parts[k].iov_len -= left;
+                    left = 0;
+                }
+            }
+        }
+        return true;
+    }
+#endif
+    if (!device.seek(offset)) {
+        why = device.errorString();
+        return false;
+    }
+    BinaryWriter out(&device);
+    for (int k = 0; k < n; ++k)
+        if (!out.writeArray(spans[k].data, spans[k].count)) {
+            why = device.errorString();
+            return false;
+        }
+    return true;
+}
+
+// The finished pieces of a new file, written by whichever thread is free: one
+// thread at a time writes every piece finished so far (the system takes one
+// write at a time into a file anyway) while the others go on with their work,
+// so no thread waits for the file. A piece is held in one of `rooms` rooms,
+// free again once the piece is written. Shares the stream's lock and stop.
+class PieceWriter
+{
+public:
+    // write(pieces, rooms, n, why): writes n finished pieces (numbers rising)
+    // held in those rooms; false stops the stream.
+    using Write = std::function<bool(const int* pieces, const int* rooms, int n, QString& why)>;
+
+    PieceWriter(StreamShared& shared, int rooms, Write write) : m_shared(shared), m_write(std::move(write))
+    {
+        for (int r = rooms - 1; r >= 0; --r)
+            m_free.push_back(r);
+    }
+
+    // A free room, waited for; -1 once the stream stopped.
+    int room()
+    {
+        std::unique_lock<std::mutex> lock(m_shared.mutex);
+        m_shared.change.wait(lock, [&] { return m_shared.stop || !m_free.empty(); });
+        if (m_shared.stop)
+            return -1;
+        const int r = m_free.back(); // the room freed last: still in a cache
+        m_free.pop_back();
+        return r;
+    }
+
+    // Hands over finished piece `piece` held in `room`; writes it and those
+    // finished meanwhile unless another thread is writing.
+    void finished(int piece, int room)
+    {
+        std::unique_lock<std::mutex> lock(m_shared.mutex);
+        m_queue.push_back({piece, room});
+        ++m_finished;
+        m_shared.change.notify_all();
+        if (m_writing)
+            return;
+        m_writing = true;
+        std::vector<std::pair<int, int>> batch;
+        std::vector<int> pieces, rooms;
+        while (!m_queue.empty() && !m_shared.stop) {
+            batch.swap(m_queue);
+            lock.unlock();
+            std::sort(batch.begin(), batch.end());
+            pieces.clear();
+            rooms.clear();
+            for (const auto& [p, r] : batch) {
+                pieces.push_back(p);
+                rooms.push_back(r);
+            }
+            QString w;
+            bool ok = false;
+            try {
+                ok = m_write(pieces.data(), rooms.data(), int(batch.size()), w);
+            } catch (const std::bad_alloc&) {
+                w = QStringLiteral("ERROR: Insufficient memory!");
+            }
+            lock.lock();
+            if (!ok) {
+                m_why = w;
+                m_failed = true;
+                m_shared.stop = true;
+            }
+            for (const auto& held : batch)
+                m_free.push_back(held.second);
+            m_written += int(batch.size());
+            batch.clear();
+            m_shared.change.notify_all();
+        }
+        m_writing = false;
+    }
+
+    // Under the lock.
+    int finishedCount() const { return m_finished; }
+    int writtenCount() const { return m_written; }
+    // After the stream.
+    bool failed() const { return m_failed; }
+    const QString& why() const { return m_why; }
+
+private:
+    StreamShared& m_shared;
+    Write m_write;
+    std::vector<int> m_free;
+    std::vector<std::pair<int, int>> m_queue; // (piece, room) finished, not yet written
+    int m_finished = 0;
+    int m_written = 0;
+    bool m_writing = false;
+    bool m_failed = false;
+    QString m_why;
+};
+
+// Runs `work` on the pool's threads (on a thread of its own) while this thread
+// reports each finished piece of `count` (from the writer's count; when there
+// is a progress) and stops the stream on a cancel; returns once every piece
+// is written, the stream stopped or it failed. An exception of the work is
+// rethrown here.
+bool streamPieces(WorkerPool& pool, StreamShared& shared, PieceWriter& writer, int count, StepProgress* progress,
+                  bool& cancelled, const std::function<void()>& work, QString& why)
+{
+    std::exception_ptr error;
+    std::thread running([&] {
+        pool.run(pool.threads(), [&](int, int) {
+            try {
+                work();
+            } catch (...) {
+                const std::lock_guard<std::mutex> lock(shared.mutex);
+                if (!error)
+                    error = std::current_exception();
+                shared.stop = true;
+                shared.change.notify_all();
+            }
+        });
+    });
+    // Stops and joins the workers however this thread leaves.
+    auto joined = qScopeGuard([&] {
+        shared.halt();
+        running.join();
+    });
+    bool ok = true;
+    for (int reported = 0; ok;) {
+        int done = 0;
+        bool whole = false;
+        {
+            std::unique_lock<std::mutex> lock(shared.mutex);
+            shared.change.wait(lock, [&] {
+                return shared.stop || writer.finishedCount() > reported || writer.writtenCount() == count;
+            });
+            if (shared.stop)
+                break;
+            done = writer.finishedCount();
+            whole = writer.writtenCount() == count;
+        }
+        for (; ok && reported < done; ++reported)
+            if (progress && !progress->unit(reported + 1, count)) {
+                cancelled = true;
+                ok = false;
+            }
+        if (whole)
+            break;
+    }
+    shared.halt();
+    running.join();
+    joined.dismiss();
+    if (error)
+        std::rethrow_exception(error);
+    if (writer.failed()) {
+        why = writer.why();
+        return false;
+    }
+    return ok && !cancelled && writer.writtenCount() == count;
+}
+
 // The Gaussian step on a single data file (formats 2 and 3), streamed: the
-// worker threads take the volumes in order, each reading one volume and
-// smoothing it, without waiting for each other; this thread reports them and
-// writes each group of volumes into the new file as soon as the group is
-// done, while the workers go on with the groups after it (a few groups are
-// held instead of the whole run). The new file is written through the safe
-// path: a cancel or failure leaves no file under its name (and the old data
-// when the step overwrites its input).
+// worker threads take the volumes in order, each reading one volume into a
+// room of its own, smoothing it and handing it to the file, which whichever
+// thread is free writes at the volume's places while the others go on (a
+// few rooms are held instead of the whole run). This thread reports the
+// volumes as they are done. The new file is written through the safe path: a
+// cancel or failure leaves no file under its name (and the old data when the
+// step overwrites its input).
 bool smoothVolumesThroughFile(CerebrixZnDoc& doc, StepProgress& progress, const GaussKernel& kx, const GaussKernel& ky,
                               const GaussKernel& kz)
 {
@@ -301,137 +550,89 @@ bool smoothVolumesThroughFile(CerebrixZnDoc& doc, StepProgress& progress, const 
         return false;
     }
     WorkerPool pool(NrOfWorkerThreads);
-    const std::int64_t voxels = g.volumeSamples();
-    // Groups (one write each) of a volume a thread, four at least when they
-    // hold 16 M samples together: the first write starts early.
+    const std::int64_t voxels = g.volumeSamples(), image = g.imageSamples();
     const int threads = pool.threads();
-    const int group =
-        int(std::clamp<std::int64_t>((std::int64_t(1) << 24) / voxels, threads, std::max(4, threads)));
-    const int groups = (g.volumes + group - 1) / group;
-    // The workers run up to seven groups ahead of the group being written.
-    constexpr int kBuffers = 8;
-    const std::int64_t slot = std::int64_t(group) * voxels;
-    std::unique_ptr<std::int16_t[]> buffers;
-    const auto size = [&](int k) { return std::min(group, g.volumes - k * group); };
-    const auto volumeAt = [&](int v) { return buffers.get() + (v / group % kBuffers) * slot + (v % group) * voxels; };
-    const auto smooth = [&](std::int16_t* volume) {
-        smoothVolumesGauss3D(volume, 1, voxels, g.columns, g.rows, g.slices, kx, ky, kz, nullptr);
-    };
+    // Rooms for four volumes a thread, fewer when they would hold more than
+    // 16 M samples together (two a thread at least, on more than one thread).
+    const int rooms = int(std::clamp<std::int64_t>((std::int64_t(1) << 24) / voxels, threads == 1 ? 1 : 2 * threads,
+                                                   4 * threads));
+    std::unique_ptr<std::int16_t[]> held;
+    const auto roomAt = [&](int r) { return held.get() + r * voxels; };
     bool cancelled = false;
     const auto stream = [&](QIODevice& device, QString& w) {
-        // Not filled beforehand, in large pages: each volume's reader is the
-        // first to touch its samples, with few page faults.
-        const size_t held = size_t(slot) * size_t(std::min(kBuffers, groups));
-        buffers = std::make_unique_for_overwrite<std::int16_t[]>(held);
-        adviseLargePages(buffers.get(), held * sizeof(std::int16_t));
-        std::vector<std::int16_t> scratch;
-        const auto write = [&](int k) {
-            if (!writeStcVolumesAt(device, output.format, g, k * group, size(k), volumeAt(k * group), scratch, w))
-                return false;
-            startDiskWrites(device); // the disk works while the next groups are smoothed
+        // Not filled beforehand, in large pages: each room's first reader is
+        // the first to touch its samples, with few page faults.
+        held = std::make_unique_for_overwrite<std::int16_t[]>(size_t(voxels) * size_t(rooms));
+        adviseLargePages(held.get(), size_t(voxels) * size_t(rooms) * sizeof(std::int16_t));
+        BackgroundDiskWait disk(device, threads > 1);
+        std::vector<SampleSpan> spans;
+        // Runs of volumes that follow each other go out in one write a slice
+        // (format 2) or one write (format 3).
+        const auto write = [&](const int* volumes, const int* at, int n, QString& w2) {
+            for (int k0 = 0, k1 = 0; k0 < n; k0 = k1) {
+                for (k1 = k0 + 1; k1 < n && volumes[k1] == volumes[k1 - 1] + 1; ++k1) {
+                }
+                spans.resize(size_t(k1 - k0));
+                if (output.format == 3) {
+                    for (int k = k0; k < k1; ++k)
+                        spans[size_t(k - k0)] = {roomAt(at[k]), voxels};
+                    if (!writeSpansAt(device, std::int64_t(volumes[k0]) * voxels * 2, spans.data(), k1 - k0, w2))
+                        return false;
+                } else {
+                    for (int s = 0; s < g.slices; ++s) {
+                        for (int k = k0; k < k1; ++k)
+                            spans[size_t(k - k0)] = {roomAt(at[k]) + s * image, image};
+                        if (!writeSpansAt(device, (std::int64_t(s) * g.volumes + volumes[k0]) * image * 2,
+                                          spans.data(), k1 - k0, w2))
+                            return false;
+                    }
+                }
+            }
+            startDiskWrites(device); // the disk works while the next volumes are smoothed
+            disk.more();
             return true;
+        };
+        const auto smooth = [&](int v, std::int16_t* volume) {
+            input.readVolume(v, volume);
+            smoothVolumesGauss3D(volume, 1, voxels, g.columns, g.rows, g.slices, kx, ky, kz, nullptr);
         };
         if (threads == 1) {
-            for (int k = 0; k < groups; ++k) {
-                for (int v = k * group; v < k * group + size(k); ++v) {
-                    if (!progress.unit(v + 1, g.volumes)) {
-                        cancelled = true;
-                        return false;
-                    }
-                    input.readVolume(v, volumeAt(v));
-                    smooth(volumeAt(v));
-                }
-                if (k + 1 == groups)
-                    input.close(); // all read: the input may be replaced
-                if (!write(k))
+            // Groups of `rooms` volumes, one write each (a slice's images of
+            // the group together in format 2).
+            std::vector<int> group, at;
+            for (int v = 0; v < g.volumes; ++v) {
+                if (!progress.unit(v + 1, g.volumes)) {
+                    cancelled = true;
                     return false;
+                }
+                at.push_back(int(group.size()));
+                group.push_back(v);
+                smooth(v, roomAt(at.back()));
+                if (v + 1 == g.volumes)
+                    input.close(); // all read: the input may be replaced
+                if (int(group.size()) == rooms || v + 1 == g.volumes) {
+                    if (!write(group.data(), at.data(), int(group.size()), w))
+                        return false;
+                    group.clear();
+                    at.clear();
+                }
             }
             return true;
         }
-        // Shared between this thread and the workers, under `mutex`.
         StreamShared shared;
-        std::mutex& mutex = shared.mutex;
-        std::condition_variable& change = shared.change;
-        bool& stop = shared.stop;
-        int written = 0, smoothed = 0;
-        std::vector<int> left(static_cast<size_t>(groups)); // volumes of each group still in work
-        for (int k = 0; k < groups; ++k)
-            left[size_t(k)] = size(k);
-        std::exception_ptr error;
+        PieceWriter writer(shared, rooms, write);
         std::atomic<int> next{0}, reads{0};
-        const auto work = [&](int, int) {
-            try {
-                for (int v = next++; v < g.volumes; v = next++) {
-                    {
-                        // The group that held this buffer before is written.
-                        std::unique_lock<std::mutex> lock(mutex);
-                        change.wait(lock, [&] { return stop || written > v / group - kBuffers; });
-                        if (stop)
-                            return;
-                    }
-                    input.readVolume(v, volumeAt(v));
-                    if (++reads == g.volumes)
-                        input.close(); // all read: the input may be replaced
-                    smooth(volumeAt(v));
-                    {
-                        const std::lock_guard<std::mutex> lock(mutex);
-                        ++smoothed;
-                        --left[size_t(v / group)];
-                    }
-                    change.notify_all();
-                }
-            } catch (...) {
-                const std::lock_guard<std::mutex> lock(mutex);
-                if (!error)
-                    error = std::current_exception();
-                stop = true;
-                change.notify_all();
+        return streamPieces(pool, shared, writer, g.volumes, &progress, cancelled, [&] {
+            for (int v = next++; v < g.volumes; v = next++) {
+                const int room = writer.room();
+                if (room < 0)
+                    return;
+                smooth(v, roomAt(room));
+                if (++reads == g.volumes)
+                    input.close(); // all read: the input may be replaced
+                writer.finished(v, room);
             }
-        };
-        BackgroundDiskWait disk(device, true);
-        std::thread smoothing([&] { pool.run(threads, work); });
-        // Stops and joins the workers however this thread leaves.
-        auto joined = qScopeGuard([&] {
-            shared.halt();
-            smoothing.join();
-        });
-        bool ok = true;
-        int reported = 0;
-        for (int k = 0; k < groups && ok; ++k) {
-            bool ready = false;
-            while (ok && !ready) {
-                int done = 0;
-                {
-                    std::unique_lock<std::mutex> lock(mutex);
-                    change.wait(lock, [&] { return stop || smoothed > reported || left[size_t(k)] == 0; });
-                    if (stop)
-                        break;
-                    done = smoothed;
-                    ready = left[size_t(k)] == 0;
-                }
-                for (; ok && reported < done; ++reported)
-                    if (!progress.unit(reported + 1, g.volumes)) {
-                        cancelled = true;
-                        ok = false;
-                    }
-            }
-            if (!ready || !ok || !write(k)) {
-                ok = false;
-                break;
-            }
-            disk.more();
-            {
-                const std::lock_guard<std::mutex> lock(mutex);
-                written = k + 1;
-            }
-            change.notify_all();
-        }
-        shared.halt();
-        smoothing.join();
-        joined.dismiss();
-        if (error)
-            std::rethrow_exception(error);
-        return ok;
+        }, w);
     };
     try {
         if (!checkStcPrefix(output.prefix, why) || !saveFileSafely(stcDataFileName(output), stream, why)) {
@@ -452,16 +653,19 @@ bool smoothVolumesThroughFile(CerebrixZnDoc& doc, StepProgress& progress, const 
 
 // Writes the slice files of format 1 from the volumes (volume v at
 // volumes + v * S * R * C), each safely, the slices shared by the worker
-// threads. On a failure the files this call made are removed again.
+// threads; each file goes out in one write straight from the volumes. On a
+// failure the files this call made are removed again.
 bool writeSliceFilesFromVolumes(const StcLocation& output, const StcGeometry& g, const std::int16_t* volumes,
                                 WorkerPool& pool, QString& why)
 {
     const NewStcFiles fresh(output.folder, output.prefix, output.extension, g.slices);
     const std::int64_t image = g.imageSamples(), voxels = g.volumeSamples();
+    const std::int16_t header[2] = {std::int16_t(g.rows), std::int16_t(g.columns)};
     std::mutex lock;
     bool ok = true;
     pool.run(g.slices, [&](int s0, int s1) {
-        std::vector<std::int16_t> images(size_t(image * g.volumes));
+        std::vector<SampleSpan> spans(size_t(g.volumes) + 1);
+        spans[0] = {header, 2};
         for (int s = s0; s < s1; ++s) {
             {
                 const std::lock_guard<std::mutex> guard(lock);
@@ -469,9 +673,14 @@ bool writeSliceFilesFromVolumes(const StcLocation& output, const StcGeometry& g,
                     return;
             }
             for (int v = 0; v < g.volumes; ++v)
-                std::copy_n(volumes + v * voxels + s * image, image, images.data() + v * image);
+                spans[size_t(v) + 1] = {volumes + v * voxels + s * image, image};
             QString w;
-            if (!writeStcSliceFile(stcSliceFileName(output, s), g, images.data(), w)) {
+            if (!saveFileSafely(
+                    stcSliceFileName(output, s),
+                    [&](QIODevice& device, QString& w2) {
+                        return writeSpansAt(device, 0, spans.data(), int(spans.size()), w2);
+                    },
+                    w)) {
                 const std::lock_guard<std::mutex> guard(lock);
                 if (ok)
                     why = w;
@@ -503,24 +712,43 @@ bool smoothWholeRun(CerebrixZnDoc& doc, StepProgress& progress, const GaussKerne
     WorkerPool pool(NrOfWorkerThreads);
     const std::int64_t voxels = g.volumeSamples();
     std::unique_ptr<std::int16_t[]> volumes;
-    if (!readStcVolumesInto(doc.stcLocation(), g, volumes, &pool, why)) {
-        showCriticalErrorMessageBox(why);
-        return false;
-    }
-    // Small volumes go several at a time through one run of the worker threads
-    // (each volume whole on one thread).
-    const int batch = gaussVolumesPerRun(voxels, pool.threads());
-    for (int v0 = 0; v0 < g.volumes; v0 += batch) {
-        const int n = std::min(batch, g.volumes - v0);
-        for (int v = v0; v < v0 + n; ++v)
-            if (!progress.unit(v + 1, g.volumes))
-                return false; // nothing was written
-        smoothVolumesGauss3D(volumes.get() + v0 * voxels, n, voxels, g.columns, g.rows, g.slices, kx, ky, kz, &pool);
-    }
-    showBusyCursor();
-    const auto busy = qScopeGuard([] { hideBusyCursor(); });
+    bool cancelled = false, unread = false, busyShown = false;
+    QString unreadWhy;
+    // Reads and smooths the run; false when the read failed (`unread`, with
+    // the reason in `unreadWhy`) or the user cancelled.
+    const auto readAndSmooth = [&] {
+        if (!readStcVolumesInto(doc.stcLocation(), g, volumes, &pool, unreadWhy)) {
+            unread = true;
+            return false;
+        }
+        // Small volumes go several at a time through one run of the worker
+        // threads (each volume whole on one thread).
+        const int batch = gaussVolumesPerRun(voxels, pool.threads());
+        for (int v0 = 0; v0 < g.volumes; v0 += batch) {
+            const int n = std::min(batch, g.volumes - v0);
+            for (int v = v0; v < v0 + n; ++v)
+                if (!progress.unit(v + 1, g.volumes)) {
+                    cancelled = true;
+                    return false;
+                }
+            smoothVolumesGauss3D(volumes.get() + v0 * voxels, n, voxels, g.columns, g.rows, g.slices, kx, ky, kz,
+                                 &pool);
+        }
+        showBusyCursor();
+        busyShown = true;
+        return true;
+    };
+    const auto busy = qScopeGuard([&] {
+        if (busyShown)
+            hideBusyCursor();
+    });
     const StcLocation output{doc.ProjectFolder, doc.newSTCPrefix, doc.DataFileExtension, doc.DataStorageFormat};
     if (output.format == 1) {
+        if (!readAndSmooth()) {
+            if (unread)
+                showCriticalErrorMessageBox(unreadWhy);
+            return false; // nothing was written
+        }
         if (!writeSliceFilesFromVolumes(output, g, volumes.get(), pool, why)) {
             showCriticalErrorMessageBox(
                 QStringLiteral("Error: Can not write .%1 file!\n%2").arg(doc.DataFileExtension, why));
@@ -528,97 +756,81 @@ bool smoothWholeRun(CerebrixZnDoc& doc, StepProgress& progress, const GaussKerne
         }
         return true;
     }
-    // The voxel-major file in pieces of whole voxels' time courses (about 2 MB
-    // each): the workers turn piece after piece back into voxel order, at
-    // most a few pieces ahead, while this thread writes the pieces before.
-    const std::int64_t pieceVoxels = std::max<std::int64_t>(1, (std::int64_t(1) << 20) / g.volumes);
+    // The voxel-major file in pieces of whole voxels' time courses (about
+    // 512 KB each): the workers turn piece after piece back into voxel order
+    // and hand them to the file, which whichever thread is free writes.
+    const std::int64_t pieceVoxels = std::max<std::int64_t>(1, (std::int64_t(1) << 18) / g.volumes);
     const int pieces = int((voxels + pieceVoxels - 1) / pieceVoxels);
-    constexpr int kSlots = 4;
+    const int threads = pool.threads();
+    const int rooms = std::min(threads == 1 ? 1 : 4 * threads, pieces);
     const std::int64_t slot = pieceVoxels * g.volumes;
-    const std::unique_ptr<std::int16_t[]> ring =
-        std::make_unique_for_overwrite<std::int16_t[]>(size_t(slot) * size_t(std::min(kSlots, pieces)));
-    const auto pieceAt = [&](int p) { return ring.get() + (p % kSlots) * slot; };
+    const std::unique_ptr<std::int16_t[]> held =
+        std::make_unique_for_overwrite<std::int16_t[]>(size_t(slot) * size_t(rooms));
+    const auto roomAt = [&](int r) { return held.get() + r * slot; };
     const auto pieceSize = [&](int p) { return std::min(pieceVoxels, voxels - p * pieceVoxels); };
-    const auto turn = [&](int p) {
+    const auto turn = [&](int p, std::int16_t* out) {
         const std::int64_t i0 = p * pieceVoxels, n = pieceSize(p);
-        std::int16_t* const out = pieceAt(p);
         constexpr std::int64_t kBlock = 512; // voxels whose samples stay in the cache
         for (std::int64_t b = 0; b < n; b += kBlock)
-            for (int v = 0; v < g.volumes; ++v) {
-                const std::int16_t* run = volumes.get() + v * voxels + i0 + b;
-                for (std::int64_t k = 0; k < std::min(kBlock, n - b); ++k)
-                    out[(b + k) * g.volumes + v] = run[k];
-            }
+            transposeSampleBlock(volumes.get() + i0 + b, voxels, out + b * g.volumes, g.volumes, g.volumes,
+                                 std::min(kBlock, n - b));
     };
     const bool saved = saveFileSafely(
         stcDataFileName(output),
         [&](QIODevice& device, QString& w) {
-            BinaryWriter out(&device);
-            const auto write = [&](int p) {
-                if (!out.writeArray(pieceAt(p), pieceSize(p) * g.volumes)) {
-                    w = device.errorString();
+            {
+                // The new file opened before the run is read: its room is
+                // taken while the run is read and smoothed.
+                const RoomAhead room(device, g.totalSamples() * 2, threads > 1);
+                if (!readAndSmooth())
                     return false;
+            }
+            BackgroundDiskWait disk(device, threads > 1);
+            std::vector<SampleSpan> spans;
+            // Pieces that follow each other go out in one write.
+            const auto write = [&](const int* ps, const int* at, int n, QString& w2) {
+                for (int k0 = 0, k1 = 0; k0 < n; k0 = k1) {
+                    for (k1 = k0 + 1; k1 < n && ps[k1] == ps[k1 - 1] + 1; ++k1) {
+                    }
+                    spans.resize(size_t(k1 - k0));
+                    for (int k = k0; k < k1; ++k)
+                        spans[size_t(k - k0)] = {roomAt(at[k]), pieceSize(ps[k]) * g.volumes};
+                    if (!writeSpansAt(device, ps[k0] * slot * 2, spans.data(), k1 - k0, w2))
+                        return false;
                 }
                 startDiskWrites(device);
+                disk.more();
                 return true;
             };
-            if (pool.threads() == 1) {
+            if (threads == 1) {
+                const int room = 0;
                 for (int p = 0; p < pieces; ++p) {
-                    turn(p);
-                    if (!write(p))
+                    turn(p, roomAt(0));
+                    if (!write(&p, &room, 1, w))
                         return false;
                 }
                 return true;
             }
-            // Shared between this thread and the workers, under `mutex`.
             StreamShared shared;
-            std::mutex& mutex = shared.mutex;
-            std::condition_variable& change = shared.change;
-            bool& stop = shared.stop;
-            int written = 0;
-            std::vector<char> done(static_cast<size_t>(pieces), 0);
+            PieceWriter writer(shared, rooms, write);
             std::atomic<int> next{0};
-            const auto work = [&](int, int) {
+            return streamPieces(pool, shared, writer, pieces, nullptr, cancelled, [&] {
                 for (int p = next++; p < pieces; p = next++) {
-                    {
-                        std::unique_lock<std::mutex> lock(mutex);
-                        change.wait(lock, [&] { return stop || written > p - kSlots; });
-                        if (stop)
-                            return;
-                    }
-                    turn(p);
-                    {
-                        const std::lock_guard<std::mutex> lock(mutex);
-                        done[size_t(p)] = 1;
-                    }
-                    change.notify_all();
+                    const int room = writer.room();
+                    if (room < 0)
+                        return;
+                    turn(p, roomAt(room));
+                    writer.finished(p, room);
                 }
-            };
-            BackgroundDiskWait disk(device, true);
-            std::thread turning([&] { pool.run(pool.threads(), work); });
-            const auto joined = qScopeGuard([&] {
-                shared.halt();
-                turning.join();
-            });
-            for (int p = 0; p < pieces; ++p) {
-                {
-                    std::unique_lock<std::mutex> lock(mutex);
-                    change.wait(lock, [&] { return done[size_t(p)] != 0; });
-                }
-                if (!write(p))
-                    return false;
-                disk.more();
-                {
-                    const std::lock_guard<std::mutex> lock(mutex);
-                    written = p + 1;
-                }
-                change.notify_all();
-            }
-            return true;
+            }, w);
         },
         why);
     if (!saved) {
-        showCriticalErrorMessageBox(QStringLiteral("Error: Can not write .%1 file!\n%2").arg(doc.DataFileExtension, why));
+        if (unread)
+            showCriticalErrorMessageBox(unreadWhy);
+        else if (!cancelled)
+            showCriticalErrorMessageBox(
+                QStringLiteral("Error: Can not write .%1 file!\n%2").arg(doc.DataFileExtension, why));
         return false;
     }
     doc.Prefix = doc.newSTCPrefix;

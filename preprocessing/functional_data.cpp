@@ -3,6 +3,10 @@
 #include <cmath>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 void FunctionalDataSet::clear()
 {
     layout = kLayoutNone;
@@ -70,22 +74,53 @@ void transposeSamples(const std::int16_t* in, std::int16_t* out, int volumes, qi
     constexpr qint64 kBlock = 512;
     for (qint64 i0 = 0; i0 < N; i0 += kBlock) {
         const qint64 n = std::min(kBlock, N - i0);
-        if (toLayout == kLayoutVoxelMajor) {
-            std::int16_t* block = o + i0 * V;
-            for (qint64 v = 0; v < V; ++v) {
-                const std::int16_t* run = in + v * N + i0;
-                for (qint64 k = 0; k < n; ++k)
-                    block[k * V + v] = run[k];
+        if (toLayout == kLayoutVoxelMajor)
+            transposeSampleBlock(in + i0, N, o + i0 * V, V, V, n);
+        else
+            transposeSampleBlock(in + i0 * V, V, o + i0, N, n, V);
+    }
+}
+
+void transposeSampleBlock(const std::int16_t* in, qint64 inStride, std::int16_t* out, qint64 outStride, qint64 rows,
+                          qint64 columns)
+{
+    qint64 r0 = 0;
+#if defined(__SSE2__)
+    for (; r0 + 8 <= rows; r0 += 8) {
+        qint64 c0 = 0;
+        for (; c0 + 8 <= columns; c0 += 8) {
+            const std::int16_t* from = in + r0 * inStride + c0;
+            __m128i a[8];
+            for (int k = 0; k < 8; ++k)
+                a[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + k * inStride));
+            // Pairs, then quadruples, then octets of rows interleaved.
+            __m128i b[8], c[8];
+            for (int k = 0; k < 4; ++k) {
+                b[2 * k] = _mm_unpacklo_epi16(a[2 * k], a[2 * k + 1]);
+                b[2 * k + 1] = _mm_unpackhi_epi16(a[2 * k], a[2 * k + 1]);
             }
-        } else {
-            const std::int16_t* block = in + i0 * V;
-            for (qint64 v = 0; v < V; ++v) {
-                std::int16_t* run = o + v * N + i0;
-                for (qint64 k = 0; k < n; ++k)
-                    run[k] = block[k * V + v];
+            for (int k = 0; k < 2; ++k) {
+                c[4 * k] = _mm_unpacklo_epi32(b[4 * k], b[4 * k + 2]);
+                c[4 * k + 1] = _mm_unpackhi_epi32(b[4 * k], b[4 * k + 2]);
+                c[4 * k + 2] = _mm_unpacklo_epi32(b[4 * k + 1], b[4 * k + 3]);
+                c[4 * k + 3] = _mm_unpackhi_epi32(b[4 * k + 1], b[4 * k + 3]);
+            }
+            std::int16_t* to = out + c0 * outStride + r0;
+            for (int k = 0; k < 4; ++k) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(to + (2 * k) * outStride),
+                                 _mm_unpacklo_epi64(c[k], c[k + 4]));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(to + (2 * k + 1) * outStride),
+                                 _mm_unpackhi_epi64(c[k], c[k + 4]));
             }
         }
+        for (; c0 < columns; ++c0)
+            for (qint64 r = r0; r < r0 + 8; ++r)
+                out[c0 * outStride + r] = in[r * inStride + c0];
     }
+#endif
+    for (; r0 < rows; ++r0)
+        for (qint64 c = 0; c < columns; ++c)
+            out[c * outStride + r0] = in[r0 * inStride + c];
 }
 
 bool averageFunctionalDataSet(const FunctionalDataSet& data, std::vector<std::int16_t>& mean, QString& why)

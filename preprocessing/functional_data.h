@@ -56,6 +56,11 @@ struct FunctionalDataSet {
 // reads volume-major `in` and writes voxel-major `out`, toLayout 3 the reverse.
 void transposeSamples(const std::int16_t* in, std::int16_t* out, int volumes, qint64 voxels, int toLayout);
 
+// out[c * outStride + r] = in[r * inStride + c] for r < rows, c < columns:
+// tiles of 8 x 8 samples moved at once.
+void transposeSampleBlock(const std::int16_t* in, qint64 inStride, std::int16_t* out, qint64 outStride, qint64 rows,
+                          qint64 columns);
+
 // The mean of every voxel over all volumes, rounded half up (floor(mean + 0.5)),
 // as S * R * C samples in voxel order. Same result from either layout.
 [[nodiscard]] bool averageFunctionalDataSet(const FunctionalDataSet& data, std::vector<std::int16_t>& mean,

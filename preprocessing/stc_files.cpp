@@ -613,11 +613,7 @@ bool readStcVolumesInto(const StcLocation& at, const StcGeometry& g, std::unique
         for (qint64 b = b0; b < b1; ++b) {
             const qint64 i0 = b * kBlock, n = std::min(kBlock, N - i0);
             file.readSamples(i0 * V * kSampleBytes, courses.data(), n * V);
-            for (qint64 v = 0; v < V; ++v) {
-                std::int16_t* run = out + v * N + i0;
-                for (qint64 k = 0; k < n; ++k)
-                    run[k] = courses[size_t(k * V + v)];
-            }
+            transposeSampleBlock(courses.data(), V, out + i0, N, n, V);
         }
     };
     const int count = int((N + kBlock - 1) / kBlock);

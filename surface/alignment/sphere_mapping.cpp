@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdint>
 
 namespace {
 
@@ -72,39 +71,6 @@ bool walkFrom(const SurfaceMesh& source, const VertexSearch& target, int seed, s
     }
     return true;
 }
-
-// Stretches 0 .. count - 1 dealt out as `runs` runs of consecutive ones: the
-// thread that takes a slot goes through its run in order (neighbouring
-// stretches share cache lines), then helps with the runs not yet done.
-class StretchRuns
-{
-public:
-    StretchRuns(int count, int runCount) : m_cursors(size_t(runCount))
-    {
-        for (int s = 0; s < runCount; ++s) {
-            m_cursors[size_t(s)].next = int(std::int64_t(count) * s / runCount);
-            m_cursors[size_t(s)].end = int(std::int64_t(count) * (s + 1) / runCount);
-        }
-    }
-    template <class F>
-    void take(int slot, F&& f)
-    {
-        const int runCount = int(m_cursors.size());
-        for (int k = 0; k < runCount; ++k) {
-            Cursor& c = m_cursors[size_t((slot + k) % runCount)];
-            for (int b = c.next++; b < c.end; b = c.next++)
-                f(b);
-        }
-    }
-
-private:
-    struct alignas(64) Cursor
-    {
-        std::atomic<int> next{0};
-        int end = 0;
-    };
-    std::vector<Cursor> m_cursors;
-};
 
 bool usable(const SurfaceMesh& m)
 {
@@ -190,13 +156,11 @@ void mapSphereToSphere(const SurfaceMesh& source, const SurfaceMesh& target, std
         walk();
         distances(0, n);
     } else {
-        StretchRuns runs(stretches, threads);
         std::atomic<bool> walking{false};
-        pool->run(threads, [&](int t0, int t1) {
-            if (!walking.exchange(true))
+        pool->runInRuns(stretches, [&](int, int b) {
+            if (!walking.load(std::memory_order_relaxed) && !walking.exchange(true))
                 walk();
-            for (int t = t0; t < t1; ++t)
-                runs.take(t, [&](int b) { distances(b * stretch, std::min(n, (b + 1) * stretch)); });
+            distances(b * stretch, std::min(n, (b + 1) * stretch));
         });
     }
     const int* parentOf = w.parentOf.data();
@@ -240,10 +204,8 @@ void mapSphereToSphere(const SurfaceMesh& source, const SurfaceMesh& target, std
     if (!pool) {
         searches(marks[0], 0, n);
     } else {
-        StretchRuns runs(stretches, threads);
-        pool->run(threads, [&](int t0, int t1) {
-            for (int t = t0; t < t1; ++t)
-                runs.take(t, [&](int b) { searches(marks[size_t(t)], b * stretch, std::min(n, (b + 1) * stretch)); });
+        pool->runInRuns(stretches, [&](int t, int b) {
+            searches(marks[size_t(t)], b * stretch, std::min(n, (b + 1) * stretch));
         });
     }
     // 3. The children of a noted vertex searched again from its entry, and

@@ -22,7 +22,9 @@ int pieceStart(int n, int pieces, int c)
 void flattenRings(std::initializer_list<RingsToFlatten> meshes, WorkerPool* pool)
 {
     // Pieces of every mesh's vertices in one list, each piece counted, then
-    // written where the pieces of its mesh before it end.
+    // written where the pieces of its mesh before it end. Piece c of every
+    // mesh side by side: a thread's run of pieces covers the same stretch of
+    // each mesh.
     struct Piece
     {
         const RingsToFlatten* mesh;
@@ -30,63 +32,63 @@ void flattenRings(std::initializer_list<RingsToFlatten> meshes, WorkerPool* pool
         int begin = 0;  // where its entries go
         bool outside = false;
     };
-    std::vector<Piece> pieces;
+    int most = 0;
     for (const RingsToFlatten& m : meshes) {
         const int n = std::max(m.n, 0);
+        most = std::max(most, n);
         m.table->offsets.resize(size_t(n) + 1);
         m.table->offsets[0] = 0;
         if (m.x)
             m.table->points.resize(size_t(n));
-        const int count = pool && n > 4096 ? 8 * pool->threads() : 1;
-        for (int c = 0; c < count; ++c)
-            pieces.push_back({&m, pieceStart(n, count, c), pieceStart(n, count, c + 1)});
     }
+    const int count = pool && most > 4096 ? 8 * pool->threads() : 1;
+    const size_t meshCount = meshes.size();
+    std::vector<Piece> pieces;
+    for (int c = 0; c < count; ++c)
+        for (const RingsToFlatten& m : meshes) {
+            const int n = std::max(m.n, 0);
+            pieces.push_back({&m, pieceStart(n, count, c), pieceStart(n, count, c + 1)});
+        }
     auto length = [](const VertexNeighbors& r, int v) { return std::min<int>(r.count(v), int(r.ring(v).size())); };
     // The ring lengths lie together: the places follow from them when every
     // entry names a vertex of the mesh, as is the rule.
-    runOnPool(pool, int(pieces.size()), [&](int p0, int p1) {
-        for (int p = p0; p < p1; ++p) {
-            Piece& piece = pieces[size_t(p)];
-            int sum = 0;
-            for (int v = piece.first; v < piece.end; ++v)
-                sum += std::max(length(*piece.mesh->rings, v), 0);
-            piece.begin = sum;
+    runInRunsOnPool(pool, int(pieces.size()), [&](int, int p) {
+        Piece& piece = pieces[size_t(p)];
+        int sum = 0;
+        for (int v = piece.first; v < piece.end; ++v)
+            sum += std::max(length(*piece.mesh->rings, v), 0);
+        piece.begin = sum;
+    });
+    for (size_t m = 0; m < meshCount; ++m) {
+        size_t sum = 0;
+        for (size_t p = m; p < pieces.size(); p += meshCount) {
+            const int entries = pieces[p].begin;
+            pieces[p].begin = int(sum);
+            sum += size_t(entries);
         }
-    }, 1);
-    for (size_t p = 0, sum = 0; p < pieces.size(); ++p) {
-        if (p > 0 && pieces[p].mesh != pieces[p - 1].mesh) {
-            pieces[p - 1].mesh->table->neighbours.resize(sum);
-            sum = 0;
-        }
-        const int count = pieces[p].begin;
-        pieces[p].begin = int(sum);
-        sum += size_t(count);
-        if (p + 1 == pieces.size())
-            pieces[p].mesh->table->neighbours.resize(sum);
+        pieces[m].mesh->table->neighbours.resize(sum);
     }
-    runOnPool(pool, int(pieces.size()), [&](int p0, int p1) {
-        for (int p = p0; p < p1; ++p) {
-            Piece& piece = pieces[size_t(p)];
-            const VertexNeighbors& rings = *piece.mesh->rings;
-            const int n = piece.mesh->n;
-            int* offsets = piece.mesh->table->offsets.data();
-            int* neighbours = piece.mesh->table->neighbours.data();
-            if (const RingsToFlatten& m = *piece.mesh; m.x)
-                for (int v = piece.first; v < piece.end; ++v)
-                    m.table->points[size_t(v)] = {m.x[v], m.y[v], m.z[v], 0.0f};
-            int at = piece.begin;
-            bool out = false;
-            for (int v = piece.first; v < piece.end; ++v) {
-                const int* r = rings.ring(v).constData();
-                for (int k = 0, count = length(rings, v); k < count; ++k) {
-                    out |= r[k] < 0 || r[k] >= n;
-                    neighbours[at++] = r[k];
-                }
-                offsets[v + 1] = at;
+    runInRunsOnPool(pool, int(pieces.size()), [&](int, int p) {
+        Piece& piece = pieces[size_t(p)];
+        const VertexNeighbors& rings = *piece.mesh->rings;
+        const int n = piece.mesh->n;
+        int* offsets = piece.mesh->table->offsets.data();
+        int* neighbours = piece.mesh->table->neighbours.data();
+        if (const RingsToFlatten& m = *piece.mesh; m.x)
+            for (int v = piece.first; v < piece.end; ++v)
+                m.table->points[size_t(v)] = {m.x[v], m.y[v], m.z[v], 0.0f};
+        int at = piece.begin;
+        bool out = false;
+        for (int v = piece.first; v < piece.end; ++v) {
+            const int* r = rings.ring(v).constData();
+            for (int k = 0, count = length(rings, v); k < count; ++k) {
+                out |= r[k] < 0 || r[k] >= n;
+                neighbours[at++] = r[k];
             }
-            piece.outside = out;
+            offsets[v + 1] = at;
         }
-    }, 1);
+        piece.outside = out;
+    });
     for (const RingsToFlatten& m : meshes) {
         if (std::none_of(pieces.begin(), pieces.end(), [&](const Piece& p) { return p.mesh == &m && p.outside; }))
             continue;
@@ -276,30 +278,28 @@ void VertexSearch::buildGrid(WorkerPool* pool) const
     };
     std::vector<Piece> pieces(kPieces);
     const int sampled = (m_n + 15) / 16;
-    runOnPool(pool, kPieces, [&](int c0, int c1) {
-        for (int c = c0; c < c1; ++c) {
-            // Worked on here and stored once: the pieces lie side by side.
-            Piece p;
-            for (int v = pieceStart(m_n, kPieces, c); v < pieceStart(m_n, kPieces, c + 1); ++v) {
-                if (!kept(v))
-                    continue;
-                p.lo[0] = std::min(p.lo[0], m_x[v]), p.hi[0] = std::max(p.hi[0], m_x[v]);
-                p.lo[1] = std::min(p.lo[1], m_y[v]), p.hi[1] = std::max(p.hi[1], m_y[v]);
-                p.lo[2] = std::min(p.lo[2], m_z[v]), p.hi[2] = std::max(p.hi[2], m_z[v]);
-                p.seen = true;
-            }
-            for (int i = pieceStart(sampled, kPieces, c); i < pieceStart(sampled, kPieces, c + 1); ++i) {
-                const int v = 16 * i;
-                for (int k = m_offsets[size_t(v)]; k < m_offsets[size_t(v) + 1]; ++k) {
-                    const int u = m_neighbours[size_t(k)];
-                    const double d = distance(u, m_x[v], m_y[v], m_z[v]);
-                    if (std::isfinite(d))
-                        p.sum += d, ++p.count;
-                }
-            }
-            pieces[size_t(c)] = p;
+    runInRunsOnPool(m_n > 4096 ? pool : nullptr, kPieces, [&](int, int c) {
+        // Worked on here and stored once: the pieces lie side by side.
+        Piece p;
+        for (int v = pieceStart(m_n, kPieces, c); v < pieceStart(m_n, kPieces, c + 1); ++v) {
+            if (!kept(v))
+                continue;
+            p.lo[0] = std::min(p.lo[0], m_x[v]), p.hi[0] = std::max(p.hi[0], m_x[v]);
+            p.lo[1] = std::min(p.lo[1], m_y[v]), p.hi[1] = std::max(p.hi[1], m_y[v]);
+            p.lo[2] = std::min(p.lo[2], m_z[v]), p.hi[2] = std::max(p.hi[2], m_z[v]);
+            p.seen = true;
         }
-    }, m_n > 4096 ? 1 : kPieces);
+        for (int i = pieceStart(sampled, kPieces, c); i < pieceStart(sampled, kPieces, c + 1); ++i) {
+            const int v = 16 * i;
+            for (int k = m_offsets[size_t(v)]; k < m_offsets[size_t(v) + 1]; ++k) {
+                const int u = m_neighbours[size_t(k)];
+                const double d = distance(u, m_x[v], m_y[v], m_z[v]);
+                if (std::isfinite(d))
+                    p.sum += d, ++p.count;
+            }
+        }
+        pieces[size_t(c)] = p;
+    });
     float lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
     bool any = false;
     double sum = 0;
@@ -333,8 +333,9 @@ void VertexSearch::buildGrid(WorkerPool* pool) const
     }
     const size_t cells = size_t(g.cells[0]) * size_t(g.cells[1]) * size_t(g.cells[2]);
     UnsetVector<int> cellOf(static_cast<size_t>(m_n));
-    runOnPool(pool, m_n, [&](int first, int end) {
-        for (int v = first; v < end; ++v) {
+    const int vertexPieces = pool && m_n > 4096 ? 8 * pool->threads() : 1;
+    runInRunsOnPool(pool, vertexPieces, [&](int, int c) {
+        for (int v = pieceStart(m_n, vertexPieces, c); v < pieceStart(m_n, vertexPieces, c + 1); ++v) {
             if (!kept(v)) {
                 cellOf[size_t(v)] = -1;
                 continue;
@@ -361,40 +362,36 @@ void VertexSearch::buildGrid(WorkerPool* pool) const
         to = cells * size_t(s + 1) / size_t(slabs);
     };
     int* first = g.first.data();
-    runOnPool(pool, slabs, [&](int s0, int s1) {
-        for (int s = s0; s < s1; ++s) {
-            size_t from = 0, to = 0;
-            slabBounds(s, from, to);
-            std::fill(first + from + 2, first + to + 2, 0);
-            int inSlab = 0;
-            for (int v = 0; v < m_n; ++v) {
-                const size_t c = size_t(cellOf[size_t(v)]);
-                if (cellOf[size_t(v)] >= 0 && c >= from && c < to)
-                    ++first[c + 2], ++inSlab;
-            }
-            slabCount[size_t(s) + 1] = inSlab;
+    runInRunsOnPool(pool, slabs, [&](int, int s) {
+        size_t from = 0, to = 0;
+        slabBounds(s, from, to);
+        std::fill(first + from + 2, first + to + 2, 0);
+        int inSlab = 0;
+        for (int v = 0; v < m_n; ++v) {
+            const size_t c = size_t(cellOf[size_t(v)]);
+            if (cellOf[size_t(v)] >= 0 && c >= from && c < to)
+                ++first[c + 2], ++inSlab;
         }
-    }, 1);
+        slabCount[size_t(s) + 1] = inSlab;
+    });
     for (int s = 0; s < slabs; ++s)
         slabCount[size_t(s) + 1] += slabCount[size_t(s)];
     const int placed = slabCount[size_t(slabs)];
     g.points.resize(size_t(placed));
-    runOnPool(pool, slabs, [&](int s0, int s1) {
-        for (int s = s0; s < s1; ++s) {
-            size_t from = 0, to = 0;
-            slabBounds(s, from, to);
-            int running = slabCount[size_t(s)];
-            for (size_t c = from; c < to; ++c)
-                first[c + 2] = running += first[c + 2];
-            for (int v = 0; v < m_n; ++v) {
-                const size_t c = size_t(cellOf[size_t(v)]);
-                if (cellOf[size_t(v)] < 0 || c < from || c >= to)
-                    continue;
-                const int at = first[c + 1]++;
-                g.points[size_t(at)] = {m_x[v], m_y[v], m_z[v], v};
-            }
+    runInRunsOnPool(pool, slabs, [&](int, int s) {
+        size_t from = 0, to = 0;
+        slabBounds(s, from, to);
+        int running = slabCount[size_t(s)];
+        for (size_t c = from; c < to; ++c)
+            first[c + 2] = running += first[c + 2];
+        for (int v = 0; v < m_n; ++v) {
+            const size_t c = size_t(cellOf[size_t(v)]);
+            if (cellOf[size_t(v)] < 0 || c < from || c >= to)
+                continue;
+            const int at = first[c + 1]++;
+            g.points[size_t(at)] = {m_x[v], m_y[v], m_z[v], v};
         }
-    }, 1);
+    });
     g.first.resize(cells + 1);
 }
 

@@ -5,28 +5,35 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
+#include <queue>
+#include <utility>
 
 namespace {
 
 // The breadth-first order from vertex 0 over the source's flat rings, each
-// vertex once, and for every vertex the one that reached it (-1 for vertex 0,
-// kNotReached for vertices the walk never meets).
+// vertex once; for every vertex the one that reached it (-1 for vertex 0,
+// kNotReached for vertices the walk never meets) and for every reached one
+// its place in the order.
 constexpr int kNotReached = -2;
 struct WalkOrder
 {
-    UnsetVector<int> order, parentOf;
+    UnsetVector<int> order, parentOf, placeOf;
 };
 
 void walkOrder(const UnsetVector<int>& offsets, const UnsetVector<int>& flat, int n, WalkOrder& w)
 {
     w.order.resize(size_t(n));
     w.parentOf.resize(size_t(n));
+    w.placeOf.resize(size_t(n));
     int* order = w.order.data();
     int* parentOf = w.parentOf.data();
+    int* placeOf = w.placeOf.data();
     std::fill(parentOf, parentOf + n, kNotReached);
     int reached = 1;
     order[0] = 0;
     parentOf[0] = -1;
+    placeOf[0] = 0;
     for (int head = 0; head < reached; ++head) {
         const int u = order[head];
         for (int k = offsets[size_t(u)]; k < offsets[size_t(u) + 1]; ++k) {
@@ -34,6 +41,7 @@ void walkOrder(const UnsetVector<int>& offsets, const UnsetVector<int>& flat, in
             if (parentOf[v] != kNotReached)
                 continue;
             parentOf[v] = u;
+            placeOf[v] = reached;
             order[reached++] = v;
         }
     }
@@ -209,21 +217,24 @@ void mapSphereToSphere(const SurfaceMesh& source, const SurfaceMesh& target, std
         });
     }
     // 3. The children of a noted vertex searched again from its entry, and
-    //    theirs while entries change (few are): every entry is then the
-    //    search from its parent's entry, as in the walk.
-    std::vector<int> pending;
+    //    theirs where entries change (few do), in walk order, so that a
+    //    vertex is taken up once its parent's entry is final: every entry is
+    //    then the search from its parent's entry, as in the walk.
+    const int* placeOf = w.placeOf.data();
+    std::priority_queue<std::pair<int, int>, std::vector<std::pair<int, int>>, std::greater<>> pending;
     for (const OwnMarks& own : marks)
-        pending.insert(pending.end(), own.missed.begin(), own.missed.end());
+        for (const int u : own.missed)
+            pending.push({placeOf[u], u});
     while (!pending.empty()) {
-        const int u = pending.back();
-        pending.pop_back();
+        const int u = pending.top().second;
+        pending.pop();
         for (int k = offsets[size_t(u)]; k < offsets[size_t(u) + 1]; ++k) {
             const int v = flat[size_t(k)];
             if (parentOf[v] != u)
                 continue;
             if (const int e = searchFrom(found[u], v, marks[0].m); e != found[v]) {
                 found[v] = e;
-                pending.push_back(v);
+                pending.push({placeOf[v], v});
             }
         }
     }

@@ -332,67 +332,97 @@ void VertexSearch::buildGrid(WorkerPool* pool) const
         g.cells[a] = int(std::floor(extent[a] / size)) + 1;
     }
     const size_t cells = size_t(g.cells[0]) * size_t(g.cells[1]) * size_t(g.cells[2]);
-    UnsetVector<int> cellOf(static_cast<size_t>(m_n));
+    // A counting sort by slabs of cells, so that the order within a cell is
+    // the index order. Pieces of the vertices find their cells and list
+    // their vertices by slab; then each slab's thread counts its cells' vertices
+    // (first[c]), turns the counts into where each cell ends, and places its
+    // vertices from the last back, which leaves first[c] where cell c begins.
+    // Each slab writes only its own cells' entries.
+    // Slabs of whole cell planes along z (a sphere's surface spreads evenly over them).
+    constexpr int kMaxSlabs = 64;
+    const int slabs = pool && m_n > 4096 ? std::min({pool->threads(), g.cells[2], kMaxSlabs}) : 1;
     const int vertexPieces = pool && m_n > 4096 ? 8 * pool->threads() : 1;
-    runInRunsOnPool(pool, vertexPieces, [&](int, int c) {
-        for (int v = pieceStart(m_n, vertexPieces, c); v < pieceStart(m_n, vertexPieces, c + 1); ++v) {
-            if (!kept(v)) {
-                cellOf[size_t(v)] = -1;
+    const size_t plane = size_t(g.cells[0]) * size_t(g.cells[1]);
+    auto slabStart = [&](int s) { return plane * size_t(std::int64_t(g.cells[2]) * s / slabs); };
+    std::vector<std::uint8_t> slabOfPlane(size_t(g.cells[2]));
+    for (int s = 0; s < slabs; ++s)
+        std::fill(slabOfPlane.begin() + std::ptrdiff_t(slabStart(s) / plane),
+                  slabOfPlane.begin() + std::ptrdiff_t(slabStart(s + 1) / plane), std::uint8_t(s));
+    UnsetVector<int> cellOf(static_cast<size_t>(m_n)), bySlab(static_cast<size_t>(m_n));
+    UnsetVector<std::uint8_t> slabOf(static_cast<size_t>(m_n));
+    // Piece p's vertices of slab s are bySlab[segment[p * (slabs + 1) + s] .. segment[p * (slabs + 1) + s + 1]).
+    std::vector<int> segment(size_t(vertexPieces) * size_t(slabs + 1));
+    runInRunsOnPool(pool, vertexPieces, [&](int, int piece) {
+        // Everything in locals: the byte stores below could otherwise stand for any of it.
+        const int begin = pieceStart(m_n, vertexPieces, piece), end = pieceStart(m_n, vertexPieces, piece + 1);
+        const float *xs = m_x, *ys = m_y, *zs = m_z;
+        const unsigned char* deleted = m_skipDeleted ? m_deleted.data() : nullptr;
+        const double ox = g.origin[0], oy = g.origin[1], oz = g.origin[2], inverse = g.inverse;
+        const int cx = g.cells[0], cy = g.cells[1], cz = g.cells[2];
+        const std::uint8_t* planeSlab = slabOfPlane.data();
+        int* cellOfV = cellOf.data();
+        std::uint8_t* slabOfV = slabOf.data();
+        int* bySlabV = bySlab.data();
+        int counts[kMaxSlabs + 1] = {};
+        for (int v = begin; v < end; ++v) {
+            const float x = xs[v], y = ys[v], z = zs[v];
+            if ((deleted && deleted[v]) || !std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) {
+                cellOfV[v] = -1;
                 continue;
             }
-            const float p[3] = {m_x[v], m_y[v], m_z[v]};
-            size_t c = 0;
-            for (int a = 2; a >= 0; --a)
-                c = c * size_t(g.cells[a]) +
-                    size_t(std::clamp(int((double(p[a]) - g.origin[a]) * g.inverse), 0, g.cells[a] - 1));
-            cellOf[size_t(v)] = int(c);
+            const int ix = std::clamp(int((double(x) - ox) * inverse), 0, cx - 1);
+            const int iy = std::clamp(int((double(y) - oy) * inverse), 0, cy - 1);
+            const int iz = std::clamp(int((double(z) - oz) * inverse), 0, cz - 1);
+            cellOfV[v] = int((size_t(iz) * size_t(cy) + size_t(iy)) * size_t(cx) + size_t(ix));
+            const std::uint8_t slab = planeSlab[iz];
+            slabOfV[v] = slab;
+            ++counts[slab + 1];
         }
+        int* seg = segment.data() + size_t(piece) * size_t(slabs + 1);
+        seg[0] = begin;
+        for (int k = 0; k < slabs; ++k)
+            seg[k + 1] = seg[k] + counts[k + 1];
+        int at[kMaxSlabs];
+        std::copy(seg, seg + slabs, at);
+        for (int v = begin; v < end; ++v)
+            if (cellOfV[v] >= 0)
+                bySlabV[at[slabOfV[v]]++] = v;
     });
-    // A counting sort by slabs of cells, each slab by one thread taking its
-    // vertices in index order, so that the order within a cell is the index
-    // order. first[c + 2] counts cell c, then becomes where cell c + 1
-    // begins; placing moves first[c + 1] from where cell c begins to where it
-    // ends, which leaves first[c] where cell c begins.
-    g.first.resize(cells + 2);
-    g.first[0] = g.first[1] = 0;
-    const int slabs = pool && m_n > 4096 ? pool->threads() : 1;
-    std::vector<int> slabCount(size_t(slabs) + 1, 0);
-    auto slabBounds = [&](int s, size_t& from, size_t& to) {
-        from = cells * size_t(s) / size_t(slabs);
-        to = cells * size_t(s + 1) / size_t(slabs);
-    };
-    int* first = g.first.data();
-    runInRunsOnPool(pool, slabs, [&](int, int s) {
-        size_t from = 0, to = 0;
-        slabBounds(s, from, to);
-        std::fill(first + from + 2, first + to + 2, 0);
-        int inSlab = 0;
-        for (int v = 0; v < m_n; ++v) {
-            const size_t c = size_t(cellOf[size_t(v)]);
-            if (cellOf[size_t(v)] >= 0 && c >= from && c < to)
-                ++first[c + 2], ++inSlab;
+    // Where each slab's vertices begin among all placed.
+    std::vector<int> slabBegin(size_t(slabs) + 1, 0);
+    for (int k = 0; k < slabs; ++k) {
+        int count = 0;
+        for (int piece = 0; piece < vertexPieces; ++piece) {
+            const int* seg = segment.data() + size_t(piece) * size_t(slabs + 1);
+            count += seg[k + 1] - seg[k];
         }
-        slabCount[size_t(s) + 1] = inSlab;
-    });
-    for (int s = 0; s < slabs; ++s)
-        slabCount[size_t(s) + 1] += slabCount[size_t(s)];
-    const int placed = slabCount[size_t(slabs)];
-    g.points.resize(size_t(placed));
-    runInRunsOnPool(pool, slabs, [&](int, int s) {
-        size_t from = 0, to = 0;
-        slabBounds(s, from, to);
-        int running = slabCount[size_t(s)];
-        for (size_t c = from; c < to; ++c)
-            first[c + 2] = running += first[c + 2];
-        for (int v = 0; v < m_n; ++v) {
-            const size_t c = size_t(cellOf[size_t(v)]);
-            if (cellOf[size_t(v)] < 0 || c < from || c >= to)
-                continue;
-            const int at = first[c + 1]++;
-            g.points[size_t(at)] = {m_x[v], m_y[v], m_z[v], v};
-        }
-    });
+        slabBegin[size_t(k) + 1] = slabBegin[size_t(k)] + count;
+    }
+    const int placed = slabBegin[size_t(slabs)];
     g.first.resize(cells + 1);
+    g.points.resize(size_t(placed));
+    int* first = g.first.data();
+    runInRunsOnPool(pool, slabs, [&](int, int k) {
+        const size_t from = slabStart(k), to = slabStart(k + 1);
+        std::fill(first + from, first + to, 0);
+        for (int piece = 0; piece < vertexPieces; ++piece) {
+            const int* seg = segment.data() + size_t(piece) * size_t(slabs + 1);
+            for (int i = seg[k]; i < seg[k + 1]; ++i)
+                ++first[cellOf[size_t(bySlab[size_t(i)])]];
+        }
+        int running = slabBegin[size_t(k)];
+        for (size_t c = from; c < to; ++c)
+            first[c] = running += first[c];
+        for (int piece = vertexPieces - 1; piece >= 0; --piece) {
+            const int* seg = segment.data() + size_t(piece) * size_t(slabs + 1);
+            for (int i = seg[k + 1] - 1; i >= seg[k]; --i) {
+                const int v = bySlab[size_t(i)];
+                const int at = --first[cellOf[size_t(v)]];
+                g.points[size_t(at)] = {m_x[v], m_y[v], m_z[v], v};
+            }
+        }
+    });
+    first[cells] = placed;
 }
 
 bool VertexSearch::nearestInBox(const Grid& g, float x, float y, float z, float reach, float& best, int& at) const

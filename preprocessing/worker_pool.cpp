@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <memory>
 
 QThreadPool& sharedWorkerThreads(int threads)
@@ -174,8 +175,63 @@ void WorkerPool::run(int n, const std::function<void(int, int)>& work)
         std::rethrow_exception(error);
 }
 
-void WorkerPool::workerLoop(int)
+namespace {
+
+// Which pool's worker the running thread is, and its number there.
+thread_local const WorkerPool* t_pool = nullptr;
+thread_local int t_number = 0;
+
+} // namespace
+
+int WorkerPool::threadNumber() const
 {
+    return t_pool == this ? t_number : 0;
+}
+
+void WorkerPool::runInRuns(int count, const std::function<void(int, int)>& work)
+{
+    if (count <= 0)
+        return;
+    if (m_threads == 1 || count == 1) {
+        for (int i = 0; i < count; ++i)
+            work(0, i);
+        return;
+    }
+    struct alignas(64) Cursor
+    {
+        std::atomic<int> next{0};
+        int end = 0;
+    };
+    std::vector<Cursor> cursors(static_cast<size_t>(m_threads));
+    for (int k = 0; k < m_threads; ++k) {
+        cursors[size_t(k)].next = int(std::int64_t(count) * k / m_threads);
+        cursors[size_t(k)].end = int(std::int64_t(count) * (k + 1) / m_threads);
+    }
+    std::mutex errorLock;
+    std::exception_ptr error;
+    run(m_threads, [&](int, int) {
+        const int thread = threadNumber();
+        for (int k = 0; k < m_threads; ++k) {
+            Cursor& c = cursors[size_t((thread + k) % m_threads)];
+            for (int i = c.next++; i < c.end; i = c.next++) {
+                try {
+                    work(thread, i);
+                } catch (...) {
+                    const std::lock_guard<std::mutex> lock(errorLock);
+                    if (!error)
+                        error = std::current_exception();
+                }
+            }
+        }
+    });
+    if (error)
+        std::rethrow_exception(error);
+}
+
+void WorkerPool::workerLoop(int index)
+{
+    t_pool = this;
+    t_number = index;
     unsigned seen = 0;
     for (;;) {
         const std::function<void(int, int)>* work = nullptr;

@@ -35,8 +35,18 @@ public:
     // Runs work over [0, n); returns when every piece is done. An exception of
     // any piece (e.g. std::bad_alloc) is rethrown here once all are done.
     void run(int n, const std::function<void(int first, int end)>& work);
+    // Calls work(thread, i) once for every i in [0, count): the count is cut
+    // into threads() runs of consecutive indices, and the thread numbered k
+    // (0 the caller, 1 .. threads() - 1 the workers; no two threads at once
+    // with the same number) goes through run k in order, then takes what is
+    // left of the others. Neighbouring indices stay on one thread, and a call
+    // that follows one over the same data finds it mostly in that thread's
+    // cache. An exception of any call is rethrown here once every index is done.
+    void runInRuns(int count, const std::function<void(int thread, int index)>& work);
 
 private:
+    // The calling thread's number in this pool (0 when it is none of its workers).
+    int threadNumber() const;
     void workerLoop(int index);
     // Takes pieces of the current run until none is left.
     void drainPieces(const std::function<void(int, int)>& work, std::exception_ptr& error);
@@ -66,6 +76,17 @@ inline void runOnPool(WorkerPool* pool, int n, const std::function<void(int firs
         pool->run(n, work);
     else
         work(0, n);
+}
+
+// runInRuns on the pool when there is one, else every index in order on the
+// calling thread (as thread 0).
+inline void runInRunsOnPool(WorkerPool* pool, int count, const std::function<void(int thread, int index)>& work)
+{
+    if (pool)
+        pool->runInRuns(count, work);
+    else
+        for (int i = 0; i < count; ++i)
+            work(0, i);
 }
 
 // Threads kept for the whole process, for work handed out with QtConcurrent

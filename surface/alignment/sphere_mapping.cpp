@@ -5,40 +5,46 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
+#include <queue>
+#include <utility>
 
 namespace {
 
 // The breadth-first order from vertex 0 over the source's flat rings, each
-// vertex once, with the place in the order of the vertex that reached it.
+// vertex once; for every vertex the one that reached it (-1 for vertex 0,
+// kNotReached for vertices the walk never meets) and for every reached one
+// its place in the order.
+constexpr int kNotReached = -2;
 struct WalkOrder
 {
-    UnsetVector<int> order, parentAt;
-    int reached = 0;
+    UnsetVector<int> order, parentOf, placeOf;
 };
 
 void walkOrder(const UnsetVector<int>& offsets, const UnsetVector<int>& flat, int n, WalkOrder& w)
 {
     w.order.resize(size_t(n));
-    w.parentAt.resize(size_t(n));
-    std::vector<unsigned char> met(size_t(n), 0);
+    w.parentOf.resize(size_t(n));
+    w.placeOf.resize(size_t(n));
     int* order = w.order.data();
-    int* parentAt = w.parentAt.data();
+    int* parentOf = w.parentOf.data();
+    int* placeOf = w.placeOf.data();
+    std::fill(parentOf, parentOf + n, kNotReached);
     int reached = 1;
     order[0] = 0;
-    parentAt[0] = -1;
-    met[0] = 1;
+    parentOf[0] = -1;
+    placeOf[0] = 0;
     for (int head = 0; head < reached; ++head) {
         const int u = order[head];
         for (int k = offsets[size_t(u)]; k < offsets[size_t(u) + 1]; ++k) {
             const int v = flat[size_t(k)];
-            if (met[size_t(v)])
+            if (parentOf[v] != kNotReached)
                 continue;
-            met[size_t(v)] = 1;
-            parentAt[reached] = head;
+            parentOf[v] = u;
+            placeOf[v] = reached;
             order[reached++] = v;
         }
     }
-    w.reached = reached;
 }
 
 // With `complete`, a vertex the bounded search finds nothing for is searched
@@ -116,9 +122,11 @@ void mapSphereToSphere(const SurfaceMesh& source, const SurfaceMesh& target, std
     auto z = [&](int v) { return points[v][2]; };
     // 1. For every source vertex the distance of the nearest of all target
     //    vertices and one target vertex that near (found from the answer for
-    //    a vertex close by), by stretches of vertices taken one at a time by
-    //    the threads; the first thread walks the source breadth first from
-    //    vertex 0 and searches vertex 0 in full before it takes any.
+    //    a vertex close by), by stretches of vertices, each thread taking
+    //    the stretches of its own run in order, then those left of others'
+    //    (a thread that waits for a processor holds up one stretch); the
+    //    first thread walks the source breadth first from vertex 0 and
+    //    searches vertex 0 in full before it takes any.
     UnsetVector<int> guess(static_cast<size_t>(n));
     WalkOrder w;
     int found0 = -1;
@@ -156,69 +164,80 @@ void mapSphereToSphere(const SurfaceMesh& source, const SurfaceMesh& target, std
         walk();
         distances(0, n);
     } else {
-        std::atomic<int> next{0};
         std::atomic<bool> walking{false};
-        pool->run(threads, [&](int, int) {
-            if (!walking.exchange(true))
+        pool->runInRuns(stretches, [&](int, int b) {
+            if (!walking.load(std::memory_order_relaxed) && !walking.exchange(true))
                 walk();
-            for (int b = next++; b < stretches; b = next++)
-                distances(b * stretch, std::min(n, (b + 1) * stretch));
+            distances(b * stretch, std::min(n, (b + 1) * stretch));
         });
     }
-    const int reached = w.reached;
-    const int* order = w.order.data();
-    const int* parentAt = w.parentAt.data();
-    // Results are kept by place in the walk order, so that each thread writes
-    // a stretch of its own, and put in place at the end.
-    UnsetVector<int> from(static_cast<size_t>(reached)), found(static_cast<size_t>(reached));
-    found[0] = found0;
-    from[0] = -1;
-    auto searchFrom = [&](int start, int i, VertexSearch::Marks& m) {
-        const VertexPoint& p = points[order[i]];
+    const int* parentOf = w.parentOf.data();
+    if (entries.size() != size_t(n))
+        entries.resize(size_t(n));
+    int* found = entries.data();
+    auto searchFrom = [&](int start, int v, VertexSearch::Marks& m) {
+        const VertexPoint& p = points[v];
         return start < 0 ? -1 : search.nearestAroundKnowing(start, kMappingSearchVertices, p[0], p[1], p[2], p[3], m);
+    };
+    // The counterpart the walk's parent of v was guessed to have.
+    auto guessedStart = [&](int v) {
+        const int u = parentOf[v];
+        return u == 0 ? found0 : guess[size_t(u)];
     };
     // 2. Every vertex searched, as the walk would, from its parent's
     //    counterpart, taking its parent's guess for it, each search stopping
-    //    at the first gathered vertex as near as the nearest.
-    auto searches = [&](VertexSearch::Marks& m, int first, int end) {
-        for (int i = std::max(first, 1); i < end; ++i) {
-            const int p = parentAt[i];
-            const int start = p == 0 ? found0 : guess[size_t(order[p])];
-            from[size_t(i)] = start;
-            found[size_t(i)] = searchFrom(start, i, m);
-        }
-    };
-    // Stretches taken one at a time by the threads (a thread that waits for a
-    // processor holds up one stretch), each thread with its marks on cache
-    // lines of their own: the gathering writes them all the time.
+    //    at the first gathered vertex as near as the nearest. By vertex, in
+    //    the stretches of step 1, so that a thread mostly finds the points
+    //    and guesses it has just written. A vertex whose entry is not its
+    //    guess is noted: its children were searched from another start.
+    //    Each thread has its marks on cache lines of their own: the
+    //    gathering writes them all the time.
     struct alignas(64) OwnMarks
     {
         VertexSearch::Marks m;
+        std::vector<int> missed;
+    };
+    auto searches = [&](OwnMarks& own, int first, int end) {
+        for (int v = first; v < end; ++v) {
+            if (parentOf[v] == kNotReached) {
+                found[v] = -1;
+                continue;
+            }
+            found[v] = v == 0 ? found0 : searchFrom(guessedStart(v), v, own.m);
+            if (v != 0 && found[v] != guess[size_t(v)])
+                own.missed.push_back(v);
+        }
     };
     std::vector<OwnMarks> marks(static_cast<size_t>(threads));
-    const int placeStretch = std::clamp(reached / (16 * threads), 256, 2048);
-    const int placeStretches = (reached + placeStretch - 1) / placeStretch;
-    if (!pool || placeStretches < 2) {
-        searches(marks[0].m, 0, reached);
+    if (!pool) {
+        searches(marks[0], 0, n);
     } else {
-        std::atomic<int> next{0};
-        pool->run(threads, [&](int t0, int t1) {
-            for (int t = t0; t < t1; ++t)
-                for (int b = next++; b < placeStretches; b = next++)
-                    searches(marks[size_t(t)].m, b * placeStretch, std::min(reached, (b + 1) * placeStretch));
+        pool->runInRuns(stretches, [&](int t, int b) {
+            searches(marks[size_t(t)], b * stretch, std::min(n, (b + 1) * stretch));
         });
     }
-    // 3. In walk order, a vertex whose parent's counterpart is not the guess
-    //    it was searched from is searched again: the entries are the walk's.
-    for (int i = 1; i < reached; ++i)
-        if (found[size_t(parentAt[i])] != from[size_t(i)])
-            found[size_t(i)] = searchFrom(found[size_t(parentAt[i])], i, marks[0].m);
-    if (reached < n || entries.size() != size_t(n))
-        entries.assign(size_t(n), -1);
-    runOnPool(pool, reached, [&](int first, int end) {
-        for (int i = first; i < end; ++i)
-            entries[size_t(order[i])] = found[size_t(i)];
-    }, 1 << 17);
+    // 3. The children of a noted vertex searched again from its entry, and
+    //    theirs where entries change (few do), in walk order, so that a
+    //    vertex is taken up once its parent's entry is final: every entry is
+    //    then the search from its parent's entry, as in the walk.
+    const int* placeOf = w.placeOf.data();
+    std::priority_queue<std::pair<int, int>, std::vector<std::pair<int, int>>, std::greater<>> pending;
+    for (const OwnMarks& own : marks)
+        for (const int u : own.missed)
+            pending.push({placeOf[u], u});
+    while (!pending.empty()) {
+        const int u = pending.top().second;
+        pending.pop();
+        for (int k = offsets[size_t(u)]; k < offsets[size_t(u) + 1]; ++k) {
+            const int v = flat[size_t(k)];
+            if (parentOf[v] != u)
+                continue;
+            if (const int e = searchFrom(found[u], v, marks[0].m); e != found[v]) {
+                found[v] = e;
+                pending.push({placeOf[v], v});
+            }
+        }
+    }
 }
 
 bool completeSphereMapping(const SurfaceMesh& source, const SurfaceMesh& target, std::vector<int>& entries,

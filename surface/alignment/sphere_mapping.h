@@ -37,7 +37,7 @@ struct SceneSphereMapping
 // without a counterpart gets none either: no search starts from -1.
 // The searches are finished early with the distance of each vertex's nearest
 // of all target vertices (a k-d tree), and run at once from guessed
-// counterparts, then again in walk order where a guess was wrong: the same
+// counterparts, then again down the walk where a guess was wrong: the same
 // entries as the walk, on any number of threads of the pool.
 void mapSphereToSphere(const SurfaceMesh& source, const SurfaceMesh& target, std::vector<int>& entries,
                        WorkerPool* pool = nullptr);

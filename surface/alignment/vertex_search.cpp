@@ -22,7 +22,9 @@ int pieceStart(int n, int pieces, int c)
 void flattenRings(std::initializer_list<RingsToFlatten> meshes, WorkerPool* pool)
 {
     // Pieces of every mesh's vertices in one list, each piece counted, then
-    // written where the pieces of its mesh before it end.
+    // written where the pieces of its mesh before it end. Piece c of every
+    // mesh side by side: a thread's run of pieces covers the same stretch of
+    // each mesh.
     struct Piece
     {
         const RingsToFlatten* mesh;
@@ -30,63 +32,63 @@ void flattenRings(std::initializer_list<RingsToFlatten> meshes, WorkerPool* pool
         int begin = 0;  // where its entries go
         bool outside = false;
     };
-    std::vector<Piece> pieces;
+    int most = 0;
     for (const RingsToFlatten& m : meshes) {
         const int n = std::max(m.n, 0);
+        most = std::max(most, n);
         m.table->offsets.resize(size_t(n) + 1);
         m.table->offsets[0] = 0;
         if (m.x)
             m.table->points.resize(size_t(n));
-        const int count = pool && n > 4096 ? 8 * pool->threads() : 1;
-        for (int c = 0; c < count; ++c)
-            pieces.push_back({&m, pieceStart(n, count, c), pieceStart(n, count, c + 1)});
     }
+    const int count = pool && most > 4096 ? 8 * pool->threads() : 1;
+    const size_t meshCount = meshes.size();
+    std::vector<Piece> pieces;
+    for (int c = 0; c < count; ++c)
+        for (const RingsToFlatten& m : meshes) {
+            const int n = std::max(m.n, 0);
+            pieces.push_back({&m, pieceStart(n, count, c), pieceStart(n, count, c + 1)});
+        }
     auto length = [](const VertexNeighbors& r, int v) { return std::min<int>(r.count(v), int(r.ring(v).size())); };
     // The ring lengths lie together: the places follow from them when every
     // entry names a vertex of the mesh, as is the rule.
-    runOnPool(pool, int(pieces.size()), [&](int p0, int p1) {
-        for (int p = p0; p < p1; ++p) {
-            Piece& piece = pieces[size_t(p)];
-            int sum = 0;
-            for (int v = piece.first; v < piece.end; ++v)
-                sum += std::max(length(*piece.mesh->rings, v), 0);
-            piece.begin = sum;
+    runInRunsOnPool(pool, int(pieces.size()), [&](int, int p) {
+        Piece& piece = pieces[size_t(p)];
+        int sum = 0;
+        for (int v = piece.first; v < piece.end; ++v)
+            sum += std::max(length(*piece.mesh->rings, v), 0);
+        piece.begin = sum;
+    });
+    for (size_t m = 0; m < meshCount; ++m) {
+        size_t sum = 0;
+        for (size_t p = m; p < pieces.size(); p += meshCount) {
+            const int entries = pieces[p].begin;
+            pieces[p].begin = int(sum);
+            sum += size_t(entries);
         }
-    }, 1);
-    for (size_t p = 0, sum = 0; p < pieces.size(); ++p) {
-        if (p > 0 && pieces[p].mesh != pieces[p - 1].mesh) {
-            pieces[p - 1].mesh->table->neighbours.resize(sum);
-            sum = 0;
-        }
-        const int count = pieces[p].begin;
-        pieces[p].begin = int(sum);
-        sum += size_t(count);
-        if (p + 1 == pieces.size())
-            pieces[p].mesh->table->neighbours.resize(sum);
+        pieces[m].mesh->table->neighbours.resize(sum);
     }
-    runOnPool(pool, int(pieces.size()), [&](int p0, int p1) {
-        for (int p = p0; p < p1; ++p) {
-            Piece& piece = pieces[size_t(p)];
-            const VertexNeighbors& rings = *piece.mesh->rings;
-            const int n = piece.mesh->n;
-            int* offsets = piece.mesh->table->offsets.data();
-            int* neighbours = piece.mesh->table->neighbours.data();
-            if (const RingsToFlatten& m = *piece.mesh; m.x)
-                for (int v = piece.first; v < piece.end; ++v)
-                    m.table->points[size_t(v)] = {m.x[v], m.y[v], m.z[v], 0.0f};
-            int at = piece.begin;
-            bool out = false;
-            for (int v = piece.first; v < piece.end; ++v) {
-                const int* r = rings.ring(v).constData();
-                for (int k = 0, count = length(rings, v); k < count; ++k) {
-                    out |= r[k] < 0 || r[k] >= n;
-                    neighbours[at++] = r[k];
-                }
-                offsets[v + 1] = at;
+    runInRunsOnPool(pool, int(pieces.size()), [&](int, int p) {
+        Piece& piece = pieces[size_t(p)];
+        const VertexNeighbors& rings = *piece.mesh->rings;
+        const int n = piece.mesh->n;
+        int* offsets = piece.mesh->table->offsets.data();
+        int* neighbours = piece.mesh->table->neighbours.data();
+        if (const RingsToFlatten& m = *piece.mesh; m.x)
+            for (int v = piece.first; v < piece.end; ++v)
+                m.table->points[size_t(v)] = {m.x[v], m.y[v], m.z[v], 0.0f};
+        int at = piece.begin;
+        bool out = false;
+        for (int v = piece.first; v < piece.end; ++v) {
+            const int* r = rings.ring(v).constData();
+            for (int k = 0, count = length(rings, v); k < count; ++k) {
+                out |= r[k] < 0 || r[k] >= n;
+                neighbours[at++] = r[k];
             }
-            piece.outside = out;
+            offsets[v + 1] = at;
         }
-    }, 1);
+        piece.outside = out;
+    });
     for (const RingsToFlatten& m : meshes) {
         if (std::none_of(pieces.begin(), pieces.end(), [&](const Piece& p) { return p.mesh == &m && p.outside; }))
             continue;
@@ -276,30 +278,28 @@ void VertexSearch::buildGrid(WorkerPool* pool) const
     };
     std::vector<Piece> pieces(kPieces);
     const int sampled = (m_n + 15) / 16;
-    runOnPool(pool, kPieces, [&](int c0, int c1) {
-        for (int c = c0; c < c1; ++c) {
-            // Worked on here and stored once: the pieces lie side by side.
-            Piece p;
-            for (int v = pieceStart(m_n, kPieces, c); v < pieceStart(m_n, kPieces, c + 1); ++v) {
-                if (!kept(v))
-                    continue;
-                p.lo[0] = std::min(p.lo[0], m_x[v]), p.hi[0] = std::max(p.hi[0], m_x[v]);
-                p.lo[1] = std::min(p.lo[1], m_y[v]), p.hi[1] = std::max(p.hi[1], m_y[v]);
-                p.lo[2] = std::min(p.lo[2], m_z[v]), p.hi[2] = std::max(p.hi[2], m_z[v]);
-                p.seen = true;
-            }
-            for (int i = pieceStart(sampled, kPieces, c); i < pieceStart(sampled, kPieces, c + 1); ++i) {
-                const int v = 16 * i;
-                for (int k = m_offsets[size_t(v)]; k < m_offsets[size_t(v) + 1]; ++k) {
-                    const int u = m_neighbours[size_t(k)];
-                    const double d = distance(u, m_x[v], m_y[v], m_z[v]);
-                    if (std::isfinite(d))
-                        p.sum += d, ++p.count;
-                }
-            }
-            pieces[size_t(c)] = p;
+    runInRunsOnPool(m_n > 4096 ? pool : nullptr, kPieces, [&](int, int c) {
+        // Worked on here and stored once: the pieces lie side by side.
+        Piece p;
+        for (int v = pieceStart(m_n, kPieces, c); v < pieceStart(m_n, kPieces, c + 1); ++v) {
+            if (!kept(v))
+                continue;
+            p.lo[0] = std::min(p.lo[0], m_x[v]), p.hi[0] = std::max(p.hi[0], m_x[v]);
+            p.lo[1] = std::min(p.lo[1], m_y[v]), p.hi[1] = std::max(p.hi[1], m_y[v]);
+            p.lo[2] = std::min(p.lo[2], m_z[v]), p.hi[2] = std::max(p.hi[2], m_z[v]);
+            p.seen = true;
         }
-    }, m_n > 4096 ? 1 : kPieces);
+        for (int i = pieceStart(sampled, kPieces, c); i < pieceStart(sampled, kPieces, c + 1); ++i) {
+            const int v = 16 * i;
+            for (int k = m_offsets[size_t(v)]; k < m_offsets[size_t(v) + 1]; ++k) {
+                const int u = m_neighbours[size_t(k)];
+                const double d = distance(u, m_x[v], m_y[v], m_z[v]);
+                if (std::isfinite(d))
+                    p.sum += d, ++p.count;
+            }
+        }
+        pieces[size_t(c)] = p;
+    });
     float lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
     bool any = false;
     double sum = 0;
@@ -332,70 +332,97 @@ void VertexSearch::buildGrid(WorkerPool* pool) const
         g.cells[a] = int(std::floor(extent[a] / size)) + 1;
     }
     const size_t cells = size_t(g.cells[0]) * size_t(g.cells[1]) * size_t(g.cells[2]);
-    UnsetVector<int> cellOf(static_cast<size_t>(m_n));
-    runOnPool(pool, m_n, [&](int first, int end) {
-        for (int v = first; v < end; ++v) {
-            if (!kept(v)) {
-                cellOf[size_t(v)] = -1;
+    // A counting sort by slabs of cells, so that the order within a cell is
+    // the index order. Pieces of the vertices find their cells and list
+    // their vertices by slab; then each slab's thread counts its cells' vertices
+    // (first[c]), turns the counts into where each cell ends, and places its
+    // vertices from the last back, which leaves first[c] where cell c begins.
+    // Each slab writes only its own cells' entries.
+    // Slabs of whole cell planes along z (a sphere's surface spreads evenly over them).
+    constexpr int kMaxSlabs = 64;
+    const int slabs = pool && m_n > 4096 ? std::min({pool->threads(), g.cells[2], kMaxSlabs}) : 1;
+    const int vertexPieces = pool && m_n > 4096 ? 8 * pool->threads() : 1;
+    const size_t plane = size_t(g.cells[0]) * size_t(g.cells[1]);
+    auto slabStart = [&](int s) { return plane * size_t(std::int64_t(g.cells[2]) * s / slabs); };
+    std::vector<std::uint8_t> slabOfPlane(size_t(g.cells[2]));
+    for (int s = 0; s < slabs; ++s)
+        std::fill(slabOfPlane.begin() + std::ptrdiff_t(slabStart(s) / plane),
+                  slabOfPlane.begin() + std::ptrdiff_t(slabStart(s + 1) / plane), std::uint8_t(s));
+    UnsetVector<int> cellOf(static_cast<size_t>(m_n)), bySlab(static_cast<size_t>(m_n));
+    UnsetVector<std::uint8_t> slabOf(static_cast<size_t>(m_n));
+    // Piece p's vertices of slab s are bySlab[segment[p * (slabs + 1) + s] .. segment[p * (slabs + 1) + s + 1]).
+    std::vector<int> segment(size_t(vertexPieces) * size_t(slabs + 1));
+    runInRunsOnPool(pool, vertexPieces, [&](int, int piece) {
+        // Everything in locals: the byte stores below could otherwise stand for any of it.
+        const int begin = pieceStart(m_n, vertexPieces, piece), end = pieceStart(m_n, vertexPieces, piece + 1);
+        const float *xs = m_x, *ys = m_y, *zs = m_z;
+        const unsigned char* deleted = m_skipDeleted ? m_deleted.data() : nullptr;
+        const double ox = g.origin[0], oy = g.origin[1], oz = g.origin[2], inverse = g.inverse;
+        const int cx = g.cells[0], cy = g.cells[1], cz = g.cells[2];
+        const std::uint8_t* planeSlab = slabOfPlane.data();
+        int* cellOfV = cellOf.data();
+        std::uint8_t* slabOfV = slabOf.data();
+        int* bySlabV = bySlab.data();
+        int counts[kMaxSlabs + 1] = {};
+        for (int v = begin; v < end; ++v) {
+            const float x = xs[v], y = ys[v], z = zs[v];
+            if ((deleted && deleted[v]) || !std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) {
+                cellOfV[v] = -1;
                 continue;
             }
-            const float p[3] = {m_x[v], m_y[v], m_z[v]};
-            size_t c = 0;
-            for (int a = 2; a >= 0; --a)
-                c = c * size_t(g.cells[a]) +
-                    size_t(std::clamp(int((double(p[a]) - g.origin[a]) * g.inverse), 0, g.cells[a] - 1));
-            cellOf[size_t(v)] = int(c);
+            const int ix = std::clamp(int((double(x) - ox) * inverse), 0, cx - 1);
+            const int iy = std::clamp(int((double(y) - oy) * inverse), 0, cy - 1);
+            const int iz = std::clamp(int((double(z) - oz) * inverse), 0, cz - 1);
+            cellOfV[v] = int((size_t(iz) * size_t(cy) + size_t(iy)) * size_t(cx) + size_t(ix));
+            const std::uint8_t slab = planeSlab[iz];
+            slabOfV[v] = slab;
+            ++counts[slab + 1];
         }
+        int* seg = segment.data() + size_t(piece) * size_t(slabs + 1);
+        seg[0] = begin;
+        for (int k = 0; k < slabs; ++k)
+            seg[k + 1] = seg[k] + counts[k + 1];
+        int at[kMaxSlabs];
+        std::copy(seg, seg + slabs, at);
+        for (int v = begin; v < end; ++v)
+            if (cellOfV[v] >= 0)
+                bySlabV[at[slabOfV[v]]++] = v;
     });
-    // A counting sort by slabs of cells, each slab by one thread taking its
-    // vertices in index order, so that the order within a cell is the index
-    // order. first[c + 2] counts cell c, then becomes where cell c + 1
-    // begins; placing moves first[c + 1] from where cell c begins to where it
-    // ends, which leaves first[c] where cell c begins.
-    g.first.resize(cells + 2);
-    g.first[0] = g.first[1] = 0;
-    const int slabs = pool && m_n > 4096 ? pool->threads() : 1;
-    std::vector<int> slabCount(size_t(slabs) + 1, 0);
-    auto slabBounds = [&](int s, size_t& from, size_t& to) {
-        from = cells * size_t(s) / size_t(slabs);
-        to = cells * size_t(s + 1) / size_t(slabs);
-    };
-    int* first = g.first.data();
-    runOnPool(pool, slabs, [&](int s0, int s1) {
-        for (int s = s0; s < s1; ++s) {
-            size_t from = 0, to = 0;
-            slabBounds(s, from, to);
-            std::fill(first + from + 2, first + to + 2, 0);
-            int inSlab = 0;
-            for (int v = 0; v < m_n; ++v) {
-                const size_t c = size_t(cellOf[size_t(v)]);
-                if (cellOf[size_t(v)] >= 0 && c >= from && c < to)
-                    ++first[c + 2], ++inSlab;
-            }
-            slabCount[size_t(s) + 1] = inSlab;
+    // Where each slab's vertices begin among all placed.
+    std::vector<int> slabBegin(size_t(slabs) + 1, 0);
+    for (int k = 0; k < slabs; ++k) {
+        int count = 0;
+        for (int piece = 0; piece < vertexPieces; ++piece) {
+            const int* seg = segment.data() + size_t(piece) * size_t(slabs + 1);
+            count += seg[k + 1] - seg[k];
         }
-    }, 1);
-    for (int s = 0; s < slabs; ++s)
-        slabCount[size_t(s) + 1] += slabCount[size_t(s)];
-    const int placed = slabCount[size_t(slabs)];
+        slabBegin[size_t(k) + 1] = slabBegin[size_t(k)] + count;
+    }
+    const int placed = slabBegin[size_t(slabs)];
+    g.first.resize(cells + 1);
     g.points.resize(size_t(placed));
-    runOnPool(pool, slabs, [&](int s0, int s1) {
-        for (int s = s0; s < s1; ++s) {
-            size_t from = 0, to = 0;
-            slabBounds(s, from, to);
-            int running = slabCount[size_t(s)];
-            for (size_t c = from; c < to; ++c)
-                first[c + 2] = running += first[c + 2];
-            for (int v = 0; v < m_n; ++v) {
-                const size_t c = size_t(cellOf[size_t(v)]);
-                if (cellOf[size_t(v)] < 0 || c < from || c >= to)
-                    continue;
-                const int at = first[c + 1]++;
+    int* first = g.first.data();
+    runInRunsOnPool(pool, slabs, [&](int, int k) {
+        const size_t from = slabStart(k), to = slabStart(k + 1);
+        std::fill(first + from, first + to, 0);
+        for (int piece = 0; piece < vertexPieces; ++piece) {
+            const int* seg = segment.data() + size_t(piece) * size_t(slabs + 1);
+            for (int i = seg[k]; i < seg[k + 1]; ++i)
+                ++first[cellOf[size_t(bySlab[size_t(i)])]];
+        }
+        int running = slabBegin[size_t(k)];
+        for (size_t c = from; c < to; ++c)
+            first[c] = running += first[c];
+        for (int piece = vertexPieces - 1; piece >= 0; --piece) {
+            const int* seg = segment.data() + size_t(piece) * size_t(slabs + 1);
+            for (int i = seg[k + 1] - 1; i >= seg[k]; --i) {
+                const int v = bySlab[size_t(i)];
+                const int at = --first[cellOf[size_t(v)]];
                 g.points[size_t(at)] = {m_x[v], m_y[v], m_z[v], v};
             }
         }
-    }, 1);
-    g.first.resize(cells + 1);
+    });
+    first[cells] = placed;
 }
 
 bool VertexSearch::nearestInBox(const Grid& g, float x, float y, float z, float reach, float& best, int& at) const

@@ -125,6 +125,54 @@ TEST(WorkerPool, EveryWorkerJoinsRunsRightAfterEachOtherAndAfterItSlept)
     }
 }
 
+TEST(WorkerPool, RunsInRunsCoverEveryIndexOnceWithThreadNumbersNeverShared)
+{
+    // Callers keep per-thread scratch by the number: two threads at once with
+    // one number would share it. A stalled thread's run is taken over.
+    for (const int threads : {1, 3, 8}) {
+        WorkerPool pool(threads);
+        for (const int n : {0, 1, 5, 100, 1000}) {
+            std::vector<std::atomic<int>> hits(static_cast<size_t>(n));
+            std::vector<std::atomic<int>> holding(static_cast<size_t>(threads));
+            std::atomic<int> wrongNumber{0}, shared{0}, done{0};
+            std::atomic<bool> timedOut{false};
+            pool.runInRuns(n, [&](int thread, int i) {
+                if (thread < 0 || thread >= threads) {
+                    ++wrongNumber;
+                    return;
+                }
+                if (holding[size_t(thread)]++ != 0)
+                    ++shared;
+                if (i == 0 && threads > 1 && n >= 100) {
+                    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                    while (done.load() < n * 7 / 8 && !(timedOut = std::chrono::steady_clock::now() > until))
+                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+                ++hits[size_t(i)];
+                ++done;
+                --holding[size_t(thread)];
+            });
+            int once = 0;
+            for (const std::atomic<int>& h : hits)
+                once += h.load() == 1;
+            EXPECT_EQ(once, n) << threads << " threads, n " << n;
+            EXPECT_EQ(wrongNumber.load(), 0) << threads << " threads, n " << n;
+            EXPECT_EQ(shared.load(), 0) << threads << " threads, n " << n;
+            EXPECT_FALSE(timedOut.load()) << threads << " threads, n " << n;
+        }
+    }
+    WorkerPool pool(4);
+    std::atomic<int> calls{0};
+    EXPECT_THROW(pool.runInRuns(40,
+                                [&](int, int i) {
+                                    ++calls;
+                                    if (i == 37)
+                                        throw std::bad_alloc();
+                                }),
+                 std::bad_alloc);
+    EXPECT_EQ(calls.load(), 40);
+}
+
 TEST(SharedWorkerThreads, EveryIndexOnceAndAnExceptionAfterAllAreDone)
 {
     for (const int threads : {1, 3, 8})

@@ -10,6 +10,7 @@
 #include "surface/alignment/scene_sphere_mapping.h"
 #include "surface/alignment/sphere_mapping.h"
 #include "surface/alignment/ssm_file.h"
+#include "surface/alignment/vertex_search.h"
 #include "tests/support/python_reference.h"
 #include "tests/surface/alignment_test_support.h"
 #include "tests/surface/mesh_test_support.h"
@@ -171,6 +172,40 @@ TEST(SphereMapping, EqualsTheRuleOnAnUnevenTargetWithTiesAndDeletedVertices)
     WorkerPool pool(4);
     mapSphereToSphere(source, target, map, &pool);
     EXPECT_EQ(map, expected);
+}
+
+TEST(SphereMapping, NearestDistancesOnManyThreadsAreTheExhaustiveMinimum)
+{
+    // The target's cells are sorted by slabs on the pool's threads: a vertex
+    // placed in the wrong cell, or over another, hides from the box searches.
+    SurfaceMesh target = icosphere(6);
+    for (int v = 0; v < target.nrOfVertices; v += 41)
+        target.colorCodes[v] = -1;
+    SurfaceMesh probe = icosphere(4);
+    rotateAboutCentre(probe, rotationAbout({0.6, 0.1, -0.8}, 9.0));
+    std::vector<float> exhaustive(size_t(probe.nrOfVertices), kNoVertexDistance);
+    for (int p = 0; p < probe.nrOfVertices; ++p)
+        for (int v = 0; v < target.nrOfVertices; ++v)
+            if (target.colorCodes[v] >= 0)
+                exhaustive[p] = std::min(exhaustive[p], vertexDistance(target.vertexX[v], target.vertexY[v],
+                                                                      target.vertexZ[v], probe.vertexX[p],
+                                                                      probe.vertexY[p], probe.vertexZ[p]));
+    for (const int threads : {3, 8}) {
+        WorkerPool pool(threads);
+        for (int round = 0; round < 3; ++round) {
+            const VertexSearch search(target, VertexSearch::Deleted::Skipped, &pool);
+            search.prepareNearestDistances(&pool);
+            int wrong = 0;
+            for (int p = 0; p < probe.nrOfVertices; ++p) {
+                int hint = p % 2 ? -1 : int(7 * size_t(p) % size_t(target.nrOfVertices));
+                const float x = probe.vertexX[p], y = probe.vertexY[p], z = probe.vertexZ[p];
+                const float d = search.nearestDistance(x, y, z, hint);
+                wrong += d != exhaustive[size_t(p)] || hint < 0 || target.colorCodes[hint] < 0 ||
+                         vertexDistance(target.vertexX[hint], target.vertexY[hint], target.vertexZ[hint], x, y, z) != d;
+            }
+            EXPECT_EQ(wrong, 0) << threads << " threads, round " << round;
+        }
+    }
 }
 
 TEST(SphereMapping, NoEntryNamesADeletedVertexThoughVertexZerosNearestIsOne)

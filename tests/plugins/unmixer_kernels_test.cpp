@@ -596,3 +596,33 @@ TEST(UnmixerKernels, ThreadsFollowTheProgramsWorkerThreadSetting)
     }
     plugnum::setThreadCount(0);
 }
+
+TEST(UnmixerKernels, BlocksRunFromInsideABlockRunOnItsThread)
+{
+    // the joins of the eigen solver go side by side and each runs blocks of
+    // its own: every inner block runs once, on the thread of its outer one
+    plugnum::setThreadCount(4);
+    constexpr std::size_t kOuter = 9, kInner = 7;
+    std::vector<std::array<int, kInner>> runs(kOuter);
+    std::vector<std::thread::id> outer(kOuter);
+    std::vector<std::array<std::thread::id, kInner>> inner(kOuter);
+    plugnum::runBlocks(kOuter, [&](std::size_t o) {
+        outer[o] = std::this_thread::get_id();
+        runs[o].fill(0);
+        plugnum::runBlocks(kInner, [&](std::size_t i) {
+            ++runs[o][i];
+            inner[o][i] = std::this_thread::get_id();
+        });
+    });
+    // and the pool still takes batches afterwards
+    std::vector<int> after(33, 0);
+    plugnum::runBlocks(after.size(), [&](std::size_t b) { after[b] = int(b) + 1; });
+    plugnum::setThreadCount(0);
+    for (std::size_t o = 0; o < kOuter; ++o)
+        for (std::size_t i = 0; i < kInner; ++i) {
+            EXPECT_EQ(runs[o][i], 1) << o << " " << i;
+            EXPECT_EQ(inner[o][i], outer[o]) << o << " " << i;
+        }
+    for (std::size_t b = 0; b < after.size(); ++b)
+        EXPECT_EQ(after[b], int(b) + 1);
+}

@@ -477,7 +477,10 @@ std::vector<int> bubbleSortIndD(const double* values, int n)
 
 namespace {
 
-// Persistent workers; one batch of blocks at a time.
+// Persistent workers; one batch of blocks at a time. A batch is posted and
+// its end awaited through atomics while the threads watch for them; only a
+// thread that has watched in vain for a while sleeps (and is woken) on a
+// condition.
 class BlockPool
 {
 public:
@@ -493,21 +496,19 @@ public:
         }
         std::lock_guard<std::mutex> batchLock(m_batch);
         resize(threads - 1);
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_job = &job;
-            m_count = count;
-            m_next = 0;
-            m_active = m_workers.size();
-            m_busy.store(m_active, std::memory_order_relaxed);
-            ++m_generation;
-            m_posted.store(m_generation, std::memory_order_release);
-        }
-        m_wake.notify_all();
+        m_job = &job;
+        m_count = count;
+        m_next.store(0, std::memory_order_relaxed);
+        m_busy.store(m_workers.size(), std::memory_order_relaxed);
+        post();
         work(job, count);
         spinWhile([&] { return m_busy.load(std::memory_order_acquire) != 0; });
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_done.wait(lock, [&] { return m_active == 0; });
+        if (m_busy.load() != 0) {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_callerWaits.store(true);
+            m_done.wait(lock, [&] { return m_busy.load() == 0; });
+            m_callerWaits.store(false);
+        }
         m_job = nullptr;
     }
 
@@ -523,6 +524,16 @@ private:
 #endif
             if (i % 64 == 0 && std::chrono::steady_clock::now() > until)
                 return;
+        }
+    }
+
+    // The next generation, for the threads that watch and those that sleep.
+    void post()
+    {
+        m_posted.store(m_posted.load(std::memory_order_relaxed) + 1);
+        if (m_sleepers.load() != 0) {
+            { std::lock_guard<std::mutex> lock(m_mutex); }
+            m_wake.notify_all();
         }
     }
 
@@ -544,20 +555,15 @@ private:
             return;
         stop();
         m_quit = false;
-        const unsigned long start = m_generation;
+        const unsigned long start = m_posted.load();
         for (std::size_t i = 0; i < workers; ++i)
             m_workers.emplace_back([this, start] { loop(start); });
     }
 
     void stop()
     {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_quit = true;
-            ++m_generation;
-            m_posted.store(m_generation, std::memory_order_release);
-        }
-        m_wake.notify_all();
+        m_quit = true;
+        post();
         for (std::thread& t : m_workers)
             t.join();
         m_workers.clear();
@@ -566,38 +572,36 @@ private:
     void loop(unsigned long seen)
     {
         for (;;) {
-            const std::function<void(std::size_t)>* job;
-            std::size_t count;
             spinWhile([&] { return m_posted.load(std::memory_order_acquire) == seen; });
-            {
+            if (m_posted.load(std::memory_order_acquire) == seen) {
                 std::unique_lock<std::mutex> lock(m_mutex);
-                m_wake.wait(lock, [&] { return m_generation != seen; });
-                seen = m_generation;
-                if (m_quit)
-                    return;
-                job = m_job;
-                count = m_count;
+                m_sleepers.fetch_add(1);
+                m_wake.wait(lock, [&] { return m_posted.load() != seen; });
+                m_sleepers.fetch_sub(1);
             }
-            if (job)
-                work(*job, count);
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_busy.fetch_sub(1, std::memory_order_release);
-            if (--m_active == 0)
+            seen = m_posted.load(std::memory_order_acquire);
+            if (m_quit)
+                return;
+            work(*m_job, m_count);
+            if (m_busy.fetch_sub(1) == 1 && m_callerWaits.load()) {
+                { std::lock_guard<std::mutex> lock(m_mutex); }
                 m_done.notify_all();
+            }
         }
     }
 
     std::mutex m_batch, m_mutex;
     std::condition_variable m_wake, m_done;
     std::vector<std::thread> m_workers;
+    // set before a generation is posted, read after it is seen
     const std::function<void(std::size_t)>* m_job = nullptr;
     std::size_t m_count = 0;
-    std::atomic<std::size_t> m_next{0};
-    std::size_t m_active = 0;
-    std::atomic<std::size_t> m_busy{0};         // m_active, read without the lock
-    unsigned long m_generation = 0;
-    std::atomic<unsigned long> m_posted{0};     // m_generation, read without the lock
     bool m_quit = false;
+    std::atomic<std::size_t> m_next{0};
+    std::atomic<std::size_t> m_busy{0};           // workers still in the batch
+    std::atomic<unsigned long> m_posted{0};       // the generation
+    std::atomic<unsigned> m_sleepers{0};          // workers asleep on m_wake
+    std::atomic<bool> m_callerWaits{false};       // the caller asleep on m_done
     static thread_local bool t_inBlock;
 };
 

@@ -477,7 +477,10 @@ std::vector<int> bubbleSortIndD(const double* values, int n)
 
 namespace {
 
-// Persistent workers; one batch of blocks at a time.
+// Persistent workers; one batch of blocks at a time. A batch is posted and
+// its end awaited through atomics while the threads watch for them; only a
+// thread that has watched in vain for a while sleeps (and is woken) on a
+// condition.
 class BlockPool
 {
 public:
@@ -485,28 +488,27 @@ public:
 
     void run(std::size_t count, const std::function<void(std::size_t)>& job, unsigned threads)
     {
-        if (threads <= 1 || count <= 1) {
+        // a batch run from inside a block of another runs on its thread
+        if (threads <= 1 || count <= 1 || t_inBlock) {
             for (std::size_t b = 0; b < count; ++b)
                 job(b);
             return;
         }
         std::lock_guard<std::mutex> batchLock(m_batch);
         resize(threads - 1);
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_job = &job;
-            m_count = count;
-            m_next = 0;
-            m_active = m_workers.size();
-            m_busy.store(m_active, std::memory_order_relaxed);
-            ++m_generation;
-            m_posted.store(m_generation, std::memory_order_release);
-        }
-        m_wake.notify_all();
+        m_job = &job;
+        m_count = count;
+        m_next.store(0, std::memory_order_relaxed);
+        m_busy.store(m_workers.size(), std::memory_order_relaxed);
+        post();
         work(job, count);
         spinWhile([&] { return m_busy.load(std::memory_order_acquire) != 0; });
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_done.wait(lock, [&] { return m_active == 0; });
+        if (m_busy.load() != 0) {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_callerWaits.store(true);
+            m_done.wait(lock, [&] { return m_busy.load() == 0; });
+            m_callerWaits.store(false);
+        }
         m_job = nullptr;
     }
 
@@ -525,14 +527,26 @@ private:
         }
     }
 
+    // The next generation, for the threads that watch and those that sleep.
+    void post()
+    {
+        m_posted.store(m_posted.load(std::memory_order_relaxed) + 1);
+        if (m_sleepers.load() != 0) {
+            { std::lock_guard<std::mutex> lock(m_mutex); }
+            m_wake.notify_all();
+        }
+    }
+
     void work(const std::function<void(std::size_t)>& job, std::size_t count)
     {
+        t_inBlock = true;
         for (;;) {
             const std::size_t b = m_next.fetch_add(1);
             if (b >= count)
-                return;
+                break;
             job(b);
         }
+        t_inBlock = false;
     }
 
     void resize(std::size_t workers)
@@ -541,20 +555,15 @@ private:
             return;
         stop();
         m_quit = false;
-        const unsigned long start = m_generation;
+        const unsigned long start = m_posted.load();
         for (std::size_t i = 0; i < workers; ++i)
             m_workers.emplace_back([this, start] { loop(start); });
     }
 
     void stop()
     {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_quit = true;
-            ++m_generation;
-            m_posted.store(m_generation, std::memory_order_release);
-        }
-        m_wake.notify_all();
+        m_quit = true;
+        post();
         for (std::thread& t : m_workers)
             t.join();
         m_workers.clear();
@@ -563,39 +572,40 @@ private:
     void loop(unsigned long seen)
     {
         for (;;) {
-            const std::function<void(std::size_t)>* job;
-            std::size_t count;
             spinWhile([&] { return m_posted.load(std::memory_order_acquire) == seen; });
-            {
+            if (m_posted.load(std::memory_order_acquire) == seen) {
                 std::unique_lock<std::mutex> lock(m_mutex);
-                m_wake.wait(lock, [&] { return m_generation != seen; });
-                seen = m_generation;
-                if (m_quit)
-                    return;
-                job = m_job;
-                count = m_count;
+                m_sleepers.fetch_add(1);
+                m_wake.wait(lock, [&] { return m_posted.load() != seen; });
+                m_sleepers.fetch_sub(1);
             }
-            if (job)
-                work(*job, count);
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_busy.fetch_sub(1, std::memory_order_release);
-            if (--m_active == 0)
+            seen = m_posted.load(std::memory_order_acquire);
+            if (m_quit)
+                return;
+            work(*m_job, m_count);
+            if (m_busy.fetch_sub(1) == 1 && m_callerWaits.load()) {
+                { std::lock_guard<std::mutex> lock(m_mutex); }
                 m_done.notify_all();
+            }
         }
     }
 
     std::mutex m_batch, m_mutex;
     std::condition_variable m_wake, m_done;
     std::vector<std::thread> m_workers;
+    // set before a generation is posted, read after it is seen
     const std::function<void(std::size_t)>* m_job = nullptr;
     std::size_t m_count = 0;
-    std::atomic<std::size_t> m_next{0};
-    std::size_t m_active = 0;
-    std::atomic<std::size_t> m_busy{0};         // m_active, read without the lock
-    unsigned long m_generation = 0;
-    std::atomic<unsigned long> m_posted{0};     // m_generation, read without the lock
     bool m_quit = false;
+    std::atomic<std::size_t> m_next{0};
+    std::atomic<std::size_t> m_busy{0};           // workers still in the batch
+    std::atomic<unsigned long> m_posted{0};       // the generation
+    std::atomic<unsigned> m_sleepers{0};          // workers asleep on m_wake
+    std::atomic<bool> m_callerWaits{false};       // the caller asleep on m_done
+    static thread_local bool t_inBlock;
 };
+
+thread_local bool BlockPool::t_inBlock = false;
 
 BlockPool& pool()
 {
@@ -836,7 +846,7 @@ void matrixProduct(const double* A, std::size_t lda, const double* B, std::size_
         productRowsRun(A, lda, zeros.data(), packed.data(), panel, panels, C, ldc, rows, inner, cols, add, b * kRows,
                        std::min((rows + 3) / 4 * 4, b * kRows + kRows));
     };
-    if (rows * inner * cols >= (std::size_t(1) << 21))
+    if (rows * inner * cols >= (std::size_t(1) << 18))
         runBlocks(blocks, block);
     else
         for (std::size_t b = 0; b < blocks; ++b)
@@ -1126,15 +1136,28 @@ void dcMerge(double* d, double* Zt, std::size_t ldz, std::size_t n, std::size_t 
     // the weights that make the computed roots exact (then the vectors are
     // orthogonal to working precision), and the vectors in the kept basis
     w.w.resize(K);
-    for (std::size_t i = 0; i < K; ++i) {
+    // (each weight and each vector alone, in blocks of 32 on the pool)
+    constexpr std::size_t kRootRows = 32;
+    const auto byRows = [&](auto&& each) {
+        const auto rows = [&](std::size_t b) {
+            for (std::size_t i = b * kRootRows; i < std::min(K, (b + 1) * kRootRows); ++i)
+                each(i);
+        };
+        if (K >= 128)
+            runBlocks(blockCount(K, kRootRows), rows);
+        else
+            for (std::size_t b = 0; b < blockCount(K, kRootRows); ++b)
+                rows(b);
+    };
+    byRows([&](std::size_t i) {
         double v = w.delta[i * K + i];
         for (std::size_t j = 0; j < K; ++j)
             if (j != i)
                 v *= w.delta[j * K + i] / (w.dl[i] - w.dl[j]);
         w.w[i] = std::copysign(std::sqrt(std::fabs(v)), w.zl[i]);
-    }
+    });
     w.Ut.resize(K * K);
-    for (std::size_t j = 0; j < K; ++j) {
+    byRows([&](std::size_t j) {
         double* u = &w.Ut[j * K];
         double norm = 0.0;
         for (std::size_t i = 0; i < K; ++i) {
@@ -1144,7 +1167,7 @@ void dcMerge(double* d, double* Zt, std::size_t ldz, std::size_t n, std::size_t 
         norm = 1.0 / std::sqrt(norm);
         for (std::size_t i = 0; i < K; ++i)
             u[i] *= norm;
-    }
+    });
     // new rows: Ut times the kept rows, for the top and the bottom columns
     // apart (a row from one half is zero in the other)
     w.product.assign(K * n, 0.0);
@@ -1272,19 +1295,75 @@ void applyReflectors(const double* A, const double* tau, std::size_t n, double* 
 
 constexpr std::size_t kLeaf = 32;
 
-// Values and vectors (rows of Zt, rows ldz apart, zero outside the block) of
-// the n x n tridiagonal (d, e); e is changed.
-bool dcSolve(double* d, double* e, std::size_t n, double floor, double* Zt, std::size_t ldz, DcWork& w)
+// A block of the divide and conquer: rows first .. first + n - 1, split
+// at m (0 for a leaf) with the coupling beta, `depth` splits below the whole.
+struct DcBlock {
+    std::size_t first, n, m, depth;
+    double beta;
+};
+
+// The splits of the block first .. first + n - 1 and of its halves, in the
+// order a recursion makes them: each split takes |beta| from the two
+// values beside it.
+void dcSplit(double* d, const double* e, std::size_t first, std::size_t n, std::size_t depth,
+             std::vector<DcBlock>& blocks)
 {
-    if (n <= kLeaf)
-        return leafEigen(d, e, n, floor, Zt, ldz);
+    if (n <= kLeaf) {
+        blocks.push_back({first, n, 0, depth, 0.0});
+        return;
+    }
     const std::size_t m = n / 2;
-    const double beta = e[m - 1];
-    d[m - 1] -= std::fabs(beta);
-    d[m] -= std::fabs(beta);
-    if (!dcSolve(d, e, m, floor, Zt, ldz, w) || !dcSolve(d + m, e + m, n - m, floor, Zt + m * ldz + m, ldz, w))
+    const double beta = e[first + m - 1];
+    d[first + m - 1] -= std::fabs(beta);
+    d[first + m] -= std::fabs(beta);
+    blocks.push_back({first, n, m, depth, beta});
+    dcSplit(d, e, first, m, depth + 1, blocks);
+    dcSplit(d, e, first + m, n - m, depth + 1, blocks);
+}
+
+// Values and vectors (rows of Zt, rows ldz apart, zero outside the block) of
+// the n x n tridiagonal (d, e); e is changed. Blocks touch only their own
+// rows, so the leaves go side by side on the pool, then the joins, the
+// deepest first, those of one depth side by side while there are several:
+// each block's numbers as one recursion forms them.
+bool dcSolve(double* d, double* e, std::size_t n, double floor, double* Zt, std::size_t ldz)
+{
+    std::vector<DcBlock> blocks;
+    dcSplit(d, e, 0, n, 0, blocks);
+    std::vector<const DcBlock*> leaves;
+    std::size_t depths = 0;
+    for (const DcBlock& b : blocks) {
+        if (!b.m)
+            leaves.push_back(&b);
+        depths = std::max(depths, b.depth + 1);
+    }
+    std::vector<unsigned char> solved(leaves.size(), 0);
+    runBlocks(leaves.size(), [&](std::size_t i) {
+        const DcBlock& b = *leaves[i];
+        solved[i] = leafEigen(d + b.first, e + b.first, b.n, floor, Zt + b.first * ldz + b.first, ldz);
+    });
+    if (std::find(solved.begin(), solved.end(), 0) != solved.end())
         return false;
-    dcMerge(d, Zt, ldz, n, m, beta, w);
+    std::vector<const DcBlock*> joins;
+    for (std::size_t depth = depths; depth-- > 0;) {
+        joins.clear();
+        for (const DcBlock& b : blocks)
+            if (b.m && b.depth == depth)
+                joins.push_back(&b);
+        const auto join = [&](std::size_t i, DcWork& w) {
+            const DcBlock& b = *joins[i];
+            dcMerge(d + b.first, Zt + b.first * ldz + b.first, ldz, b.n, b.m, b.beta, w);
+        };
+        if (joins.size() == 1) {
+            DcWork w;
+            join(0, w);
+        } else {
+            runBlocks(joins.size(), [&](std::size_t i) {
+                DcWork w;
+                join(i, w);
+            });
+        }
+    }
     return true;
 }
 
@@ -1322,7 +1401,7 @@ bool symmetricEigen(std::vector<double>& a, int size, std::vector<double>& d, st
     // the vectors are summed in block order: the same sums on any number of
     // threads); column k + 1 is updated and reduced first, and its reflector
     // kept in the free upper part of row k + 1.
-    constexpr std::size_t kPoolRows = 128, kRowBlock = 32;
+    constexpr std::size_t kPoolRows = 192, kRowBlock = 32;
     std::vector<double> partial(blockCount(n, kRowBlock) * n, 0.0);
     for (std::size_t k = 0; k + 2 < n; ++k) {
         const std::size_t m = n - k - 1;
@@ -1390,8 +1469,7 @@ bool symmetricEigen(std::vector<double>& a, int size, std::vector<double>& d, st
     const double floor = std::numeric_limits<double>::epsilon() * norm;
     std::vector<double> Vt = largeZeros(n * n); // Z^T, then (Q Z)^T
     e[n - 1] = 0.0;
-    DcWork work;
-    if (!dcSolve(d.data(), e.data(), n, floor, Vt.data(), n, work))
+    if (!dcSolve(d.data(), e.data(), n, floor, Vt.data(), n))
         return false;
     applyReflectors(A, tau.data(), n, Vt.data());
     // row j of Vt is the eigenvector of d[j]; transposed in tiles of 32 x 32

@@ -157,7 +157,7 @@ struct Group {
 
 // The deviations of the voxels from .. from + len - 1 of ng groups, rounded
 // to float and widened, into d[h] (the voxels past len zero); the square
-// sums sq (four a group) go on in voxel order.
+// sums sq (four a group) go on in voxel order, unless sq is null.
 void centreChunkPlain(const Group* g, std::size_t ng, std::size_t from, std::size_t len, double* const* d, double* sq)
 {
     for (std::size_t h = 0; h < ng; ++h) {
@@ -166,7 +166,7 @@ void centreChunkPlain(const Group* g, std::size_t ng, std::size_t from, std::siz
             for (std::size_t j = 0; j < kLanes; ++j)
                 e[v * kLanes + j] = j < g[h].k ? double(float(g[h].p[j][from + v] - g[h].mean[j])) : 0.0;
         std::fill(e + len * kLanes, e + kChunk * kLanes, 0.0);
-        for (std::size_t v = 0; v < len; ++v)
+        for (std::size_t v = 0; sq && v < len; ++v)
             for (std::size_t j = 0; j < kLanes; ++j)
                 sq[h * kLanes + j] = std::fma(e[v * kLanes + j], e[v * kLanes + j], sq[h * kLanes + j]);
     }
@@ -232,26 +232,30 @@ CXZN_AVX2 void tileAvx2(const double* a, const double* const (&b)[kTileGroups], 
 }
 
 // One voxel's lanes x less their means m, rounded to float and widened,
-// the lanes past the group's maps zero, to `to`; s += their squares.
-template <bool Masked>
+// the lanes past the group's maps zero, to `to`; s += their squares when
+// they are summed here.
+template <bool Masked, bool Squares>
 [[gnu::always_inline]] CXZN_AVX2 inline void deviation(__m128 x, __m256d m, __m256d keep, double* to, __m256d& s)
 {
     __m256d y = _mm256_cvtps_pd(_mm256_cvtpd_ps(_mm256_sub_pd(_mm256_cvtps_pd(x), m)));
     if constexpr (Masked)
         y = _mm256_and_pd(y, keep);
     _mm256_storeu_pd(to, y);
-    s = _mm256_fmadd_pd(y, y, s);
+    if constexpr (Squares)
+        s = _mm256_fmadd_pd(y, y, s);
 }
 
-template <std::size_t NG, bool Masked>
-CXZN_AVX2 void centreChunkAvx2(const Group* g, std::size_t from, std::size_t len, double* const* d, double* sq)
+template <std::size_t NG, bool Masked, bool Squares>
+CXZN_AVX2 void centreChunkAvx2(const Group* g, std::size_t from, std::size_t len, double* const* to, double* sq)
 {
     __m256d m[NG], s[NG], keep[NG];
     const float* p[NG][kLanes];
+    double* d[NG];
 #pragma GCC unroll 4
     for (std::size_t h = 0; h < NG; ++h) {
+        d[h] = to[h];
         m[h] = _mm256_loadu_pd(g[h].mean);
-        s[h] = _mm256_loadu_pd(sq + h * kLanes);
+        s[h] = Squares ? _mm256_loadu_pd(sq + h * kLanes) : _mm256_setzero_pd();
         keep[h] = _mm256_castsi256_pd(_mm256_cmpgt_epi64(_mm256_set1_epi64x(static_cast<long long>(g[h].k)),
                                                          _mm256_setr_epi64x(0, 1, 2, 3)));
         for (std::size_t j = 0; j < kLanes; ++j)
@@ -273,16 +277,18 @@ CXZN_AVX2 void centreChunkAvx2(const Group* g, std::size_t from, std::size_t len
             voxelsOfLanes(p[h], v, r);
 #pragma GCC unroll 4
             for (std::size_t i = 0; i < kLanes; ++i)
-                deviation<Masked>(r[i], m[h], keep[h], d[h] + (v + i) * kLanes, s[h]);
+                deviation<Masked, Squares>(r[i], m[h], keep[h], d[h] + (v + i) * kLanes, s[h]);
         }
     }
     for (; v < len; ++v)
         for (std::size_t h = 0; h < NG; ++h) {
             const float* const* q = p[h];
-            deviation<Masked>(_mm_setr_ps(q[0][v], q[1][v], q[2][v], q[3][v]), m[h], keep[h], d[h] + v * kLanes, s[h]);
+            deviation<Masked, Squares>(_mm_setr_ps(q[0][v], q[1][v], q[2][v], q[3][v]), m[h], keep[h],
+                                       d[h] + v * kLanes, s[h]);
         }
     for (std::size_t h = 0; h < NG; ++h) {
-        _mm256_storeu_pd(sq + h * kLanes, s[h]);
+        if constexpr (Squares)
+            _mm256_storeu_pd(sq + h * kLanes, s[h]);
         std::fill(d[h] + len * kLanes, d[h] + kChunk * kLanes, 0.0);
     }
 }
@@ -357,16 +363,26 @@ void tile(const double* a, const double* const (&b)[kTileGroups], double* s, std
     tilePlain(a, b, s, ld, rows, cols);
 }
 
+#if defined(__x86_64__) || defined(__i386__)
+template <bool Squares>
+void centreChunkOf(const Group* g, std::size_t ng, std::size_t from, std::size_t len, double* const* d, double* sq)
+{
+    static_assert(kCentreGroups == 2);
+    const bool masked = g[ng - 1].k < kLanes;
+    if (ng == 1)
+        return masked ? centreChunkAvx2<1, true, Squares>(g, from, len, d, sq)
+                      : centreChunkAvx2<1, false, Squares>(g, from, len, d, sq);
+    return masked ? centreChunkAvx2<2, true, Squares>(g, from, len, d, sq)
+                  : centreChunkAvx2<2, false, Squares>(g, from, len, d, sq);
+}
+#endif
+
+// centreChunkPlain's work; without square sums when sq is null.
 void centreChunk(const Group* g, std::size_t ng, std::size_t from, std::size_t len, double* const* d, double* sq)
 {
 #if defined(__x86_64__) || defined(__i386__)
-    if (hasAvx2Fma()) {
-        static_assert(kCentreGroups == 2);
-        const bool masked = g[ng - 1].k < kLanes;
-        if (ng == 1)
-            return masked ? centreChunkAvx2<1, true>(g, from, len, d, sq) : centreChunkAvx2<1, false>(g, from, len, d, sq);
-        return masked ? centreChunkAvx2<2, true>(g, from, len, d, sq) : centreChunkAvx2<2, false>(g, from, len, d, sq);
-    }
+    if (hasAvx2Fma())
+        return sq ? centreChunkOf<true>(g, ng, from, len, d, sq) : centreChunkOf<false>(g, ng, from, len, d, sq);
 #endif
     centreChunkPlain(g, ng, from, len, d, sq);
 }
@@ -561,7 +577,8 @@ std::vector<double> blockDistances(const std::vector<const CentredMaps*>& a, con
             double* d[kCentreGroups];
             for (std::size_t h = 0; h < ng; ++h)
                 d[h] = &chunk[((row ? 0 : colFirst) + g0 + h) * kStride];
-            centreChunk(&list[g0], ng, from, len, d, &(row ? rowSquares : colSquares)[g0 * kLanes]);
+            // a product with itself has each map's square sum in its own sums
+            centreChunk(&list[g0], ng, from, len, d, same ? nullptr : &(row ? rowSquares : colSquares)[g0 * kLanes]);
         });
         plugnum::runBlocks(tasks.size(), [&](std::size_t t) {
             const Task& k = tasks[t];
@@ -582,6 +599,9 @@ std::vector<double> blockDistances(const std::vector<const CentredMaps*>& a, con
             }
         });
     }
+    if (same)
+        for (std::size_t i = 0; i < R; ++i)
+            rowSquares[i] = S[sumAt(i, i)];
     std::vector<double> d(R * C, 0.0);
     const double spatialWeight = double(1.0f - w);
     const std::vector<double>& squares = same ? rowSquares : colSquares;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <atomic>
 #include <mutex>
 
 // The vector kernels are inlined into their per-instruction-set entries;
@@ -138,15 +139,28 @@ PLUGNUM_INLINE void narrowTile(const double* a, const double* b, std::size_t ste
 // beyond t). For three slivers of columns (fewer at the right edge), in the
 // first-level cache, the tiles of 4 rows by those columns go down the rows,
 // each tile in registers while its row sliver streams from the second-level
-// cache.
+// cache. Part `part` of `parts` (without a mean) forms only its share of the
+// column triples, as they are formed whole; the triples' sums grow with
+// their rows, so the shares are of the sum of 1 + 2 + ... over the triples.
 template <int W>
 PLUGNUM_INLINE void covarianceChunk(const double* X, std::size_t rows, std::size_t t, std::size_t tp, double* R,
-                                    const double* mean, double* centred)
+                                    const double* mean, double* centred, std::size_t part, std::size_t parts)
 {
     using namespace plugnum::simd;
     // slivers a cache line past a multiple of 4 KB apart: one voxel's values fall in different cache sets
     constexpr std::size_t kPanel = 256, step = kPanel * W + 8;
-    const std::size_t slivers = tp / W, whole = t / W;
+    const std::size_t slivers = tp / W, triples = (slivers + 2) / 3;
+    const auto share = [&](std::size_t p) { // the first triple of part p
+        std::size_t q = 0;
+        while (q < triples && q * (q + 1) * parts < p * triples * (triples + 1))
+            ++q;
+        return p >= parts ? triples : q;
+    };
+    const std::size_t q0 = share(part), q1 = share(part + 1);
+    if (q0 >= q1)
+        return;
+    // the columns this part reads: its triples' and those left of them
+    const std::size_t packed = std::min(t, q1 * 3 * W), whole = packed / W;
     std::vector<double> panel(slivers * step, 0.0); // the padding is never written
     for (std::size_t i0 = 0; i0 < rows; i0 += kPanel) {
         const std::size_t nb = std::min(kPanel, rows - i0);
@@ -160,16 +174,16 @@ PLUGNUM_INLINE void covarianceChunk(const double* X, std::size_t rows, std::size
                     store<W>(to + q * step, v);
                     store<W>(y + q * W, v);
                 }
-                for (std::size_t c = whole * W; c < t; ++c)
+                for (std::size_t c = whole * W; c < packed; ++c)
                     y[c] = to[whole * step + c - whole * W] = x[c] - mean[c];
             } else {
                 for (std::size_t q = 0; q < whole; ++q)
                     store<W>(to + q * step, load<W>(x + q * W));
-                for (std::size_t c = whole * W; c < t; ++c)
+                for (std::size_t c = whole * W; c < packed; ++c)
                     to[whole * step + c - whole * W] = x[c];
             }
         }
-        for (std::size_t cs = 0; cs < slivers; cs += 3) {
+        for (std::size_t cs = q0 * 3; cs < std::min(slivers, q1 * 3); cs += 3) {
             const std::size_t end = std::min(t, (cs + 3) * W);
             for (std::size_t j = 0; j < end; j += 4) {
                 // slivers wholly left of row j are not needed
@@ -194,8 +208,8 @@ PLUGNUM_INLINE void covarianceChunk(const double* X, std::size_t rows, std::size
 }
 ICA_KERNEL_ENTRIES(covarianceChunk,
                    (const double* X, std::size_t rows, std::size_t t, std::size_t tp, double* R, const double* mean,
-                    double* centred),
-                   (X, rows, t, tp, R, mean, centred))
+                    double* centred, std::size_t part, std::size_t parts),
+                   (X, rows, t, tp, R, mean, centred, part, parts))
 
 // sums (NR rows of 3W, 3W apart) += the sums along j0 .. j1 - 1 of NR (1, 2
 // or 4) rows of B (t values each, from b) times a t x 3W panel, in
@@ -358,11 +372,18 @@ std::vector<double> covarianceOf(const double* X, std::size_t N, int T, const do
     const std::size_t chunks = plugnum::blockCount(N, chunk);
     // A chunk's product is added to R as soon as the chunks before it are
     // in (so the sums go in chunk order), and its buffer is used again: a
-    // few buffers, however many chunks.
+    // few buffers, however many chunks. With many volumes (where the
+    // products outweigh the reads) the chunks past the last whole round of
+    // the threads are centred first and then formed in parts, one a thread:
+    // the same sums, and no thread idle at the end.
+    const std::size_t threads = std::max(1u, plugnum::threadCount());
+    const std::size_t split = threads > 1 && t >= 256 ? chunks % threads : 0, whole = chunks - split;
     std::mutex lock;
-    std::vector<std::vector<double>> partial(chunks), spare;
+    std::vector<std::vector<double>> partial(chunks), spare, shared(split);
+    std::vector<unsigned char> ready(chunks, 0);
+    std::vector<std::atomic<std::size_t>> left(split);
     std::size_t added = 0; // chunks in R
-    plugnum::runBlocks(chunks, [&](std::size_t b) {
+    const auto buffer = [&] {
         std::vector<double> own;
         {
             const std::lock_guard<std::mutex> hold(lock);
@@ -375,11 +396,13 @@ std::vector<double> covarianceOf(const double* X, std::size_t N, int T, const do
             own = plugnum::largeZeros(tp * tp);
         else
             std::fill(own.begin(), own.end(), 0.0);
-        const std::size_t first = b * chunk, rows = std::min(N, first + chunk) - first;
-        covarianceChunkRun(X + first * t, rows, t, tp, own.data(), mean, mean ? centred + first * t : nullptr);
-        const std::lock_guard<std::mutex> hold(lock);
+        return own;
+    };
+    // (under the lock) chunk b's product is complete; the chunks in order into R
+    const auto complete = [&](std::size_t b, std::vector<double>&& own) {
         partial[b] = std::move(own);
-        for (; added < chunks && !partial[added].empty(); ++added) {
+        ready[b] = 1;
+        for (; added < chunks && ready[added]; ++added) {
             const std::vector<double>& from = partial[added];
             for (std::size_t j = 0; j < t; ++j) {
                 double* row = &R[j * t];
@@ -387,6 +410,32 @@ std::vector<double> covarianceOf(const double* X, std::size_t N, int T, const do
                     row[k] += from[j * tp + k];
             }
             spare.push_back(std::move(partial[added]));
+        }
+    };
+    plugnum::runBlocks(chunks, [&](std::size_t b) {
+        const std::size_t first = b * chunk, rows = std::min(N, first + chunk) - first;
+        if (b >= whole) {
+            // centred now, formed in parts below
+            if (mean)
+                for (std::size_t i = first; i < first + rows; ++i)
+                    for (std::size_t k = 0; k < t; ++k)
+                        centred[i * t + k] = X[i * t + k] - mean[k];
+            shared[b - whole] = buffer();
+            left[b - whole].store(threads);
+            return;
+        }
+        std::vector<double> own = buffer();
+        covarianceChunkRun(X + first * t, rows, t, tp, own.data(), mean, mean ? centred + first * t : nullptr, 0, 1);
+        const std::lock_guard<std::mutex> hold(lock);
+        complete(b, std::move(own));
+    });
+    const double* Y = mean ? centred : X;
+    plugnum::runBlocks(split * threads, [&](std::size_t i) {
+        const std::size_t s = i / threads, b = whole + s, first = b * chunk, rows = std::min(N, first + chunk) - first;
+        covarianceChunkRun(Y + first * t, rows, t, tp, shared[s].data(), nullptr, nullptr, i % threads, threads);
+        if (left[s].fetch_sub(1) == 1) {
+            const std::lock_guard<std::mutex> hold(lock);
+            complete(b, std::move(shared[s]));
         }
     });
     for (std::size_t j = 0; j < t; ++j)

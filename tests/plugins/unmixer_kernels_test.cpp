@@ -596,3 +596,78 @@ TEST(UnmixerKernels, ThreadsFollowTheProgramsWorkerThreadSetting)
     }
     plugnum::setThreadCount(0);
 }
+
+TEST(UnmixerKernels, BlocksRunFromInsideABlockRunOnItsThread)
+{
+    // the joins of the eigen solver go side by side and each runs blocks of
+    // its own: every inner block runs once, on the thread of its outer one
+    plugnum::setThreadCount(4);
+    constexpr std::size_t kOuter = 9, kInner = 7;
+    std::vector<std::array<int, kInner>> runs(kOuter);
+    std::vector<std::thread::id> outer(kOuter);
+    std::vector<std::array<std::thread::id, kInner>> inner(kOuter);
+    plugnum::runBlocks(kOuter, [&](std::size_t o) {
+        outer[o] = std::this_thread::get_id();
+        runs[o].fill(0);
+        plugnum::runBlocks(kInner, [&](std::size_t i) {
+            ++runs[o][i];
+            inner[o][i] = std::this_thread::get_id();
+        });
+    });
+    // and the pool still takes batches afterwards
+    std::vector<int> after(33, 0);
+    plugnum::runBlocks(after.size(), [&](std::size_t b) { after[b] = int(b) + 1; });
+    plugnum::setThreadCount(0);
+    for (std::size_t o = 0; o < kOuter; ++o)
+        for (std::size_t i = 0; i < kInner; ++i) {
+            EXPECT_EQ(runs[o][i], 1) << o << " " << i;
+            EXPECT_EQ(inner[o][i], outer[o]) << o << " " << i;
+        }
+    for (std::size_t b = 0; b < after.size(); ++b)
+        EXPECT_EQ(after[b], int(b) + 1);
+}
+
+TEST(UnmixerKernels, CovarianceOfManyVolumesInPartsMatchesNumpy)
+{
+    // two chunks of voxels, each formed in parts on 3 and 4 threads (many
+    // volumes, an odd count): numpy's product and the one-thread numbers
+    SKIP_WITHOUT_PYTHON("numpy");
+    const std::size_t N = 5003;
+    const int T = 261;
+    std::mt19937_64 gen(29);
+    std::normal_distribution<double> g(0.0, 1.0);
+    std::vector<double> source(N * std::size_t(T));
+    for (std::size_t i = 0; i < N; ++i)
+        for (int t = 0; t < T; ++t)
+            source[i * std::size_t(T) + std::size_t(t)] = 20.0 + g(gen) * (1.0 + t % 7) + (i % 5 ? g(gen) : 0.0);
+    std::vector<std::vector<double>> R, centred;
+    for (unsigned threads : {1u, 3u, 4u}) {
+        plugnum::setThreadCount(threads);
+        std::vector<double> X = source;
+        const std::vector<double> mean = ica::spatialMeans(X, N, T);
+        R.push_back(ica::centredCovariance(X, N, T, mean));
+        centred.push_back(X);
+        EXPECT_EQ(ica::covariance(X, N, T), R.back()) << threads;
+    }
+    plugnum::setThreadCount(0);
+    for (std::size_t k = 1; k < R.size(); ++k) {
+        EXPECT_EQ(R[k], R[0]) << k;
+        EXPECT_EQ(centred[k], centred[0]) << k;
+    }
+    QTemporaryDir dir;
+    writeDoubles(dir.filePath("x.bin"), source);
+    const auto ref = referenceLines(QStringLiteral(R"(
+import numpy as np, sys
+x = np.fromfile(sys.argv[1]).reshape(5003, 261)
+x -= x.mean(axis=0)
+print(*x[4096].ravel())
+print(*(x.T @ x / 5003).ravel())
+)"),
+                                    {dir.filePath("x.bin")});
+    ASSERT_EQ(ref.size(), 2u);
+    ASSERT_EQ(ref[1].size(), R[0].size());
+    for (std::size_t c = 0; c < std::size_t(T); ++c)
+        ASSERT_NEAR(centred[0][4096 * std::size_t(T) + c], ref[0][c], 1e-12 * 100) << "centred " << c;
+    for (std::size_t k = 0; k < R[0].size(); ++k)
+        ASSERT_NEAR(R[0][k], ref[1][k], 1e-11 * ref[1][0]) << "covariance " << k;
+}

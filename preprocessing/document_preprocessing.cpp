@@ -325,6 +325,20 @@ struct SampleSpan {
     std::int64_t count = 0;
 };
 
+// Calls run(k0, k1) for each stretch [k0, k1) of `numbers` (rising) whose
+// numbers follow each other; false as soon as a call is.
+template <typename Run>
+bool forEachConsecutiveRun(const int* numbers, int n, Run&& run)
+{
+    for (int k0 = 0, k1 = 0; k0 < n; k0 = k1) {
+        for (k1 = k0 + 1; k1 < n && numbers[k1] == numbers[k1 - 1] + 1; ++k1) {
+        }
+        if (!run(k0, k1))
+            return false;
+    }
+    return true;
+}
+
 // Writes the spans one after the other from byte `offset` on, by positional
 // writes where the device is a file of this system (the device's own position
 // and buffer are left alone), else through seek and write.
@@ -569,25 +583,24 @@ bool smoothVolumesThroughFile(CerebrixZnDoc& doc, StepProgress& progress, const 
         // Runs of volumes that follow each other go out in one write a slice
         // (format 2) or one write (format 3).
         const auto write = [&](const int* volumes, const int* at, int n, QString& w2) {
-            for (int k0 = 0, k1 = 0; k0 < n; k0 = k1) {
-                for (k1 = k0 + 1; k1 < n && volumes[k1] == volumes[k1 - 1] + 1; ++k1) {
-                }
+            const bool written = forEachConsecutiveRun(volumes, n, [&](int k0, int k1) {
                 spans.resize(size_t(k1 - k0));
                 if (output.format == 3) {
                     for (int k = k0; k < k1; ++k)
                         spans[size_t(k - k0)] = {roomAt(at[k]), voxels};
-                    if (!writeSpansAt(device, std::int64_t(volumes[k0]) * voxels * 2, spans.data(), k1 - k0, w2))
-                        return false;
-                } else {
-                    for (int s = 0; s < g.slices; ++s) {
-                        for (int k = k0; k < k1; ++k)
-                            spans[size_t(k - k0)] = {roomAt(at[k]) + s * image, image};
-                        if (!writeSpansAt(device, (std::int64_t(s) * g.volumes + volumes[k0]) * image * 2,
-                                          spans.data(), k1 - k0, w2))
-                            return false;
-                    }
+                    return writeSpansAt(device, std::int64_t(volumes[k0]) * voxels * 2, spans.data(), k1 - k0, w2);
                 }
-            }
+                for (int s = 0; s < g.slices; ++s) {
+                    for (int k = k0; k < k1; ++k)
+                        spans[size_t(k - k0)] = {roomAt(at[k]) + s * image, image};
+                    if (!writeSpansAt(device, (std::int64_t(s) * g.volumes + volumes[k0]) * image * 2, spans.data(),
+                                      k1 - k0, w2))
+                        return false;
+                }
+                return true;
+            });
+            if (!written)
+                return false;
             startDiskWrites(device); // the disk works while the next volumes are smoothed
             disk.more();
             return true;
@@ -789,15 +802,14 @@ bool smoothWholeRun(CerebrixZnDoc& doc, StepProgress& progress, const GaussKerne
             std::vector<SampleSpan> spans;
             // Pieces that follow each other go out in one write.
             const auto write = [&](const int* ps, const int* at, int n, QString& w2) {
-                for (int k0 = 0, k1 = 0; k0 < n; k0 = k1) {
-                    for (k1 = k0 + 1; k1 < n && ps[k1] == ps[k1 - 1] + 1; ++k1) {
-                    }
+                const bool written = forEachConsecutiveRun(ps, n, [&](int k0, int k1) {
                     spans.resize(size_t(k1 - k0));
                     for (int k = k0; k < k1; ++k)
                         spans[size_t(k - k0)] = {roomAt(at[k]), pieceSize(ps[k]) * g.volumes};
-                    if (!writeSpansAt(device, ps[k0] * slot * 2, spans.data(), k1 - k0, w2))
-                        return false;
-                }
+                    return writeSpansAt(device, ps[k0] * slot * 2, spans.data(), k1 - k0, w2);
+                });
+                if (!written)
+                    return false;
                 startDiskWrites(device);
                 disk.more();
                 return true;

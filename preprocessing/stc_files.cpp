@@ -667,34 +667,6 @@ void StcVolumeFile::close()
     m_file.reset();
 }
 
-bool writeStcVolumesAt(QIODevice& device, int format, const StcGeometry& g, int first, int count,
-                       const std::int16_t* volumes, std::vector<std::int16_t>& scratch, QString& why)
-{
-    const qint64 image = g.imageSamples();
-    const auto seek = [&](qint64 sample) {
-        if (device.seek(sample * kSampleBytes))
-            return true;
-        why = device.errorString();
-        return false;
-    };
-    if (format == 3)
-        return seek(qint64(first) * g.volumeSamples()) &&
-               writeSamples(device, volumes, qint64(count) * g.volumeSamples(), why);
-    if (format != 2) {
-        why = QStringLiteral("ERROR: Storage format %1 is not written volume by volume.").arg(format);
-        return false;
-    }
-    scratch.resize(size_t(image * count));
-    for (int s = 0; s < g.slices; ++s) {
-        for (int v = 0; v < count; ++v)
-            std::memcpy(scratch.data() + v * image, volumes + v * g.volumeSamples() + s * image,
-                        size_t(image * kSampleBytes));
-        if (!seek((qint64(s) * g.volumes + first) * image) || !writeSamples(device, scratch.data(), image * count, why))
-            return false;
-    }
-    return true;
-}
-
 bool writeStcSliceFile(const QString& path, const StcGeometry& g, const std::int16_t* images, QString& why)
 {
     return saveFileSafely(

@@ -135,13 +135,6 @@ private:
     int m_format = 2;
 };
 
-// Writes `count` volumes from `first` on (held one after the other in
-// `volumes`) at their places in the data file of format 2 or 3 being written
-// to `device`; `scratch` gathers a slice's images. Volumes may come in any
-// order; the file is whole once every volume was written.
-[[nodiscard]] bool writeStcVolumesAt(QIODevice& device, int format, const StcGeometry& geometry, int first, int count,
-                                     const std::int16_t* volumes, std::vector<std::int16_t>& scratch, QString& why);
-
 // Writes one format-1 slice file (int16 R, int16 C, then V images) safely.
 [[nodiscard]] bool writeStcSliceFile(const QString& path, const StcGeometry& geometry,
                                      const std::int16_t* images, QString& why);

@@ -204,8 +204,9 @@ void WorkerPool::runInRuns(int count, const std::function<void(int, int)>& work)
     };
     std::vector<Cursor> cursors(static_cast<size_t>(m_threads));
     for (int k = 0; k < m_threads; ++k) {
-        cursors[size_t(k)].next = int(std::int64_t(count) * k / m_threads);
-        cursors[size_t(k)].end = int(std::int64_t(count) * (k + 1) / m_threads);
+        int first = 0;
+        pieceOf(count, m_threads, k, first, cursors[size_t(k)].end);
+        cursors[size_t(k)].next = first;
     }
     std::mutex errorLock;
     std::exception_ptr error;

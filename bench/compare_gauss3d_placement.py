@@ -10,9 +10,11 @@ does (its inner loops aligned to 64 bytes) and as it was before (no such
 alignment), and links each beside preprocessing_bench's own object after 0, 16,
 32 and 48 bytes of padding: the four places modulo 64 the code can take.
 BM_Gauss3DVolume at 128^3 and 256^3 on one thread, pinned to `cpu` (default 2);
-the eight programs take turns five times; medians of five in milliseconds,
-with the load average before and after. Needs the build folder's ninja files
-(the bench and the engine built).
+the eight programs take turns five times. Then, with the bench as built,
+BM_Gauss3DVolumeHeapShift: 128^3 with 0 .. 4032 bytes of the heap held
+through each call, so that the kernel's lines land at every 64th byte of a
+page. Medians of five in milliseconds, with the load average before and
+after. Needs the build folder's ninja files (the bench and the engine built).
 """
 
 import json
@@ -98,6 +100,15 @@ def run_once(program, cpu):
             for b in json.loads(out)["benchmarks"]}
 
 
+def heap_shifts(program, cpu):
+    out = subprocess.run(["taskset", "-c", str(cpu), program, "--benchmark_format=json",
+                          "--benchmark_filter=BM_Gauss3DVolumeHeapShift/"], capture_output=True, text=True,
+                         check=True).stdout
+    factors = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
+    return {int(b["name"].split("/")[2]): b["real_time"] * factors[b["time_unit"]]
+            for b in json.loads(out)["benchmarks"]}
+
+
 def main():
     if len(sys.argv) < 2:
         sys.exit(__doc__)
@@ -111,6 +122,10 @@ def main():
             for key, program in programs.items():
                 for name, ms in run_once(program, cpu).items():
                     times.setdefault(key + (name,), []).append(ms)
+        shifted = {}
+        for _ in range(5):
+            for shift, ms in heap_shifts(os.path.join(build, "bench", "preprocessing_bench"), cpu).items():
+                shifted.setdefault(shift, []).append(ms)
         after = os.getloadavg()
     print("load average before: %.1f %.1f %.1f, after: %.1f %.1f %.1f on %d processors"
           % (before + after + (os.cpu_count(),)))
@@ -121,6 +136,11 @@ def main():
             meds = [statistics.median(times[(label, pad, name)]) for pad in PADS]
             cells = "  ".join("+%2d: %7.2f" % (pad, m) for pad, m in zip(PADS, meds))
             print("    %-9s %s   slowest/fastest %.2f" % (label, cells, max(meds) / min(meds)))
+    meds = {shift: statistics.median(t) for shift, t in shifted.items()}
+    slow, fast = max(meds, key=meds.get), min(meds, key=meds.get)
+    print("128x128x128 with 0 .. %d bytes of the heap held, one thread, medians of 5: fastest %.2f ms (+%d), "
+          "slowest %.2f ms (+%d), slowest/fastest %.2f" % (max(meds), meds[fast], fast, meds[slow], slow,
+                                                          meds[slow] / meds[fast]))
 
 
 if __name__ == "__main__":

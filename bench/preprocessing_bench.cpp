@@ -101,6 +101,35 @@ void BM_Gauss3DVolume(benchmark::State& state)
     }
 }
 
+// BM_Gauss3DVolume on one thread with `shift` bytes (argument 1) of the heap
+// held through each call, so that the kernel's lines land at another place
+// in a page: the times should not depend on it.
+void BM_Gauss3DVolumeHeapShift(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    const size_t shift = size_t(state.range(1));
+    GaussKernel k;
+    QString why;
+    (void)makeGaussKernel(2.0f, k, why);
+    std::vector<std::int16_t> input(size_t(n) * n * n), data;
+    std::mt19937 gen(4);
+    std::uniform_int_distribution<int> value(0, 2000);
+    for (std::int16_t& v : input)
+        v = std::int16_t(value(gen));
+    for (auto _ : state) {
+        state.PauseTiming();
+        data = input;
+        std::vector<char> held(shift);
+        benchmark::DoNotOptimize(held.data());
+        state.ResumeTiming();
+        smoothVolumeGauss3D(data.data(), n, n, n, k, k, k, nullptr);
+        benchmark::DoNotOptimize(data.data());
+        state.PauseTiming();
+        held = {};
+        state.ResumeTiming();
+    }
+}
+
 void trilinearReslice(benchmark::State& state, int threads)
 {
     const std::vector<std::int16_t> v = makeVolume(3);
@@ -282,6 +311,11 @@ BENCHMARK(BM_Gauss3DVolume)
     ->ArgsProduct({{64}, {64}, {24}, {1, 2, 4, 8}})
     ->Args({128, 128, 128, 1})->Args({128, 128, 128, 2})->Args({128, 128, 128, 4})->Args({128, 128, 128, 8})
     ->Args({256, 256, 256, 1})->Args({256, 256, 256, 2})->Args({256, 256, 256, 4})->Args({256, 256, 256, 8})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_Gauss3DVolumeHeapShift)
+    ->ArgsProduct({{128}, benchmark::CreateDenseRange(0, 4032, 64)})
+    ->Iterations(20)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK_CAPTURE(trilinearReslice, one, 1)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <thread>
 #include <type_traits>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -152,6 +154,35 @@ void convolveAcrossRing(const float* ring, int ringSize, int n, std::int64_t m, 
     }
 }
 
+// One thread's lines: the accumulator (acc), the ring and the input line (in)
+// in one block, the accumulator at the start of a page and the others at
+// fixed places after it, so that where the heap puts the block does not
+// change the speed (an accumulator starting a few dozen bytes before the end
+// of a page ran the passes up to a quarter slower).
+class PassLines
+{
+public:
+    PassLines(std::int64_t accFloats, size_t ringFloats, int inFloats)
+        : m_block(kPageFloats + rounded(size_t(accFloats)) + rounded(ringFloats) + size_t(inFloats))
+    {
+        const auto start = reinterpret_cast<std::uintptr_t>(m_block.data());
+        acc = m_block.data() + ((0 - start) & (kPageFloats * sizeof(float) - 1)) / sizeof(float);
+        ring = acc + rounded(size_t(accFloats));
+        in = ring + rounded(ringFloats);
+    }
+
+    float* acc;
+    float* ring;
+    float* in;
+
+private:
+    static constexpr size_t kPageFloats = 4096 / sizeof(float);
+    // Whole cache lines.
+    static size_t rounded(size_t floats) { return (floats + 15) & ~size_t(15); }
+
+    std::vector<float> m_block;
+};
+
 // Columns of one z pass piece at most: the ring of its lines stays in the
 // first-level cache.
 constexpr std::int64_t kMaxAcrossColumns = 1024;
@@ -234,16 +265,14 @@ void smooth3D(T* volumes, int count, std::int64_t stride, int nx, int ny, int nz
     const auto work = [&](int, int) {
         // Allocated before any plane is taken, so that a failed allocation
         // leaves the work to the other threads.
-        const size_t wide = size_t(std::max<std::int64_t>(nx, width));
-        std::vector<float> in(static_cast<size_t>(nx)), acc(wide),
-            ring(ringFloats);
+        PassLines lines(std::max<std::int64_t>(nx, width), ringFloats, nx);
         for (int p = nextPlane++; p < planes; p = nextPlane++) {
-            inPlane(volumes + (p / nz) * stride, p % nz, in.data(), acc.data(), ring.data());
+            inPlane(volumes + (p / nz) * stride, p % nz, lines.in, lines.acc, lines.ring);
             planeDone[size_t(p)].store(true, std::memory_order_release);
         }
         for (std::int64_t q = nextBlock++; q < allBlocks; q = nextBlock++) {
             const std::int64_t v = q / blocks;
-            acrossPlanes(volumes + v * stride, q % blocks, acc.data(), ring.data(), &planeDone[size_t(v * nz)]);
+            acrossPlanes(volumes + v * stride, q % blocks, lines.acc, lines.ring, &planeDone[size_t(v * nz)]);
         }
     };
     if (!pool || threads == 1) {
@@ -252,14 +281,13 @@ void smooth3D(T* volumes, int count, std::int64_t stride, int nx, int ny, int nz
         // Enough volumes: each one whole on one thread, where its planes stay
         // in that processor's cache between the steps.
         pool->run(count, [&](int v0, int v1) {
-            std::vector<float> in(static_cast<size_t>(nx)), acc(size_t(std::max<std::int64_t>(nx, width))),
-                ring(ringFloats);
+            PassLines lines(std::max<std::int64_t>(nx, width), ringFloats, nx);
             for (int v = v0; v < v1; ++v) {
                 T* const volume = volumes + v * stride;
                 for (int z = 0; z < nz; ++z)
-                    inPlane(volume, z, in.data(), acc.data(), ring.data());
+                    inPlane(volume, z, lines.in, lines.acc, lines.ring);
                 for (std::int64_t b = 0; b < blocks; ++b)
-                    acrossPlanes(volume, b, acc.data(), ring.data(), nullptr);
+                    acrossPlanes(volume, b, lines.acc, lines.ring, nullptr);
             }
         });
     } else {

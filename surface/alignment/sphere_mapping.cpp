@@ -7,6 +7,7 @@
 #include <atomic>
 #include <functional>
 #include <queue>
+#include <type_traits>
 #include <utility>
 
 namespace {
@@ -128,33 +129,47 @@ void mapSphereToSphere(const SurfaceMesh& source, const SurfaceMesh& target, std
     //    first thread walks the source breadth first from vertex 0 and
     //    searches vertex 0 in full before it takes any.
     UnsetVector<int> guess(static_cast<size_t>(n));
+    // On threads, whose guess is written, by any thread: a start for the
+    // vertices about it also across stretches (the distances found do not
+    // depend on the start).
+    std::vector<unsigned char> done(pool ? size_t(n) : 0, 0);
+    // Before v in its stretch, or (threaded) written by any thread.
+    auto isDone = [&](auto threaded, int first, int v, int u) {
+        if (u >= first && u < v)
+            return true;
+        if constexpr (threaded)
+            return std::atomic_ref<unsigned char>(done[size_t(u)]).load(std::memory_order_acquire) != 0;
+        return false;
+    };
     WalkOrder w;
     int found0 = -1;
     auto walk = [&] {
         walkOrder(offsets, flat, n, w);
         found0 = search.nearest(x(0), y(0), z(0));
     };
-    // The answer for a vertex of [first, v) one or two edges from v, else -1.
-    auto doneNear = [&](int first, int v) {
+    // The answer for a vertex one or two edges from v, else -1.
+    auto doneNear = [&](auto threaded, int first, int v) {
         for (int k = offsets[size_t(v)]; k < offsets[size_t(v) + 1]; ++k)
-            if (const int u = flat[size_t(k)]; u >= first && u < v)
+            if (const int u = flat[size_t(k)]; isDone(threaded, first, v, u))
                 return guess[size_t(u)];
         for (int k = offsets[size_t(v)]; k < offsets[size_t(v) + 1]; ++k) {
             const int u = flat[size_t(k)];
             for (int j = offsets[size_t(u)]; j < offsets[size_t(u) + 1]; ++j)
-                if (const int t = flat[size_t(j)]; t >= first && t < v)
+                if (const int t = flat[size_t(j)]; isDone(threaded, first, v, t))
                     return guess[size_t(t)];
         }
         return -1;
     };
-    auto distances = [&](int first, int end) {
+    auto distances = [&](auto threaded, int first, int end) {
         int hint = -1;
         for (int v = first; v < end; ++v) {
             // From the answer for a vertex near, else for the vertex before.
-            if (const int near = doneNear(first, v); near >= 0)
+            if (const int near = doneNear(threaded, first, v); near >= 0)
                 hint = near;
             points[v][3] = search.nearestDistance(x(v), y(v), z(v), hint);
             guess[size_t(v)] = hint;
+            if constexpr (threaded)
+                std::atomic_ref<unsigned char>(done[size_t(v)]).store(1, std::memory_order_release);
         }
     };
     // Stretches small enough that the threads end together.
@@ -162,13 +177,13 @@ void mapSphereToSphere(const SurfaceMesh& source, const SurfaceMesh& target, std
     const int stretches = (n + stretch - 1) / stretch;
     if (!pool) {
         walk();
-        distances(0, n);
+        distances(std::false_type{}, 0, n);
     } else {
         std::atomic<bool> walking{false};
         pool->runInRuns(stretches, [&](int, int b) {
             if (!walking.load(std::memory_order_relaxed) && !walking.exchange(true))
                 walk();
-            distances(b * stretch, std::min(n, (b + 1) * stretch));
+            distances(std::true_type{}, b * stretch, std::min(n, (b + 1) * stretch));
         });
     }
     const int* parentOf = w.parentOf.data();

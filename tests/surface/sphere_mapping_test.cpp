@@ -1,6 +1,7 @@
 // Nearest-vertex sphere mappings: identity on a copy, a rotated icosphere
 // against scipy's cKDTree (k = 1), an uneven target with ties and deleted
-// vertices against numpy of the rule, unreached parts and their completion,
+// vertices against numpy of the rule (also with far source vertices on
+// threads), unreached parts and their completion,
 // resampling with the long-edge rule, the mapping's recorded direction, the
 // SSM pair of an aligned sphere and the derived file names.
 
@@ -172,6 +173,49 @@ TEST(SphereMapping, EqualsTheRuleOnAnUnevenTargetWithTiesAndDeletedVertices)
     WorkerPool pool(4);
     mapSphereToSphere(source, target, map, &pool);
     EXPECT_EQ(map, expected);
+}
+
+TEST(SphereMapping, FarSourceVerticesAndDeletedTargetsGiveTheRulesEntriesOnAnyThreads)
+{
+    SKIP_WITHOUT_PYTHON("numpy");
+    // Source vertices pushed out threefold (searched from a far start) and
+    // some beyond 1000 of every target vertex (no entry, nor for the part
+    // of the walk below them); a deleted cap and scattered deleted target
+    // vertices. On threads each search may start from another thread's
+    // answer; the entries stay the rule's, round after round.
+    SurfaceMesh source = icosphere(4), target = icosphere(5);
+    rotateAboutCentre(source, rotationAbout({0.3, -0.5, 0.8}, 4.0));
+    for (int v = 1; v < source.nrOfVertices; v += 13) {
+        const float k = v % 5 == 0 ? 30.0f : 3.0f;
+        source.vertexX[v] = 128 + k * (source.vertexX[v] - 128);
+        source.vertexY[v] = 128 + k * (source.vertexY[v] - 128);
+        source.vertexZ[v] = 128 + k * (source.vertexZ[v] - 128);
+    }
+    for (int v = 0; v < target.nrOfVertices; ++v)
+        if (v % 41 == 3 || std::hypot(target.vertexX[v] - 128, target.vertexY[v] - 128, target.vertexZ[v] - 208) < 15)
+            target.colorCodes[v] = -1;
+    target.noDeletedRegions = false;
+    QTemporaryDir dir;
+    writeMeshForRule(dir.filePath("s.bin"), source);
+    writeMeshForRule(dir.filePath("t.bin"), target);
+    const std::vector<double> rule =
+        referenceNumbers(QString::fromLatin1(kMappingRule), {dir.filePath("s.bin"), dir.filePath("t.bin")});
+    ASSERT_EQ(rule.size(), size_t(source.nrOfVertices) + 1);
+    const std::vector<int> expected(rule.begin(), rule.end() - 1);
+    const auto unset = std::count(expected.begin(), expected.end(), -1);
+    EXPECT_GT(unset, 0);
+    EXPECT_LT(unset, qsizetype(expected.size()) / 2);
+    std::vector<int> map;
+    mapSphereToSphere(source, target, map);
+    EXPECT_EQ(map, expected);
+    for (const int threads : {3, 4}) {
+        WorkerPool pool(threads);
+        for (int round = 0; round < 3; ++round) {
+            std::vector<int> threaded;
+            mapSphereToSphere(source, target, threaded, &pool);
+            EXPECT_EQ(threaded, expected) << threads << " threads, round " << round;
+        }
+    }
 }
 
 TEST(SphereMapping, NearestDistancesOnManyThreadsAreTheExhaustiveMinimum)

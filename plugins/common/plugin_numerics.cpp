@@ -661,15 +661,42 @@ void adviseHugePages(const void* data, std::size_t bytes)
 #endif
 }
 
+// Writes a zero byte on every page of [data, data + bytes), storage that
+// its caller fills next: spans side by side on the pool, so that the pages
+// fault in on all threads rather than on the one that fills them.
+void touchPages(void* data, std::size_t bytes)
+{
+    constexpr std::size_t kPage = 4096, kSpan = std::size_t(1) << 21, kAlone = std::size_t(1) << 18;
+    if (bytes < kAlone) // faults not worth a batch
+        return;
+    volatile char* p = static_cast<char*>(data);
+    const std::size_t span = std::min(kSpan, (bytes / 4 + kPage - 1) / kPage * kPage); // four spans at least
+    runBlocks(blockCount(bytes, span), [&](std::size_t s) {
+        for (std::size_t o = s * span, end = std::min(bytes, o + span); o < end; o += kPage)
+            p[o] = 0;
+    });
+}
+
+template <typename T> std::vector<T> largeZerosOf(std::size_t n)
+{
+    std::vector<T> v;
+    v.reserve(n);
+    adviseHugePages(v.data(), n * sizeof(T));
+    touchPages(v.data(), n * sizeof(T));
+    v.assign(n, T(0));
+    return v;
+}
+
 } // namespace
 
 std::vector<double> largeZeros(std::size_t n)
 {
-    std::vector<double> v;
-    v.reserve(n);
-    adviseHugePages(v.data(), n * sizeof(double));
-    v.assign(n, 0.0);
-    return v;
+    return largeZerosOf<double>(n);
+}
+
+std::vector<float> largeFloatZeros(std::size_t n)
+{
+    return largeZerosOf<float>(n);
 }
 
 UnsetDoubles largeUnset(std::size_t n)
@@ -1373,7 +1400,7 @@ bool symmetricEigen(std::vector<double>& a, int size, std::vector<double>& d, st
 {
     const std::size_t n = std::size_t(std::max(size, 0));
     d.assign(n, 0.0);
-    v.assign(n * n, 0.0);
+    v = largeZeros(n * n);
     if (!n)
         return true;
     for (std::size_t i = 0; i < n * n; ++i)

@@ -18,6 +18,9 @@ namespace ica {
 namespace {
 
 constexpr std::size_t kVoxelBlock = 4096;
+// Each value of a projection is one sum of its own: blocks small enough to
+// share out evenly (whole strips of 3W voxels for W 4 and 8).
+constexpr std::size_t kProjectBlock = 1152;
 
 double norm(const std::vector<double>& v)
 {
@@ -42,8 +45,8 @@ void subtractMeans(std::vector<double>& X, std::size_t N, int T, const std::vect
     if (!N || T < 1)
         return;
     const std::size_t t = std::size_t(T);
-    plugnum::runBlocks(plugnum::blockCount(N, kVoxelBlock), [&](std::size_t b) {
-        for (std::size_t i = b * kVoxelBlock, end = std::min(N, i + kVoxelBlock); i < end; ++i) {
+    plugnum::runBlocks(plugnum::blockCount(N, kProjectBlock), [&](std::size_t b) {
+        for (std::size_t i = b * kProjectBlock, end = std::min(N, i + kProjectBlock); i < end; ++i) {
             double* x = &X[i * t];
             for (std::size_t k = 0; k < t; ++k)
                 x[k] -= mean[k];
@@ -524,8 +527,8 @@ Whitening whiten(const Eigen& e, int u, const std::vector<double>& X, std::size_
         }
     }
     w.Z = plugnum::largeUnset(U * N);
-    plugnum::runBlocks(plugnum::blockCount(N, kVoxelBlock), [&](std::size_t b) {
-        const std::size_t first = b * kVoxelBlock, end = std::min(N, first + kVoxelBlock);
+    plugnum::runBlocks(plugnum::blockCount(N, kProjectBlock), [&](std::size_t b) {
+        const std::size_t first = b * kProjectBlock, end = std::min(N, first + kProjectBlock);
         projectDoubleRun(X.data(), first, end, t, w.V.data(), U, w.Z.data(), N);
     });
     return w;
@@ -715,9 +718,9 @@ FastIcaResult fastIcaDeflation(const Whitening& wh, std::size_t N, const FastIca
 std::vector<float> componentMaps(const FastIcaResult& r, int T, const std::vector<double>& X, std::size_t N)
 {
     const std::size_t K = std::size_t(std::max(r.K, 0)), t = std::size_t(T);
-    std::vector<float> S(K * N, 0.0f);
-    plugnum::runBlocks(plugnum::blockCount(N, kVoxelBlock), [&](std::size_t b) {
-        const std::size_t first = b * kVoxelBlock, end = std::min(N, first + kVoxelBlock);
+    std::vector<float> S = plugnum::largeFloatZeros(K * N);
+    plugnum::runBlocks(plugnum::blockCount(N, kProjectBlock), [&](std::size_t b) {
+        const std::size_t first = b * kProjectBlock, end = std::min(N, first + kProjectBlock);
         projectFloatRun(X.data(), first, end, t, r.W.data(), K, S.data(), N);
     });
     return S;

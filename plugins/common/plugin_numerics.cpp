@@ -677,6 +677,19 @@ void touchPages(void* data, std::size_t bytes)
     });
 }
 
+// v made n zeros; when it must grow, a large buffer's pages fault in on
+// the pool (as touchPages).
+void largeResize(std::vector<double>& v, std::size_t n)
+{
+    if (v.capacity() < n) {
+        std::vector<double> fresh;
+        fresh.reserve(n);
+        touchPages(fresh.data(), n * sizeof(double));
+        v.swap(fresh);
+    }
+    v.assign(n, 0.0);
+}
+
 template <typename T> std::vector<T> largeZerosOf(std::size_t n)
 {
     std::vector<T> v;
@@ -1153,7 +1166,7 @@ void dcMerge(double* d, double* Zt, std::size_t ldz, std::size_t n, std::size_t 
     for (std::size_t i = 0; i < K; ++i)
         w.dl[i] = d[w.kept[i]], w.zl[i] = w.z[w.kept[i]];
     // the roots, one row of differences dl_i - lambda_j each
-    w.delta.resize(K * K);
+    largeResize(w.delta, K * K);
     const auto root = [&](std::size_t j) { secularRoot(w.dl.data(), w.zl.data(), K, rho, j, &w.delta[j * K]); };
     if (K >= 128)
         runBlocks(K, root);
@@ -1183,7 +1196,7 @@ void dcMerge(double* d, double* Zt, std::size_t ldz, std::size_t n, std::size_t 
                 v *= w.delta[j * K + i] / (w.dl[i] - w.dl[j]);
         w.w[i] = std::copysign(std::sqrt(std::fabs(v)), w.zl[i]);
     });
-    w.Ut.resize(K * K);
+    largeResize(w.Ut, K * K);
     byRows([&](std::size_t j) {
         double* u = &w.Ut[j * K];
         double norm = 0.0;
@@ -1197,7 +1210,7 @@ void dcMerge(double* d, double* Zt, std::size_t ldz, std::size_t n, std::size_t 
     });
     // new rows: Ut times the kept rows, for the top and the bottom columns
     // apart (a row from one half is zero in the other)
-    w.product.assign(K * n, 0.0);
+    largeResize(w.product, K * n);
     for (int part = 1; part <= 2; ++part) {
         std::vector<std::size_t>& rows = w.rows;
         rows.clear();
@@ -1207,10 +1220,10 @@ void dcMerge(double* d, double* Zt, std::size_t ldz, std::size_t n, std::size_t 
         const std::size_t c0 = part == 1 ? 0 : m, cols = part == 1 ? m : n - m, R = rows.size();
         if (!R)
             continue;
-        w.gathered.resize(R * cols);
+        largeResize(w.gathered, R * cols);
         for (std::size_t r = 0; r < R; ++r)
             std::copy(Zt + w.kept[rows[r]] * ldz + c0, Zt + w.kept[rows[r]] * ldz + c0 + cols, &w.gathered[r * cols]);
-        w.coefficients.resize(K * R);
+        largeResize(w.coefficients, K * R);
         for (std::size_t j = 0; j < K; ++j)
             for (std::size_t r = 0; r < R; ++r)
                 w.coefficients[j * R + r] = w.Ut[j * K + rows[r]];
@@ -1381,9 +1394,12 @@ bool dcSolve(double* d, double* e, std::size_t n, double floor, double* Zt, std:
             const DcBlock& b = *joins[i];
             dcMerge(d + b.first, Zt + b.first * ldz + b.first, ldz, b.n, b.m, b.beta, w);
         };
-        if (joins.size() == 1) {
+        // joins too few to keep the threads busy, and large enough that
+        // their own steps go to the pool, one after another
+        if (joins.size() <= 1 || (joins.size() * 2 <= threadCount() && joins.front()->n >= 256)) {
             DcWork w;
-            join(0, w);
+            for (std::size_t i = 0; i < joins.size(); ++i)
+                join(i, w);
         } else {
             runBlocks(joins.size(), [&](std::size_t i) {
                 DcWork w;

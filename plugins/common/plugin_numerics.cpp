@@ -486,7 +486,11 @@ class BlockPool
 public:
     ~BlockPool() { stop(); }
 
-    void run(std::size_t count, const std::function<void(std::size_t)>& job, unsigned threads)
+    // With `owners` (threads + 1 bounds), thread p (0 the caller, then the
+    // workers in order) takes the blocks owners[p] .. owners[p + 1] - 1
+    // first, then helps with those of the others.
+    void run(std::size_t count, const std::function<void(std::size_t)>& job, unsigned threads,
+             const std::size_t* owners = nullptr)
     {
         // a batch run from inside a block of another runs on its thread
         if (threads <= 1 || count <= 1 || t_inBlock) {
@@ -498,10 +502,14 @@ public:
         resize(threads - 1);
         m_job = &job;
         m_count = count;
+        m_owners = owners && threads <= kMaxOwners ? owners : nullptr;
+        if (m_owners)
+            for (std::size_t p = 0; p < threads; ++p)
+                m_cursor[p].store(owners[p], std::memory_order_relaxed);
         m_next.store(0, std::memory_order_relaxed);
         m_busy.store(m_workers.size(), std::memory_order_relaxed);
         post();
-        work(job, count);
+        work(job, count, 0);
         spinWhile([&] { return m_busy.load(std::memory_order_acquire) != 0; });
         if (m_busy.load() != 0) {
             std::unique_lock<std::mutex> lock(m_mutex);
@@ -537,14 +545,28 @@ private:
         }
     }
 
-    void work(const std::function<void(std::size_t)>& job, std::size_t count)
+    void work(const std::function<void(std::size_t)>& job, std::size_t count, std::size_t self)
     {
         t_inBlock = true;
-        for (;;) {
-            const std::size_t b = m_next.fetch_add(1);
-            if (b >= count)
-                break;
-            job(b);
+        if (const std::size_t* owners = m_owners) {
+            // its own blocks, then the others', the next thread's first
+            const std::size_t parties = m_workers.size() + 1;
+            for (std::size_t q = 0; q < parties; ++q) {
+                const std::size_t p = (self + q) % parties;
+                for (;;) {
+                    const std::size_t b = m_cursor[p].fetch_add(1);
+                    if (b >= owners[p + 1])
+                        break;
+                    job(b);
+                }
+            }
+        } else {
+            for (;;) {
+                const std::size_t b = m_next.fetch_add(1);
+                if (b >= count)
+                    break;
+                job(b);
+            }
         }
         t_inBlock = false;
     }
@@ -557,7 +579,7 @@ private:
         m_quit = false;
         const unsigned long start = m_posted.load();
         for (std::size_t i = 0; i < workers; ++i)
-            m_workers.emplace_back([this, start] { loop(start); });
+            m_workers.emplace_back([this, start, i] { loop(start, i + 1); });
     }
 
     void stop()
@@ -569,7 +591,7 @@ private:
         m_workers.clear();
     }
 
-    void loop(unsigned long seen)
+    void loop(unsigned long seen, std::size_t self)
     {
         for (;;) {
             spinWhile([&] { return m_posted.load(std::memory_order_acquire) == seen; });
@@ -582,7 +604,7 @@ private:
             seen = m_posted.load(std::memory_order_acquire);
             if (m_quit)
                 return;
-            work(*m_job, m_count);
+            work(*m_job, m_count, self);
             if (m_busy.fetch_sub(1) == 1 && m_callerWaits.load()) {
                 { std::lock_guard<std::mutex> lock(m_mutex); }
                 m_done.notify_all();
@@ -596,6 +618,9 @@ private:
     // set before a generation is posted, read after it is seen
     const std::function<void(std::size_t)>* m_job = nullptr;
     std::size_t m_count = 0;
+    static constexpr std::size_t kMaxOwners = 64;
+    const std::size_t* m_owners = nullptr;
+    std::atomic<std::size_t> m_cursor[kMaxOwners] = {}; // the next block of each thread's own
     bool m_quit = false;
     std::atomic<std::size_t> m_next{0};
     std::atomic<std::size_t> m_busy{0};           // workers still in the batch
@@ -725,6 +750,19 @@ void runBlocks(std::size_t count, const std::function<void(std::size_t)>& job)
 {
     pool().run(count, job, threadCount());
 }
+
+namespace {
+
+// runBlocks on `threads` threads with the blocks of each given (`owners`:
+// threads + 1 bounds), so that a thread finds its rows in its own cache from
+// one batch to the next; threads done with theirs help with the others.
+void runOwnedBlocks(std::size_t count, unsigned threads, const std::size_t* owners,
+                    const std::function<void(std::size_t)>& job)
+{
+    pool().run(count, job, threads, owners);
+}
+
+} // namespace
 
 // ---- Householder tridiagonalisation, divide and conquer ----
 
@@ -1446,6 +1484,8 @@ bool symmetricEigen(std::vector<double>& a, int size, std::vector<double>& d, st
     // kept in the free upper part of row k + 1.
     constexpr std::size_t kPoolRows = 192, kRowBlock = 32;
     std::vector<double> partial(blockCount(n, kRowBlock) * n, 0.0);
+    const unsigned threads = std::max(1u, threadCount());
+    std::vector<std::size_t> owners(threads + 1, 0);
     for (std::size_t k = 0; k + 2 < n; ++k) {
         const std::size_t m = n - k - 1;
         const double* u = A + k * n + k + 1;
@@ -1485,9 +1525,24 @@ bool symmetricEigen(std::vector<double>& a, int size, std::vector<double>& d, st
                 std::fill(P + c0, P + end, 0.0);
             lowerRowsRun(A, n, k, reflect ? u : nullptr, w.data(), next, P, first, end);
         };
-        if (rows >= kPoolRows)
-            runBlocks(blocks, [&](std::size_t b) { block(blocks - 1 - b); }); // the longest rows first
-        else
+        if (rows >= kPoolRows) {
+            // each thread an even share of the row lengths, in contiguous
+            // blocks: from one step to the next nearly the same rows
+            std::size_t total = 0, done = 0;
+            for (std::size_t r = 0; r < rows; ++r)
+                total += r + 1;
+            owners[0] = 0;
+            for (std::size_t b = 0, q = 1; b < blocks; ++b) {
+                for (std::size_t r = b * kRowBlock; r < std::min(rows, (b + 1) * kRowBlock); ++r)
+                    done += r + 1;
+                for (; q < threads && done * threads >= q * total; ++q)
+                    owners[q] = b + 1;
+            }
+            for (std::size_t q = 1; q <= threads; ++q)
+                owners[q] = std::max(owners[q], owners[q - 1]);
+            owners[threads] = blocks;
+            runOwnedBlocks(blocks, threads, owners.data(), block);
+        } else
             for (std::size_t b = 0; b < blocks; ++b)
                 block(b);
         if (next)

@@ -486,7 +486,11 @@ class BlockPool
 public:
     ~BlockPool() { stop(); }
 
-    void run(std::size_t count, const std::function<void(std::size_t)>& job, unsigned threads)
+    // With `owners` (threads + 1 bounds), thread p (0 the caller, then the
+    // workers in order) takes the blocks owners[p] .. owners[p + 1] - 1
+    // first, then helps with those of the others.
+    void run(std::size_t count, const std::function<void(std::size_t)>& job, unsigned threads,
+             const std::size_t* owners = nullptr)
     {
         // a batch run from inside a block of another runs on its thread
         if (threads <= 1 || count <= 1 || t_inBlock) {
@@ -498,10 +502,14 @@ public:
         resize(threads - 1);
         m_job = &job;
         m_count = count;
+        m_owners = owners && threads <= kMaxOwners ? owners : nullptr;
+        if (m_owners)
+            for (std::size_t p = 0; p < threads; ++p)
+                m_cursor[p].store(owners[p], std::memory_order_relaxed);
         m_next.store(0, std::memory_order_relaxed);
         m_busy.store(m_workers.size(), std::memory_order_relaxed);
         post();
-        work(job, count);
+        work(job, count, 0);
         spinWhile([&] { return m_busy.load(std::memory_order_acquire) != 0; });
         if (m_busy.load() != 0) {
             std::unique_lock<std::mutex> lock(m_mutex);
@@ -537,14 +545,28 @@ private:
         }
     }
 
-    void work(const std::function<void(std::size_t)>& job, std::size_t count)
+    void work(const std::function<void(std::size_t)>& job, std::size_t count, std::size_t self)
     {
         t_inBlock = true;
-        for (;;) {
-            const std::size_t b = m_next.fetch_add(1);
-            if (b >= count)
-                break;
-            job(b);
+        if (const std::size_t* owners = m_owners) {
+            // its own blocks, then the others', the next thread's first
+            const std::size_t parties = m_workers.size() + 1;
+            for (std::size_t q = 0; q < parties; ++q) {
+                const std::size_t p = (self + q) % parties;
+                for (;;) {
+                    const std::size_t b = m_cursor[p].fetch_add(1);
+                    if (b >= owners[p + 1])
+                        break;
+                    job(b);
+                }
+            }
+        } else {
+            for (;;) {
+                const std::size_t b = m_next.fetch_add(1);
+                if (b >= count)
+                    break;
+                job(b);
+            }
         }
         t_inBlock = false;
     }
@@ -557,7 +579,7 @@ private:
         m_quit = false;
         const unsigned long start = m_posted.load();
         for (std::size_t i = 0; i < workers; ++i)
-            m_workers.emplace_back([this, start] { loop(start); });
+            m_workers.emplace_back([this, start, i] { loop(start, i + 1); });
     }
 
     void stop()
@@ -569,7 +591,7 @@ private:
         m_workers.clear();
     }
 
-    void loop(unsigned long seen)
+    void loop(unsigned long seen, std::size_t self)
     {
         for (;;) {
             spinWhile([&] { return m_posted.load(std::memory_order_acquire) == seen; });
@@ -582,7 +604,7 @@ private:
             seen = m_posted.load(std::memory_order_acquire);
             if (m_quit)
                 return;
-            work(*m_job, m_count);
+            work(*m_job, m_count, self);
             if (m_busy.fetch_sub(1) == 1 && m_callerWaits.load()) {
                 { std::lock_guard<std::mutex> lock(m_mutex); }
                 m_done.notify_all();
@@ -596,6 +618,9 @@ private:
     // set before a generation is posted, read after it is seen
     const std::function<void(std::size_t)>* m_job = nullptr;
     std::size_t m_count = 0;
+    static constexpr std::size_t kMaxOwners = 64;
+    const std::size_t* m_owners = nullptr;
+    std::atomic<std::size_t> m_cursor[kMaxOwners] = {}; // the next block of each thread's own
     bool m_quit = false;
     std::atomic<std::size_t> m_next{0};
     std::atomic<std::size_t> m_busy{0};           // workers still in the batch
@@ -661,15 +686,55 @@ void adviseHugePages(const void* data, std::size_t bytes)
 #endif
 }
 
+// Writes a zero byte on every page of [data, data + bytes), storage that
+// its caller fills next: spans side by side on the pool, so that the pages
+// fault in on all threads rather than on the one that fills them.
+void touchPages(void* data, std::size_t bytes)
+{
+    constexpr std::size_t kPage = 4096, kSpan = std::size_t(1) << 21, kAlone = std::size_t(1) << 18;
+    if (bytes < kAlone) // faults not worth a batch
+        return;
+    volatile char* p = static_cast<char*>(data);
+    const std::size_t span = std::min(kSpan, (bytes / 4 + kPage - 1) / kPage * kPage); // four spans at least
+    runBlocks(blockCount(bytes, span), [&](std::size_t s) {
+        for (std::size_t o = s * span, end = std::min(bytes, o + span); o < end; o += kPage)
+            p[o] = 0;
+    });
+}
+
+// v made n zeros; when it must grow, a large buffer's pages fault in on
+// the pool (as touchPages).
+void largeResize(std::vector<double>& v, std::size_t n)
+{
+    if (v.capacity() < n) {
+        std::vector<double> fresh;
+        fresh.reserve(n);
+        touchPages(fresh.data(), n * sizeof(double));
+        v.swap(fresh);
+    }
+    v.assign(n, 0.0);
+}
+
+template <typename T> std::vector<T> largeZerosOf(std::size_t n)
+{
+    std::vector<T> v;
+    v.reserve(n);
+    adviseHugePages(v.data(), n * sizeof(T));
+    touchPages(v.data(), n * sizeof(T));
+    v.assign(n, T(0));
+    return v;
+}
+
 } // namespace
 
 std::vector<double> largeZeros(std::size_t n)
 {
-    std::vector<double> v;
-    v.reserve(n);
-    adviseHugePages(v.data(), n * sizeof(double));
-    v.assign(n, 0.0);
-    return v;
+    return largeZerosOf<double>(n);
+}
+
+std::vector<float> largeFloatZeros(std::size_t n)
+{
+    return largeZerosOf<float>(n);
 }
 
 UnsetDoubles largeUnset(std::size_t n)
@@ -685,6 +750,19 @@ void runBlocks(std::size_t count, const std::function<void(std::size_t)>& job)
 {
     pool().run(count, job, threadCount());
 }
+
+namespace {
+
+// runBlocks on `threads` threads with the blocks of each given (`owners`:
+// threads + 1 bounds), so that a thread finds its rows in its own cache from
+// one batch to the next; threads done with theirs help with the others.
+void runOwnedBlocks(std::size_t count, unsigned threads, const std::size_t* owners,
+                    const std::function<void(std::size_t)>& job)
+{
+    pool().run(count, job, threads, owners);
+}
+
+} // namespace
 
 // ---- Householder tridiagonalisation, divide and conquer ----
 
@@ -1126,7 +1204,7 @@ void dcMerge(double* d, double* Zt, std::size_t ldz, std::size_t n, std::size_t 
     for (std::size_t i = 0; i < K; ++i)
         w.dl[i] = d[w.kept[i]], w.zl[i] = w.z[w.kept[i]];
     // the roots, one row of differences dl_i - lambda_j each
-    w.delta.resize(K * K);
+    largeResize(w.delta, K * K);
     const auto root = [&](std::size_t j) { secularRoot(w.dl.data(), w.zl.data(), K, rho, j, &w.delta[j * K]); };
     if (K >= 128)
         runBlocks(K, root);
@@ -1156,7 +1234,7 @@ void dcMerge(double* d, double* Zt, std::size_t ldz, std::size_t n, std::size_t 
                 v *= w.delta[j * K + i] / (w.dl[i] - w.dl[j]);
         w.w[i] = std::copysign(std::sqrt(std::fabs(v)), w.zl[i]);
     });
-    w.Ut.resize(K * K);
+    largeResize(w.Ut, K * K);
     byRows([&](std::size_t j) {
         double* u = &w.Ut[j * K];
         double norm = 0.0;
@@ -1170,7 +1248,7 @@ void dcMerge(double* d, double* Zt, std::size_t ldz, std::size_t n, std::size_t 
     });
     // new rows: Ut times the kept rows, for the top and the bottom columns
     // apart (a row from one half is zero in the other)
-    w.product.assign(K * n, 0.0);
+    largeResize(w.product, K * n);
     for (int part = 1; part <= 2; ++part) {
         std::vector<std::size_t>& rows = w.rows;
         rows.clear();
@@ -1180,10 +1258,10 @@ void dcMerge(double* d, double* Zt, std::size_t ldz, std::size_t n, std::size_t 
         const std::size_t c0 = part == 1 ? 0 : m, cols = part == 1 ? m : n - m, R = rows.size();
         if (!R)
             continue;
-        w.gathered.resize(R * cols);
+        largeResize(w.gathered, R * cols);
         for (std::size_t r = 0; r < R; ++r)
             std::copy(Zt + w.kept[rows[r]] * ldz + c0, Zt + w.kept[rows[r]] * ldz + c0 + cols, &w.gathered[r * cols]);
-        w.coefficients.resize(K * R);
+        largeResize(w.coefficients, K * R);
         for (std::size_t j = 0; j < K; ++j)
             for (std::size_t r = 0; r < R; ++r)
                 w.coefficients[j * R + r] = w.Ut[j * K + rows[r]];
@@ -1354,9 +1432,12 @@ bool dcSolve(double* d, double* e, std::size_t n, double floor, double* Zt, std:
             const DcBlock& b = *joins[i];
             dcMerge(d + b.first, Zt + b.first * ldz + b.first, ldz, b.n, b.m, b.beta, w);
         };
-        if (joins.size() == 1) {
+        // joins too few to keep the threads busy, and large enough that
+        // their own steps go to the pool, one after another
+        if (joins.size() <= 1 || (joins.size() * 2 <= threadCount() && joins.front()->n >= 256)) {
             DcWork w;
-            join(0, w);
+            for (std::size_t i = 0; i < joins.size(); ++i)
+                join(i, w);
         } else {
             runBlocks(joins.size(), [&](std::size_t i) {
                 DcWork w;
@@ -1373,7 +1454,7 @@ bool symmetricEigen(std::vector<double>& a, int size, std::vector<double>& d, st
 {
     const std::size_t n = std::size_t(std::max(size, 0));
     d.assign(n, 0.0);
-    v.assign(n * n, 0.0);
+    v = largeZeros(n * n);
     if (!n)
         return true;
     for (std::size_t i = 0; i < n * n; ++i)
@@ -1403,6 +1484,8 @@ bool symmetricEigen(std::vector<double>& a, int size, std::vector<double>& d, st
     // kept in the free upper part of row k + 1.
     constexpr std::size_t kPoolRows = 192, kRowBlock = 32;
     std::vector<double> partial(blockCount(n, kRowBlock) * n, 0.0);
+    const unsigned threads = std::max(1u, threadCount());
+    std::vector<std::size_t> owners(threads + 1, 0);
     for (std::size_t k = 0; k + 2 < n; ++k) {
         const std::size_t m = n - k - 1;
         const double* u = A + k * n + k + 1;
@@ -1442,9 +1525,24 @@ bool symmetricEigen(std::vector<double>& a, int size, std::vector<double>& d, st
                 std::fill(P + c0, P + end, 0.0);
             lowerRowsRun(A, n, k, reflect ? u : nullptr, w.data(), next, P, first, end);
         };
-        if (rows >= kPoolRows)
-            runBlocks(blocks, [&](std::size_t b) { block(blocks - 1 - b); }); // the longest rows first
-        else
+        if (rows >= kPoolRows) {
+            // each thread an even share of the row lengths, in contiguous
+            // blocks: from one step to the next nearly the same rows
+            std::size_t total = 0, done = 0;
+            for (std::size_t r = 0; r < rows; ++r)
+                total += r + 1;
+            owners[0] = 0;
+            for (std::size_t b = 0, q = 1; b < blocks; ++b) {
+                for (std::size_t r = b * kRowBlock; r < std::min(rows, (b + 1) * kRowBlock); ++r)
+                    done += r + 1;
+                for (; q < threads && done * threads >= q * total; ++q)
+                    owners[q] = b + 1;
+            }
+            for (std::size_t q = 1; q <= threads; ++q)
+                owners[q] = std::max(owners[q], owners[q - 1]);
+            owners[threads] = blocks;
+            runOwnedBlocks(blocks, threads, owners.data(), block);
+        } else
             for (std::size_t b = 0; b < blocks; ++b)
                 block(b);
         if (next)

@@ -67,8 +67,10 @@ unsigned threadCount();
 
 // n zeros in a buffer whose pages the kernel is asked to back with huge
 // pages where it can (a hint): a large buffer then faults in and misses the
-// address cache far less often.
+// address cache far less often. The pages of a large one fault in on the
+// worker threads side by side.
 std::vector<double> largeZeros(std::size_t n);
+std::vector<float> largeFloatZeros(std::size_t n);
 
 // Elements a vector leaves unset when it grows, for a large buffer whose
 // every element its users write (in parallel, each its own part) before

@@ -18,6 +18,9 @@ namespace ica {
 namespace {
 
 constexpr std::size_t kVoxelBlock = 4096;
+// Each value of a projection is one sum of its own: blocks small enough to
+// share out evenly (whole strips of 3W voxels for W 4 and 8).
+constexpr std::size_t kProjectBlock = 1152;
 
 double norm(const std::vector<double>& v)
 {
@@ -42,8 +45,8 @@ void subtractMeans(std::vector<double>& X, std::size_t N, int T, const std::vect
     if (!N || T < 1)
         return;
     const std::size_t t = std::size_t(T);
-    plugnum::runBlocks(plugnum::blockCount(N, kVoxelBlock), [&](std::size_t b) {
-        for (std::size_t i = b * kVoxelBlock, end = std::min(N, i + kVoxelBlock); i < end; ++i) {
+    plugnum::runBlocks(plugnum::blockCount(N, kProjectBlock), [&](std::size_t b) {
+        for (std::size_t i = b * kProjectBlock, end = std::min(N, i + kProjectBlock); i < end; ++i) {
             double* x = &X[i * t];
             for (std::size_t k = 0; k < t; ++k)
                 x[k] -= mean[k];
@@ -136,32 +139,48 @@ PLUGNUM_INLINE void narrowTile(const double* a, const double* b, std::size_t ste
 // and then Y is also written to `centred` (which may be X itself). Panels of
 // kPanel voxels are packed voxel by voxel (the reads of X run on) into
 // slivers of W columns (kPanel x W values each, `step` apart, zero-padded
-// beyond t). For three slivers of columns (fewer at the right edge), in the
-// first-level cache, the tiles of 4 rows by those columns go down the rows,
-// each tile in registers while its row sliver streams from the second-level
-// cache. Part `part` of `parts` (without a mean) forms only its share of the
-// column triples, as they are formed whole; the triples' sums grow with
-// their rows, so the shares are of the sum of 1 + 2 + ... over the triples.
+// beyond t) in `panel` (grown when short, kept for the next chunk). For
+// three slivers of columns (fewer at the right edge), in the first-level
+// cache, the tiles of 4 rows by those columns go down the rows, each tile in
+// registers while its row sliver streams from the second-level cache. Part
+// `part` of `parts` (without a mean) forms only its share of the tiles, in
+// the order they are formed whole, shared by their slivers: each element's
+// sum is the same whatever the part that forms it.
 template <int W>
 PLUGNUM_INLINE void covarianceChunk(const double* X, std::size_t rows, std::size_t t, std::size_t tp, double* R,
-                                    const double* mean, double* centred, std::size_t part, std::size_t parts)
+                                    const double* mean, double* centred, std::size_t part, std::size_t parts,
+                                    std::vector<double>& panel)
 {
     using namespace plugnum::simd;
     // slivers a cache line past a multiple of 4 KB apart: one voxel's values fall in different cache sets
     constexpr std::size_t kPanel = 256, step = kPanel * W + 8;
-    const std::size_t slivers = tp / W, triples = (slivers + 2) / 3;
-    const auto share = [&](std::size_t p) { // the first triple of part p
-        std::size_t q = 0;
-        while (q < triples && q * (q + 1) * parts < p * triples * (triples + 1))
-            ++q;
-        return p >= parts ? triples : q;
+    const std::size_t slivers = tp / W;
+    // the tiles (first sliver, row) of this part
+    struct Tile {
+        std::uint32_t cs, j;
     };
-    const std::size_t q0 = share(part), q1 = share(part + 1);
-    if (q0 >= q1)
+    std::vector<Tile> tiles;
+    {
+        const auto each = [&](auto&& f) {
+            for (std::size_t cs = 0; cs < slivers; cs += 3)
+                for (std::size_t j = 0, end = std::min(t, (cs + 3) * W); j < end; j += 4)
+                    f(cs, j, std::min(cs + 3, slivers) - std::max(cs, j / W));
+        };
+        std::size_t total = 0, done = 0;
+        each([&](std::size_t, std::size_t, std::size_t cost) { total += cost; });
+        // tiles whose work starts in [part, part + 1) x total / parts
+        each([&](std::size_t cs, std::size_t j, std::size_t cost) {
+            if (done * parts >= part * total && done * parts < (part + 1) * total)
+                tiles.push_back({std::uint32_t(cs), std::uint32_t(j)});
+            done += cost;
+        });
+    }
+    if (tiles.empty())
         return;
-    // the columns this part reads: its triples' and those left of them
-    const std::size_t packed = std::min(t, q1 * 3 * W), whole = packed / W;
-    std::vector<double> panel(slivers * step, 0.0); // the padding is never written
+    // the columns this part reads: its slivers' and those left of them
+    const std::size_t packed = std::min(t, (std::size_t(tiles.back().cs) + 3) * W), whole = packed / W;
+    if (panel.size() < slivers * step)
+        panel.assign(slivers * step, 0.0); // the padding is never written
     for (std::size_t i0 = 0; i0 < rows; i0 += kPanel) {
         const std::size_t nb = std::min(kPanel, rows - i0);
         for (std::size_t i = 0; i < nb; ++i) {
@@ -183,33 +202,31 @@ PLUGNUM_INLINE void covarianceChunk(const double* X, std::size_t rows, std::size
                     to[whole * step + c - whole * W] = x[c];
             }
         }
-        for (std::size_t cs = q0 * 3; cs < std::min(slivers, q1 * 3); cs += 3) {
-            const std::size_t end = std::min(t, (cs + 3) * W);
-            for (std::size_t j = 0; j < end; j += 4) {
-                // slivers wholly left of row j are not needed
-                const std::size_t fs = std::max(cs, j / W);
-                const double* a = &panel[(j / W) * step + j % W];
-                const double* b = &panel[fs * step];
-                double* r0 = R + j * tp + fs * W;
-                const std::size_t left = std::min(cs + 3, slivers) - fs; // slivers of the tile
-                if (left == 1) {
-                    narrowTile<W, 1>(a, b, step, nb, r0, tp);
-                    continue;
-                }
-                if (left == 2) {
-                    narrowTile<W, 2>(a, b, step, nb, r0, tp);
-                    continue;
-                }
-                plugnum::simd::tile4x3<W>({a, a + 1, a + 2, a + 3}, W, {b, b + step, b + 2 * step}, W, nb,
-                                          {r0, r0 + tp, r0 + 2 * tp, r0 + 3 * tp}, true);
+        for (const Tile& tile : tiles) {
+            const std::size_t cs = tile.cs, j = tile.j;
+            // slivers wholly left of row j are not needed
+            const std::size_t fs = std::max(cs, j / W);
+            const double* a = &panel[(j / W) * step + j % W];
+            const double* b = &panel[fs * step];
+            double* r0 = R + j * tp + fs * W;
+            const std::size_t left = std::min(cs + 3, slivers) - fs; // slivers of the tile
+            if (left == 1) {
+                narrowTile<W, 1>(a, b, step, nb, r0, tp);
+                continue;
             }
+            if (left == 2) {
+                narrowTile<W, 2>(a, b, step, nb, r0, tp);
+                continue;
+            }
+            plugnum::simd::tile4x3<W>({a, a + 1, a + 2, a + 3}, W, {b, b + step, b + 2 * step}, W, nb,
+                                      {r0, r0 + tp, r0 + 2 * tp, r0 + 3 * tp}, true);
         }
     }
 }
 ICA_KERNEL_ENTRIES(covarianceChunk,
                    (const double* X, std::size_t rows, std::size_t t, std::size_t tp, double* R, const double* mean,
-                    double* centred, std::size_t part, std::size_t parts),
-                   (X, rows, t, tp, R, mean, centred, part, parts))
+                    double* centred, std::size_t part, std::size_t parts, std::vector<double>& panel),
+                   (X, rows, t, tp, R, mean, centred, part, parts, panel))
 
 // sums (NR rows of 3W, 3W apart) += the sums along j0 .. j1 - 1 of NR (1, 2
 // or 4) rows of B (t values each, from b) times a t x 3W panel, in
@@ -375,13 +392,16 @@ std::vector<double> covarianceOf(const double* X, std::size_t N, int T, const do
     // few buffers, however many chunks. With many volumes (where the
     // products outweigh the reads) the chunks past the last whole round of
     // the threads are centred first and then formed in parts, one a thread:
-    // the same sums, and no thread idle at the end.
+    // the same sums, and no thread idle at the end. One batch: the whole
+    // chunks, then the centring of the others, then their parts (a part
+    // starts once its chunk is centred).
     const std::size_t threads = std::max(1u, plugnum::threadCount());
     const std::size_t split = threads > 1 && t >= 256 ? chunks % threads : 0, whole = chunks - split;
     std::mutex lock;
-    std::vector<std::vector<double>> partial(chunks), spare, shared(split);
+    std::vector<std::vector<double>> partial(chunks), spare, shared(split), panels;
     std::vector<unsigned char> ready(chunks, 0);
     std::vector<std::atomic<std::size_t>> left(split);
+    std::vector<std::atomic<bool>> centredChunk(split);
     std::size_t added = 0; // chunks in R
     const auto buffer = [&] {
         std::vector<double> own;
@@ -398,6 +418,20 @@ std::vector<double> covarianceOf(const double* X, std::size_t N, int T, const do
             std::fill(own.begin(), own.end(), 0.0);
         return own;
     };
+    // a panel for the chunk kernel, given back when the task is done
+    const auto panel = [&] {
+        std::vector<double> own;
+        const std::lock_guard<std::mutex> hold(lock);
+        if (!panels.empty()) {
+            own = std::move(panels.back());
+            panels.pop_back();
+        }
+        return own;
+    };
+    const auto givePanel = [&](std::vector<double>&& own) {
+        const std::lock_guard<std::mutex> hold(lock);
+        panels.push_back(std::move(own));
+    };
     // (under the lock) chunk b's product is complete; the chunks in order into R
     const auto complete = [&](std::size_t b, std::vector<double>&& own) {
         partial[b] = std::move(own);
@@ -412,31 +446,44 @@ std::vector<double> covarianceOf(const double* X, std::size_t N, int T, const do
             spare.push_back(std::move(partial[added]));
         }
     };
-    plugnum::runBlocks(chunks, [&](std::size_t b) {
+    const double* Y = mean ? centred : X;
+    plugnum::runBlocks(chunks + split * threads, [&](std::size_t task) {
+        const std::size_t b = task < chunks ? task : whole + (task - chunks) / threads;
         const std::size_t first = b * chunk, rows = std::min(N, first + chunk) - first;
+        if (task >= chunks) {
+            const std::size_t s = b - whole;
+            while (!centredChunk[s].load(std::memory_order_acquire)) {
+#if defined(__x86_64__) || defined(__i386__)
+                __builtin_ia32_pause();
+#endif
+            }
+            std::vector<double> own = panel();
+            covarianceChunkRun(Y + first * t, rows, t, tp, shared[s].data(), nullptr, nullptr,
+                               (task - chunks) % threads, threads, own);
+            givePanel(std::move(own));
+            if (left[s].fetch_sub(1) == 1) {
+                const std::lock_guard<std::mutex> hold(lock);
+                complete(b, std::move(shared[s]));
+            }
+            return;
+        }
         if (b >= whole) {
-            // centred now, formed in parts below
+            // centred now, formed in parts after
             if (mean)
                 for (std::size_t i = first; i < first + rows; ++i)
                     for (std::size_t k = 0; k < t; ++k)
                         centred[i * t + k] = X[i * t + k] - mean[k];
             shared[b - whole] = buffer();
             left[b - whole].store(threads);
+            centredChunk[b - whole].store(true, std::memory_order_release);
             return;
         }
-        std::vector<double> own = buffer();
-        covarianceChunkRun(X + first * t, rows, t, tp, own.data(), mean, mean ? centred + first * t : nullptr, 0, 1);
+        std::vector<double> own = buffer(), scratch = panel();
+        covarianceChunkRun(X + first * t, rows, t, tp, own.data(), mean, mean ? centred + first * t : nullptr, 0, 1,
+                           scratch);
+        givePanel(std::move(scratch));
         const std::lock_guard<std::mutex> hold(lock);
         complete(b, std::move(own));
-    });
-    const double* Y = mean ? centred : X;
-    plugnum::runBlocks(split * threads, [&](std::size_t i) {
-        const std::size_t s = i / threads, b = whole + s, first = b * chunk, rows = std::min(N, first + chunk) - first;
-        covarianceChunkRun(Y + first * t, rows, t, tp, shared[s].data(), nullptr, nullptr, i % threads, threads);
-        if (left[s].fetch_sub(1) == 1) {
-            const std::lock_guard<std::mutex> hold(lock);
-            complete(b, std::move(shared[s]));
-        }
     });
     for (std::size_t j = 0; j < t; ++j)
         for (std::size_t k = j; k < t; ++k)
@@ -524,8 +571,8 @@ Whitening whiten(const Eigen& e, int u, const std::vector<double>& X, std::size_
         }
     }
     w.Z = plugnum::largeUnset(U * N);
-    plugnum::runBlocks(plugnum::blockCount(N, kVoxelBlock), [&](std::size_t b) {
-        const std::size_t first = b * kVoxelBlock, end = std::min(N, first + kVoxelBlock);
+    plugnum::runBlocks(plugnum::blockCount(N, kProjectBlock), [&](std::size_t b) {
+        const std::size_t first = b * kProjectBlock, end = std::min(N, first + kProjectBlock);
         projectDoubleRun(X.data(), first, end, t, w.V.data(), U, w.Z.data(), N);
     });
     return w;
@@ -715,9 +762,9 @@ FastIcaResult fastIcaDeflation(const Whitening& wh, std::size_t N, const FastIca
 std::vector<float> componentMaps(const FastIcaResult& r, int T, const std::vector<double>& X, std::size_t N)
 {
     const std::size_t K = std::size_t(std::max(r.K, 0)), t = std::size_t(T);
-    std::vector<float> S(K * N, 0.0f);
-    plugnum::runBlocks(plugnum::blockCount(N, kVoxelBlock), [&](std::size_t b) {
-        const std::size_t first = b * kVoxelBlock, end = std::min(N, first + kVoxelBlock);
+    std::vector<float> S = plugnum::largeFloatZeros(K * N);
+    plugnum::runBlocks(plugnum::blockCount(N, kProjectBlock), [&](std::size_t b) {
+        const std::size_t first = b * kProjectBlock, end = std::min(N, first + kProjectBlock);
         projectFloatRun(X.data(), first, end, t, r.W.data(), K, S.data(), N);
     });
     return S;

@@ -5,7 +5,9 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cerrno>
 #include <new>
+#include <unistd.h>
 
 QString noMemoryForFile(const QString& path)
 {
@@ -40,6 +42,34 @@ bool readScannerFileStart(const QString& path, qint64 wanted, QByteArray& bytes,
     } catch (const std::bad_alloc&) {
         why = noMemoryForFile(path);
         return false;
+    }
+    return true;
+}
+
+ScannerFileParts::ScannerFileParts(const QString& path)
+{
+    QString why;
+    m_fd = openRegularFileDescriptor(path, m_size, why, kMaxScannerFileSize);
+}
+
+ScannerFileParts::~ScannerFileParts()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+bool ScannerFileParts::read(qint64 from, qint64 to, char* dst)
+{
+    if (m_fd < 0 || from < 0 || to > m_size || from > to)
+        return false;
+    while (from < to) {
+        const ssize_t n = ::pread(m_fd, dst, std::size_t(to - from), off_t(from));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        from += qint64(n);
+        dst += n;
     }
     return true;
 }

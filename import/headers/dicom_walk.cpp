@@ -148,7 +148,7 @@ qint64 nextPixelDataTag(const DicomFileBytes& f, qint64 from, qint64 limit, int&
         }
     }
     const qint64 start = std::max(from, h);
-    if (start >= limit)
+    if (start >= limit || f.tailWithoutTags)
         return -1;
     const qint64 p = nextPixelDataTag(f.tail, f.size - h, start - h, limit - h, byteOrder);
     return p < 0 ? -1 : p + h;

@@ -47,6 +47,9 @@ struct DicomFileBytes {
     qint64 headSize = 0;
     const unsigned char* tail = nullptr;
     qint64 size = 0;
+    // The scans take the tail to hold no pixel-data tag (nor the first half
+    // of one) at an even offset: its reader makes sure of that afterwards.
+    bool tailWithoutTags = false;
 
     DicomFileBytes(const unsigned char* data, qint64 n) : head(data), headSize(n), size(n) {}
     DicomFileBytes(const unsigned char* first, qint64 firstSize, const unsigned char* rest, qint64 n)

@@ -173,10 +173,15 @@ ImageStatistics takePixels(const char* src, qint64 count, bool swap, const dcmhd
 // parts whose second is placed's buffer, and the load takes that buffer
 // when its pixels begin there; it stops (beyondHead set) wherever it would
 // need the file in one piece.
-bool loadDicomImageOf(const DicomFileBytes& bytes, const QString& fileName, const LoaderSettings& set, dcmhdr& hdr,
+bool loadDicomImageOf(const DicomFileBytes& file, const QString& fileName, const LoaderSettings& set, dcmhdr& hdr,
                       const multi_dcm_info* multi, int frameIndex, ScanGeometry& geo, LoadedImage& image,
                       ImportReport& report, int* rawDataEndian, std::vector<std::uint16_t>* placed, bool& beyondHead)
 {
+    // Placed pixels are searched for tags by the statistics pass, which reads
+    // them anyway (and the bytes after them on their own): until then the
+    // scans take them to hold none, and a load that finds one is not taken.
+    DicomFileBytes bytes = file;
+    bytes.tailWithoutTags = placed && file.headSize < file.size;
     const bool multiFrame = set.createDicomLayout == 2;
     const int stage = set.scanPosReadMode;
     int dataSet = -1;
@@ -235,11 +240,25 @@ bool loadDicomImageOf(const DicomFileBytes& bytes, const QString& fileName, cons
     bool negative = false;
     const bool swap = order != set.machineEndian;
     if (placed) {
-        // Counted and finished where they were read.
+        // Counted and finished where they were read; the bytes after them
+        // searched for tags here.
+        const qint64 afterPixels = bytes.size - bytes.headSize - 2 * pixelCount;
+        int tagOrder = 0;
+        if (afterPixels > 0 &&
+            nextPixelDataTag(bytes.tail, bytes.size - bytes.headSize, 2 * pixelCount, bytes.size - bytes.headSize,
+                             tagOrder) >= 0) {
+            beyondHead = true;
+            return false;
+        }
+        bool tagWords = false;
         out.pixels.swap(*placed);
         out.pixels.resize(size_t(pixelCount));
         out.stats = copyDicomPixelsWithStatistics(out.pixels.data(), swap, out.pixels.data(), hdr.Rows, hdr.Columns, s,
-                                                  set.blackThreshold, negative);
+                                                  set.blackThreshold, negative, &tagWords);
+        if (tagWords) {
+            beyondHead = true;   // the scans were wrong to take the pixels for free of tags
+            return false;
+        }
     } else {
         out.stats = takePixels(reinterpret_cast<const char*>(bytes.head) + start, pixelCount, swap, hdr, s,
                                set.blackThreshold, image.pixels, out.pixels, negative);

@@ -38,6 +38,8 @@ public:
     qint64 size() const { return m_size; }
     // The bytes [from, to) of the file into dst.
     [[nodiscard]] bool read(qint64 from, qint64 to, char* dst);
+    // The bytes [0, split) into first and [split, size) into rest, in one read.
+    [[nodiscard]] bool readParts(qint64 split, char* first, char* rest);
 
 private:
     int m_fd = -1;

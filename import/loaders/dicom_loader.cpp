@@ -344,10 +344,25 @@ bool loadDicomImageInPlace(const QString& fileName, const LoaderSettings& set, d
         return false;
     HeadRoom& head = t_head;
     try {
-        // The head grows until it shows where the pixels begin.
         qint64 start = -1;
         qint64 have = 0;
-        for (qint64 want = std::min(size, head.lastPixelStart > 0 ? head.lastPixelStart : kFirstHead);;
+        char* rest = nullptr;
+        // A file laid out as the one before it: its head and its pixels in one read.
+        const qint64 hint = head.lastPixelStart;
+        if (hint > 0 && hint < size) {
+            char* d = head.reserve(hint, 0);
+            room.resize(size_t((size - hint + 1) / 2));
+            rest = reinterpret_cast<char*>(room.data());
+            if (!file.readParts(hint, d, rest))
+                return false;
+            have = hint;
+            if (likelyPixelStart(reinterpret_cast<const unsigned char*>(d), hint, size) == hint)
+                start = hint;
+            else
+                rest = nullptr;   // the pixels are read again below
+        }
+        // Else the head grows until it shows where the pixels begin.
+        for (qint64 want = std::min(size, have > 0 ? std::max(have * 4, kFirstHead) : kFirstHead); start < 0;
              want = std::min(size, std::max(have * 4, kFirstHead))) {
             char* d = head.reserve(want, have);
             if (!file.read(have, want, d + have))
@@ -365,14 +380,16 @@ bool loadDicomImageInPlace(const QString& fileName, const LoaderSettings& set, d
                 return false;
             have = start;
         }
-        // The rest straight into the room: the part of it the head holds, then the file's.
-        room.resize(size_t((size - start + 1) / 2));
-        char* rest = reinterpret_cast<char*>(room.data());
-        const qint64 inHead = have - start;
-        if (inHead > 0)
-            std::memcpy(rest, head.bytes.get() + start, size_t(inHead));
-        if (!file.read(start + inHead, size, rest + inHead))
-            return false;
+        if (!rest) {
+            // The rest straight into the room: the part of it the head holds, then the file's.
+            room.resize(size_t((size - start + 1) / 2));
+            rest = reinterpret_cast<char*>(room.data());
+            const qint64 inHead = have - start;
+            if (inHead > 0)
+                std::memcpy(rest, head.bytes.get() + start, size_t(inHead));
+            if (!file.read(start + inHead, size, rest + inHead))
+                return false;
+        }
         head.lastPixelStart = start;
         const DicomFileBytes bytes(reinterpret_cast<const unsigned char*>(head.bytes.get()), start,
                                    reinterpret_cast<const unsigned char*>(rest), size);

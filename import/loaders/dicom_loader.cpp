@@ -306,13 +306,14 @@ bool loadDicomImage(const QByteArray& bytes, const QString& fileName, const Load
 
 namespace {
 
-// The head of the file read last on this thread: its room, and where its
-// pixels began (a series' files mostly have headers of one length, so the
-// next file's head is read as far as that at first).
+// The head of the file read last on this thread: its room, and how many
+// bytes followed the start of its pixels (a series' files mostly end in the
+// same pixels and elements, whatever the length of their headers, so the
+// next file is first read as if laid out alike).
 struct HeadRoom {
     std::unique_ptr<char[]> bytes;
     qint64 capacity = 0;
-    qint64 lastPixelStart = 0;
+    qint64 lastPixelBytes = 0;
 
     // Room for n bytes, the first `keep` kept.
     char* reserve(qint64 n, qint64 keep)
@@ -348,8 +349,8 @@ bool loadDicomImageInPlace(const QString& fileName, const LoaderSettings& set, d
         qint64 have = 0;
         char* rest = nullptr;
         // A file laid out as the one before it: its head and its pixels in one read.
-        const qint64 hint = head.lastPixelStart;
-        if (hint > 0 && hint < size) {
+        const qint64 hint = size - head.lastPixelBytes;
+        if (head.lastPixelBytes > 0 && hint > 0 && hint < size) {
             char* d = head.reserve(hint, 0);
             room.resize(size_t((size - hint + 1) / 2));
             rest = reinterpret_cast<char*>(room.data());
@@ -390,7 +391,7 @@ bool loadDicomImageInPlace(const QString& fileName, const LoaderSettings& set, d
             if (!file.read(start + inHead, size, rest + inHead))
                 return false;
         }
-        head.lastPixelStart = start;
+        head.lastPixelBytes = size - start;
         const DicomFileBytes bytes(reinterpret_cast<const unsigned char*>(head.bytes.get()), start,
                                    reinterpret_cast<const unsigned char*>(rest), size);
         dcmhdr h = hdr;

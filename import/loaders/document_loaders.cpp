@@ -127,10 +127,10 @@ namespace {
 
 // The pixels of the next image are read into this room rather than into the
 // document's buffer, which must stay as it is when a load fails; a
-// successful load trades the two. Rooms larger than an image of a few
-// megabytes are not kept.
+// successful load trades the two. Rooms larger than a mosaic (two
+// megabytes) are not kept: each thread that loads keeps one.
 thread_local std::vector<std::uint16_t> t_dicomRoom;
-constexpr size_t kKeptRoomValues = size_t(4) << 20;
+constexpr size_t kKeptRoomValues = size_t(1) << 20;
 
 }  // namespace
 

@@ -310,8 +310,14 @@ namespace {
 // bytes followed the start of its pixels (a series' files mostly end in the
 // same pixels and elements, whatever the length of their headers, so the
 // next file is first read as if laid out alike).
+// The kernel's copy of a file's bytes into memory that lies a few bytes
+// past them modulo a page runs several times slower on some processors:
+// the head lies half a page off (as whole-file reads place their bytes).
+constexpr qint64 kPage = 4096;
+
 struct HeadRoom {
-    std::unique_ptr<char[]> bytes;
+    std::unique_ptr<char[]> storage;
+    char* bytes = nullptr;   // half a page past a page boundary
     qint64 capacity = 0;
     qint64 lastPixelBytes = 0;
 
@@ -319,15 +325,32 @@ struct HeadRoom {
     char* reserve(qint64 n, qint64 keep)
     {
         if (n > capacity) {
-            std::unique_ptr<char[]> larger(new char[size_t(n)]);
+            std::unique_ptr<char[]> larger(new char[size_t(n + kPage)]);
+            const auto address = reinterpret_cast<std::uintptr_t>(larger.get());
+            char* at = larger.get() + (kPage / 2 - qint64(address % kPage) + kPage) % kPage;
             if (keep > 0)
-                std::memcpy(larger.get(), bytes.get(), size_t(keep));
-            bytes = std::move(larger);
+                std::memcpy(at, bytes, size_t(keep));
+            storage = std::move(larger);
+            bytes = at;
             capacity = n;
         }
-        return bytes.get();
+        return bytes;
+    }
+    void release()
+    {
+        storage.reset();
+        bytes = nullptr;
+        capacity = 0;
     }
 };
+
+// True when the pixels read from file offset `start` into `room` would lie
+// in that slow band.
+bool slowCopy(const void* room, qint64 start)
+{
+    const qint64 apart = (qint64(reinterpret_cast<std::uintptr_t>(room) % kPage) - start % kPage + kPage) % kPage;
+    return apart > 0 && apart < 64;
+}
 thread_local HeadRoom t_head;
 constexpr qint64 kFirstHead = 4096;
 constexpr qint64 kLargestHead = qint64(1) << 20;
@@ -354,6 +377,8 @@ bool loadDicomImageInPlace(const QString& fileName, const LoaderSettings& set, d
             char* d = head.reserve(hint, 0);
             room.resize(size_t((size - hint + 1) / 2));
             rest = reinterpret_cast<char*>(room.data());
+            if (slowCopy(rest, hint))
+                return false;
             if (!file.readParts(hint, d, rest))
                 return false;
             have = hint;
@@ -385,14 +410,16 @@ bool loadDicomImageInPlace(const QString& fileName, const LoaderSettings& set, d
             // The rest straight into the room: the part of it the head holds, then the file's.
             room.resize(size_t((size - start + 1) / 2));
             rest = reinterpret_cast<char*>(room.data());
+            if (slowCopy(rest, start))
+                return false;
             const qint64 inHead = have - start;
             if (inHead > 0)
-                std::memcpy(rest, head.bytes.get() + start, size_t(inHead));
+                std::memcpy(rest, head.bytes + start, size_t(inHead));
             if (!file.read(start + inHead, size, rest + inHead))
                 return false;
         }
         head.lastPixelBytes = size - start;
-        const DicomFileBytes bytes(reinterpret_cast<const unsigned char*>(head.bytes.get()), start,
+        const DicomFileBytes bytes(reinterpret_cast<const unsigned char*>(head.bytes), start,
                                    reinterpret_cast<const unsigned char*>(rest), size);
         dcmhdr h = hdr;
         ScanGeometry g = geo;
@@ -402,10 +429,8 @@ bool loadDicomImageInPlace(const QString& fileName, const LoaderSettings& set, d
         bool beyondHead = false;
         const bool ok =
             loadDicomImageOf(bytes, fileName, set, h, nullptr, -1, g, loaded, report, &detected, &room, beyondHead);
-        if (head.capacity > kLargestHead) {
-            head.bytes.reset();
-            head.capacity = 0;
-        }
+        if (head.capacity > kLargestHead)
+            head.release();
         if (!ok)
             return false;
         hdr = h;

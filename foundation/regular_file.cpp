@@ -93,6 +93,18 @@ bool openRegularFile(QFile& file, QString& why, qint64 maxBytes, QIODevice::Open
     return true;
 }
 
+int openRegularFileDescriptor(const QString& path, qint64& size, QString& why, qint64 maxBytes)
+{
+    if (path.isEmpty() || path.startsWith(u':')) {
+        why = path.isEmpty() ? QStringLiteral("no file name") : QStringLiteral("can not open %1").arg(shown(path));
+        return -1;
+    }
+    struct stat st {};
+    const int fd = openCheckedRegular(path, maxBytes, st, why);
+    size = fd < 0 ? 0 : qint64(st.st_size);
+    return fd;
+}
+
 bool openRegularFile(QFile& file, qint64 maxBytes, QIODevice::OpenMode extraMode)
 {
     QString why;

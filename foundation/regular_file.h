@@ -35,6 +35,11 @@ bool openRegularFile(QFile& file, qint64 maxBytes = kAnyFileSize, QIODevice::Ope
 // the size it had when it was opened.
 bool readRegularFile(const QString& path, QByteArray& out, QString& why, qint64 maxBytes = kAnyFileSize);
 
+// The descriptor of `path` opened for reading without waiting, when it names
+// a regular file of at most `maxBytes` (its size into `size`); else -1 with
+// the reason openRegularFile gives. The caller closes it.
+int openRegularFileDescriptor(const QString& path, qint64& size, QString& why, qint64 maxBytes = kAnyFileSize);
+
 // A reader's own message with the reason openRegularFile gave, unless the
 // file is simply not there: then the message says all.
 QString withOpenReason(const QString& message, const QString& path, const QString& why);

@@ -227,10 +227,18 @@ QString dicomByteOrderStatusText(int byteOrder, bool explicitVR)
 bool readDicomHeaderBytes(const QByteArray& bytes, const QString& fileName, dcmhdr& hdr, const multi_dcm_info* multi,
                           int dataSetIndex, ImportReport& report, DicomWalkInfo* info, const DicomTagList* tags)
 {
-    const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
-    const qint64 size = bytes.size();
-    const DicomByteOrderScan scan = tags ? lastByteOrderScan(*tags, data, size, kScanPairs)
-                                         : scanDicomByteOrder(data, size, kScanPairs, false);
+    return readDicomHeaderBytes(DicomFileBytes(reinterpret_cast<const unsigned char*>(bytes.constData()), bytes.size()),
+                                fileName, hdr, multi, dataSetIndex, report, info, tags);
+}
+
+bool readDicomHeaderBytes(const DicomFileBytes& bytes, const QString& fileName, dcmhdr& hdr, const multi_dcm_info* multi,
+                          int dataSetIndex, ImportReport& report, DicomWalkInfo* info, const DicomTagList* tags)
+{
+    const unsigned char* data = bytes.head;
+    const qint64 size = bytes.size;
+    const qint64 readable = bytes.headSize;
+    const DicomByteOrderScan scan = tags ? lastByteOrderScan(*tags, bytes, kScanPairs)
+                                         : scanDicomByteOrder(bytes, kScanPairs, false);
     if (!scan.found)
         return report.warn(QStringLiteral("INFO: The file \"%1\" appears not to be a Dicom file!").arg(fileName));
     hdr.ByteOrder = hdr.DataByteOrder = scan.byteOrder;
@@ -238,7 +246,18 @@ bool readDicomHeaderBytes(const QByteArray& bytes, const QString& fileName, dcmh
     if (info)
         info->byteOrderFound = true;
 
-    DicomWalker walker(data, size, scan.byteOrder, scan.explicitVR);
+    DicomWalker walker(data, size, scan.byteOrder, scan.explicitVR, readable);
+    // Every way out tells whether the walk stopped for want of the file's later part.
+    DicomWalkInfo unused;
+    struct BeyondHead {
+        const DicomWalker& walker;
+        DicomWalkInfo& info;
+        ~BeyondHead() { info.beyondHead = info.beyondHead || walker.beyondReadable(); }
+    } beyondHead{walker, info ? *info : unused};
+    const auto needsMore = [&] {
+        beyondHead.info.beyondHead = true;
+        return false;
+    };
     qint64 start = 0;
     bool metaRequired = false;
     if (multi && multi->IsYokogawa) {
@@ -252,6 +271,8 @@ bool readDicomHeaderBytes(const QByteArray& bytes, const QString& fileName, dcmh
             return false;   // silent, as for a damaged table
         metaRequired = true;
     } else {
+        if (size >= 132 && readable < 132)
+            return needsMore();
         if (size >= 132 && std::memcmp(data + 128, "DICM", 4) == 0) {
             start = 132;
             metaRequired = true;
@@ -281,8 +302,11 @@ bool readDicomHeaderBytes(const QByteArray& bytes, const QString& fileName, dcmh
         step = walker.next(e, 0);
         if (step != DicomWalker::Step::Element)
             return stepFailure(step, e);
-        if (e.group == 0x0002 && e.element == 0x0010 && info && e.valueStart + e.length <= size)
+        if (e.group == 0x0002 && e.element == 0x0010 && info && e.valueStart + e.length <= size) {
+            if (e.valueStart + e.length > readable)
+                return needsMore();
             info->transferSyntax = trimmedUid(data + e.valueStart, e.length);
+        }
         const GroupAction action = groupAction(e.group);
         if (action == GroupAction::End) {
             if (hdr.SpacingBetweenSlices >= 0.0f && hdr.SliceThickness >= 0.0f)
@@ -293,6 +317,8 @@ bool readDicomHeaderBytes(const QByteArray& bytes, const QString& fileName, dcmh
             return stepFailure(DicomWalker::Step::TooLong, e);
         if (e.valueStart + qint64(e.length) > size)
             return ranOut(report.warn(readPastEndMessage(fileName, pastEndCause(e, size))));
+        if (action == GroupAction::Dispatch && e.valueStart + qint64(e.length) > readable)
+            return needsMore();
         if (action == GroupAction::Dispatch && !dispatchElement(walker, e, hdr, report))
             return false;
         if (!walker.skipValue(e))
@@ -383,22 +409,41 @@ bool parseMultiSliceDicomBytes(const QByteArray& bytes, const QString& fileName,
 
 QByteArray dicomTransferSyntax(const QByteArray& bytes)
 {
-    const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
-    const qint64 size = bytes.size();
+    bool beyondHead = false;
+    return dicomTransferSyntax(DicomFileBytes(reinterpret_cast<const unsigned char*>(bytes.constData()), bytes.size()),
+                               beyondHead);
+}
+
+QByteArray dicomTransferSyntax(const DicomFileBytes& bytes, bool& beyondHead)
+{
+    const unsigned char* data = bytes.head;
+    const qint64 size = bytes.size;
+    const qint64 readable = bytes.headSize;
+    if (size >= 132 && readable < 132) {
+        beyondHead = true;
+        return {};
+    }
     if (size < 132 || std::memcmp(data + 128, "DICM", 4) != 0)
         return {};
     // The meta group is explicit little-endian whatever the data set is.
-    DicomWalker walker(data, size, 1, true);
-    if (walker.startAt(132, true) != DicomWalker::Step::Element)
-        return {};
-    DicomElement e;
-    while (walker.next(e, kMaxElementLength) == DicomWalker::Step::Element && e.group == 0x0002) {
-        if (e.element == 0x0010 && e.valueStart + e.length <= size)
-            return trimmedUid(data + e.valueStart, e.length);
-        if (!walker.skipValue(e))
-            break;
+    DicomWalker walker(data, size, 1, true, readable);
+    QByteArray uid;
+    if (walker.startAt(132, true) == DicomWalker::Step::Element) {
+        DicomElement e;
+        while (walker.next(e, kMaxElementLength) == DicomWalker::Step::Element && e.group == 0x0002) {
+            if (e.element == 0x0010 && e.valueStart + e.length <= size) {
+                if (e.valueStart + e.length > readable)
+                    beyondHead = true;
+                else
+                    uid = trimmedUid(data + e.valueStart, e.length);
+                break;
+            }
+            if (!walker.skipValue(e))
+                break;
+        }
     }
-    return {};
+    beyondHead = beyondHead || walker.beyondReadable();
+    return uid;
 }
 
 DicomImageFormat describeDicomImage(const QByteArray& bytes)
@@ -408,11 +453,26 @@ DicomImageFormat describeDicomImage(const QByteArray& bytes)
 
 DicomImageFormat describeDicomImage(const QByteArray& bytes, const QByteArray& syntax)
 {
+    bool beyondHead = false;
+    return describeDicomImage(DicomFileBytes(reinterpret_cast<const unsigned char*>(bytes.constData()), bytes.size()),
+                              syntax, beyondHead);
+}
+
+DicomImageFormat describeDicomImage(const DicomFileBytes& bytes, const QByteArray& syntax, bool& beyondHead)
+{
     DicomImageFormat f;
     if (syntax.isEmpty())
         return f;
-    const auto* d = reinterpret_cast<const unsigned char*>(bytes.constData());
-    const qint64 size = bytes.size();
+    const unsigned char* d = bytes.head;
+    const qint64 size = bytes.size;
+    const qint64 readable = bytes.headSize;
+    // A look past the head stops the walk: the caller then reads the file whole.
+    const auto beyond = [&](qint64 end) {
+        if (end <= readable)
+            return false;
+        beyondHead = true;
+        return true;
+    };
     const bool big = syntax == QByteArrayLiteral("1.2.840.10008.1.2.2");
     const bool explicitVR = syntax != QByteArrayLiteral("1.2.840.10008.1.2");
     // Its own walk, which enters sequences and items of undefined length (and
@@ -421,6 +481,8 @@ DicomImageFormat describeDicomImage(const QByteArray& bytes, const QByteArray& s
     qint64 pos = 132;
     int depth = 0;
     while (pos + 8 <= size) {
+        if (beyond(pos + 8))
+            return f;
         const bool meta = (d[pos] | (d[pos + 1] << 8)) == 0x0002;
         const bool be = big && !meta;
         const auto u16 = [&](qint64 at) { return be ? quint16((d[at] << 8) | d[at + 1]) : quint16(d[at] | (d[at + 1] << 8)); };
@@ -444,6 +506,8 @@ DicomImageFormat describeDicomImage(const QByteArray& bytes, const QByteArray& s
             if (dicomVrHasLongLength(vr)) {
                 if (pos + 12 > size)
                     break;
+                if (beyond(pos + 12))
+                    return f;
                 length = u32(pos + 8);
                 value = pos + 12;
             } else {
@@ -464,6 +528,8 @@ DicomImageFormat describeDicomImage(const QByteArray& bytes, const QByteArray& s
         if (depth == 0) {
             if (group > 0x0028)
                 break;
+            if (beyond(value + qint64(length)))
+                return f;
             const auto text = [&] {
                 return QByteArray(reinterpret_cast<const char*>(d + value), qsizetype(std::min<quint32>(length, 64)));
             };
@@ -485,7 +551,18 @@ DicomImageFormat describeDicomImage(const QByteArray& bytes, const QByteArray& s
 bool refuseUnreadDicomImage(const QByteArray& bytes, const QString& fileName, bool multiFrameAllowed,
                             ImportReport& report, const QByteArray* syntax)
 {
-    const DicomImageFormat f = syntax ? describeDicomImage(bytes, *syntax) : describeDicomImage(bytes);
+    bool beyondHead = false;
+    return refuseUnreadDicomImage(DicomFileBytes(reinterpret_cast<const unsigned char*>(bytes.constData()), bytes.size()),
+                                  fileName, multiFrameAllowed, report, syntax ? *syntax : dicomTransferSyntax(bytes),
+                                  beyondHead);
+}
+
+bool refuseUnreadDicomImage(const DicomFileBytes& bytes, const QString& fileName, bool multiFrameAllowed,
+                            ImportReport& report, const QByteArray& syntax, bool& beyondHead)
+{
+    const DicomImageFormat f = describeDicomImage(bytes, syntax, beyondHead);
+    if (beyondHead)
+        return false;
     if (!f.known)
         return true;
     if (f.frames > 1 && !multiFrameAllowed)

@@ -93,6 +93,7 @@ struct DicomWalkInfo {
     bool byteOrderFound = false;   // the scan met a pixel-data tag
     QByteArray transferSyntax;     // value of (0002,0010) without padding; empty when absent
     bool ranOutOfData = false;     // the walk failed at the end of the bytes it was given
+    bool beyondHead = false;       // it stopped where it needed a byte past the head of a file in two parts
 };
 
 void initDicomHeader(dcmhdr* hdr);
@@ -105,6 +106,11 @@ void initDicomHeader(dcmhdr* hdr);
 // listPixelDataTags), so that they are not searched for again.
 inline constexpr qint64 kDicomHeaderScanPairs = 100001;
 [[nodiscard]] bool readDicomHeaderBytes(const QByteArray& data, const QString& fileName, dcmhdr& hdr,
+                                        const multi_dcm_info* multi, int dataSetIndex, ImportReport& report,
+                                        DicomWalkInfo* info = nullptr, const DicomTagList* tags = nullptr);
+// The same over a file in two parts (DicomFileBytes): the walk looks at the
+// head alone and stops, with info->beyondHead, where it would need more.
+[[nodiscard]] bool readDicomHeaderBytes(const DicomFileBytes& bytes, const QString& fileName, dcmhdr& hdr,
                                         const multi_dcm_info* multi, int dataSetIndex, ImportReport& report,
                                         DicomWalkInfo* info = nullptr, const DicomTagList* tags = nullptr);
 
@@ -129,6 +135,9 @@ QString nonFiniteDicomValueMessage(const QString& fileName, const char* tagName,
 // Transfer Syntax UID of the file meta group, without padding; empty
 // without "DICM" or without the element.
 QByteArray dicomTransferSyntax(const QByteArray& bytes);
+// The same from the head of a file in two parts; beyondHead is set (and the
+// answer is not the file's) when it would need more.
+QByteArray dicomTransferSyntax(const DicomFileBytes& bytes, bool& beyondHead);
 bool isUncompressedTransferSyntax(const QByteArray& uid);
 
 // Image description of a file with a meta group, from an element walk in
@@ -144,12 +153,15 @@ struct DicomImageFormat {
 DicomImageFormat describeDicomImage(const QByteArray& bytes);
 // The same with the file's dicomTransferSyntax(bytes) already read.
 DicomImageFormat describeDicomImage(const QByteArray& bytes, const QByteArray& syntax);
+DicomImageFormat describeDicomImage(const DicomFileBytes& bytes, const QByteArray& syntax, bool& beyondHead);
 // False, with a message naming the file and the format, for a multi-frame
 // file (unless allowed), for pixels of several samples (colour) and for one
 // sample of a depth other than 16 bits (the loader's bit-depth message).
 // `syntax`, when given, is the file's dicomTransferSyntax(bytes).
 [[nodiscard]] bool refuseUnreadDicomImage(const QByteArray& bytes, const QString& fileName, bool multiFrameAllowed,
                                           ImportReport& report, const QByteArray* syntax = nullptr);
+[[nodiscard]] bool refuseUnreadDicomImage(const DicomFileBytes& bytes, const QString& fileName, bool multiFrameAllowed,
+                                          ImportReport& report, const QByteArray& syntax, bool& beyondHead);
 
 // The refusal of pixels whose depth is not 16 bits, naming the depth and the file.
 QString dicomBitDepthMessage(int bits, const QString& fileName);

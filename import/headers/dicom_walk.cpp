@@ -121,18 +121,52 @@ qint64 nextPixelDataTag(const unsigned char* d, qint64 size, qint64 from, qint64
     return nextTagByBytes(d, from, limit, byteOrder);
 }
 
+qint64 nextPixelDataTag(const DicomFileBytes& f, qint64 from, qint64 limit, int& byteOrder)
+{
+    if (f.headSize >= f.size)
+        return nextPixelDataTag(f.head, f.size, from, limit, byteOrder);
+    limit = std::min(limit, f.size - 3);
+    from = std::max<qint64>(from, 0);
+    if (from >= limit)
+        return -1;
+    const qint64 h = f.headSize;   // even: the pairs of both parts lie at even offsets
+    if (from < h) {
+        const qint64 p = nextPixelDataTag(f.head, h, from, limit, byteOrder);
+        if (p >= 0)
+            return p;
+        // The one pair whose tag bytes lie in both parts.
+        const qint64 q = h - 2;
+        if (q >= from && q < limit && (f[q] == 0xE0 || f[q] == 0x7F) && (f[q + 1] == (f[q] == 0xE0 ? 0x7F : 0xE0))) {
+            if (f[q + 2] == 0x10 && f[q + 3] == 0x00) {
+                byteOrder = 1;
+                return q;
+            }
+            if (f[q + 2] == 0x00 && f[q + 3] == 0x10) {
+                byteOrder = 2;
+                return q;
+            }
+        }
+    }
+    const qint64 start = std::max(from, h);
+    if (start >= limit || f.tailWithoutTags)
+        return -1;
+    const qint64 p = nextPixelDataTag(f.tail, f.size - h, start - h, limit - h, byteOrder);
+    return p < 0 ? -1 : p + h;
+}
+
 namespace {
 
-bool explicitPixelData(const unsigned char* d, qint64 size, qint64 p)
+bool explicitPixelData(const DicomFileBytes& d, qint64 p)
 {
     // Explicit pixel data are "OW" or "OB" (8-bit images, and legal for 16 bits).
-    return p + 5 < size && d[p + 4] == 'O' && (d[p + 5] == 'W' || d[p + 5] == 'B');
+    return p + 5 < d.size && d[p + 4] == 'O' && (d[p + 5] == 'W' || d[p + 5] == 'B');
 }
 
 // The pixel-data candidate at tag position p; true when it is the one taken
 // (its data leave no more than the image's bytes to the end of the file).
-bool pixelCandidate(const unsigned char* d, qint64 size, qint64 imageBytes, qint64 p, int order, DicomPixelLocation& hit)
+bool pixelCandidate(const DicomFileBytes& d, qint64 imageBytes, qint64 p, int order, DicomPixelLocation& hit)
 {
+    const qint64 size = d.size;
     const bool ow = p + 5 < size && d[p + 4] == 'O' && d[p + 5] == 'W';
     const bool ob = p + 5 < size && d[p + 4] == 'O' && d[p + 5] == 'B';
     hit = DicomPixelLocation{};
@@ -150,15 +184,19 @@ bool pixelCandidate(const unsigned char* d, qint64 size, qint64 imageBytes, qint
 
 DicomByteOrderScan scanDicomByteOrder(const unsigned char* d, qint64 size, qint64 maxPairs, bool stopAtFirst)
 {
+    return scanDicomByteOrder(DicomFileBytes(d, size), maxPairs, stopAtFirst);
+}
+
+DicomByteOrderScan scanDicomByteOrder(const DicomFileBytes& d, qint64 maxPairs, bool stopAtFirst)
+{
     DicomByteOrderScan result;
-    const qint64 limit = std::min<qint64>(size, maxPairs * 2);
+    const qint64 limit = std::min<qint64>(d.size, maxPairs * 2);
     int order = 0;
-    for (qint64 p = nextPixelDataTag(d, size, 0, limit, order); p >= 0;
-         p = nextPixelDataTag(d, size, p + 2, limit, order)) {
+    for (qint64 p = nextPixelDataTag(d, 0, limit, order); p >= 0; p = nextPixelDataTag(d, p + 2, limit, order)) {
         result.found = true;
         result.byteOrder = order;
         result.position = p;
-        result.explicitVR = explicitPixelData(d, size, p);
+        result.explicitVR = explicitPixelData(d, p);
         if (stopAtFirst)
             break;
     }
@@ -167,10 +205,15 @@ DicomByteOrderScan scanDicomByteOrder(const unsigned char* d, qint64 size, qint6
 
 DicomTagList listPixelDataTags(const unsigned char* d, qint64 size, qint64 limit)
 {
+    return listPixelDataTags(DicomFileBytes(d, size), limit);
+}
+
+DicomTagList listPixelDataTags(const DicomFileBytes& d, qint64 limit)
+{
     DicomTagList tags;
     tags.limit = limit;
     int order = 0;
-    for (qint64 p = nextPixelDataTag(d, size, 0, limit, order); p >= 0; p = nextPixelDataTag(d, size, p + 2, limit, order)) {
+    for (qint64 p = nextPixelDataTag(d, 0, limit, order); p >= 0; p = nextPixelDataTag(d, p + 2, limit, order)) {
         if (tags.count == DicomTagList::kMaxTags)
             return tags;   // more than it keeps: not complete
         tags.position[tags.count] = p;
@@ -183,9 +226,14 @@ DicomTagList listPixelDataTags(const unsigned char* d, qint64 size, qint64 limit
 
 DicomByteOrderScan lastByteOrderScan(const DicomTagList& tags, const unsigned char* d, qint64 size, qint64 maxPairs)
 {
-    const qint64 limit = std::min<qint64>(size, maxPairs * 2);
+    return lastByteOrderScan(tags, DicomFileBytes(d, size), maxPairs);
+}
+
+DicomByteOrderScan lastByteOrderScan(const DicomTagList& tags, const DicomFileBytes& d, qint64 maxPairs)
+{
+    const qint64 limit = std::min<qint64>(d.size, maxPairs * 2);
     if (!tags.complete || tags.limit < limit)
-        return scanDicomByteOrder(d, size, maxPairs, false);
+        return scanDicomByteOrder(d, maxPairs, false);
     DicomByteOrderScan result;
     for (int k = 0; k < tags.count && tags.position[k] < limit; ++k) {
         result.found = true;
@@ -193,36 +241,42 @@ DicomByteOrderScan lastByteOrderScan(const DicomTagList& tags, const unsigned ch
         result.position = tags.position[k];
     }
     if (result.found)
-        result.explicitVR = explicitPixelData(d, size, result.position);
+        result.explicitVR = explicitPixelData(d, result.position);
     return result;
 }
 
 DicomPixelLocation searchPixelDataTags(const DicomTagList& tags, const unsigned char* d, qint64 size, qint64 imageBytes)
 {
+    return searchPixelDataTags(tags, DicomFileBytes(d, size), imageBytes);
+}
+
+DicomPixelLocation searchPixelDataTags(const DicomTagList& tags, const DicomFileBytes& d, qint64 imageBytes)
+{
     if (!tags.complete)
-        return searchPixelData(d, size, imageBytes);
+        return searchPixelData(d, imageBytes);
     DicomPixelLocation last;
     for (int k = 0; k < tags.count; ++k) {
         DicomPixelLocation hit;
-        if (pixelCandidate(d, size, imageBytes, tags.position[k], tags.byteOrder[k], hit))
+        if (pixelCandidate(d, imageBytes, tags.position[k], tags.byteOrder[k], hit))
             return hit;
         last = hit;
     }
     // The tags past the list's end, as the search meets them.
     int order = 0;
-    for (qint64 p = nextPixelDataTag(d, size, tags.limit, size, order); p >= 0;
-         p = nextPixelDataTag(d, size, p + 2, size, order)) {
+    for (qint64 p = nextPixelDataTag(d, tags.limit, d.size, order); p >= 0; p = nextPixelDataTag(d, p + 2, d.size, order)) {
         DicomPixelLocation hit;
-        if (pixelCandidate(d, size, imageBytes, p, order, hit))
+        if (pixelCandidate(d, imageBytes, p, order, hit))
             return hit;
         last = hit;
     }
     return last;
 }
 
-DicomWalker::DicomWalker(const unsigned char* data, qint64 size, int dataByteOrder, bool explicitDataSet)
-    : m_data(data), m_size(size), m_dataOrder(dataByteOrder), m_explicitDataSet(explicitDataSet),
-      m_order(dataByteOrder), m_metaOrder(dataByteOrder)
+DicomWalker::DicomWalker(const unsigned char* data, qint64 size, int dataByteOrder, bool explicitDataSet,
+                         qint64 readable)
+    : m_data(data), m_size(size), m_readable(readable < 0 ? size : std::min(readable, size)),
+      m_dataOrder(dataByteOrder), m_explicitDataSet(explicitDataSet), m_order(dataByteOrder),
+      m_metaOrder(dataByteOrder)
 {
 }
 
@@ -245,6 +299,8 @@ DicomWalker::Step DicomWalker::startAt(qint64 pos, bool metaRequired)
         return Step::Element;
     if (pos + 2 > m_size)
         return Step::NoMetaGroup;
+    if (beyond(std::min(pos + 6, m_size)))
+        return Step::Truncated;
     if (m_data[pos] == 0x02 && m_data[pos + 1] == 0x00)
         m_metaOrder = 1;
     else if (m_data[pos] == 0x00 && m_data[pos + 1] == 0x02)
@@ -263,10 +319,12 @@ bool DicomWalker::skipUndefinedLength()
     // 16-bit words until FFFE is directly followed by E0DD, then its length.
     bool previousWasFFFE = false;
     while (m_pos + 2 <= m_size) {
+        if (beyond(m_pos + 2))
+            return false;
         const quint16 w = u16(m_pos);
         m_pos += 2;
         if (previousWasFFFE && w == 0xE0DD) {
-            if (m_pos + 4 > m_size)
+            if (m_pos + 4 > m_size || beyond(m_pos + 4))
                 return false;
             m_pos += 4;
             return true;
@@ -282,6 +340,8 @@ DicomWalker::Step DicomWalker::next(DicomElement& e, quint32 maxLength)
     e.headerStart = m_pos;
     if (m_pos + 4 > m_size)
         return Step::End;
+    if (beyond(m_pos + 4))
+        return Step::Truncated;
     quint16 group = u16(m_pos);
     quint16 element = u16(m_pos + 2);
     qint64 p = m_pos + 4;
@@ -289,25 +349,25 @@ DicomWalker::Step DicomWalker::next(DicomElement& e, quint32 maxLength)
     quint32 length = 0;
     bool lengthFourBytes = true;
     if (isExplicit) {
-        if (p + 2 > m_size)
+        if (p + 2 > m_size || beyond(p + 2))
             return Step::Truncated;
         e.vr[0] = char(m_data[p]);
         e.vr[1] = char(m_data[p + 1]);
         p += 2;
         if (dicomVrHasLongLength(e.vr)) {
-            if (p + 6 > m_size)
+            if (p + 6 > m_size || beyond(p + 6))
                 return Step::Truncated;
             length = u32(p + 2);
             p += 6;
         } else {
-            if (p + 2 > m_size)
+            if (p + 2 > m_size || beyond(p + 2))
                 return Step::Truncated;
             length = u16(p);
             lengthFourBytes = false;
             p += 2;
         }
     } else {
-        if (p + 4 > m_size)
+        if (p + 4 > m_size || beyond(p + 4))
             return Step::Truncated;
         length = u32(p);
         p += 4;
@@ -349,11 +409,16 @@ bool DicomWalker::skipValue(const DicomElement& e)
 
 DicomPixelLocation searchPixelData(const unsigned char* d, qint64 size, qint64 imageBytes)
 {
+    return searchPixelData(DicomFileBytes(d, size), imageBytes);
+}
+
+DicomPixelLocation searchPixelData(const DicomFileBytes& d, qint64 imageBytes)
+{
     DicomPixelLocation last;
     int order = 0;
-    for (qint64 p = nextPixelDataTag(d, size, 0, size, order); p >= 0; p = nextPixelDataTag(d, size, p + 2, size, order)) {
+    for (qint64 p = nextPixelDataTag(d, 0, d.size, order); p >= 0; p = nextPixelDataTag(d, p + 2, d.size, order)) {
         DicomPixelLocation hit;
-        if (pixelCandidate(d, size, imageBytes, p, order, hit))
+        if (pixelCandidate(d, imageBytes, p, order, hit))
             return hit;
         last = hit;
     }

@@ -38,6 +38,28 @@ inline bool dicomVrHasLongLength(const char vr[2])
 // for E0 7F 10 00 or 7F E0 10 00, 2 for the tag bytes followed by 00 10.
 qint64 nextPixelDataTag(const unsigned char* data, qint64 size, qint64 from, qint64 limit, int& byteOrder);
 
+// The bytes of one file of `size` bytes: all of them at `head`, or its first
+// headSize (an even count) there and the rest at `tail`, as when the pixels
+// are read straight into an image. The scans below take either alike; the
+// header walks look only at the head.
+struct DicomFileBytes {
+    const unsigned char* head = nullptr;
+    qint64 headSize = 0;
+    const unsigned char* tail = nullptr;
+    qint64 size = 0;
+    // The scans take the tail to hold no pixel-data tag (nor the first half
+    // of one) at an even offset: its reader makes sure of that afterwards.
+    bool tailWithoutTags = false;
+
+    DicomFileBytes(const unsigned char* data, qint64 n) : head(data), headSize(n), size(n) {}
+    DicomFileBytes(const unsigned char* first, qint64 firstSize, const unsigned char* rest, qint64 n)
+        : head(first), headSize(firstSize), tail(rest), size(n)
+    {
+    }
+    unsigned char operator[](qint64 i) const { return i < headSize ? head[i] : tail[i - headSize]; }
+};
+qint64 nextPixelDataTag(const DicomFileBytes& bytes, qint64 from, qint64 limit, int& byteOrder);
+
 // Where the pixel data of one image lie: the first pixel-data tag whose
 // value leaves no more than the image's bytes to the end of the file, else
 // the last tag (so tag bytes inside an earlier, private element are passed over).
@@ -48,6 +70,7 @@ struct DicomPixelLocation {
     bool undefinedLength = false; // encapsulated (compressed) pixel data
 };
 DicomPixelLocation searchPixelData(const unsigned char* data, qint64 size, qint64 imageBytes);
+DicomPixelLocation searchPixelData(const DicomFileBytes& bytes, qint64 imageBytes);
 
 // Byte-order scan for the pixel-data tag (7FE0,0010) over at most maxPairs
 // pairs of bytes at even offsets; the last match counts unless stopAtFirst.
@@ -58,6 +81,7 @@ struct DicomByteOrderScan {
     qint64 position = -1;   // offset of the counted tag
 };
 DicomByteOrderScan scanDicomByteOrder(const unsigned char* data, qint64 size, qint64 maxPairs, bool stopAtFirst);
+DicomByteOrderScan scanDicomByteOrder(const DicomFileBytes& bytes, qint64 maxPairs, bool stopAtFirst);
 
 // The pixel-data tags that nextPixelDataTag finds below `limit`, in order,
 // when there are at most kMaxTags (`complete`; else the searches below scan
@@ -71,11 +95,14 @@ struct DicomTagList {
     bool complete = false;
 };
 DicomTagList listPixelDataTags(const unsigned char* data, qint64 size, qint64 limit);
+DicomTagList listPixelDataTags(const DicomFileBytes& bytes, qint64 limit);
 // scanDicomByteOrder(data, size, maxPairs, false) and searchPixelData(data,
 // size, imageBytes), taking the tags of the list where it covers them.
 DicomByteOrderScan lastByteOrderScan(const DicomTagList& tags, const unsigned char* data, qint64 size, qint64 maxPairs);
+DicomByteOrderScan lastByteOrderScan(const DicomTagList& tags, const DicomFileBytes& bytes, qint64 maxPairs);
 DicomPixelLocation searchPixelDataTags(const DicomTagList& tags, const unsigned char* data, qint64 size,
                                        qint64 imageBytes);
+DicomPixelLocation searchPixelDataTags(const DicomTagList& tags, const DicomFileBytes& bytes, qint64 imageBytes);
 
 struct DicomElement {
     quint16 group = 0;
@@ -93,7 +120,10 @@ class DicomWalker
 public:
     enum class Step { Element, End, Truncated, TooLong, NoMetaGroup };
 
-    DicomWalker(const unsigned char* data, qint64 size, int dataByteOrder, bool explicitDataSet);
+    // `readable` (at most size, -1 for all) bounds the bytes it may look at:
+    // a walk that would need one past them stops as truncated, and
+    // beyondReadable() then tells so.
+    DicomWalker(const unsigned char* data, qint64 size, int dataByteOrder, bool explicitDataSet, qint64 readable = -1);
 
     // Starts the walk at pos; with metaRequired the first tag must be group
     // 0002 in either byte order, which sets the meta group's order.
@@ -108,6 +138,8 @@ public:
     qint64 pos() const { return m_pos; }
     qint64 size() const { return m_size; }
     int metaByteOrder() const { return m_metaOrder; }
+    qint64 readable() const { return m_readable; }
+    bool beyondReadable() const { return m_beyond; }
 
     // In the current order; the caller checks the bounds.
     quint16 u16(qint64 at) const
@@ -123,9 +155,19 @@ public:
 
 private:
     bool skipUndefinedLength();
+    // True (and remembered) when bytes up to `end` lie past the readable ones.
+    bool beyond(qint64 end)
+    {
+        if (end <= m_readable)
+            return false;
+        m_beyond = true;
+        return true;
+    }
 
     const unsigned char* m_data;
     qint64 m_size;
+    qint64 m_readable;
+    bool m_beyond = false;
     qint64 m_pos = 0;
     int m_dataOrder;
     bool m_explicitDataSet;

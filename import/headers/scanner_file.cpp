@@ -5,7 +5,10 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cerrno>
 #include <new>
+#include <sys/uio.h>
+#include <unistd.h>
 
 QString noMemoryForFile(const QString& path)
 {
@@ -40,6 +43,61 @@ bool readScannerFileStart(const QString& path, qint64 wanted, QByteArray& bytes,
     } catch (const std::bad_alloc&) {
         why = noMemoryForFile(path);
         return false;
+    }
+    return true;
+}
+
+ScannerFileParts::ScannerFileParts(const QString& path)
+{
+    QString why;
+    m_fd = openRegularFileDescriptor(path, m_size, why, kMaxScannerFileSize);
+}
+
+ScannerFileParts::~ScannerFileParts()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+bool ScannerFileParts::read(qint64 from, qint64 to, char* dst)
+{
+    if (m_fd < 0 || from < 0 || to > m_size || from > to)
+        return false;
+    while (from < to) {
+        const ssize_t n = ::pread(m_fd, dst, std::size_t(to - from), off_t(from));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        from += qint64(n);
+        dst += n;
+    }
+    return true;
+}
+
+bool ScannerFileParts::readParts(qint64 split, char* first, char* rest)
+{
+    if (m_fd < 0 || split < 0 || split > m_size)
+        return false;
+    iovec parts[2] = {{first, size_t(split)}, {rest, size_t(m_size - split)}};
+    qint64 done = 0;
+    while (done < m_size) {
+        // What is left of the two parts.
+        const int skip = done < split ? 0 : 1;
+        iovec left[2] = {parts[0], parts[1]};
+        if (skip == 0) {
+            left[0].iov_base = first + done;
+            left[0].iov_len = size_t(split - done);
+        } else {
+            left[1].iov_base = rest + (done - split);
+            left[1].iov_len = size_t(m_size - done);
+        }
+        const ssize_t n = ::preadv(m_fd, left + skip, 2 - skip, off_t(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += qint64(n);
     }
     return true;
 }

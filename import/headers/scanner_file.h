@@ -22,3 +22,26 @@ inline constexpr qint64 kMaxScannerFileSize = (qint64(1) << 31) - 1;
 
 // The reason given when no memory could be had for a file.
 QString noMemoryForFile(const QString& path);
+
+// A scanner file (at most kMaxScannerFileSize bytes) read in parts: its start
+// first, then the rest straight into the caller's memory (an image's pixels).
+// Every failure is a plain false: the caller then reads it whole, which says why.
+class ScannerFileParts
+{
+public:
+    explicit ScannerFileParts(const QString& path);
+    ~ScannerFileParts();
+    ScannerFileParts(const ScannerFileParts&) = delete;
+    ScannerFileParts& operator=(const ScannerFileParts&) = delete;
+
+    bool isOpen() const { return m_fd >= 0; }
+    qint64 size() const { return m_size; }
+    // The bytes [from, to) of the file into dst.
+    [[nodiscard]] bool read(qint64 from, qint64 to, char* dst);
+    // The bytes [0, split) into first and [split, size) into rest, in one read.
+    [[nodiscard]] bool readParts(qint64 split, char* first, char* rest);
+
+private:
+    int m_fd = -1;
+    qint64 m_size = 0;
+};

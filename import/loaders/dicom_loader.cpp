@@ -3,6 +3,7 @@
 #include "foundation/string_helpers.h"
 #include "import/headers/dicom_header.h"
 #include "import/headers/dicom_walk.h"
+#include "import/headers/scanner_file.h"
 #include "import/headers/text_numbers.h"
 
 #include <QtEndian>
@@ -12,6 +13,8 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <new>
 
 namespace {
 
@@ -85,12 +88,14 @@ namespace {
 // A file of a series whose header was read from an earlier file: compressed
 // pixels are refused before anything is read as raw values. `read`, when
 // given, receives the transfer syntax.
-bool refuseCompressedSyntax(const QByteArray& bytes, const QString& fileName, ImportReport& report,
-                            QByteArray* read = nullptr)
+bool refuseCompressedSyntax(const DicomFileBytes& bytes, const QString& fileName, ImportReport& report,
+                            bool& beyondHead, QByteArray* read = nullptr)
 {
-    const QByteArray syntax = dicomTransferSyntax(bytes);
+    const QByteArray syntax = dicomTransferSyntax(bytes, beyondHead);
     if (read)
         *read = syntax;
+    if (beyondHead)
+        return false;
     if (isUncompressedTransferSyntax(syntax))
         return true;
     return report.warn(QStringLiteral("ERROR: The pixel data of DICOM file \"%1\" are compressed "
@@ -111,19 +116,18 @@ bool checkImageSize(const dcmhdr& hdr, const QString& fileName, ImportReport& re
 
 // Start and byte order of the Rows x Columns 16-bit values: the data set's
 // offset in a multi-frame file (dataSet >= 0), else the pixel data element.
-bool findPixels(const QByteArray& bytes, const QString& fileName, const dcmhdr& hdr, const multi_dcm_info* multi,
+bool findPixels(const DicomFileBytes& bytes, const QString& fileName, const dcmhdr& hdr, const multi_dcm_info* multi,
                 int dataSet, qint64& start, int& order, ImportReport& report, const DicomTagList* tags = nullptr)
 {
     const qint64 imageBytes = qint64(hdr.Columns) * hdr.Rows * 2;
-    const auto* d = reinterpret_cast<const unsigned char*>(bytes.constData());
-    const qint64 size = bytes.size();
+    const qint64 size = bytes.size;
     start = 0;
     order = 1;
     if (dataSet >= 0) {
         start = multi->PixelDataOffsets[size_t(dataSet)];
     } else {
-        const DicomPixelLocation loc = tags ? searchPixelDataTags(*tags, d, size, imageBytes)
-                                            : searchPixelData(d, size, imageBytes);
+        const DicomPixelLocation loc = tags ? searchPixelDataTags(*tags, bytes, imageBytes)
+                                            : searchPixelData(bytes, imageBytes);
         if (!loc.found)
             return report.warn(QStringLiteral("ERROR: This file is not a DICOM or ACR-NEMA file: Header does not "
                                               "contain \"begin-of-data\" key (7FE0,0010) !"));
@@ -148,11 +152,10 @@ bool findPixels(const QByteArray& bytes, const QString& fileName, const dcmhdr& 
 // large enough (the previous image's, in a series), else taken as 16-bit values
 // where they lie at an even address (pixel data start at an even offset) and
 // finished in place.
-ImageStatistics takePixels(const QByteArray& bytes, qint64 start, qint64 count, bool swap, const dcmhdr& hdr,
-                           int skipRows, quint16 threshold, std::vector<std::uint16_t>& room,
-                           std::vector<std::uint16_t>& out, bool& negative)
+ImageStatistics takePixels(const char* src, qint64 count, bool swap, const dcmhdr& hdr, int skipRows,
+                           quint16 threshold, std::vector<std::uint16_t>& room, std::vector<std::uint16_t>& out,
+                           bool& negative)
 {
-    const char* src = bytes.constData() + start;
     if (room.capacity() >= size_t(count)) {
         out.swap(room);
         out.resize(size_t(count));   // within its room: nothing new is taken
@@ -166,12 +169,19 @@ ImageStatistics takePixels(const QByteArray& bytes, qint64 start, qint64 count, 
     return copyDicomPixelsWithStatistics(src, swap, out.data(), hdr.Rows, hdr.Columns, skipRows, threshold, negative);
 }
 
-}  // namespace
-
-bool loadDicomImage(const QByteArray& bytes, const QString& fileName, const LoaderSettings& set, dcmhdr& hdr,
-                    const multi_dcm_info* multi, int frameIndex, ScanGeometry& geo, LoadedImage& image,
-                    ImportReport& report, int* rawDataEndian)
+// loadDicomImage over the bytes of a file. With `placed`, they are in two
+// parts whose second is placed's buffer, and the load takes that buffer
+// when its pixels begin there; it stops (beyondHead set) wherever it would
+// need the file in one piece.
+bool loadDicomImageOf(const DicomFileBytes& file, const QString& fileName, const LoaderSettings& set, dcmhdr& hdr,
+                      const multi_dcm_info* multi, int frameIndex, ScanGeometry& geo, LoadedImage& image,
+                      ImportReport& report, int* rawDataEndian, std::vector<std::uint16_t>* placed, bool& beyondHead)
 {
+    // Placed pixels are searched for tags by the statistics pass, which reads
+    // them anyway (and the bytes after them on their own): until then the
+    // scans take them to hold none, and a load that finds one is not taken.
+    DicomFileBytes bytes = file;
+    bytes.tailWithoutTags = placed && file.headSize < file.size;
     const bool multiFrame = set.createDicomLayout == 2;
     const int stage = set.scanPosReadMode;
     int dataSet = -1;
@@ -185,10 +195,11 @@ bool loadDicomImage(const QByteArray& bytes, const QString& fileName, const Load
         dataSet = multi->DataSetByInstance[size_t(frameIndex)];
     }
     QByteArray syntax;
-    if (!refuseCompressedSyntax(bytes, fileName, report, &syntax))
+    if (!refuseCompressedSyntax(bytes, fileName, report, beyondHead, &syntax))
         return false;
     // Files the reader does not take are named with their format, before the pixel search misreads them.
-    if ((hdr.Columns == -1 || stage != 0) && !refuseUnreadDicomImage(bytes, fileName, multiFrame, report, &syntax))
+    if ((hdr.Columns == -1 || stage != 0) &&
+        !refuseUnreadDicomImage(bytes, fileName, multiFrame, report, syntax, beyondHead))
         return false;
     DicomWalkInfo info;
     // With the header read, one scan for pixel-data tags serves its byte
@@ -196,9 +207,11 @@ bool loadDicomImage(const QByteArray& bytes, const QString& fileName, const Load
     DicomTagList tags;
     const bool readHeader = hdr.Columns == -1 || stage != 0;
     if (readHeader) {
-        tags = listPixelDataTags(reinterpret_cast<const unsigned char*>(bytes.constData()), bytes.size(),
-                                 std::min<qint64>(bytes.size(), 2 * kDicomHeaderScanPairs));
-        if (!readDicomHeaderBytes(bytes, fileName, hdr, multiFrame ? multi : nullptr, dataSet, report, &info, &tags))
+        tags = listPixelDataTags(bytes, std::min<qint64>(bytes.size, 2 * kDicomHeaderScanPairs));
+        const bool read = readDicomHeaderBytes(bytes, fileName, hdr, multiFrame ? multi : nullptr, dataSet, report,
+                                               &info, &tags);
+        beyondHead = beyondHead || info.beyondHead;
+        if (!read)
             return false;
         if (rawDataEndian && info.byteOrderFound)
             *rawDataEndian = hdr.DataByteOrder;
@@ -208,6 +221,10 @@ bool loadDicomImage(const QByteArray& bytes, const QString& fileName, const Load
     if (!checkImageSize(hdr, fileName, report) ||
         !findPixels(bytes, fileName, hdr, multi, dataSet, start, order, report, readHeader ? &tags : nullptr))
         return false;
+    if (placed && start != bytes.headSize) {
+        beyondHead = true;   // the pixels are not where they were read to
+        return false;
+    }
 
     ScanGeometry g = geo;
     if (stage == 1 || stage == 2)
@@ -221,8 +238,31 @@ bool loadDicomImage(const QByteArray& bytes, const QString& fileName, const Load
     // pass. The room of image's pixels is used again.
     const int s = set.autoThreshold ? hdr.Columns / 8 : 0;
     bool negative = false;
-    out.stats = takePixels(bytes, start, pixelCount, order != set.machineEndian, hdr, s, set.blackThreshold, image.pixels,
-                           out.pixels, negative);
+    const bool swap = order != set.machineEndian;
+    if (placed) {
+        // Counted and finished where they were read; the bytes after them
+        // searched for tags here.
+        const qint64 afterPixels = bytes.size - bytes.headSize - 2 * pixelCount;
+        int tagOrder = 0;
+        if (afterPixels > 0 &&
+            nextPixelDataTag(bytes.tail, bytes.size - bytes.headSize, 2 * pixelCount, bytes.size - bytes.headSize,
+                             tagOrder) >= 0) {
+            beyondHead = true;
+            return false;
+        }
+        bool tagWords = false;
+        out.pixels.swap(*placed);
+        out.pixels.resize(size_t(pixelCount));
+        out.stats = copyDicomPixelsWithStatistics(out.pixels.data(), swap, out.pixels.data(), hdr.Rows, hdr.Columns, s,
+                                                  set.blackThreshold, negative, &tagWords);
+        if (tagWords) {
+            beyondHead = true;   // the scans were wrong to take the pixels for free of tags
+            return false;
+        }
+    } else {
+        out.stats = takePixels(reinterpret_cast<const char*>(bytes.head) + start, pixelCount, swap, hdr, s,
+                               set.blackThreshold, image.pixels, out.pixels, negative);
+    }
     if (negative)
         out.stats.intensityMin = 0;
 
@@ -233,13 +273,186 @@ bool loadDicomImage(const QByteArray& bytes, const QString& fileName, const Load
     return true;
 }
 
+// The first byte of a plain file's pixel data as its head shows it: the value
+// of the first pixel-data tag that fits into the file, at an even offset;
+// -1 when the head shows none.
+qint64 likelyPixelStart(const unsigned char* d, qint64 n, qint64 fileSize)
+{
+    int order = 0;
+    for (qint64 p = nextPixelDataTag(d, n, 0, n, order); p >= 0; p = nextPixelDataTag(d, n, p + 2, n, order)) {
+        const bool typed = p + 5 < n && d[p + 4] == 'O' && (d[p + 5] == 'W' || d[p + 5] == 'B');
+        const qint64 at = typed ? p + 8 : p + 4;
+        if (at + 4 > n)
+            break;
+        const quint32 length = order == 1 ? qFromLittleEndian<quint32>(d + at) : qFromBigEndian<quint32>(d + at);
+        const qint64 start = at + 4;
+        if (start >= 8 && start % 2 == 0 && length >= 2 && start + qint64(length) <= fileSize)
+            return start;
+    }
+    return -1;
+}
+
+}  // namespace
+
+bool loadDicomImage(const QByteArray& bytes, const QString& fileName, const LoaderSettings& set, dcmhdr& hdr,
+                    const multi_dcm_info* multi, int frameIndex, ScanGeometry& geo, LoadedImage& image,
+                    ImportReport& report, int* rawDataEndian)
+{
+    bool beyondHead = false;
+    return loadDicomImageOf(DicomFileBytes(reinterpret_cast<const unsigned char*>(bytes.constData()), bytes.size()),
+                            fileName, set, hdr, multi, frameIndex, geo, image, report, rawDataEndian, nullptr,
+                            beyondHead);
+}
+
+namespace {
+
+// The head of the file read last on this thread: its room, and how many
+// bytes followed the start of its pixels (a series' files mostly end in the
+// same pixels and elements, whatever the length of their headers, so the
+// next file is first read as if laid out alike).
+// The kernel's copy of a file's bytes into memory that lies a few bytes
+// past them modulo a page runs several times slower on some processors:
+// the head lies half a page off (as whole-file reads place their bytes).
+constexpr qint64 kPage = 4096;
+
+struct HeadRoom {
+    std::unique_ptr<char[]> storage;
+    char* bytes = nullptr;   // half a page past a page boundary
+    qint64 capacity = 0;
+    qint64 lastPixelBytes = 0;
+
+    // Room for n bytes, the first `keep` kept.
+    char* reserve(qint64 n, qint64 keep)
+    {
+        if (n > capacity) {
+            std::unique_ptr<char[]> larger(new char[size_t(n + kPage)]);
+            const auto address = reinterpret_cast<std::uintptr_t>(larger.get());
+            char* at = larger.get() + (kPage / 2 - qint64(address % kPage) + kPage) % kPage;
+            if (keep > 0)
+                std::memcpy(at, bytes, size_t(keep));
+            storage = std::move(larger);
+            bytes = at;
+            capacity = n;
+        }
+        return bytes;
+    }
+    void release()
+    {
+        storage.reset();
+        bytes = nullptr;
+        capacity = 0;
+    }
+};
+
+// True when the pixels read from file offset `start` into `room` would lie
+// in that slow band.
+bool slowCopy(const void* room, qint64 start)
+{
+    const qint64 apart = (qint64(reinterpret_cast<std::uintptr_t>(room) % kPage) - start % kPage + kPage) % kPage;
+    return apart > 0 && apart < 64;
+}
+thread_local HeadRoom t_head;
+constexpr qint64 kFirstHead = 4096;
+constexpr qint64 kLargestHead = qint64(1) << 20;
+
+}  // namespace
+
+bool loadDicomImageInPlace(const QString& fileName, const LoaderSettings& set, dcmhdr& hdr, ScanGeometry& geo,
+                           LoadedImage& image, int* rawDataEndian, std::vector<std::uint16_t>& room)
+{
+    if (set.createDicomLayout == 2)
+        return false;   // a multi-frame file: its data sets lie anywhere
+    ScannerFileParts file(fileName);
+    const qint64 size = file.size();
+    if (!file.isOpen() || size < 512)
+        return false;
+    HeadRoom& head = t_head;
+    try {
+        qint64 start = -1;
+        qint64 have = 0;
+        char* rest = nullptr;
+        // A file laid out as the one before it: its head and its pixels in one read.
+        const qint64 hint = size - head.lastPixelBytes;
+        if (head.lastPixelBytes > 0 && hint > 0 && hint < size) {
+            char* d = head.reserve(hint, 0);
+            room.resize(size_t((size - hint + 1) / 2));
+            rest = reinterpret_cast<char*>(room.data());
+            if (slowCopy(rest, hint))
+                return false;
+            if (!file.readParts(hint, d, rest))
+                return false;
+            have = hint;
+            if (likelyPixelStart(reinterpret_cast<const unsigned char*>(d), hint, size) == hint)
+                start = hint;
+            else
+                rest = nullptr;   // the pixels are read again below
+        }
+        // Else the head grows until it shows where the pixels begin.
+        for (qint64 want = std::min(size, have > 0 ? std::max(have * 4, kFirstHead) : kFirstHead); start < 0;
+             want = std::min(size, std::max(have * 4, kFirstHead))) {
+            char* d = head.reserve(want, have);
+            if (!file.read(have, want, d + have))
+                return false;
+            have = want;
+            start = likelyPixelStart(reinterpret_cast<const unsigned char*>(d), have, size);
+            if (start >= 0 || have == size || have >= kLargestHead)
+                break;
+        }
+        if (start < 0)
+            return false;
+        if (have < start) {
+            char* d = head.reserve(start, have);
+            if (!file.read(have, start, d + have))
+                return false;
+            have = start;
+        }
+        if (!rest) {
+            // The rest straight into the room: the part of it the head holds, then the file's.
+            room.resize(size_t((size - start + 1) / 2));
+            rest = reinterpret_cast<char*>(room.data());
+            if (slowCopy(rest, start))
+                return false;
+            const qint64 inHead = have - start;
+            if (inHead > 0)
+                std::memcpy(rest, head.bytes + start, size_t(inHead));
+            if (!file.read(start + inHead, size, rest + inHead))
+                return false;
+        }
+        head.lastPixelBytes = size - start;
+        const DicomFileBytes bytes(reinterpret_cast<const unsigned char*>(head.bytes), start,
+                                   reinterpret_cast<const unsigned char*>(rest), size);
+        dcmhdr h = hdr;
+        ScanGeometry g = geo;
+        LoadedImage loaded;
+        ImportReport report;
+        int detected = rawDataEndian ? *rawDataEndian : 0;
+        bool beyondHead = false;
+        const bool ok =
+            loadDicomImageOf(bytes, fileName, set, h, nullptr, -1, g, loaded, report, &detected, &room, beyondHead);
+        if (head.capacity > kLargestHead)
+            head.release();
+        if (!ok)
+            return false;
+        hdr = h;
+        geo = g;
+        image = std::move(loaded);
+        if (rawDataEndian)
+            *rawDataEndian = detected;
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
 bool loadDicomSeriesPixels(const QByteArray& bytes, const QString& fileName, const LoaderSettings& set,
                            const dcmhdr& hdr, std::uint16_t* pixels, ImportReport& report)
 {
     qint64 start = 0;
     int order = 1;
-    if (!refuseCompressedSyntax(bytes, fileName, report) || !checkImageSize(hdr, fileName, report) ||
-        !findPixels(bytes, fileName, hdr, nullptr, -1, start, order, report))
+    const DicomFileBytes all(reinterpret_cast<const unsigned char*>(bytes.constData()), bytes.size());
+    bool beyondHead = false;
+    if (!refuseCompressedSyntax(all, fileName, report, beyondHead) || !checkImageSize(hdr, fileName, report) ||
+        !findPixels(all, fileName, hdr, nullptr, -1, start, order, report))
         return false;
     const qint64 count = qint64(hdr.Columns) * hdr.Rows;
     copyPixelsClearingNegatives(bytes.constData() + start, count, order != set.machineEndian, pixels);

@@ -123,9 +123,47 @@ bool failed(const ImportReport& report)
 
 }  // namespace
 
+namespace {
+
+// The pixels of the next image are read into this room rather than into the
+// document's buffer, which must stay as it is when a load fails; a
+// successful load trades the two. Rooms larger than a mosaic (two
+// megabytes) are not kept: each thread that loads keeps one.
+thread_local std::vector<std::uint16_t> t_dicomRoom;
+constexpr size_t kKeptRoomValues = size_t(1) << 20;
+
+}  // namespace
+
 bool CerebrixZnDoc::loadDicomFormat(const QString& fileName, int frameIndex)
 {
     return withMemory([&] {
+        {
+            // The pixels read straight into their place where the file allows it.
+            dcmhdr hdr = dicomHeader;
+            ScanGeometry geo = geometryOf(*this);
+            LoadedImage image;
+            int detected = 0;
+            std::vector<std::uint16_t>& room = t_dicomRoom;
+            const bool placed =
+                loadDicomImageInPlace(fileName, documentLoaderSettings(*this), hdr, geo, image, &detected, room);
+            if (!placed && room.capacity() > kKeptRoomValues)
+                std::vector<std::uint16_t>().swap(room);
+            if (placed) {
+                if (detected != 0) {
+                    RawDataEndianType = detected;
+                    setStatusBarString(dicomByteOrderStatusText(hdr.DataByteOrder, hdr.ExplicitVR != 0));
+                }
+                dicomHeader = hdr;
+                storeGeometry(*this, geo);
+                ResolutionX = image.columns;
+                ResolutionY = image.rows;
+                storeImage(*this, image);
+                // The document's former buffer is the next room.
+                if (image.pixels.capacity() <= kKeptRoomValues)
+                    room.swap(image.pixels);
+                return true;
+            }
+        }
         QByteArray bytes;
         if (!readFile(fileName, bytes, "Can not open DICOM file: \"%1\" !",
                       "ERROR: Could not allocate memory to read DICOM file:%1 !"))

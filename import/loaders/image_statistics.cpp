@@ -186,6 +186,31 @@ __attribute__((target("avx2"), always_inline)) inline void storeCleared(const un
                             _mm256_max_epi16(wideValues<Swap>(bytes + 2 * i), _mm256_setzero_si256()));
 }
 
+// True when one of the 16-bit words [begin, end) (whole steps of 16) of
+// `bytes` is E0 7F or 7F E0 (the first half of a pixel-data tag in either
+// byte order; a swap keeps that so).
+__attribute__((target("avx2"))) inline bool tagWordsIn(const unsigned char* bytes, qint64 begin, qint64 end)
+{
+    __m256i any = _mm256_setzero_si256();
+    for (qint64 i = begin; i < end; i += 16) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 2 * i));
+        any = _mm256_or_si256(any, _mm256_or_si256(_mm256_cmpeq_epi16(v, _mm256_set1_epi16(qint16(0x7FE0))),
+                                                   _mm256_cmpeq_epi16(v, _mm256_set1_epi16(qint16(0xE07F)))));
+    }
+    return !_mm256_testz_si256(any, any);
+}
+
+inline bool tagWordsByValue(const unsigned char* bytes, qint64 begin, qint64 end)
+{
+    for (qint64 k = begin; k < end; ++k) {
+        std::uint16_t v;
+        std::memcpy(&v, bytes + 2 * k, 2);
+        if (v == 0x7FE0 || v == 0xE07F)
+            return true;
+    }
+    return false;
+}
+
 // The signed run of accumulateRun, blocks of 2048 values at a time: a value
 // counts when it is above t (t = T - 1 for "at least T"); a block of values in
 // 0 .. 4095 goes through smallValueSums, any other through anyValueSums; the
@@ -194,10 +219,12 @@ __attribute__((target("avx2"), always_inline)) inline void storeCleared(const un
 // Swap) and go to `out` (which may be the same place) set to the larger of
 // themselves and 0, each block while it is at hand; `seen` gathers the bits
 // of the values (their sign bits tell whether there was a negative one).
+// `tagWords`, when given, is set when a value read is tagWordsIn's (a block
+// of values in 0 .. 4095 holds none), looked at before it is changed.
 template <bool Strict, bool Clear = false, bool Swap = false>
 __attribute__((target("avx2"))) void accumulateSignedWide(const void* in, qint64 length, int threshold, qint64& sum,
                                                           quint64& sumSq, qint64& count, std::uint16_t* out = nullptr,
-                                                          std::uint16_t* seen = nullptr)
+                                                          std::uint16_t* seen = nullptr, bool* tagWords = nullptr)
 {
     const auto* bytes = static_cast<const unsigned char*>(in);
     const auto* run = static_cast<const std::uint16_t*>(in);
@@ -218,11 +245,16 @@ __attribute__((target("avx2"))) void accumulateSignedWide(const void* in, qint64
             // count); a block with negative ones is cleared while it is at hand.
             if (!smallValueSums<Swap, true>(bytes, i, end, above, sum, sumSq, count, block, out)) {
                 anyValueSums<Swap>(bytes, i, end, above, sum, sumSq, count, block);
+                if (tagWords && !*tagWords)
+                    *tagWords = tagWordsIn(bytes, i, end);
                 storeCleared<Swap>(bytes, i, end, out);
             }
         } else {
-            if (!smallValueSums<Swap>(bytes, i, end, above, sum, sumSq, count, block))
+            if (!smallValueSums<Swap>(bytes, i, end, above, sum, sumSq, count, block)) {
                 anyValueSums<Swap>(bytes, i, end, above, sum, sumSq, count, block);
+                if (tagWords && !*tagWords)
+                    *tagWords = tagWordsIn(bytes, i, end);
+            }
             // In place, a block of no negative values stays as it is.
             if (Clear && (Swap || (_mm256_movemask_epi8(block) & 0xAAAAAAAA) != 0))
                 storeCleared<Swap>(bytes, i, end, out);
@@ -231,6 +263,8 @@ __attribute__((target("avx2"))) void accumulateSignedWide(const void* in, qint64
     }
     if constexpr (Clear) {
         // The last values into place as they are, counted there, then cleared.
+        if (tagWords && !*tagWords)
+            *tagWords = tagWordsByValue(bytes, wholeEnd, length);
         for (qint64 k = wholeEnd; k < length; ++k) {
             std::uint16_t v;
             std::memcpy(&v, bytes + 2 * k, 2);
@@ -368,13 +402,15 @@ namespace {
 __attribute__((target("avx2"))) ImageStatistics dicomStatisticsClearingWide(const void* in, bool swap,
                                                                            std::uint16_t* out, int rows, int columns,
                                                                            int skipRows, quint16 threshold,
-                                                                           bool& hadNegatives)
+                                                                           bool& hadNegatives, bool* tagWords)
 {
     ImageStatistics s;
     const auto* bytes = static_cast<const unsigned char*>(in);
     const int firstRow = std::clamp(skipRows, 0, std::max(rows, 0));
     const qint64 before = qint64(firstRow) * std::max(columns, 0);
     bool negative = false;
+    if (tagWords)
+        *tagWords = tagWordsIn(bytes, 0, before & ~qint64(15)) || tagWordsByValue(bytes, before & ~qint64(15), before);
     if (bytes == reinterpret_cast<const unsigned char*>(out) && !swap) {
         negative = clearNegativesWide(out, before);
     } else {
@@ -390,10 +426,10 @@ __attribute__((target("avx2"))) ImageStatistics dicomStatisticsClearingWide(cons
         const qint64 length = qint64(rows - firstRow) * columns;
         if (swap)
             accumulateSignedWide<false, true, true>(bytes + 2 * before, length, threshold, sum, sumSq, count,
-                                                    out + before, &seen);
+                                                    out + before, &seen, tagWords);
         else
             accumulateSignedWide<false, true, false>(bytes + 2 * before, length, threshold, sum, sumSq, count,
-                                                     out + before, &seen);
+                                                     out + before, &seen, tagWords);
     }
     hadNegatives = negative || seen != 0;
     finishStatistics(s, sum, sumSq, count);
@@ -409,8 +445,19 @@ ImageStatistics dicomStatisticsClearingNegatives(std::uint16_t* pixels, int rows
 }
 
 ImageStatistics copyDicomPixelsWithStatistics(const void* src, bool swap, std::uint16_t* dst, int rows, int columns,
-                                              int skipRows, quint16 threshold, bool& hadNegatives)
+                                              int skipRows, quint16 threshold, bool& hadNegatives, bool* tagWords)
 {
+    if (tagWords) {
+        // The words are looked at before anything is changed.
+        const qint64 count = qint64(std::max(rows, 0)) * std::max(columns, 0);
+        if (!hasWideVectors())
+            *tagWords = tagWordsByValue(static_cast<const unsigned char*>(src), 0, count);
+        else if (src != dst)
+            *tagWords = tagWordsIn(static_cast<const unsigned char*>(src), 0, count & ~qint64(15)) ||
+                        tagWordsByValue(static_cast<const unsigned char*>(src), count & ~qint64(15), count);
+        if (!hasWideVectors() || src != dst)
+            tagWords = nullptr;
+    }
     if (!hasWideVectors()) {
         const qint64 count = qint64(std::max(rows, 0)) * std::max(columns, 0);
         if (src != dst || swap) {
@@ -426,7 +473,7 @@ ImageStatistics copyDicomPixelsWithStatistics(const void* src, bool swap, std::u
         hadNegatives = clearNegativePixels(dst, count);
         return s;
     }
-    return dicomStatisticsClearingWide(src, swap, dst, rows, columns, skipRows, threshold, hadNegatives);
+    return dicomStatisticsClearingWide(src, swap, dst, rows, columns, skipRows, threshold, hadNegatives, tagWords);
 }
 
 void copyPixelsClearingNegatives(const void* src, qint64 count, bool swap, std::uint16_t* dst)

@@ -48,8 +48,12 @@ ImageStatistics dicomStatisticsClearingNegatives(std::uint16_t* pixels, int rows
 
 // The same with the values first copied from src (any alignment; bytes
 // swapped when `swap`; src may be dst itself) to dst: one pass over them.
+// `tagWords`, when given, tells whether a value of src (as it was) is E0 7F
+// or 7F E0, the first half of a pixel-data tag: the search for tags in the
+// pixels then needs no pass of its own.
 ImageStatistics copyDicomPixelsWithStatistics(const void* src, bool swap, std::uint16_t* dst, int rows, int columns,
-                                              int skipRows, quint16 threshold, bool& hadNegatives);
+                                              int skipRows, quint16 threshold, bool& hadNegatives,
+                                              bool* tagWords = nullptr);
 
 // count 16-bit values from src (any alignment; bytes swapped when `swap`)
 // to dst with every negative one set to 0, in one pass: a copy followed by

@@ -32,6 +32,15 @@ struct gehdr;
                                   dcmhdr& hdr, const multi_dcm_info* multi, int frameIndex, ScanGeometry& geometry,
                                   LoadedImage& image, ImportReport& report, int* rawDataEndian = nullptr);
 
+// loadDicomImage of a single-frame file read by itself, its pixels straight
+// into `room`'s buffer, which the image then takes (no copy of the whole
+// file). True only when it could give what loadDicomImage gives; on false
+// nothing is reported or changed but room's values, and the caller reads
+// the file whole. rawDataEndian as for loadDicomImage.
+[[nodiscard]] bool loadDicomImageInPlace(const QString& fileName, const LoaderSettings& settings, dcmhdr& hdr,
+                                         ScanGeometry& geometry, LoadedImage& image, int* rawDataEndian,
+                                         std::vector<std::uint16_t>& room);
+
 // The pixels of a single-frame file of a series whose header hdr (Rows,
 // Columns) came from an earlier file, as loadDicomImage leaves them at stage
 // 0 (machine byte order, negative values 0) but without statistics: into

@@ -167,6 +167,82 @@ TEST_F(DicomImportTest, OneDocumentLoadingTheFilesInTurnGivesEachItsPydicomPixel
     }
 }
 
+// Pixels read straight into the image are searched for tags as a whole file
+// is: tag bytes among the pixel values (in the first 200 KB their last one
+// names the byte order) and after them give what the file read whole gives.
+// The search takes the first tag whose data leave no more than the image's
+// bytes to the end of the file, else the last tag.
+TEST_F(DicomImportTest, TagBytesAmongAndAfterThePixelsGiveWhatTheWholeFileGives)
+{
+    const QByteArray base = fileBytes(fixture("explicit_le.dcm"));
+    const qint64 count = qint64(rawU16(fixture("explicit_le.dcm.u16")).size());
+    // The pixel data are followed by other elements: the search ends at the last tag.
+    const qint64 start = base.indexOf(QByteArray("\xE0\x7F\x10\x00OW", 6)) + 12;
+    ASSERT_GT(base.size(), start + 2 * count);
+    const QByteArray littleTag("\xE0\x7F\x10\x00", 4), bigTag("\x7F\xE0\x00\x10", 4);
+    const auto at = [&](qint64 value, const QByteArray& bytes) {
+        QByteArray b = base;
+        b.replace(start + 2 * value, bytes.size(), bytes);
+        return b;
+    };
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        qint64 pixelsFrom;     // -1: refused with the message
+        const char* message;
+    } cases[] = {
+        {"little_tag.dcm", at(10, littleTag + "OW"), start + 20 + 12, ""},   // the last tag
+        {"tag_word.dcm", at(11, QByteArray("\x7F\xE0\x20\x00", 4)), start, ""},   // no tag: the element differs
+        {"big_tag.dcm", at(100, bigTag), -1, "Read past the end of file"},   // the header read as big-endian
+        // Not followed by "OW": the header is then walked as implicit.
+        {"last_value.dcm", at(count - 2, littleTag), -1, "more than a header element may hold"},
+        {"tag_after.dcm", base + littleTag + QByteArray("OW\0\0\x04\0\0\0abcd", 12), -1, "fewer pixel data"},
+        {"bytes_after.dcm", base + QByteArray("\xFC\xFF\xFC\xFFOB\0\0\x02\0\0\0xy", 14), start, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile out(fixture(c.name));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(c.bytes);
+        out.close();
+        std::vector<std::uint16_t> expected(size_t(count), 0);
+        if (c.pixelsFrom >= 0)
+            for (qint64 i = 0; i < count; ++i) {
+                const auto* v = reinterpret_cast<const unsigned char*>(c.bytes.constData() + c.pixelsFrom + 2 * i);
+                expected[size_t(i)] = std::uint16_t(std::max(0, int(std::int16_t(v[0] | (v[1] << 8)))));
+            }
+        for (int stage = 0; stage < 3; ++stage) {
+            SCOPED_TRACE(stage);
+            CerebrixZnDoc doc;
+            doc.scanPosReadMode = stage;
+            rec.clear();
+            EXPECT_EQ(doc.loadDicomFormat(fixture(c.name), -1), c.pixelsFrom >= 0);
+            const QString message = rec.messages.empty() ? QString() : rec.lastMessageText();
+            EXPECT_TRUE(message.contains(QLatin1String(c.message))) << message.toStdString();
+            // The file read whole, through the loader's function of its bytes.
+            dcmhdr hdr;
+            initDicomHeader(&hdr);
+            LoaderSettings set = documentLoaderSettings(CerebrixZnDoc());
+            set.scanPosReadMode = stage;
+            ScanGeometry geo;
+            LoadedImage image;
+            ImportReport report;
+            ASSERT_EQ(loadDicomImage(c.bytes, fixture(c.name), set, hdr, nullptr, -1, geo, image, report),
+                      c.pixelsFrom >= 0);
+            if (c.pixelsFrom < 0) {
+                EXPECT_EQ(report.text, message);
+                continue;
+            }
+            EXPECT_EQ(doc.ImportBuffer, expected);
+            EXPECT_EQ(image.pixels, expected);
+            EXPECT_EQ(doc.intensityMean, image.stats.intensityMean);
+            EXPECT_EQ(doc.intensityStdDev, image.stats.intensityStdDev);
+            EXPECT_EQ(doc.intensityMin, image.stats.intensityMin);
+            EXPECT_EQ(doc.dicomHeader.DataByteOrder, 1);
+        }
+    }
+}
+
 TEST_F(DicomImportTest, StagesTakeTheSliceGeometryAndMoveCornersToCentres)
 {
     const QJsonObject r = ref("explicit_le.dcm");

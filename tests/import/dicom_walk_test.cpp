@@ -122,3 +122,108 @@ TEST(DicomWalk, ElementsThatDoNotFitAreRefused)
 }
 
 }  // namespace
+
+namespace {
+
+// The tag in either byte order at an even offset p, and two decoys that are no tag.
+void putTag(QByteArray& b, qint64 p, bool big)
+{
+    const char* bytes = big ? "\x7F\xE0\x00\x10" : "\xE0\x7F\x10\x00";
+    b.replace(p, 4, bytes, 4);
+}
+
+}  // namespace
+
+TEST(DicomWalk, AFileInTwoPartsScansAsTheFileInOne)
+{
+    // Tags at known even offsets (one in each byte order, one explicit "OW"),
+    // decoys at an odd offset and with a wrong element; the file is then
+    // split at every even offset, so each tag lies in the head, in the tail
+    // and across the two.
+    QByteArray b(400, char(0x11));
+    const qint64 tags[] = {40, 98, 200, 260, 330};
+    for (qint64 p : tags)
+        putTag(b, p, p == 98);
+    b.replace(204, 2, "OW", 2);
+    b.replace(121, 4, "\xE0\x7F\x10\x00", 4);   // odd offset
+    b.replace(150, 4, "\xE0\x7F\x11\x00", 4);   // another element
+    const auto* d = reinterpret_cast<const unsigned char*>(b.constData());
+    const qint64 size = b.size();
+    for (qint64 h = 0; h <= size; h += 2) {
+        SCOPED_TRACE(h);
+        std::vector<char> tail(b.constData() + h, b.constData() + size);
+        const DicomFileBytes parts(d, h, reinterpret_cast<const unsigned char*>(tail.data()), size);
+        for (qint64 i = 0; i < size; ++i)
+            ASSERT_EQ(parts[i], d[i]);
+        std::vector<qint64> found;
+        int order = 0;
+        for (qint64 p = nextPixelDataTag(parts, 0, size, order); p >= 0; p = nextPixelDataTag(parts, p + 2, size, order)) {
+            found.push_back(p);
+            EXPECT_EQ(order, p == 98 ? 2 : 1);
+        }
+        EXPECT_EQ(found, std::vector<qint64>(std::begin(tags), std::end(tags)));
+        // A limit within the data, and a start past a tag.
+        EXPECT_EQ(nextPixelDataTag(parts, 41, 330, order), 98);
+        EXPECT_EQ(nextPixelDataTag(parts, 201, 330, order), 260);
+        EXPECT_EQ(nextPixelDataTag(parts, 261, 330, order), -1);
+
+        const DicomTagList list = listPixelDataTags(parts, 250);
+        ASSERT_TRUE(list.complete);
+        ASSERT_EQ(list.count, 3);
+        EXPECT_EQ(list.position[2], 200);
+        const DicomByteOrderScan last = lastByteOrderScan(list, parts, 125);   // the first 250 bytes
+        EXPECT_TRUE(last.found);
+        EXPECT_EQ(last.position, 200);
+        EXPECT_TRUE(last.explicitVR);
+        const DicomByteOrderScan first = scanDicomByteOrder(parts, 1000, true);
+        EXPECT_EQ(first.position, 40);
+        EXPECT_FALSE(first.explicitVR);
+        // The pixel search: the explicit tag's data (from 212) hold the last
+        // 188 bytes; an image of 188 bytes is found there, a smaller one at
+        // the last tag (330, implicit: data from 338).
+        const DicomPixelLocation explicitOne = searchPixelDataTags(list, parts, 188);
+        EXPECT_TRUE(explicitOne.found);
+        EXPECT_EQ(explicitOne.start, 212);
+        EXPECT_EQ(searchPixelData(parts, 188).start, 212);
+        const DicomPixelLocation lastOne = searchPixelDataTags(list, parts, 20);
+        EXPECT_EQ(lastOne.start, 338);
+        EXPECT_EQ(lastOne.byteOrder, 1);
+        EXPECT_EQ(searchPixelData(parts, 20).start, 338);
+    }
+}
+
+TEST(DicomWalk, AWalkOverTheHeadOfAFileStopsWhereItNeedsMore)
+{
+    // The small image's header walk over its bytes in two parts: with the
+    // whole header in the head it reads what the whole file gives; with less,
+    // it stops and says so, never looking past the head.
+    const QByteArray whole = smallImage(DataSet::u16(2), "0.5\\0.25");
+    dcmhdr reference;
+    initDicomHeader(&reference);
+    ImportReport report;
+    ASSERT_TRUE(readDicomHeaderBytes(whole, "whole", reference, nullptr, 0, report));
+    const qint64 pixels = whole.size() - 8;   // the pixel data's 8 bytes end the file
+    for (qint64 h = 2; h <= pixels; h += 2) {
+        SCOPED_TRACE(h);
+        std::vector<char> head(whole.constData(), whole.constData() + h);
+        std::vector<char> tail(whole.constData() + h, whole.constData() + whole.size());
+        const DicomFileBytes parts(reinterpret_cast<const unsigned char*>(head.data()), h,
+                                   reinterpret_cast<const unsigned char*>(tail.data()), whole.size());
+        dcmhdr hdr;
+        initDicomHeader(&hdr);
+        ImportReport r;
+        DicomWalkInfo info;
+        const bool ok = readDicomHeaderBytes(parts, "parts", hdr, nullptr, 0, r, &info);
+        if (h == pixels) {
+            EXPECT_TRUE(ok);
+            EXPECT_FALSE(info.beyondHead);
+            EXPECT_EQ(hdr.Rows, 2);
+            EXPECT_EQ(hdr.Columns, 2);
+            EXPECT_EQ(hdr.RowSpacing, reference.RowSpacing);
+            EXPECT_EQ(hdr.ColumnSpacing, reference.ColumnSpacing);
+        } else {
+            EXPECT_FALSE(ok);
+            EXPECT_TRUE(info.beyondHead);
+        }
+    }
+}

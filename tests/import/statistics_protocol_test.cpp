@@ -91,7 +91,9 @@ TEST(ImageStatistics, SumsStayExactOverWideRowsOfExtremeValues)
 // 64-bit sums over the rule, the pixels come out with negatives as 0.
 TEST(ImageStatistics, DicomPassMatchesPlainSumsOverTwelveBitAndOtherBlocks)
 {
-    enum class Fill { Random12, All4095, All4096, One4096, OneNegative, FullRange };
+    // A tag word (E0 7F or 7F E0, the first half of a pixel-data tag) among
+    // skipped rows, in a block of 12-bit values and in the tail.
+    enum class Fill { Random12, All4095, All4096, One4096, OneNegative, FullRange, TagSkipped, TagInBlock, TagInTail };
     const struct {
         int rows, columns;
         Fill fill;
@@ -107,6 +109,9 @@ TEST(ImageStatistics, DicomPassMatchesPlainSumsOverTwelveBitAndOtherBlocks)
         {33, 129, Fill::OneNegative, 2, 100},
         {21, 97, Fill::FullRange, 0, 4096},
         {1, 31, Fill::Random12, 0, 100},       // a tail only
+        {40, 103, Fill::TagSkipped, 5, 0},
+        {64, 64, Fill::TagInBlock, 0, 100},
+        {40, 103, Fill::TagInTail, 5, 0},
     };
     std::uint32_t state = 99;
     const auto next = [&state] {
@@ -125,6 +130,15 @@ TEST(ImageStatistics, DicomPassMatchesPlainSumsOverTwelveBitAndOtherBlocks)
             values[n / 2] = 4096;
         if (c.fill == Fill::OneNegative)
             values[n - 100] = 0xFFF0;   // -16
+        if (c.fill == Fill::TagSkipped)
+            values[7] = 0x7FE0;
+        if (c.fill == Fill::TagInBlock)
+            values[3000] = 0xE07F;
+        if (c.fill == Fill::TagInTail)
+            values[n - 3] = 0x7FE0;
+        const bool tagWord = std::any_of(values.begin(), values.end(), [](std::uint16_t v) {
+            return v == 0x7FE0 || v == 0xE07F;
+        });
         qint64 sum = 0, count = 0;
         quint64 sumSq = 0;
         bool negative = false;
@@ -155,9 +169,11 @@ TEST(ImageStatistics, DicomPassMatchesPlainSumsOverTwelveBitAndOtherBlocks)
                               : way == 1 ? static_cast<const void*>(swapped.data())
                                          : static_cast<const void*>(out.data());
             bool hadNegatives = !negative;
+            bool sawTagWord = !tagWord;
             const ImageStatistics s = copyDicomPixelsWithStatistics(src, way % 2 == 1, out.data(), c.rows, c.columns,
-                                                                    c.skipRows, c.threshold, hadNegatives);
+                                                                    c.skipRows, c.threshold, hadNegatives, &sawTagWord);
             SCOPED_TRACE(testing::Message() << "case " << (&c - cases) << ", way " << way);
+            EXPECT_EQ(sawTagWord, tagWord);
             EXPECT_EQ(s.intensityMean, float(mean));
             EXPECT_EQ(s.intensitySumSq, float(double(sumSq)));
             EXPECT_EQ(s.intensityStdDev, float(std::sqrt(variance > 0.0 ? variance : 0.0)));

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <chrono>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -36,6 +37,10 @@
 #include <fcntl.h>
 #include <sys/uio.h>
 #include <unistd.h>
+#endif
+#if defined(__linux__)
+#include <linux/magic.h>
+#include <sys/vfs.h>
 #endif
 
 namespace {
@@ -201,26 +206,33 @@ bool kernelOrQuit(float fwhm, GaussKernel& kernel)
     return false;
 }
 
-// What a streamed step's threads share: the lock, the changes they wait
-// for and the stop that ends every wait.
+// What a streamed step's threads share: the lock, the changes the workers
+// wait for, the end the reporting thread waits for, and the stop that ends
+// every wait.
 struct StreamShared {
     std::mutex mutex;
     std::condition_variable change;
+    std::condition_variable end;
     bool stop = false;
+    // Under the lock.
+    void stopAll()
+    {
+        stop = true;
+        change.notify_all();
+        end.notify_all();
+    }
     void halt()
     {
-        {
-            const std::lock_guard<std::mutex> lock(mutex);
-            stop = true;
-        }
-        change.notify_all();
+        const std::lock_guard<std::mutex> lock(mutex);
+        stopAll();
     }
 };
 
 // Waits for the disk on a thread of its own while a long write goes on: each
 // call of more() (after the written data were handed to the disk) asks for
 // one more wait until they are stored. The wait before the rename then covers
-// only the last writes, not the whole file. Nothing on devices other than files.
+// only the last writes, not the whole file. Nothing on devices other than
+// files, nor on a file system in memory (nothing to wait for there).
 class BackgroundDiskWait
 {
 public:
@@ -230,7 +242,7 @@ public:
 #if defined(__unix__)
         auto* file = qobject_cast<QFileDevice*>(&device);
         m_handle = file ? file->handle() : -1;
-        if (ownThread && m_handle >= 0)
+        if (ownThread && m_handle >= 0 && !inMemory(m_handle))
             m_thread = std::thread([this] { loop(); });
 #else
         (void)device;
@@ -263,6 +275,17 @@ public:
     }
 
 private:
+    static bool inMemory(int handle)
+    {
+#if defined(__linux__)
+        struct statfs where {};
+        return ::fstatfs(handle, &where) == 0 && where.f_type == TMPFS_MAGIC;
+#else
+        (void)handle;
+        return false;
+#endif
+    }
+
     void loop()
     {
 #if defined(__unix__)
@@ -393,7 +416,8 @@ bool writeSpansAt(QIODevice& device, std::int64_t offset, const SampleSpan* span
 // thread at a time writes every piece finished so far (the system takes one
 // write at a time into a file anyway) while the others go on with their work,
 // so no thread waits for the file. A piece is held in one of `rooms` rooms,
-// free again once the piece is written. Shares the stream's lock and stop.
+// free again once the piece is written. Shares the stream's lock and stop,
+// and tells the stream's end once all `pieces` are written.
 class PieceWriter
 {
 public:
@@ -401,7 +425,8 @@ public:
     // held in those rooms; false stops the stream.
     using Write = std::function<bool(const int* pieces, const int* rooms, int n, QString& why)>;
 
-    PieceWriter(StreamShared& shared, int rooms, Write write) : m_shared(shared), m_write(std::move(write))
+    PieceWriter(StreamShared& shared, int pieces, int rooms, Write write)
+        : m_shared(shared), m_write(std::move(write)), m_pieces(pieces)
     {
         for (int r = rooms - 1; r >= 0; --r)
             m_free.push_back(r);
@@ -426,7 +451,6 @@ public:
         std::unique_lock<std::mutex> lock(m_shared.mutex);
         m_queue.push_back({piece, room});
         ++m_finished;
-        m_shared.change.notify_all();
         if (m_writing)
             return;
         m_writing = true;
@@ -453,13 +477,15 @@ public:
             if (!ok) {
                 m_why = w;
                 m_failed = true;
-                m_shared.stop = true;
+                m_shared.stopAll();
             }
             for (const auto& held : batch)
                 m_free.push_back(held.second);
             m_written += int(batch.size());
             batch.clear();
             m_shared.change.notify_all();
+            if (m_written == m_pieces)
+                m_shared.end.notify_all();
         }
         m_writing = false;
     }
@@ -474,6 +500,7 @@ public:
 private:
     StreamShared& m_shared;
     Write m_write;
+    int m_pieces = 0;
     std::vector<int> m_free;
     std::vector<std::pair<int, int>> m_queue; // (piece, room) finished, not yet written
     int m_finished = 0;
@@ -500,8 +527,7 @@ bool streamPieces(WorkerPool& pool, StreamShared& shared, PieceWriter& writer, i
                 const std::lock_guard<std::mutex> lock(shared.mutex);
                 if (!error)
                     error = std::current_exception();
-                shared.stop = true;
-                shared.change.notify_all();
+                shared.stopAll();
             }
         });
     });
@@ -511,14 +537,16 @@ bool streamPieces(WorkerPool& pool, StreamShared& shared, PieceWriter& writer, i
         running.join();
     });
     bool ok = true;
+    // Reports now and then rather than at every piece: each wake of this
+    // thread would take a processor from a worker.
+    constexpr std::chrono::milliseconds kReportEvery{20};
     for (int reported = 0; ok;) {
         int done = 0;
         bool whole = false;
         {
             std::unique_lock<std::mutex> lock(shared.mutex);
-            shared.change.wait(lock, [&] {
-                return shared.stop || writer.finishedCount() > reported || writer.writtenCount() == count;
-            });
+            shared.end.wait_for(lock, kReportEvery,
+                                [&] { return shared.stop || writer.writtenCount() == count; });
             if (shared.stop)
                 break;
             done = writer.finishedCount();
@@ -633,7 +661,7 @@ bool smoothVolumesThroughFile(CerebrixZnDoc& doc, StepProgress& progress, const 
             return true;
         }
         StreamShared shared;
-        PieceWriter writer(shared, rooms, write);
+        PieceWriter writer(shared, g.volumes, rooms, write);
         std::atomic<int> next{0}, reads{0};
         return streamPieces(pool, shared, writer, g.volumes, &progress, cancelled, [&] {
             for (int v = next++; v < g.volumes; v = next++) {
@@ -734,9 +762,44 @@ bool smoothWholeRun(CerebrixZnDoc& doc, StepProgress& progress, const GaussKerne
             unread = true;
             return false;
         }
+        const int threads = pool.threads();
+        if (threads > 1 && g.volumes >= 2 * threads) {
+            // Each volume whole on one thread, taken one at a time by whichever
+            // thread is free, in one run of the workers: no thread waits for
+            // the others between batches. This thread reports the volumes
+            // done between its own; a cancel stops every thread after its
+            // volume.
+            const std::thread::id reporter = std::this_thread::get_id();
+            std::atomic<int> next{0}, done{0};
+            std::atomic<bool> stop{false};
+            int reported = 0;
+            const auto report = [&] {
+                for (const int upTo = done.load(); reported < upTo && !cancelled; ++reported)
+                    if (!progress.unit(reported + 1, g.volumes)) {
+                        cancelled = true;
+                        stop = true;
+                    }
+            };
+            pool.run(threads, [&](int, int) {
+                const bool reports = std::this_thread::get_id() == reporter;
+                for (int v = next++; v < g.volumes && !stop; v = next++) {
+                    smoothVolumesGauss3D(volumes.get() + v * voxels, 1, voxels, g.columns, g.rows, g.slices, kx, ky,
+                                         kz, nullptr);
+                    ++done;
+                    if (reports)
+                        report();
+                }
+            });
+            report();
+            if (cancelled)
+                return false;
+            showBusyCursor();
+            busyShown = true;
+            return true;
+        }
         // Small volumes go several at a time through one run of the worker
         // threads (each volume whole on one thread).
-        const int batch = gaussVolumesPerRun(voxels, pool.threads());
+        const int batch = gaussVolumesPerRun(voxels, threads);
         for (int v0 = 0; v0 < g.volumes; v0 += batch) {
             const int n = std::min(batch, g.volumes - v0);
             for (int v = v0; v < v0 + n; ++v)
@@ -824,7 +887,7 @@ bool smoothWholeRun(CerebrixZnDoc& doc, StepProgress& progress, const GaussKerne
                 return true;
             }
             StreamShared shared;
-            PieceWriter writer(shared, rooms, write);
+            PieceWriter writer(shared, pieces, rooms, write);
             std::atomic<int> next{0};
             return streamPieces(pool, shared, writer, pieces, nullptr, cancelled, [&] {
                 for (int p = next++; p < pieces; p = next++) {

@@ -303,15 +303,15 @@ TEST_F(DocumentPreprocessingTest, GaussianStepOnSliceFilesThatFailsLeavesNoNewSl
     }
 }
 
-// A cancel in the middle of the stream, with groups already written: no file
-// under the new name, no temporaries, the input untouched (also when the step
-// overwrites it).
+// A cancel in the middle of the stream, with groups already written (formats
+// 2 and 3) or volumes already smoothed (1 and 4): no file under the new name,
+// no temporaries, the input untouched (also when the step overwrites it).
 TEST_F(DocumentPreprocessingTest, GaussianStepCancelledMidStreamLeavesNoFile)
 {
     ThreadsGuard guard;
     NrOfWorkerThreads = 2; // groups of four volumes
     const StcGeometry g{6, 8, 4, 30};
-    for (const int format : {2, 3})
+    for (const int format : {1, 2, 3, 4})
         for (const bool overwrite : {false, true}) {
             CerebrixZnDoc doc;
             makeRun(doc, g, format, driftingSample, QStringLiteral("x%1%2").arg(format).arg(int(overwrite)));

@@ -78,6 +78,17 @@ void gauss3D(benchmark::State& state, int threads)
     }
 }
 
+// Values 0-2000, the same for every Gaussian case.
+std::vector<std::int16_t> gaussInput(size_t voxels)
+{
+    std::vector<std::int16_t> input(voxels);
+    std::mt19937 gen(4);
+    std::uniform_int_distribution<int> value(0, 2000);
+    for (std::int16_t& v : input)
+        v = std::int16_t(value(gen));
+    return input;
+}
+
 // One volume of nx x ny x nz (arguments 0-2) on `threads` (argument 3), FWHM
 // 2 voxels on every axis; compare_gauss3d.py sets scipy.ndimage beside it.
 void BM_Gauss3DVolume(benchmark::State& state)
@@ -87,11 +98,8 @@ void BM_Gauss3DVolume(benchmark::State& state)
     QString why;
     (void)makeGaussKernel(2.0f, k, why);
     WorkerPool pool(int(state.range(3)));
-    std::vector<std::int16_t> input(size_t(nx) * ny * nz), data;
-    std::mt19937 gen(4);
-    std::uniform_int_distribution<int> value(0, 2000);
-    for (std::int16_t& v : input)
-        v = std::int16_t(value(gen));
+    const std::vector<std::int16_t> input = gaussInput(size_t(nx) * ny * nz);
+    std::vector<std::int16_t> data;
     for (auto _ : state) {
         state.PauseTiming();
         data = input;
@@ -111,11 +119,8 @@ void BM_Gauss3DVolumeHeapShift(benchmark::State& state)
     GaussKernel k;
     QString why;
     (void)makeGaussKernel(2.0f, k, why);
-    std::vector<std::int16_t> input(size_t(n) * n * n), data;
-    std::mt19937 gen(4);
-    std::uniform_int_distribution<int> value(0, 2000);
-    for (std::int16_t& v : input)
-        v = std::int16_t(value(gen));
+    const std::vector<std::int16_t> input = gaussInput(size_t(n) * n * n);
+    std::vector<std::int16_t> data;
     for (auto _ : state) {
         state.PauseTiming();
         data = input;

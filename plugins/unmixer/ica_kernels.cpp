@@ -403,15 +403,18 @@ std::vector<double> covarianceOf(const double* X, std::size_t N, int T, const do
     std::vector<std::atomic<std::size_t>> left(split);
     std::vector<std::atomic<bool>> centredChunk(split);
     std::size_t added = 0; // chunks in R
-    const auto buffer = [&] {
+    // the last of `kept` (under the lock), else an empty buffer
+    const auto take = [&](std::vector<std::vector<double>>& kept) {
         std::vector<double> own;
-        {
-            const std::lock_guard<std::mutex> hold(lock);
-            if (!spare.empty()) {
-                own = std::move(spare.back());
-                spare.pop_back();
-            }
+        const std::lock_guard<std::mutex> hold(lock);
+        if (!kept.empty()) {
+            own = std::move(kept.back());
+            kept.pop_back();
         }
+        return own;
+    };
+    const auto buffer = [&] {
+        std::vector<double> own = take(spare);
         if (own.empty())
             own = plugnum::largeZeros(tp * tp);
         else
@@ -419,15 +422,7 @@ std::vector<double> covarianceOf(const double* X, std::size_t N, int T, const do
         return own;
     };
     // a panel for the chunk kernel, given back when the task is done
-    const auto panel = [&] {
-        std::vector<double> own;
-        const std::lock_guard<std::mutex> hold(lock);
-        if (!panels.empty()) {
-            own = std::move(panels.back());
-            panels.pop_back();
-        }
-        return own;
-    };
+    const auto panel = [&] { return take(panels); };
     const auto givePanel = [&](std::vector<double>&& own) {
         const std::lock_guard<std::mutex> hold(lock);
         panels.push_back(std::move(own));

@@ -138,6 +138,15 @@ while queue:
 print(' '.join(map(str, entries)), ties)
 )py";
 
+// The rule's entries for source on target, then its tie count.
+std::vector<double> mappingRule(const SurfaceMesh& source, const SurfaceMesh& target)
+{
+    QTemporaryDir dir;
+    writeMeshForRule(dir.filePath("s.bin"), source);
+    writeMeshForRule(dir.filePath("t.bin"), target);
+    return referenceNumbers(QString::fromLatin1(kMappingRule), {dir.filePath("s.bin"), dir.filePath("t.bin")});
+}
+
 TEST(SphereMapping, EqualsTheRuleOnAnUnevenTargetWithTiesAndDeletedVertices)
 {
     SKIP_WITHOUT_PYTHON("numpy");
@@ -159,11 +168,7 @@ TEST(SphereMapping, EqualsTheRuleOnAnUnevenTargetWithTiesAndDeletedVertices)
         source.vertexY[v] = std::round(2 * source.vertexY[v]) / 2;
         source.vertexZ[v] = std::round(2 * source.vertexZ[v]) / 2;
     }
-    QTemporaryDir dir;
-    writeMeshForRule(dir.filePath("s.bin"), source);
-    writeMeshForRule(dir.filePath("t.bin"), target);
-    const std::vector<double> rule =
-        referenceNumbers(QString::fromLatin1(kMappingRule), {dir.filePath("s.bin"), dir.filePath("t.bin")});
+    const std::vector<double> rule = mappingRule(source, target);
     ASSERT_EQ(rule.size(), size_t(source.nrOfVertices) + 1);
     EXPECT_GT(rule.back(), 100) << "searches decided by a tie";
     std::vector<int> expected(rule.begin(), rule.end() - 1);
@@ -195,11 +200,7 @@ TEST(SphereMapping, FarSourceVerticesAndDeletedTargetsGiveTheRulesEntriesOnAnyTh
         if (v % 41 == 3 || std::hypot(target.vertexX[v] - 128, target.vertexY[v] - 128, target.vertexZ[v] - 208) < 15)
             target.colorCodes[v] = -1;
     target.noDeletedRegions = false;
-    QTemporaryDir dir;
-    writeMeshForRule(dir.filePath("s.bin"), source);
-    writeMeshForRule(dir.filePath("t.bin"), target);
-    const std::vector<double> rule =
-        referenceNumbers(QString::fromLatin1(kMappingRule), {dir.filePath("s.bin"), dir.filePath("t.bin")});
+    const std::vector<double> rule = mappingRule(source, target);
     ASSERT_EQ(rule.size(), size_t(source.nrOfVertices) + 1);
     const std::vector<int> expected(rule.begin(), rule.end() - 1);
     const auto unset = std::count(expected.begin(), expected.end(), -1);

@@ -143,11 +143,6 @@ bool showTimeOutMessageBox(const QString& text, int seconds, QWidget* parent, co
 
 void setStatusBarString(const QString& text)
 {
-    // Most texts hold no line break (a loader shows one for every file of a series).
-    if (!text.contains(u'<')) {
-        feedbackSink().setStatus(text);
-        return;
-    }
     QString shown = text;
     shown.remove(QStringLiteral("<br>"));
     shown.remove(QStringLiteral("<br />"));

@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr qint64 kPage = 4096;
 
 QString shown(const QString& path)
 {
@@ -93,6 +92,12 @@ bool openRegularFile(QFile& file, QString& why, qint64 maxBytes, QIODevice::Open
     return true;
 }
 
+qint64 bytesToHalfPage(const void* at)
+{
+    const auto address = qint64(reinterpret_cast<std::uintptr_t>(at) % kFilePage);
+    return (kFilePage / 2 - address + kFilePage) % kFilePage;
+}
+
 int openRegularFileDescriptor(const QString& path, qint64& size, QString& why, qint64 maxBytes)
 {
     if (path.isEmpty() || path.startsWith(u':')) {
@@ -137,8 +142,8 @@ bool readRegularFile(const QString& path, QByteArray& out, QString& why, qint64 
     // kernel's copy into memory that lies a few bytes off them runs several
     // times slower on some processors. The room before them is given up below
     // (dropping the front of an array moves its start, nothing is copied).
-    QByteArray bytes(size + kPage, Qt::Uninitialized);
-    const qint64 skip = qint64((kPage / 2 - (reinterpret_cast<std::uintptr_t>(bytes.constData()) % kPage)) % kPage);
+    QByteArray bytes(size + kFilePage, Qt::Uninitialized);
+    const qint64 skip = bytesToHalfPage(bytes.constData());
     qint64 got = 0;
     int readError = 0;
     while (got < size) {

@@ -40,6 +40,13 @@ bool readRegularFile(const QString& path, QByteArray& out, QString& why, qint64 
 // the reason openRegularFile gives. The caller closes it.
 int openRegularFileDescriptor(const QString& path, qint64& size, QString& why, qint64 maxBytes = kAnyFileSize);
 
+// The kernel's copy of a file's bytes into memory lying a few bytes past the
+// file's page boundaries runs several times slower on some processors, so
+// the readers place bytes half a page off them: how many bytes past `at`
+// the next address half a page past a page boundary lies.
+constexpr qint64 kFilePage = 4096;
+qint64 bytesToHalfPage(const void* at);
+
 // A reader's own message with the reason openRegularFile gave, unless the
 // file is simply not there: then the message says all.
 QString withOpenReason(const QString& message, const QString& path, const QString& why);

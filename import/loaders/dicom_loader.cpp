@@ -1,5 +1,6 @@
 #include "import/loaders/scanner_loaders.h"
 
+#include "foundation/regular_file.h"
 #include "foundation/string_helpers.h"
 #include "import/headers/dicom_header.h"
 #include "import/headers/dicom_walk.h"
@@ -310,11 +311,7 @@ namespace {
 // bytes followed the start of its pixels (a series' files mostly end in the
 // same pixels and elements, whatever the length of their headers, so the
 // next file is first read as if laid out alike).
-// The kernel's copy of a file's bytes into memory that lies a few bytes
-// past them modulo a page runs several times slower on some processors:
-// the head lies half a page off (as whole-file reads place their bytes).
-constexpr qint64 kPage = 4096;
-
+// The head lies half a page off, as whole-file reads place their bytes.
 struct HeadRoom {
     std::unique_ptr<char[]> storage;
     char* bytes = nullptr;   // half a page past a page boundary
@@ -325,9 +322,8 @@ struct HeadRoom {
     char* reserve(qint64 n, qint64 keep)
     {
         if (n > capacity) {
-            std::unique_ptr<char[]> larger(new char[size_t(n + kPage)]);
-            const auto address = reinterpret_cast<std::uintptr_t>(larger.get());
-            char* at = larger.get() + (kPage / 2 - qint64(address % kPage) + kPage) % kPage;
+            std::unique_ptr<char[]> larger(new char[size_t(n + kFilePage)]);
+            char* at = larger.get() + bytesToHalfPage(larger.get());
             if (keep > 0)
                 std::memcpy(at, bytes, size_t(keep));
             storage = std::move(larger);
@@ -348,7 +344,7 @@ struct HeadRoom {
 // in that slow band.
 bool slowCopy(const void* room, qint64 start)
 {
-    const qint64 apart = (qint64(reinterpret_cast<std::uintptr_t>(room) % kPage) - start % kPage + kPage) % kPage;
+    const qint64 apart = (qint64(reinterpret_cast<std::uintptr_t>(room) % kFilePage) - start % kFilePage + kFilePage) % kFilePage;
     return apart > 0 && apart < 64;
 }
 thread_local HeadRoom t_head;

@@ -143,6 +143,12 @@ bool showTimeOutMessageBox(const QString& text, int seconds, QWidget* parent, co
 
 void setStatusBarString(const QString& text)
 {
+    // Most texts hold no tag (a loader shows one for every file of a series):
+    // one scan for '<' instead of two searches for the line breaks.
+    if (!text.contains(u'<')) {
+        feedbackSink().setStatus(text);
+        return;
+    }
     QString shown = text;
     shown.remove(QStringLiteral("<br>"));
     shown.remove(QStringLiteral("<br />"));

@@ -171,7 +171,8 @@ __attribute__((target("avx2"))) inline bool shiftedValueSums(const unsigned char
                 const __m256i y01 = _mm256_adds_epu16(y0, y1);
                 pairs = _mm256_or_si256(pairs, y01);
                 counts = _mm256_add_epi8(counts, _mm256_min_epu8(_mm256_packus_epi16(y0, y1), oneBytes));
-                squares = _mm256_add_epi32(squares, _mm256_add_epi32(_mm256_madd_epi16(y0, y0), _mm256_madd_epi16(y1, y1)));
+                squares =
+                    _mm256_add_epi32(squares, _mm256_add_epi32(_mm256_madd_epi16(y0, y0), _mm256_madd_epi16(y1, y1)));
                 narrow = _mm256_add_epi16(narrow, y01);
             }
             sums = _mm256_add_epi32(sums, _mm256_madd_epi16(narrow, ones));
@@ -490,11 +491,13 @@ __attribute__((target("avx2"))) ImageStatistics dicomStatisticsClearingWide(cons
             *tagWords = false;
     } else if (inPlace) {
         if (tagWords)
-            *tagWords = tagWordsIn(bytes, 0, before & ~qint64(15)) || tagWordsByValue(bytes, before & ~qint64(15), before);
+            *tagWords =
+                tagWordsIn(bytes, 0, before & ~qint64(15)) || tagWordsByValue(bytes, before & ~qint64(15), before);
         negative = clearNegativesWide(out, before);
     } else {
         if (tagWords)
-            *tagWords = tagWordsIn(bytes, 0, before & ~qint64(15)) || tagWordsByValue(bytes, before & ~qint64(15), before);
+            *tagWords =
+                tagWordsIn(bytes, 0, before & ~qint64(15)) || tagWordsByValue(bytes, before & ~qint64(15), before);
         // The sign bits of the values, before the copy (which may be in place).
         for (qint64 k = 0; k < before && !negative; ++k)
             negative = (swap ? bytes[2 * k] : bytes[2 * k + 1]) & 0x80;

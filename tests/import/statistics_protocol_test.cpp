@@ -98,9 +98,21 @@ TEST(ImageStatistics, DicomPassMatchesPlainSumsOverTwelveBitAndOtherBlocks)
     // the largest squares a block of values near the threshold may hold in
     // every lane; one more is past that bound. A negative value or one above
     // 4095 among skipped rows.
-    enum class Fill {
-        Random12, All4095, All4096, One4096, OneNegative, FullRange, TagSkipped, TagInBlock, TagInTail,
-        AtShiftBound, PastShiftBound, NegativeSkipped, LargeSkipped
+    enum class Fill
+    {
+        Random12,
+        All4095,
+        All4096,
+        One4096,
+        OneNegative,
+        FullRange,
+        TagSkipped,
+        TagInBlock,
+        TagInTail,
+        AtShiftBound,
+        PastShiftBound,
+        NegativeSkipped,
+        LargeSkipped
     };
     const struct {
         int rows, columns;

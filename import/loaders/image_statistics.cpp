@@ -142,6 +142,60 @@ __attribute__((target("avx2"))) inline bool smallValueSums(const unsigned char* 
     return true;
 }
 
+// The same, for a threshold t of 0 .. 16383, through y = v - t for the values
+// above t and 0 for the others (count, sum and squares of v follow from those
+// of y). Two y at the same place of two steps of 16 sum, saturated, to at
+// most 8191 unless the block is refused: then every value lies in 0 .. 8191 + t
+// (no negative one, no tag word), the sums of four such pairs fit 16-bit
+// lanes, the squares of 1,024 values fit 32-bit lanes (at most 32 x 2 x 8191^2
+// < 2^32) and the counts bytes. Nothing is added when the block is refused.
+template <bool Swap, bool Store = false>
+__attribute__((target("avx2"))) inline bool shiftedValueSums(const unsigned char* bytes, qint64 begin, qint64 end,
+                                                             int t, qint64& sum, quint64& sumSq, qint64& count,
+                                                             std::uint16_t* out = nullptr)
+{
+    const __m256i ones = _mm256_set1_epi16(1), oneBytes = _mm256_set1_epi8(1);
+    const __m256i shift = _mm256_set1_epi16(qint16(t));
+    __m256i pairs = _mm256_setzero_si256(), sums = pairs, counts = pairs, wideSquares = pairs;
+    for (qint64 i = begin; i < end;) {
+        __m256i squares = _mm256_setzero_si256();
+        for (const qint64 half = std::min(end, i + 1024); i < half;) {
+            __m256i narrow = _mm256_setzero_si256();
+            for (const qint64 group = std::min(half, i + 128); i < group; i += 32) {
+                const __m256i v0 = wideValues<Swap>(bytes + 2 * i), v1 = wideValues<Swap>(bytes + 2 * i + 32);
+                if constexpr (Store) {
+                    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), v0);
+                    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i + 16), v1);
+                }
+                const __m256i y0 = _mm256_subs_epu16(v0, shift), y1 = _mm256_subs_epu16(v1, shift);
+                const __m256i y01 = _mm256_adds_epu16(y0, y1);
+                pairs = _mm256_or_si256(pairs, y01);
+                counts = _mm256_add_epi8(counts, _mm256_min_epu8(_mm256_packus_epi16(y0, y1), oneBytes));
+                squares =
+                    _mm256_add_epi32(squares, _mm256_add_epi32(_mm256_madd_epi16(y0, y0), _mm256_madd_epi16(y1, y1)));
+                narrow = _mm256_add_epi16(narrow, y01);
+            }
+            sums = _mm256_add_epi32(sums, _mm256_madd_epi16(narrow, ones));
+        }
+        wideSquares = _mm256_add_epi64(wideSquares,
+                                       _mm256_add_epi64(_mm256_cvtepu32_epi64(_mm256_castsi256_si128(squares)),
+                                                        _mm256_cvtepu32_epi64(_mm256_extracti128_si256(squares, 1))));
+    }
+    if (!_mm256_testz_si256(pairs, _mm256_set1_epi16(qint16(0xE000))))
+        return false;
+    const qint64 ySum = laneSum<qint32, qint64>(sums);
+    alignas(32) quint64 lanes[4];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), wideSquares);
+    const quint64 ySquares = lanes[0] + lanes[1] + lanes[2] + lanes[3];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), _mm256_sad_epu8(counts, _mm256_setzero_si256()));
+    const qint64 n = qint64(lanes[0] + lanes[1] + lanes[2] + lanes[3]);
+    // v = y + t for every counted value.
+    sum += ySum + qint64(t) * n;
+    sumSq += ySquares + 2 * quint64(t) * quint64(ySum) + quint64(t) * quint64(t) * quint64(n);
+    count += n;
+    return true;
+}
+
 // The same for any values [begin, end) (whole steps of 16): the sums of
 // pairs and of pairs of squares from multiply-adds (a square pair is at most
 // 2^31, exact as an unsigned lane, split into 16-bit halves); blocks of 4096
@@ -200,6 +254,23 @@ __attribute__((target("avx2"))) inline bool tagWordsIn(const unsigned char* byte
     return !_mm256_testz_si256(any, any);
 }
 
+// True when every one of the first `count` values of `bytes` lies in
+// 0 .. 4095: none of them is negative or a tag word.
+__attribute__((target("avx2"))) inline bool twelveBitValues(const unsigned char* bytes, qint64 count)
+{
+    __m256i bits = _mm256_setzero_si256();
+    const qint64 whole = count & ~qint64(15);
+    for (qint64 i = 0; i < whole; i += 16)
+        bits = _mm256_or_si256(bits, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 2 * i)));
+    std::uint16_t tail = 0;
+    for (qint64 k = whole; k < count; ++k) {
+        std::uint16_t v;
+        std::memcpy(&v, bytes + 2 * k, 2);
+        tail |= v;
+    }
+    return _mm256_testz_si256(bits, _mm256_set1_epi16(qint16(0xF000))) && (tail & 0xF000u) == 0;
+}
+
 inline bool tagWordsByValue(const unsigned char* bytes, qint64 begin, qint64 end)
 {
     for (qint64 k = begin; k < end; ++k) {
@@ -212,15 +283,16 @@ inline bool tagWordsByValue(const unsigned char* bytes, qint64 begin, qint64 end
 }
 
 // The signed run of accumulateRun, blocks of 2048 values at a time: a value
-// counts when it is above t (t = T - 1 for "at least T"); a block of values in
-// 0 .. 4095 goes through smallValueSums, any other through anyValueSums; the
-// tail through accumulateRun. The sums are the same integers.
+// counts when it is above t (t = T - 1 for "at least T"); a block that
+// shiftedValueSums (t of 0 .. 16383) or else smallValueSums takes goes through
+// it, any other through anyValueSums; the tail through accumulateRun. The
+// sums are the same integers.
 // With Clear, the values come from `in` (any alignment, bytes swapped with
 // Swap) and go to `out` (which may be the same place) set to the larger of
 // themselves and 0, each block while it is at hand; `seen` gathers the bits
 // of the values (their sign bits tell whether there was a negative one).
 // `tagWords`, when given, is set when a value read is tagWordsIn's (a block
-// of values in 0 .. 4095 holds none), looked at before it is changed.
+// either of those takes holds none), looked at before it is changed.
 template <bool Strict, bool Clear = false, bool Swap = false>
 __attribute__((target("avx2"))) void accumulateSignedWide(const void* in, qint64 length, int threshold, qint64& sum,
                                                           quint64& sumSq, qint64& count, std::uint16_t* out = nullptr,
@@ -233,6 +305,7 @@ __attribute__((target("avx2"))) void accumulateSignedWide(const void* in, qint64
         return;   // no signed 16-bit value is above it
     // Above 32766 nothing counts; the compare with 32767 keeps that.
     const __m256i above = _mm256_set1_epi16(qint16(std::min(t, 32767)));
+    const bool shifted = t >= 0 && t <= 16383;
     __m256i bits = _mm256_setzero_si256();
     constexpr qint64 kBlock = 2048;
     const qint64 wholeEnd = length & ~qint64(31);
@@ -243,14 +316,16 @@ __attribute__((target("avx2"))) void accumulateSignedWide(const void* in, qint64
         if (Clear && !inPlace) {
             // The values go out as they are counted (the source stays for a second
             // count); a block with negative ones is cleared while it is at hand.
-            if (!smallValueSums<Swap, true>(bytes, i, end, above, sum, sumSq, count, block, out)) {
+            if (!(shifted ? shiftedValueSums<Swap, true>(bytes, i, end, t, sum, sumSq, count, out)
+                          : smallValueSums<Swap, true>(bytes, i, end, above, sum, sumSq, count, block, out))) {
                 anyValueSums<Swap>(bytes, i, end, above, sum, sumSq, count, block);
                 if (tagWords && !*tagWords)
                     *tagWords = tagWordsIn(bytes, i, end);
                 storeCleared<Swap>(bytes, i, end, out);
             }
         } else {
-            if (!smallValueSums<Swap>(bytes, i, end, above, sum, sumSq, count, block)) {
+            if (!(shifted ? shiftedValueSums<Swap>(bytes, i, end, t, sum, sumSq, count)
+                          : smallValueSums<Swap>(bytes, i, end, above, sum, sumSq, count, block))) {
                 anyValueSums<Swap>(bytes, i, end, above, sum, sumSq, count, block);
                 if (tagWords && !*tagWords)
                     *tagWords = tagWordsIn(bytes, i, end);
@@ -409,11 +484,20 @@ __attribute__((target("avx2"))) ImageStatistics dicomStatisticsClearingWide(cons
     const int firstRow = std::clamp(skipRows, 0, std::max(rows, 0));
     const qint64 before = qint64(firstRow) * std::max(columns, 0);
     bool negative = false;
-    if (tagWords)
-        *tagWords = tagWordsIn(bytes, 0, before & ~qint64(15)) || tagWordsByValue(bytes, before & ~qint64(15), before);
-    if (bytes == reinterpret_cast<const unsigned char*>(out) && !swap) {
+    const bool inPlace = bytes == reinterpret_cast<const unsigned char*>(out) && !swap;
+    if (inPlace && twelveBitValues(bytes, before)) {
+        // Nothing to clear and no tag word: the rows stay as they are.
+        if (tagWords)
+            *tagWords = false;
+    } else if (inPlace) {
+        if (tagWords)
+            *tagWords =
+                tagWordsIn(bytes, 0, before & ~qint64(15)) || tagWordsByValue(bytes, before & ~qint64(15), before);
         negative = clearNegativesWide(out, before);
     } else {
+        if (tagWords)
+            *tagWords =
+                tagWordsIn(bytes, 0, before & ~qint64(15)) || tagWordsByValue(bytes, before & ~qint64(15), before);
         // The sign bits of the values, before the copy (which may be in place).
         for (qint64 k = 0; k < before && !negative; ++k)
             negative = (swap ? bytes[2 * k] : bytes[2 * k + 1]) & 0x80;

@@ -86,14 +86,34 @@ TEST(ImageStatistics, SumsStayExactOverWideRowsOfExtremeValues)
 }
 
 // The DICOM pass (copied, swapped or in place) over images whose blocks of
-// 2048 values are 12-bit (summed in narrow lanes) or not (a value of 4096 or
-// a negative one in a single block): the statistics equal those of plain
-// 64-bit sums over the rule, the pixels come out with negatives as 0.
+// 2048 values are 12-bit (summed in narrow lanes), lie just above the
+// threshold, or not (a value of 4096 or a negative one in a single block):
+// the statistics equal those of plain 64-bit sums over the rule, the pixels
+// come out with negatives as 0.
 TEST(ImageStatistics, DicomPassMatchesPlainSumsOverTwelveBitAndOtherBlocks)
 {
     // A tag word (E0 7F or 7F E0, the first half of a pixel-data tag) among
     // skipped rows, in a block of 12-bit values and in the tail.
-    enum class Fill { Random12, All4095, All4096, One4096, OneNegative, FullRange, TagSkipped, TagInBlock, TagInTail };
+    // Above the threshold T, values of T - 1 + 8191 and 0 in turns of 16 put
+    // the largest squares a block of values near the threshold may hold in
+    // every lane; one more is past that bound. A negative value or one above
+    // 4095 among skipped rows.
+    enum class Fill
+    {
+        Random12,
+        All4095,
+        All4096,
+        One4096,
+        OneNegative,
+        FullRange,
+        TagSkipped,
+        TagInBlock,
+        TagInTail,
+        AtShiftBound,
+        PastShiftBound,
+        NegativeSkipped,
+        LargeSkipped
+    };
     const struct {
         int rows, columns;
         Fill fill;
@@ -112,6 +132,13 @@ TEST(ImageStatistics, DicomPassMatchesPlainSumsOverTwelveBitAndOtherBlocks)
         {40, 103, Fill::TagSkipped, 5, 0},
         {64, 64, Fill::TagInBlock, 0, 100},
         {40, 103, Fill::TagInTail, 5, 0},
+        {64, 64, Fill::AtShiftBound, 0, 100},
+        {64, 64, Fill::AtShiftBound, 3, 16384},
+        {48, 96, Fill::AtShiftBound, 1, 1},
+        {64, 64, Fill::PastShiftBound, 0, 100},
+        {64, 64, Fill::AtShiftBound, 0, 16385},   // summed the other ways
+        {40, 103, Fill::NegativeSkipped, 5, 100},
+        {40, 103, Fill::LargeSkipped, 5, 100},
     };
     std::uint32_t state = 99;
     const auto next = [&state] {
@@ -126,6 +153,14 @@ TEST(ImageStatistics, DicomPassMatchesPlainSumsOverTwelveBitAndOtherBlocks)
                         : c.fill == Fill::All4096   ? 4096
                         : c.fill == Fill::FullRange ? std::uint16_t(next())
                                                     : std::uint16_t(next() % 4096);
+        if (c.fill == Fill::AtShiftBound || c.fill == Fill::PastShiftBound)
+            for (size_t i = 0; i < n; ++i)
+                values[i] = i % 32 < 16 ? std::uint16_t(c.threshold - 1 + (c.fill == Fill::AtShiftBound ? 8191 : 8192))
+                                        : std::uint16_t(0);
+        if (c.fill == Fill::NegativeSkipped)
+            values[9] = 0xFFFE;   // -2
+        if (c.fill == Fill::LargeSkipped)
+            values[9] = 5000;
         if (c.fill == Fill::One4096)
             values[n / 2] = 4096;
         if (c.fill == Fill::OneNegative)

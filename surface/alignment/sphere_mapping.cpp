@@ -104,10 +104,11 @@ void mapSphereToSphere(const SurfaceMesh& source, const SurfaceMesh& target, std
     if (std::max(n, target.nrOfVertices) < 4096)
         pool = nullptr;
     const int threads = pool ? pool->threads() : 1;
-    // Both meshes' rings made flat and the target's cells, in pieces on all threads.
+    // Both meshes' rings made flat (with the target's deleted marks and what
+    // its cells are laid out by) and the target's cells, in pieces on all threads.
     FlatRingTable targetRings, sourceRings;
     flattenRings({{target.neighbors.get(), target.nrOfVertices, &targetRings, target.vertexX.data(), target.vertexY.data(),
-                   target.vertexZ.data()},
+                   target.vertexZ.data(), target.colorCodes.data()},
                   {source.neighbors.get(), n, &sourceRings, source.vertexX.data(), source.vertexY.data(),
                    source.vertexZ.data()}},
                  pool);

@@ -19,6 +19,18 @@ int pieceStart(int n, int pieces, int c)
 
 }  // namespace
 
+void PointSpread::merge(const PointSpread& p)
+{
+    edgeSum += p.edgeSum, edgeCount += p.edgeCount;
+    if (!p.seen)
+        return;
+    for (int a = 0; a < 3; ++a) {
+        lo[a] = seen ? std::min(lo[a], p.lo[a]) : p.lo[a];
+        hi[a] = seen ? std::max(hi[a], p.hi[a]) : p.hi[a];
+    }
+    seen = true;
+}
+
 void flattenRings(std::initializer_list<RingsToFlatten> meshes, WorkerPool* pool)
 {
     // Pieces of every mesh's vertices in one list, each piece counted, then
@@ -31,6 +43,8 @@ void flattenRings(std::initializer_list<RingsToFlatten> meshes, WorkerPool* pool
         int first, end;
         int begin = 0;  // where its entries go
         bool outside = false;
+        bool anyDeleted = false;
+        PointSpread spread{};
     };
     int most = 0;
     for (const RingsToFlatten& m : meshes) {
@@ -40,6 +54,8 @@ void flattenRings(std::initializer_list<RingsToFlatten> meshes, WorkerPool* pool
         m.table->offsets[0] = 0;
         if (m.x)
             m.table->points.resize(size_t(n));
+        if (m.x && m.codes)
+            m.table->deleted.resize(size_t(n));
     }
     const int count = pool && most > 4096 ? 8 * pool->threads() : 1;
     const size_t meshCount = meshes.size();
@@ -88,7 +104,44 @@ void flattenRings(std::initializer_list<RingsToFlatten> meshes, WorkerPool* pool
             offsets[v + 1] = at;
         }
         piece.outside = out;
+        if (const RingsToFlatten& m = *piece.mesh; m.x && m.codes) {
+            // What the cells are laid out by, while the piece is at hand: the
+            // finite kept points, and the edges of every 16th vertex to
+            // vertices of the mesh.
+            unsigned char* deleted = m.table->deleted.data();
+            PointSpread spread;
+            bool any = false;
+            for (int v = piece.first; v < piece.end; ++v) {
+                const bool gone = m.codes[v] < 0;
+                deleted[v] = gone ? 1 : 0;
+                any |= gone;
+                const float x = m.x[v], y = m.y[v], z = m.z[v];
+                if (gone || !std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z))
+                    continue;
+                spread.lo[0] = std::min(spread.lo[0], x), spread.hi[0] = std::max(spread.hi[0], x);
+                spread.lo[1] = std::min(spread.lo[1], y), spread.hi[1] = std::max(spread.hi[1], y);
+                spread.lo[2] = std::min(spread.lo[2], z), spread.hi[2] = std::max(spread.hi[2], z);
+                spread.seen = true;
+            }
+            // (Where the piece's first vertex begins is the piece's own: the one before may not be written yet.)
+            for (int v = (piece.first + 15) / 16 * 16; v < piece.end; v += 16)
+                for (int k = v == piece.first ? piece.begin : offsets[v]; k < offsets[v + 1]; ++k) {
+                    const int u = neighbours[k];
+                    if (u < 0 || u >= n)
+                        continue;
+                    const double d = vertexDistance(m.x[u], m.y[u], m.z[u], m.x[v], m.y[v], m.z[v]);
+                    if (std::isfinite(d))
+                        spread.edgeSum += d, ++spread.edgeCount;
+                }
+            piece.spread = spread;
+            piece.anyDeleted = any;
+        }
     });
+    for (const Piece& piece : pieces)
+        if (piece.mesh->x && piece.mesh->codes) {
+            piece.mesh->table->keptSpread.merge(piece.spread);
+            piece.mesh->table->anyDeleted |= piece.anyDeleted;
+        }
     for (const RingsToFlatten& m : meshes) {
         if (std::none_of(pieces.begin(), pieces.end(), [&](const Piece& p) { return p.mesh == &m && p.outside; }))
             continue;
@@ -138,7 +191,7 @@ void VertexSearch::makePoints(WorkerPool* pool)
 
 VertexSearch::VertexSearch(const SurfaceMesh& m, Deleted deleted, WorkerPool* pool, FlatRingTable&& rings)
 {
-    setUp(m, deleted, pool);
+    setUp(m, deleted, pool, &rings);
     if (m_n == 0)
         return;
     m_offsets = std::move(rings.offsets);
@@ -148,7 +201,7 @@ VertexSearch::VertexSearch(const SurfaceMesh& m, Deleted deleted, WorkerPool* po
         makePoints(pool);
 }
 
-void VertexSearch::setUp(const SurfaceMesh& m, Deleted deleted, WorkerPool* pool)
+void VertexSearch::setUp(const SurfaceMesh& m, Deleted deleted, WorkerPool* pool, FlatRingTable* table)
 {
     const size_t n = size_t(std::max(m.nrOfVertices, 0));
     if (!m.holdsMesh() || m.vertexX.size() < n || m.vertexY.size() < n || m.vertexZ.size() < n ||
@@ -158,12 +211,22 @@ void VertexSearch::setUp(const SurfaceMesh& m, Deleted deleted, WorkerPool* pool
     m_x = m.vertexX.data();
     m_y = m.vertexY.data();
     m_z = m.vertexZ.data();
-    m_deleted.resize(n);
-    runOnPool(pool, m_n, [&](int first, int end) {
-        for (int v = first; v < end; ++v)
-            m_deleted[size_t(v)] = m.colorCodes[size_t(v)] < 0 ? 1 : 0;
-    });
-    m_skipDeleted = deleted == Deleted::Skipped && std::find(m_deleted.begin(), m_deleted.end(), 1) != m_deleted.end();
+    bool anyDeleted = false;
+    if (table && table->deleted.size() == n) {
+        m_deleted = std::move(table->deleted);
+        anyDeleted = table->anyDeleted;
+        // The cells then take the kept points, as made.
+        m_hasSpread = deleted == Deleted::Skipped;
+        m_spread = table->keptSpread;
+    } else {
+        m_deleted.resize(n);
+        runOnPool(pool, m_n, [&](int first, int end) {
+            for (int v = first; v < end; ++v)
+                m_deleted[size_t(v)] = m.colorCodes[size_t(v)] < 0 ? 1 : 0;
+        });
+        anyDeleted = std::find(m_deleted.begin(), m_deleted.end(), 1) != m_deleted.end();
+    }
+    m_skipDeleted = deleted == Deleted::Skipped && anyDeleted;
     if (m_skipDeleted) {
         // Lowest index first among the kept, as among all: ties go the same way.
         for (int v = 0; v < m_n; ++v)
@@ -268,53 +331,42 @@ void VertexSearch::buildGrid(WorkerPool* pool) const
     // In pieces of a fixed number: the bounds of the finite kept vertices
     // (minima and maxima merge in any order) and the mean length of the ring
     // edges of every 16th vertex.
-    constexpr int kPieces = 64;
-    struct Piece
-    {
-        float lo[3] = {INFINITY, INFINITY, INFINITY}, hi[3] = {-INFINITY, -INFINITY, -INFINITY};
-        bool seen = false;
-        double sum = 0;
-        int count = 0;
-    };
-    std::vector<Piece> pieces(kPieces);
-    const int sampled = (m_n + 15) / 16;
-    runInRunsOnPool(m_n > 4096 ? pool : nullptr, kPieces, [&](int, int c) {
-        // Worked on here and stored once: the pieces lie side by side.
-        Piece p;
-        for (int v = pieceStart(m_n, kPieces, c); v < pieceStart(m_n, kPieces, c + 1); ++v) {
-            if (!kept(v))
-                continue;
-            p.lo[0] = std::min(p.lo[0], m_x[v]), p.hi[0] = std::max(p.hi[0], m_x[v]);
-            p.lo[1] = std::min(p.lo[1], m_y[v]), p.hi[1] = std::max(p.hi[1], m_y[v]);
-            p.lo[2] = std::min(p.lo[2], m_z[v]), p.hi[2] = std::max(p.hi[2], m_z[v]);
-            p.seen = true;
-        }
-        for (int i = pieceStart(sampled, kPieces, c); i < pieceStart(sampled, kPieces, c + 1); ++i) {
-            const int v = 16 * i;
-            for (int k = m_offsets[size_t(v)]; k < m_offsets[size_t(v) + 1]; ++k) {
-                const int u = m_neighbours[size_t(k)];
-                const double d = distance(u, m_x[v], m_y[v], m_z[v]);
-                if (std::isfinite(d))
-                    p.sum += d, ++p.count;
+    // (Unless made with the rings.)
+    PointSpread spread = m_spread;
+    if (!m_hasSpread) {
+        constexpr int kPieces = 64;
+        std::vector<PointSpread> pieces(kPieces);
+        const int sampled = (m_n + 15) / 16;
+        runInRunsOnPool(m_n > 4096 ? pool : nullptr, kPieces, [&](int, int c) {
+            // Worked on here and stored once: the pieces lie side by side.
+            PointSpread p;
+            for (int v = pieceStart(m_n, kPieces, c); v < pieceStart(m_n, kPieces, c + 1); ++v) {
+                if (!kept(v))
+                    continue;
+                p.lo[0] = std::min(p.lo[0], m_x[v]), p.hi[0] = std::max(p.hi[0], m_x[v]);
+                p.lo[1] = std::min(p.lo[1], m_y[v]), p.hi[1] = std::max(p.hi[1], m_y[v]);
+                p.lo[2] = std::min(p.lo[2], m_z[v]), p.hi[2] = std::max(p.hi[2], m_z[v]);
+                p.seen = true;
             }
-        }
-        pieces[size_t(c)] = p;
-    });
-    float lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
-    bool any = false;
-    double sum = 0;
-    int count = 0;
-    for (const Piece& p : pieces) {
-        sum += p.sum, count += p.count;
-        if (!p.seen)
-            continue;
-        for (int a = 0; a < 3; ++a) {
-            lo[a] = any ? std::min(lo[a], p.lo[a]) : p.lo[a];
-            hi[a] = any ? std::max(hi[a], p.hi[a]) : p.hi[a];
-        }
-        any = true;
+            for (int i = pieceStart(sampled, kPieces, c); i < pieceStart(sampled, kPieces, c + 1); ++i) {
+                const int v = 16 * i;
+                for (int k = m_offsets[size_t(v)]; k < m_offsets[size_t(v) + 1]; ++k) {
+                    const int u = m_neighbours[size_t(k)];
+                    const double d = distance(u, m_x[v], m_y[v], m_z[v]);
+                    if (std::isfinite(d))
+                        p.edgeSum += d, ++p.edgeCount;
+                }
+            }
+            pieces[size_t(c)] = p;
+        });
+        for (const PointSpread& p : pieces)
+            spread.merge(p);
     }
-    if (!any || count == 0 || !(sum > 0))
+    const float* lo = spread.lo;
+    const float* hi = spread.hi;
+    const double sum = spread.edgeSum;
+    const int count = spread.edgeCount;
+    if (!spread.seen || count == 0 || !(sum > 0))
         return;
     double size = 2 * sum / count;
     const double extent[3] = {double(hi[0]) - lo[0], double(hi[1]) - lo[1], double(hi[2]) - lo[2]};

@@ -400,9 +400,12 @@ void VertexSearch::buildGrid(WorkerPool* pool) const
     for (int s = 0; s < slabs; ++s)
         std::fill(slabOfPlane.begin() + std::ptrdiff_t(slabStart(s) / plane),
                   slabOfPlane.begin() + std::ptrdiff_t(slabStart(s + 1) / plane), std::uint8_t(s));
-    UnsetVector<int> cellOf(static_cast<size_t>(m_n)), bySlab(static_cast<size_t>(m_n));
+    UnsetVector<int> cellOf(static_cast<size_t>(m_n)), cellBySlab(static_cast<size_t>(m_n));
     UnsetVector<std::uint8_t> slabOf(static_cast<size_t>(m_n));
-    // Piece p's vertices of slab s are bySlab[segment[p * (slabs + 1) + s] .. segment[p * (slabs + 1) + s + 1]).
+    // Piece p's vertices of slab s, with their cells, are pointBySlab and
+    // cellBySlab [segment[p * (slabs + 1) + s] .. segment[p * (slabs + 1) + s + 1]):
+    // each slab reads its own straight through.
+    UnsetVector<Grid::Point> pointBySlab(static_cast<size_t>(m_n));
     std::vector<int> segment(size_t(vertexPieces) * size_t(slabs + 1));
     runInRunsOnPool(pool, vertexPieces, [&](int, int piece) {
         // Everything in locals: the byte stores below could otherwise stand for any of it.
@@ -414,7 +417,8 @@ void VertexSearch::buildGrid(WorkerPool* pool) const
         const std::uint8_t* planeSlab = slabOfPlane.data();
         int* cellOfV = cellOf.data();
         std::uint8_t* slabOfV = slabOf.data();
-        int* bySlabV = bySlab.data();
+        int* cellBySlabV = cellBySlab.data();
+        Grid::Point* pointBySlabV = pointBySlab.data();
         int counts[kMaxSlabs + 1] = {};
         for (int v = begin; v < end; ++v) {
             const float x = xs[v], y = ys[v], z = zs[v];
@@ -437,8 +441,11 @@ void VertexSearch::buildGrid(WorkerPool* pool) const
         int at[kMaxSlabs];
         std::copy(seg, seg + slabs, at);
         for (int v = begin; v < end; ++v)
-            if (cellOfV[v] >= 0)
-                bySlabV[at[slabOfV[v]]++] = v;
+            if (cellOfV[v] >= 0) {
+                const int i = at[slabOfV[v]]++;
+                cellBySlabV[i] = cellOfV[v];
+                pointBySlabV[i] = {xs[v], ys[v], zs[v], v};
+            }
     });
     // Where each slab's vertices begin among all placed.
     std::vector<int> slabBegin(size_t(slabs) + 1, 0);
@@ -460,18 +467,15 @@ void VertexSearch::buildGrid(WorkerPool* pool) const
         for (int piece = 0; piece < vertexPieces; ++piece) {
             const int* seg = segment.data() + size_t(piece) * size_t(slabs + 1);
             for (int i = seg[k]; i < seg[k + 1]; ++i)
-                ++first[cellOf[size_t(bySlab[size_t(i)])]];
+                ++first[cellBySlab[size_t(i)]];
         }
         int running = slabBegin[size_t(k)];
         for (size_t c = from; c < to; ++c)
             first[c] = running += first[c];
         for (int piece = vertexPieces - 1; piece >= 0; --piece) {
             const int* seg = segment.data() + size_t(piece) * size_t(slabs + 1);
-            for (int i = seg[k + 1] - 1; i >= seg[k]; --i) {
-                const int v = bySlab[size_t(i)];
-                const int at = --first[cellOf[size_t(v)]];
-                g.points[size_t(at)] = {m_x[v], m_y[v], m_z[v], v};
-            }
+            for (int i = seg[k + 1] - 1; i >= seg[k]; --i)
+                g.points[size_t(--first[cellBySlab[size_t(i)]])] = pointBySlab[size_t(i)];
         }
     });
     first[cells] = placed;

@@ -59,11 +59,9 @@ private:
     const std::function<void(int, int)>* m_work = nullptr;
     int m_n = 0;
     int m_pieces = 0;
-    // Each on a cache line of its own: the threads take pieces, count them
-    // done and watch for the next run all at once.
-    alignas(64) std::atomic<int> m_next{0};      // the next piece to take
-    alignas(64) std::atomic<int> m_finished{0};  // pieces done
-    alignas(64) std::atomic<unsigned> m_generation{0};  // changed under the lock, watched without it
+    std::atomic<int> m_next{0};      // the next piece to take
+    std::atomic<int> m_finished{0};  // pieces done
+    std::atomic<unsigned> m_generation{0};  // changed under the lock, watched without it
     std::atomic<int> m_active{0};    // workers inside the current run (changed under the lock)
     bool m_stop = false;
     std::exception_ptr m_error; // the first exception of a worker, rethrown by run

@@ -42,6 +42,7 @@ void flattenRings(std::initializer_list<RingsToFlatten> meshes, WorkerPool* pool
         const RingsToFlatten* mesh;
         int first, end;
         int begin = 0;  // where its entries go
+        int room = 0;   // and how many they may be
         bool outside = false;
         bool anyDeleted = false;
         PointSpread spread{};
@@ -66,15 +67,17 @@ void flattenRings(std::initializer_list<RingsToFlatten> meshes, WorkerPool* pool
             pieces.push_back({&m, pieceStart(n, count, c), pieceStart(n, count, c + 1)});
         }
     auto length = [](const VertexNeighbors& r, int v) { return std::min<int>(r.count(v), int(r.ring(v).size())); };
-    // The ring lengths lie together: the places follow from them when every
-    // entry names a vertex of the mesh, as is the rule.
-    runInRunsOnPool(pool, int(pieces.size()), [&](int, int p) {
-        Piece& piece = pieces[size_t(p)];
+    // Each piece gets room for its rings' counts (side by side, read here at
+    // once): the places follow from them when every ring holds its count and
+    // every entry names a vertex of the mesh, as is the rule. The room a
+    // shorter ring leaves is closed up below, as entries naming no vertex are.
+    for (Piece& piece : pieces) {
+        const int* counts = piece.mesh->rings->neighborCounts.constData();
         int sum = 0;
         for (int v = piece.first; v < piece.end; ++v)
-            sum += std::max(length(*piece.mesh->rings, v), 0);
-        piece.begin = sum;
-    });
+            sum += std::max(counts[v], 0);
+        piece.begin = piece.room = sum;
+    }
     for (size_t m = 0; m < meshCount; ++m) {
         size_t sum = 0;
         for (size_t p = m; p < pieces.size(); p += meshCount) {
@@ -103,6 +106,8 @@ void flattenRings(std::initializer_list<RingsToFlatten> meshes, WorkerPool* pool
             }
             offsets[v + 1] = at;
         }
+        for (const int end = piece.begin + piece.room; at < end; out = true)
+            neighbours[at++] = -1;
         piece.outside = out;
         if (const RingsToFlatten& m = *piece.mesh; m.x && m.codes) {
             // What the cells are laid out by, while the piece is at hand: the

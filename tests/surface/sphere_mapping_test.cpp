@@ -382,14 +382,18 @@ TEST(SphereMapping, RingEntriesOutsideTheMeshAndLoosePartsGiveTheSameEntriesOnAn
     mapSphereToSphere(source, target, clean);
     ASSERT_EQ(std::count(clean.begin(), clean.end(), -1), 0);
     WorkerPool pool(4);
-    // Entries naming no vertex, in the rings of both meshes, are passed over.
+    // Entries naming no vertex, in the rings of both meshes, are passed over,
+    // and so is a count beyond the ring's end.
     SurfaceMesh badSource = copyOfGeometry(source), badTarget = copyOfGeometry(target);
-    for (SurfaceMesh* m : {&badSource, &badTarget})
+    for (SurfaceMesh* m : {&badSource, &badTarget}) {
         for (int v = 0; v < m->nrOfVertices; v += 7) {
             QVector<int>& ring = m->neighbors->neighborLists[v];
             ring.insert(v % 3, v % 2 ? -1 : m->nrOfVertices + v);
             ++m->neighbors->neighborCounts[v];
         }
+        for (int v = 3; v < m->nrOfVertices; v += 11)
+            m->neighbors->neighborCounts[v] += 1 + v % 3;
+    }
     for (WorkerPool* p : {static_cast<WorkerPool*>(nullptr), &pool}) {
         std::vector<int> map;
         mapSphereToSphere(badSource, badTarget, map, p);

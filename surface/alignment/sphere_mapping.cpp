@@ -35,7 +35,19 @@ void walkOrder(const UnsetVector<int>& offsets, const UnsetVector<int>& flat, in
     order[0] = 0;
     parentOf[0] = -1;
     placeOf[0] = 0;
+    // The walk jumps about the mesh: the rings of the vertices a few places
+    // on, and then where their neighbours' marks lie, are fetched ahead.
+    constexpr int kOffsetsAhead = 12, kRingAhead = 6;
     for (int head = 0; head < reached; ++head) {
+        if (head + kOffsetsAhead < reached)
+            __builtin_prefetch(&offsets[size_t(order[head + kOffsetsAhead])]);
+        if (head + kRingAhead < reached)
+            __builtin_prefetch(flat.data() + offsets[size_t(order[head + kRingAhead])]);
+        if (head + 2 < reached) {
+            const int a = order[head + 2];
+            for (int k = offsets[size_t(a)]; k < offsets[size_t(a) + 1]; ++k)
+                __builtin_prefetch(&parentOf[flat[size_t(k)]]);
+        }
         const int u = order[head];
         for (int k = offsets[size_t(u)]; k < offsets[size_t(u) + 1]; ++k) {
             const int v = flat[size_t(k)];

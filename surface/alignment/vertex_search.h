@@ -14,8 +14,8 @@
 #include "surface/mesh/vertex_index.h"
 
 #include <array>
-#include <cmath>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>

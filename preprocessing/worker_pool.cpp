@@ -119,6 +119,16 @@ bool watchFor(Done done)
     }
 }
 
+// Takes the pool's lock. Its holders keep it for a few loads and stores, so
+// a thread that finds it taken (the workers of a run all reach for it at
+// once) watches for it a while rather than sleeping at once.
+std::unique_lock<std::mutex> lockSoon(std::mutex& m)
+{
+    if (!watchFor([&m] { return m.try_lock(); }))
+        m.lock();
+    return std::unique_lock<std::mutex>(m, std::adopt_lock);
+}
+
 } // namespace
 
 void WorkerPool::drainPieces(const std::function<void(int, int)>& work, std::exception_ptr& error)
@@ -145,7 +155,7 @@ void WorkerPool::run(int n, const std::function<void(int, int)>& work)
         return;
     }
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
+        const std::unique_lock<std::mutex> lock = lockSoon(m_mutex);
         m_work = &work;
         m_n = n;
         m_pieces = std::min(n, m_threads * kPiecesPerThread);
@@ -162,8 +172,8 @@ void WorkerPool::run(int n, const std::function<void(int, int)>& work)
             m_start.notify_one();
     std::exception_ptr own;
     drainPieces(work, own);
-    watchFor([this] { return m_finished.load() == m_pieces; });
-    std::unique_lock<std::mutex> lock(m_mutex);
+    watchFor([this] { return m_finished.load() == m_pieces && m_active.load() == 0; });
+    std::unique_lock<std::mutex> lock = lockSoon(m_mutex);
     // Threads that wake after the last piece was taken find nothing to do and
     // are not waited for.
     m_done.wait(lock, [this] { return m_active == 0 && m_finished.load() == m_pieces; });
@@ -238,7 +248,7 @@ void WorkerPool::workerLoop(int index)
         const std::function<void(int, int)>* work = nullptr;
         watchFor([&] { return m_generation.load() != seen; });
         {
-            std::unique_lock<std::mutex> lock(m_mutex);
+            std::unique_lock<std::mutex> lock = lockSoon(m_mutex);
             m_start.wait(lock, [&] { return m_stop || m_generation != seen; });
             if (m_stop)
                 return;
@@ -251,7 +261,7 @@ void WorkerPool::workerLoop(int index)
         std::exception_ptr error;
         drainPieces(*work, error);
         {
-            std::lock_guard<std::mutex> lock(m_mutex);
+            const std::unique_lock<std::mutex> lock = lockSoon(m_mutex);
             if (error && !m_error)
                 m_error = error;
             --m_active;

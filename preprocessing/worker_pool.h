@@ -62,7 +62,7 @@ private:
     std::atomic<int> m_next{0};      // the next piece to take
     std::atomic<int> m_finished{0};  // pieces done
     std::atomic<unsigned> m_generation{0};  // changed under the lock, watched without it
-    int m_active = 0;                // workers inside the current run
+    std::atomic<int> m_active{0};    // workers inside the current run (changed under the lock)
     bool m_stop = false;
     std::exception_ptr m_error; // the first exception of a worker, rethrown by run
 };

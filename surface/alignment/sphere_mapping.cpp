@@ -35,7 +35,19 @@ void walkOrder(const UnsetVector<int>& offsets, const UnsetVector<int>& flat, in
     order[0] = 0;
     parentOf[0] = -1;
     placeOf[0] = 0;
+    // The walk jumps about the mesh: the rings of the vertices a few places
+    // on, and then where their neighbours' marks lie, are fetched ahead.
+    constexpr int kOffsetsAhead = 12, kRingAhead = 6;
     for (int head = 0; head < reached; ++head) {
+        if (head + kOffsetsAhead < reached)
+            __builtin_prefetch(&offsets[size_t(order[head + kOffsetsAhead])]);
+        if (head + kRingAhead < reached)
+            __builtin_prefetch(flat.data() + offsets[size_t(order[head + kRingAhead])]);
+        if (head + 2 < reached) {
+            const int a = order[head + 2];
+            for (int k = offsets[size_t(a)]; k < offsets[size_t(a) + 1]; ++k)
+                __builtin_prefetch(&parentOf[flat[size_t(k)]]);
+        }
         const int u = order[head];
         for (int k = offsets[size_t(u)]; k < offsets[size_t(u) + 1]; ++k) {
             const int v = flat[size_t(k)];
@@ -104,10 +116,11 @@ void mapSphereToSphere(const SurfaceMesh& source, const SurfaceMesh& target, std
     if (std::max(n, target.nrOfVertices) < 4096)
         pool = nullptr;
     const int threads = pool ? pool->threads() : 1;
-    // Both meshes' rings made flat and the target's cells, in pieces on all threads.
+    // Both meshes' rings made flat (with the target's deleted marks and what
+    // its cells are laid out by) and the target's cells, in pieces on all threads.
     FlatRingTable targetRings, sourceRings;
     flattenRings({{target.neighbors.get(), target.nrOfVertices, &targetRings, target.vertexX.data(), target.vertexY.data(),
-                   target.vertexZ.data()},
+                   target.vertexZ.data(), target.colorCodes.data()},
                   {source.neighbors.get(), n, &sourceRings, source.vertexX.data(), source.vertexY.data(),
                    source.vertexZ.data()}},
                  pool);

@@ -19,6 +19,18 @@ int pieceStart(int n, int pieces, int c)
 
 }  // namespace
 
+void PointSpread::merge(const PointSpread& p)
+{
+    edgeSum += p.edgeSum, edgeCount += p.edgeCount;
+    if (!p.seen)
+        return;
+    for (int a = 0; a < 3; ++a) {
+        lo[a] = seen ? std::min(lo[a], p.lo[a]) : p.lo[a];
+        hi[a] = seen ? std::max(hi[a], p.hi[a]) : p.hi[a];
+    }
+    seen = true;
+}
+
 void flattenRings(std::initializer_list<RingsToFlatten> meshes, WorkerPool* pool)
 {
     // Pieces of every mesh's vertices in one list, each piece counted, then
@@ -30,7 +42,10 @@ void flattenRings(std::initializer_list<RingsToFlatten> meshes, WorkerPool* pool
         const RingsToFlatten* mesh;
         int first, end;
         int begin = 0;  // where its entries go
+        int room = 0;   // and how many they may be
         bool outside = false;
+        bool anyDeleted = false;
+        PointSpread spread{};
     };
     int most = 0;
     for (const RingsToFlatten& m : meshes) {
@@ -40,6 +55,8 @@ void flattenRings(std::initializer_list<RingsToFlatten> meshes, WorkerPool* pool
         m.table->offsets[0] = 0;
         if (m.x)
             m.table->points.resize(size_t(n));
+        if (m.x && m.codes)
+            m.table->deleted.resize(size_t(n));
     }
     const int count = pool && most > 4096 ? 8 * pool->threads() : 1;
     const size_t meshCount = meshes.size();
@@ -50,15 +67,17 @@ void flattenRings(std::initializer_list<RingsToFlatten> meshes, WorkerPool* pool
             pieces.push_back({&m, pieceStart(n, count, c), pieceStart(n, count, c + 1)});
         }
     auto length = [](const VertexNeighbors& r, int v) { return std::min<int>(r.count(v), int(r.ring(v).size())); };
-    // The ring lengths lie together: the places follow from them when every
-    // entry names a vertex of the mesh, as is the rule.
-    runInRunsOnPool(pool, int(pieces.size()), [&](int, int p) {
-        Piece& piece = pieces[size_t(p)];
+    // Each piece gets room for its rings' counts (side by side, read here at
+    // once): the places follow from them when every ring holds its count and
+    // every entry names a vertex of the mesh, as is the rule. The room a
+    // shorter ring leaves is closed up below, as entries naming no vertex are.
+    for (Piece& piece : pieces) {
+        const int* counts = piece.mesh->rings->neighborCounts.constData();
         int sum = 0;
         for (int v = piece.first; v < piece.end; ++v)
-            sum += std::max(length(*piece.mesh->rings, v), 0);
-        piece.begin = sum;
-    });
+            sum += std::max(counts[v], 0);
+        piece.begin = piece.room = sum;
+    }
     for (size_t m = 0; m < meshCount; ++m) {
         size_t sum = 0;
         for (size_t p = m; p < pieces.size(); p += meshCount) {
@@ -87,8 +106,47 @@ void flattenRings(std::initializer_list<RingsToFlatten> meshes, WorkerPool* pool
             }
             offsets[v + 1] = at;
         }
+        for (const int end = piece.begin + piece.room; at < end; out = true)
+            neighbours[at++] = -1;
         piece.outside = out;
+        if (const RingsToFlatten& m = *piece.mesh; m.x && m.codes) {
+            // What the cells are laid out by, while the piece is at hand: the
+            // finite kept points, and the edges of every 16th vertex to
+            // vertices of the mesh.
+            unsigned char* deleted = m.table->deleted.data();
+            PointSpread spread;
+            bool any = false;
+            for (int v = piece.first; v < piece.end; ++v) {
+                const bool gone = m.codes[v] < 0;
+                deleted[v] = gone ? 1 : 0;
+                any |= gone;
+                const float x = m.x[v], y = m.y[v], z = m.z[v];
+                if (gone || !std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z))
+                    continue;
+                spread.lo[0] = std::min(spread.lo[0], x), spread.hi[0] = std::max(spread.hi[0], x);
+                spread.lo[1] = std::min(spread.lo[1], y), spread.hi[1] = std::max(spread.hi[1], y);
+                spread.lo[2] = std::min(spread.lo[2], z), spread.hi[2] = std::max(spread.hi[2], z);
+                spread.seen = true;
+            }
+            // (Where the piece's first vertex begins is the piece's own: the one before may not be written yet.)
+            for (int v = (piece.first + 15) / 16 * 16; v < piece.end; v += 16)
+                for (int k = v == piece.first ? piece.begin : offsets[v]; k < offsets[v + 1]; ++k) {
+                    const int u = neighbours[k];
+                    if (u < 0 || u >= n)
+                        continue;
+                    const double d = vertexDistance(m.x[u], m.y[u], m.z[u], m.x[v], m.y[v], m.z[v]);
+                    if (std::isfinite(d))
+                        spread.edgeSum += d, ++spread.edgeCount;
+                }
+            piece.spread = spread;
+            piece.anyDeleted = any;
+        }
     });
+    for (const Piece& piece : pieces)
+        if (piece.mesh->x && piece.mesh->codes) {
+            piece.mesh->table->keptSpread.merge(piece.spread);
+            piece.mesh->table->anyDeleted |= piece.anyDeleted;
+        }
     for (const RingsToFlatten& m : meshes) {
         if (std::none_of(pieces.begin(), pieces.end(), [&](const Piece& p) { return p.mesh == &m && p.outside; }))
             continue;
@@ -138,7 +196,7 @@ void VertexSearch::makePoints(WorkerPool* pool)
 
 VertexSearch::VertexSearch(const SurfaceMesh& m, Deleted deleted, WorkerPool* pool, FlatRingTable&& rings)
 {
-    setUp(m, deleted, pool);
+    setUp(m, deleted, pool, &rings);
     if (m_n == 0)
         return;
     m_offsets = std::move(rings.offsets);
@@ -148,7 +206,7 @@ VertexSearch::VertexSearch(const SurfaceMesh& m, Deleted deleted, WorkerPool* po
         makePoints(pool);
 }
 
-void VertexSearch::setUp(const SurfaceMesh& m, Deleted deleted, WorkerPool* pool)
+void VertexSearch::setUp(const SurfaceMesh& m, Deleted deleted, WorkerPool* pool, FlatRingTable* table)
 {
     const size_t n = size_t(std::max(m.nrOfVertices, 0));
     if (!m.holdsMesh() || m.vertexX.size() < n || m.vertexY.size() < n || m.vertexZ.size() < n ||
@@ -158,12 +216,22 @@ void VertexSearch::setUp(const SurfaceMesh& m, Deleted deleted, WorkerPool* pool
     m_x = m.vertexX.data();
     m_y = m.vertexY.data();
     m_z = m.vertexZ.data();
-    m_deleted.resize(n);
-    runOnPool(pool, m_n, [&](int first, int end) {
-        for (int v = first; v < end; ++v)
-            m_deleted[size_t(v)] = m.colorCodes[size_t(v)] < 0 ? 1 : 0;
-    });
-    m_skipDeleted = deleted == Deleted::Skipped && std::find(m_deleted.begin(), m_deleted.end(), 1) != m_deleted.end();
+    bool anyDeleted = false;
+    if (table && table->deleted.size() == n) {
+        m_deleted = std::move(table->deleted);
+        anyDeleted = table->anyDeleted;
+        // The cells then take the kept points, as made.
+        m_hasSpread = deleted == Deleted::Skipped;
+        m_spread = table->keptSpread;
+    } else {
+        m_deleted.resize(n);
+        runOnPool(pool, m_n, [&](int first, int end) {
+            for (int v = first; v < end; ++v)
+                m_deleted[size_t(v)] = m.colorCodes[size_t(v)] < 0 ? 1 : 0;
+        });
+        anyDeleted = std::find(m_deleted.begin(), m_deleted.end(), 1) != m_deleted.end();
+    }
+    m_skipDeleted = deleted == Deleted::Skipped && anyDeleted;
     if (m_skipDeleted) {
         // Lowest index first among the kept, as among all: ties go the same way.
         for (int v = 0; v < m_n; ++v)
@@ -268,53 +336,42 @@ void VertexSearch::buildGrid(WorkerPool* pool) const
     // In pieces of a fixed number: the bounds of the finite kept vertices
     // (minima and maxima merge in any order) and the mean length of the ring
     // edges of every 16th vertex.
-    constexpr int kPieces = 64;
-    struct Piece
-    {
-        float lo[3] = {INFINITY, INFINITY, INFINITY}, hi[3] = {-INFINITY, -INFINITY, -INFINITY};
-        bool seen = false;
-        double sum = 0;
-        int count = 0;
-    };
-    std::vector<Piece> pieces(kPieces);
-    const int sampled = (m_n + 15) / 16;
-    runInRunsOnPool(m_n > 4096 ? pool : nullptr, kPieces, [&](int, int c) {
-        // Worked on here and stored once: the pieces lie side by side.
-        Piece p;
-        for (int v = pieceStart(m_n, kPieces, c); v < pieceStart(m_n, kPieces, c + 1); ++v) {
-            if (!kept(v))
-                continue;
-            p.lo[0] = std::min(p.lo[0], m_x[v]), p.hi[0] = std::max(p.hi[0], m_x[v]);
-            p.lo[1] = std::min(p.lo[1], m_y[v]), p.hi[1] = std::max(p.hi[1], m_y[v]);
-            p.lo[2] = std::min(p.lo[2], m_z[v]), p.hi[2] = std::max(p.hi[2], m_z[v]);
-            p.seen = true;
-        }
-        for (int i = pieceStart(sampled, kPieces, c); i < pieceStart(sampled, kPieces, c + 1); ++i) {
-            const int v = 16 * i;
-            for (int k = m_offsets[size_t(v)]; k < m_offsets[size_t(v) + 1]; ++k) {
-                const int u = m_neighbours[size_t(k)];
-                const double d = distance(u, m_x[v], m_y[v], m_z[v]);
-                if (std::isfinite(d))
-                    p.sum += d, ++p.count;
+    // (Unless made with the rings.)
+    PointSpread spread = m_spread;
+    if (!m_hasSpread) {
+        constexpr int kPieces = 64;
+        std::vector<PointSpread> pieces(kPieces);
+        const int sampled = (m_n + 15) / 16;
+        runInRunsOnPool(m_n > 4096 ? pool : nullptr, kPieces, [&](int, int c) {
+            // Worked on here and stored once: the pieces lie side by side.
+            PointSpread p;
+            for (int v = pieceStart(m_n, kPieces, c); v < pieceStart(m_n, kPieces, c + 1); ++v) {
+                if (!kept(v))
+                    continue;
+                p.lo[0] = std::min(p.lo[0], m_x[v]), p.hi[0] = std::max(p.hi[0], m_x[v]);
+                p.lo[1] = std::min(p.lo[1], m_y[v]), p.hi[1] = std::max(p.hi[1], m_y[v]);
+                p.lo[2] = std::min(p.lo[2], m_z[v]), p.hi[2] = std::max(p.hi[2], m_z[v]);
+                p.seen = true;
             }
-        }
-        pieces[size_t(c)] = p;
-    });
-    float lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
-    bool any = false;
-    double sum = 0;
-    int count = 0;
-    for (const Piece& p : pieces) {
-        sum += p.sum, count += p.count;
-        if (!p.seen)
-            continue;
-        for (int a = 0; a < 3; ++a) {
-            lo[a] = any ? std::min(lo[a], p.lo[a]) : p.lo[a];
-            hi[a] = any ? std::max(hi[a], p.hi[a]) : p.hi[a];
-        }
-        any = true;
+            for (int i = pieceStart(sampled, kPieces, c); i < pieceStart(sampled, kPieces, c + 1); ++i) {
+                const int v = 16 * i;
+                for (int k = m_offsets[size_t(v)]; k < m_offsets[size_t(v) + 1]; ++k) {
+                    const int u = m_neighbours[size_t(k)];
+                    const double d = distance(u, m_x[v], m_y[v], m_z[v]);
+                    if (std::isfinite(d))
+                        p.edgeSum += d, ++p.edgeCount;
+                }
+            }
+            pieces[size_t(c)] = p;
+        });
+        for (const PointSpread& p : pieces)
+            spread.merge(p);
     }
-    if (!any || count == 0 || !(sum > 0))
+    const float* lo = spread.lo;
+    const float* hi = spread.hi;
+    const double sum = spread.edgeSum;
+    const int count = spread.edgeCount;
+    if (!spread.seen || count == 0 || !(sum > 0))
         return;
     double size = 2 * sum / count;
     const double extent[3] = {double(hi[0]) - lo[0], double(hi[1]) - lo[1], double(hi[2]) - lo[2]};
@@ -348,9 +405,12 @@ void VertexSearch::buildGrid(WorkerPool* pool) const
     for (int s = 0; s < slabs; ++s)
         std::fill(slabOfPlane.begin() + std::ptrdiff_t(slabStart(s) / plane),
                   slabOfPlane.begin() + std::ptrdiff_t(slabStart(s + 1) / plane), std::uint8_t(s));
-    UnsetVector<int> cellOf(static_cast<size_t>(m_n)), bySlab(static_cast<size_t>(m_n));
+    UnsetVector<int> cellOf(static_cast<size_t>(m_n)), cellBySlab(static_cast<size_t>(m_n));
     UnsetVector<std::uint8_t> slabOf(static_cast<size_t>(m_n));
-    // Piece p's vertices of slab s are bySlab[segment[p * (slabs + 1) + s] .. segment[p * (slabs + 1) + s + 1]).
+    // Piece p's vertices of slab s, with their cells, are pointBySlab and
+    // cellBySlab [segment[p * (slabs + 1) + s] .. segment[p * (slabs + 1) + s + 1]):
+    // each slab reads its own straight through.
+    UnsetVector<Grid::Point> pointBySlab(static_cast<size_t>(m_n));
     std::vector<int> segment(size_t(vertexPieces) * size_t(slabs + 1));
     runInRunsOnPool(pool, vertexPieces, [&](int, int piece) {
         // Everything in locals: the byte stores below could otherwise stand for any of it.
@@ -362,7 +422,8 @@ void VertexSearch::buildGrid(WorkerPool* pool) const
         const std::uint8_t* planeSlab = slabOfPlane.data();
         int* cellOfV = cellOf.data();
         std::uint8_t* slabOfV = slabOf.data();
-        int* bySlabV = bySlab.data();
+        int* cellBySlabV = cellBySlab.data();
+        Grid::Point* pointBySlabV = pointBySlab.data();
         int counts[kMaxSlabs + 1] = {};
         for (int v = begin; v < end; ++v) {
             const float x = xs[v], y = ys[v], z = zs[v];
@@ -385,8 +446,11 @@ void VertexSearch::buildGrid(WorkerPool* pool) const
         int at[kMaxSlabs];
         std::copy(seg, seg + slabs, at);
         for (int v = begin; v < end; ++v)
-            if (cellOfV[v] >= 0)
-                bySlabV[at[slabOfV[v]]++] = v;
+            if (cellOfV[v] >= 0) {
+                const int i = at[slabOfV[v]]++;
+                cellBySlabV[i] = cellOfV[v];
+                pointBySlabV[i] = {xs[v], ys[v], zs[v], v};
+            }
     });
     // Where each slab's vertices begin among all placed.
     std::vector<int> slabBegin(size_t(slabs) + 1, 0);
@@ -408,18 +472,15 @@ void VertexSearch::buildGrid(WorkerPool* pool) const
         for (int piece = 0; piece < vertexPieces; ++piece) {
             const int* seg = segment.data() + size_t(piece) * size_t(slabs + 1);
             for (int i = seg[k]; i < seg[k + 1]; ++i)
-                ++first[cellOf[size_t(bySlab[size_t(i)])]];
+                ++first[cellBySlab[size_t(i)]];
         }
         int running = slabBegin[size_t(k)];
         for (size_t c = from; c < to; ++c)
             first[c] = running += first[c];
         for (int piece = vertexPieces - 1; piece >= 0; --piece) {
             const int* seg = segment.data() + size_t(piece) * size_t(slabs + 1);
-            for (int i = seg[k + 1] - 1; i >= seg[k]; --i) {
-                const int v = bySlab[size_t(i)];
-                const int at = --first[cellOf[size_t(v)]];
-                g.points[size_t(at)] = {m_x[v], m_y[v], m_z[v], v};
-            }
+            for (int i = seg[k + 1] - 1; i >= seg[k]; --i)
+                g.points[size_t(--first[cellBySlab[size_t(i)]])] = pointBySlab[size_t(i)];
         }
     });
     first[cells] = placed;

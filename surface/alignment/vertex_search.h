@@ -15,6 +15,7 @@
 
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -28,10 +29,26 @@ class WorkerPool;
 // vertex v's are neighbours[offsets[v] .. offsets[v + 1]), in ring order.
 // With coordinates, also each vertex's position in one cache line.
 using VertexPoint = std::array<float, 4>;  // x, y, z and a value of the caller's
+// The box of some points and the summed length of some ring edges: what the
+// cells of the distance searches are laid out by.
+struct PointSpread
+{
+    float lo[3] = {INFINITY, INFINITY, INFINITY}, hi[3] = {-INFINITY, -INFINITY, -INFINITY};
+    bool seen = false;
+    double edgeSum = 0;
+    int edgeCount = 0;
+    void merge(const PointSpread& p);
+};
 struct FlatRingTable
 {
     UnsetVector<int> offsets, neighbours;
     UnsetVector<VertexPoint> points;
+    // Made with colour codes: which vertices are deleted (code < 0), whether
+    // any is, and the spread of the finite kept points with the edges from
+    // every 16th vertex.
+    UnsetVector<unsigned char> deleted;
+    bool anyDeleted = false;
+    PointSpread keptSpread;
 };
 struct RingsToFlatten
 {
@@ -41,6 +58,7 @@ struct RingsToFlatten
     const float* x = nullptr;  // none: no points
     const float* y = nullptr;
     const float* z = nullptr;
+    const int* codes = nullptr;  // with points: the deleted marks and the kept spread made too
 };
 // Makes the tables of one or more meshes at once, in pieces on the pool's
 // threads (the rings lie apart in memory).
@@ -54,7 +72,8 @@ public:
     enum class Deleted { Found, Skipped };
     // With a pool, the tables are made in pieces on its threads.
     explicit VertexSearch(const SurfaceMesh& mesh, Deleted deleted = Deleted::Found, WorkerPool* pool = nullptr);
-    // With the mesh's rings (and points) made flat already (flattenRings), taken over.
+    // With the mesh's rings (and points, and with codes the deleted marks)
+    // made flat already (flattenRings), taken over.
     VertexSearch(const SurfaceMesh& mesh, Deleted deleted, WorkerPool* pool, FlatRingTable&& rings);
 
     // Which vertices a gathering has met (and, for good, which are deleted),
@@ -141,11 +160,15 @@ private:
     const float* m_x = nullptr;
     const float* m_y = nullptr;
     const float* m_z = nullptr;
-    void setUp(const SurfaceMesh& mesh, Deleted deleted, WorkerPool* pool);
+    // With `table`, its deleted marks (when made) are taken over.
+    void setUp(const SurfaceMesh& mesh, Deleted deleted, WorkerPool* pool, FlatRingTable* table = nullptr);
     void makePoints(WorkerPool* pool);
 
     UnsetVector<int> m_offsets, m_neighbours;
     UnsetVector<VertexPoint> m_points;  // the coordinates side by side, for the bounded searches
-    std::vector<unsigned char> m_deleted;
+    UnsetVector<unsigned char> m_deleted;
+    // The spread of the cells' vertices when made with the rings (else the cells find it).
+    bool m_hasSpread = false;
+    PointSpread m_spread;
     std::unique_ptr<NearestVertexFinder> m_whole;
 };

@@ -19,6 +19,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cmath>
+#include <memory>
 #include <numeric>
 
 TEST(SphereMapping, IdenticalCopyGivesTheIdentity)
@@ -223,9 +225,15 @@ TEST(SphereMapping, NearestDistancesOnManyThreadsAreTheExhaustiveMinimum)
 {
     // The target's cells are sorted by slabs on the pool's threads: a vertex
     // placed in the wrong cell, or over another, hides from the box searches.
+    // Their box and size come from the search itself or, as in the mapping,
+    // from the making of the flat rings; vertices off at infinity or without
+    // a place must stay out of the box.
     SurfaceMesh target = icosphere(6);
     for (int v = 0; v < target.nrOfVertices; v += 41)
         target.colorCodes[v] = -1;
+    target.vertexX[3] = INFINITY;
+    target.vertexZ[17] = NAN;
+    target.vertexY[170] = -INFINITY;
     SurfaceMesh probe = icosphere(4);
     rotateAboutCentre(probe, rotationAbout({0.6, 0.1, -0.8}, 9.0));
     std::vector<float> exhaustive(size_t(probe.nrOfVertices), kNoVertexDistance);
@@ -237,19 +245,33 @@ TEST(SphereMapping, NearestDistancesOnManyThreadsAreTheExhaustiveMinimum)
                                                                       probe.vertexY[p], probe.vertexZ[p]));
     for (const int threads : {3, 8}) {
         WorkerPool pool(threads);
-        for (int round = 0; round < 3; ++round) {
-            const VertexSearch search(target, VertexSearch::Deleted::Skipped, &pool);
-            search.prepareNearestDistances(&pool);
-            int wrong = 0;
-            for (int p = 0; p < probe.nrOfVertices; ++p) {
-                int hint = p % 2 ? -1 : int(7 * size_t(p) % size_t(target.nrOfVertices));
-                const float x = probe.vertexX[p], y = probe.vertexY[p], z = probe.vertexZ[p];
-                const float d = search.nearestDistance(x, y, z, hint);
-                wrong += d != exhaustive[size_t(p)] || hint < 0 || target.colorCodes[hint] < 0 ||
-                         vertexDistance(target.vertexX[hint], target.vertexY[hint], target.vertexZ[hint], x, y, z) != d;
+        for (const bool madeWithRings : {false, true})
+            for (int round = 0; round < 3; ++round) {
+                std::unique_ptr<VertexSearch> made;
+                if (madeWithRings) {
+                    FlatRingTable rings;
+                    flattenRings({{target.neighbors.get(), target.nrOfVertices, &rings, target.vertexX.data(),
+                                   target.vertexY.data(), target.vertexZ.data(), target.colorCodes.data()}},
+                                 &pool);
+                    made = std::make_unique<VertexSearch>(target, VertexSearch::Deleted::Skipped, &pool,
+                                                          std::move(rings));
+                } else {
+                    made = std::make_unique<VertexSearch>(target, VertexSearch::Deleted::Skipped, &pool);
+                }
+                const VertexSearch& search = *made;
+                search.prepareNearestDistances(&pool);
+                int wrong = 0;
+                for (int p = 0; p < probe.nrOfVertices; ++p) {
+                    int hint = p % 2 ? -1 : int(7 * size_t(p) % size_t(target.nrOfVertices));
+                    const float x = probe.vertexX[p], y = probe.vertexY[p], z = probe.vertexZ[p];
+                    const float d = search.nearestDistance(x, y, z, hint);
+                    wrong += d != exhaustive[size_t(p)] || hint < 0 || target.colorCodes[hint] < 0 ||
+                             vertexDistance(target.vertexX[hint], target.vertexY[hint], target.vertexZ[hint], x, y,
+                                            z) != d;
+                }
+                EXPECT_EQ(wrong, 0) << threads << " threads, round " << round
+                                    << (madeWithRings ? ", made with the rings" : "");
             }
-            EXPECT_EQ(wrong, 0) << threads << " threads, round " << round;
-        }
     }
 }
 
@@ -360,14 +382,18 @@ TEST(SphereMapping, RingEntriesOutsideTheMeshAndLoosePartsGiveTheSameEntriesOnAn
     mapSphereToSphere(source, target, clean);
     ASSERT_EQ(std::count(clean.begin(), clean.end(), -1), 0);
     WorkerPool pool(4);
-    // Entries naming no vertex, in the rings of both meshes, are passed over.
+    // Entries naming no vertex, in the rings of both meshes, are passed over,
+    // and so is a count beyond the ring's end.
     SurfaceMesh badSource = copyOfGeometry(source), badTarget = copyOfGeometry(target);
-    for (SurfaceMesh* m : {&badSource, &badTarget})
+    for (SurfaceMesh* m : {&badSource, &badTarget}) {
         for (int v = 0; v < m->nrOfVertices; v += 7) {
             QVector<int>& ring = m->neighbors->neighborLists[v];
             ring.insert(v % 3, v % 2 ? -1 : m->nrOfVertices + v);
             ++m->neighbors->neighborCounts[v];
         }
+        for (int v = 3; v < m->nrOfVertices; v += 11)
+            m->neighbors->neighborCounts[v] += 1 + v % 3;
+    }
     for (WorkerPool* p : {static_cast<WorkerPool*>(nullptr), &pool}) {
         std::vector<int> map;
         mapSphereToSphere(badSource, badTarget, map, p);

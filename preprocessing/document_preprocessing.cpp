@@ -734,135 +734,20 @@ bool writeSliceFilesFromVolumes(const StcLocation& output, const StcGeometry& g,
     return ok;
 }
 
-// Writes stretches of a new file on a thread of its own while the caller goes
-// on, in the order handed over, each held in one of `rooms` rooms of
-// `roomSamples` samples, free again once it is written. The first failure
-// stops the writes and is kept; what is handed over after it is dropped.
-class StretchWriter
-{
-public:
-    StretchWriter(QIODevice& device, BackgroundDiskWait& disk, int rooms, std::int64_t roomSamples)
-        : m_device(device), m_disk(disk), m_roomSamples(roomSamples),
-          m_held(std::make_unique_for_overwrite<std::int16_t[]>(size_t(roomSamples) * size_t(rooms)))
-    {
-        // Not filled beforehand, in large pages: few page faults.
-        adviseLargePages(m_held.get(), size_t(roomSamples) * size_t(rooms) * sizeof(std::int16_t));
-        for (int r = rooms - 1; r >= 0; --r)
-            m_free.push_back(r);
-        m_thread = std::thread([this] { loop(); });
-    }
-    ~StretchWriter()
-    {
-        {
-            const std::lock_guard<std::mutex> lock(m_mutex);
-            m_stop = true;
-        }
-        m_change.notify_all();
-        m_thread.join();
-    }
-    StretchWriter(const StretchWriter&) = delete;
-    StretchWriter& operator=(const StretchWriter&) = delete;
-
-    std::int16_t* roomAt(int r) const { return m_held.get() + r * m_roomSamples; }
-
-    // A free room, waited for; -1 once a write failed.
-    int take()
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_change.wait(lock, [&] { return m_failed || !m_free.empty(); });
-        if (m_failed)
-            return -1;
-        const int r = m_free.back();
-        m_free.pop_back();
-        return r;
-    }
-
-    // Room r holds `samples` samples for byte `offset` on.
-    void write(int r, std::int64_t offset, std::int64_t samples)
-    {
-        {
-            const std::lock_guard<std::mutex> lock(m_mutex);
-            m_queue.push_back({r, offset, samples});
-        }
-        m_change.notify_all();
-    }
-
-    // Waits for every write handed over; false with the reason when one failed.
-    bool finish(QString& why)
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_change.wait(lock, [&] { return m_failed || (m_queue.empty() && !m_writing); });
-        if (m_failed)
-            why = m_why;
-        return !m_failed;
-    }
-
-private:
-    struct Stretch {
-        int room;
-        std::int64_t offset, samples;
-    };
-
-    void loop()
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        for (;;) {
-            m_change.wait(lock, [&] { return m_stop || !m_queue.empty(); });
-            if (m_stop)
-                return;
-            const Stretch next = m_queue.front();
-            m_queue.erase(m_queue.begin());
-            m_writing = true;
-            lock.unlock();
-            QString w;
-            const SampleSpan span{roomAt(next.room), next.samples};
-            bool ok = false;
-            try {
-                ok = writeSpansAt(m_device, next.offset, &span, 1, w);
-            } catch (const std::bad_alloc&) {
-                w = QStringLiteral("ERROR: Insufficient memory!");
-            }
-            if (ok) {
-                startDiskWrites(m_device); // the disk works while the next stretches are made
-                m_disk.more();
-            }
-            lock.lock();
-            m_writing = false;
-            m_free.push_back(next.room);
-            if (!ok) {
-                m_failed = true;
-                m_why = w;
-                m_queue.clear();
-            }
-            m_change.notify_all();
-        }
-    }
-
-    QIODevice& m_device;
-    BackgroundDiskWait& m_disk;
-    const std::int64_t m_roomSamples;
-    const std::unique_ptr<std::int16_t[]> m_held;
-    std::mutex m_mutex;
-    std::condition_variable m_change;
-    std::vector<int> m_free;
-    std::vector<Stretch> m_queue;
-    bool m_writing = false;
-    bool m_failed = false;
-    bool m_stop = false;
-    QString m_why;
-    std::thread m_thread;
-};
-
-// The Gaussian of the run held as volumes, written into the voxel-major file
-// a few planes at a time: the voxels of planes [z0, z1) are one stretch of
-// the file. The x and y passes run ahead of the z pass by the planes it needs,
-// the z pass gives the stretch's planes of every volume, the workers turn them
-// into voxel order, and the stretch is written on a thread of its own while
-// the next planes are smoothed. This thread reports the volumes in step with
-// the planes done; false on a cancel (`cancelled`) or a failed write (why).
-bool smoothVoxelMajorInStretches(QIODevice& device, const StcGeometry& g, std::int16_t* volumes, const GaussKernel& kx,
-                                 const GaussKernel& ky, const GaussKernel& kz, WorkerPool& pool,
-                                 StepProgress& progress, bool& cancelled, QString& why)
+// The Gaussian of a voxel-major run, written into the voxel-major file a few
+// planes at a time: the voxels of planes [z0, z1) are one stretch of either
+// file. Each run of the workers reads the planes a stretch ahead of their x
+// and y passes, the z pass follows these by the planes it needs, giving the
+// stretch's planes of every volume, the stretch before is turned into voxel
+// order and the one before that written by whichever thread takes it, so
+// that reading, smoothing and writing overlap. `volumes` is room for the run
+// as volumes (volume v at volumes + v * S * R * C). This thread reports the
+// volumes in step with the planes done; false on a cancel (`cancelled`) or a
+// failed write (why).
+bool smoothVoxelMajorInStretches(QIODevice& device, StcCourseFile& input, const StcGeometry& g,
+                                 std::int16_t* volumes, const GaussKernel& kx, const GaussKernel& ky,
+                                 const GaussKernel& kz, WorkerPool& pool, StepProgress& progress, bool& cancelled,
+                                 QString& why)
 {
     const std::int64_t plane = g.imageSamples(), voxels = g.volumeSamples(), V = g.volumes;
     // Planes of about 2 M samples of all volumes together a stretch: the disk
@@ -870,59 +755,105 @@ bool smoothVoxelMajorInStretches(QIODevice& device, const StcGeometry& g, std::i
     const int S = int(std::clamp<std::int64_t>((std::int64_t(1) << 21) / (plane * V), 1, g.slices));
     const int stretches = (g.slices + S - 1) / S;
     const std::int64_t stretchSamples = std::int64_t(S) * plane * V;
-    // Rooms for 16 MB of stretches waiting for the file, two at least.
-    const int rooms = int(std::clamp<std::int64_t>((std::int64_t(1) << 23) / stretchSamples, 2,
-                                                   std::max(2, stretches)));
-    // The z pass's planes of every volume, two stretches: one made while the
-    // one before is turned. A volume's planes a cache line more apart than
-    // they are long, so that the turn's rows do not meet in the caches.
+    // Two stretches of the z pass's planes (one made while the one before is
+    // turned), a volume's planes a cache line more apart than they are long so
+    // that the turn's rows do not meet in the caches; two turned stretches
+    // (one turned while the one before is written).
     const std::int64_t held = std::int64_t(S) * plane + 32;
-    const std::unique_ptr<std::int16_t[]> across =
-        std::make_unique_for_overwrite<std::int16_t[]>(size_t(2 * held * V));
-    adviseLargePages(across.get(), size_t(2 * held * V) * sizeof(std::int16_t));
-    std::vector<std::unique_ptr<GaussPlaneSmoother>> smoothers(size_t(pool.threads()));
+    const size_t room = size_t(2 * held * V + 2 * stretchSamples);
+    const std::unique_ptr<std::int16_t[]> rooms = std::make_unique_for_overwrite<std::int16_t[]>(room);
+    adviseLargePages(rooms.get(), room * sizeof(std::int16_t));
+    const auto planesOf = [&](int k) { return rooms.get() + (k % 2) * held * V; };
+    const auto turnedOf = [&](int k) { return rooms.get() + 2 * held * V + (k % 2) * stretchSamples; };
+    const auto samplesOf = [&](int k) { return (std::min(g.slices, (k + 1) * S) - k * S) * plane; };
+    const int threads = pool.threads();
+    std::vector<std::unique_ptr<GaussPlaneSmoother>> smoothers(static_cast<size_t>(threads));
+    std::vector<std::vector<std::int16_t>> courses(static_cast<size_t>(threads));
     BackgroundDiskWait disk(device, true);
-    StretchWriter writer(device, disk, rooms, stretchSamples);
+    std::mutex failure;
+    bool failed = false;
+    // Writes stretch k; the disk starts on it while the next ones are made.
+    const auto write = [&](int k) {
+        const SampleSpan span{turnedOf(k), samplesOf(k) * V};
+        QString w;
+        if (writeSpansAt(device, k * S * plane * V * 2, &span, 1, w)) {
+            startDiskWrites(device);
+            disk.more();
+            return;
+        }
+        const std::lock_guard<std::mutex> lock(failure);
+        if (!failed)
+            why = w;
+        failed = true;
+    };
     constexpr std::int64_t kBlock = 512; // voxels whose samples stay in the cache
-    // Stretch k's voxels in blocks, turned from its planes into room r.
-    struct Turn {
-        int stretch = -1, room = -1, blocks = 0;
-        std::int64_t n = 0;
-    };
-    const auto turnBlock = [&](const Turn& t, int b) {
-        const std::int16_t* from = across.get() + (t.stretch % 2) * held * V;
+    const auto blocksOf = [&](std::int64_t n) { return int((n + kBlock - 1) / kBlock); };
+    const auto turnBlock = [&](int k, int b) {
         const std::int64_t i = b * kBlock;
-        transposeSampleBlock(from + i, held, writer.roomAt(t.room) + i * V, V, V, std::min(kBlock, t.n - i));
+        transposeSampleBlock(planesOf(k) + i, held, turnedOf(k) + i * V, V, V, std::min(kBlock, samplesOf(k) - i));
     };
-    const auto hand = [&](const Turn& t) { writer.write(t.room, t.stretch * S * plane * V * 2, t.n * V); };
-    Turn last;
-    int inPlaneDone = 0, reported = 0;
-    for (int k = 0; k < stretches; ++k) {
-        const int z0 = k * S, z1 = std::min(g.slices, z0 + S);
-        const int need = std::min(g.slices, z1 + kz.halfWidth);
-        std::int16_t* const into = across.get() + (k % 2) * held * V;
-        // Each thread keeps its run of volumes from stretch to stretch: the
-        // planes the z pass takes again lie in its cache. The turn of the
-        // stretch before goes along.
-        pool.runInRuns(g.volumes + last.blocks, [&](int thread, int i) {
-            if (i >= g.volumes) {
-                turnBlock(last, i - g.volumes);
+    // The planes the x and y passes must have done before stretch k's z pass.
+    const auto needed = [&](int k) {
+        return k < stretches ? std::min(g.slices, std::min(g.slices, (k + 1) * S) + kz.halfWidth) : g.slices;
+    };
+    // Runs of the workers: for stretch k (k < stretches) the planes up to
+    // needed(k + 1) read, the x and y passes up to needed(k) and the z pass of
+    // stretch k; the turn of stretch k - 1 and the write of stretch k - 2.
+    // Each thread keeps its run of volumes from stretch to stretch: the planes
+    // the z pass takes again lie in its cache. A share of the writing, turning
+    // and reading goes first in each thread's run.
+    int readDone = 0, inPlaneDone = 0;
+    const auto runStretch = [&](int k) {
+        const int readTo = needed(k + 1), need = k < stretches ? needed(k) : inPlaneDone;
+        const int writes = k >= 2 ? 1 : 0, turns = k >= 1 ? blocksOf(samplesOf(k - 1)) : 0;
+        const int reads = blocksOf((readTo - readDone) * plane), extras = writes + turns + reads;
+        const int count = k < stretches ? g.volumes : 0;
+        const int volumesPer = (count + threads - 1) / threads, extrasPer = (extras + threads - 1) / threads;
+        const int per = volumesPer + extrasPer;
+        pool.runInRuns(threads * per, [&](int thread, int i) {
+            const int run = i / per, o = i % per;
+            if (o < extrasPer) {
+                const int e = run * extrasPer + o;
+                if (e < writes)
+                    write(k - 2);
+                else if (e < writes + turns)
+                    turnBlock(k - 1, e - writes);
+                else if (e < extras) {
+                    const std::int64_t at = readDone * plane + (e - writes - turns) * kBlock;
+                    input.readVoxels(at, std::min(kBlock, readTo * plane - at), volumes, courses[size_t(thread)]);
+                }
                 return;
             }
+            const int v = run * volumesPer + o - extrasPer;
+            if (v >= count)
+                return;
             auto& smoother = smoothers[size_t(thread)];
             if (!smoother)
                 smoother = std::make_unique<GaussPlaneSmoother>(g.columns, g.rows, g.slices, kx, ky, kz);
-            std::int16_t* const volume = volumes + i * voxels;
+            std::int16_t* const volume = volumes + v * voxels;
             smoother->inPlane(volume, inPlaneDone, need);
-            smoother->across(volume, z0, z1, into + i * held);
+            smoother->across(volume, k * S, std::min(g.slices, (k + 1) * S), planesOf(k) + v * held);
         });
+        readDone = readTo;
         inPlaneDone = need;
-        if (last.stretch >= 0)
-            hand(last);
-        const int r = writer.take();
-        if (r < 0)
-            return writer.finish(why); // a write failed: its reason
-        last = {k, r, int(((z1 - z0) * plane + kBlock - 1) / kBlock), (z1 - z0) * plane};
+        if (readDone == g.slices)
+            input.close(); // all read: the input may be replaced
+        return !failed;
+    };
+    // The first planes alone: nothing else is ready.
+    const int first = needed(0);
+    pool.run(blocksOf(first * plane), [&](int b0, int b1) {
+        std::vector<std::int16_t> scratch;
+        for (int b = b0; b < b1; ++b) {
+            const std::int64_t at = b * kBlock;
+            input.readVoxels(at, std::min(kBlock, first * plane - at), volumes, scratch);
+        }
+    });
+    readDone = first;
+    int reported = 0;
+    for (int k = 0; k < stretches; ++k) {
+        if (!runStretch(k))
+            return false;
         const int upTo = k + 1 == stretches ? g.volumes : int(std::int64_t(k + 1) * V / stretches);
         for (; reported < upTo; ++reported)
             if (!progress.unit(reported + 1, g.volumes)) {
@@ -930,15 +861,13 @@ bool smoothVoxelMajorInStretches(QIODevice& device, const StcGeometry& g, std::i
                 return false;
             }
     }
-    pool.run(last.blocks, [&](int b0, int b1) {
-        for (int b = b0; b < b1; ++b)
-            turnBlock(last, b);
-    });
-    hand(last);
     showBusyCursor();
-    const bool written = writer.finish(why);
-    hideBusyCursor();
-    return written;
+    const auto busy = qScopeGuard([] { hideBusyCursor(); });
+    // The last turn beside the write of the stretch before; the last write.
+    if (!runStretch(stretches))
+        return false;
+    write(stretches - 1);
+    return !failed;
 }
 
 // The Gaussian step on the slice files of format 1 or a voxel-major data file
@@ -1063,15 +992,18 @@ bool smoothWholeRun(CerebrixZnDoc& doc, StepProgress& progress, const GaussKerne
         stcDataFileName(output),
         [&](QIODevice& device, QString& w) {
             if (threads > 1 && g.volumes >= 2 * threads) {
-                // The new file opened before the run is read: its room is
-                // taken while the run is read and the first planes smoothed.
-                const RoomAhead room(device, g.totalSamples() * 2, true);
-                if (!readStcVolumesInto(doc.stcLocation(), g, volumes, &pool, unreadWhy)) {
+                // Read, smoothed and written a stretch of planes at a time.
+                StcCourseFile input;
+                if (!input.open(doc.stcLocation(), g, unreadWhy)) {
                     unread = true;
                     return false;
                 }
-                return smoothVoxelMajorInStretches(device, g, volumes.get(), kx, ky, kz, pool, progress, cancelled,
-                                                   w);
+                // Not filled beforehand, in large pages: the workers are the
+                // first to touch the samples, with few page faults.
+                volumes = std::make_unique_for_overwrite<std::int16_t[]>(size_t(g.totalSamples()));
+                adviseLargePages(volumes.get(), size_t(g.totalSamples()) * sizeof(std::int16_t));
+                return smoothVoxelMajorInStretches(device, input, g, volumes.get(), kx, ky, kz, pool, progress,
+                                                   cancelled, w);
             }
             {
                 const RoomAhead room(device, g.totalSamples() * 2, threads > 1);

@@ -740,31 +740,40 @@ bool writeSliceFilesFromVolumes(const StcLocation& output, const StcGeometry& g,
 // and y passes, the z pass follows these by the planes it needs, giving the
 // stretch's planes of every volume, the stretch before is turned into voxel
 // order and the one before that written by whichever thread takes it, so
-// that reading, smoothing and writing overlap. `volumes` is room for the run
-// as volumes (volume v at volumes + v * S * R * C). This thread reports the
-// volumes in step with the planes done; false on a cancel (`cancelled`) or a
-// failed write (why).
-bool smoothVoxelMajorInStretches(QIODevice& device, StcCourseFile& input, const StcGeometry& g,
-                                 std::int16_t* volumes, const GaussKernel& kx, const GaussKernel& ky,
-                                 const GaussKernel& kz, WorkerPool& pool, StepProgress& progress, bool& cancelled,
-                                 QString& why)
+// that reading, smoothing and writing overlap. Each volume is held only by
+// the planes still needed, in turn in a few rooms of a plane. This thread
+// reports the volumes in step with the planes done; false on a cancel
+// (`cancelled`) or a failed write (why).
+bool smoothVoxelMajorInStretches(QIODevice& device, StcCourseFile& input, const StcGeometry& g, const GaussKernel& kx,
+                                 const GaussKernel& ky, const GaussKernel& kz, WorkerPool& pool,
+                                 StepProgress& progress, bool& cancelled, QString& why)
 {
-    const std::int64_t plane = g.imageSamples(), voxels = g.volumeSamples(), V = g.volumes;
+    const std::int64_t plane = g.imageSamples(), V = g.volumes;
     // Planes of about 2 M samples of all volumes together a stretch: the disk
     // gets its first stretch early, and few runs of the workers wake them.
     const int S = int(std::clamp<std::int64_t>((std::int64_t(1) << 21) / (plane * V), 1, g.slices));
     const int stretches = (g.slices + S - 1) / S;
     const std::int64_t stretchSamples = std::int64_t(S) * plane * V;
+    // A run of the workers reads the planes of the next stretch and its z pass
+    // needs h planes on either side of its own: plane z of volume v at
+    // volumes + (v * held + z % held) * R * C.
+    const int held = std::min(g.slices, 2 * S + 2 * kz.halfWidth);
+    const std::int64_t volumeSamples = held * plane;
+    // Not filled beforehand, in large pages: the workers are the first to
+    // touch the samples, with few page faults.
+    const std::unique_ptr<std::int16_t[]> volumes =
+        std::make_unique_for_overwrite<std::int16_t[]>(size_t(volumeSamples * V));
+    adviseLargePages(volumes.get(), size_t(volumeSamples * V) * sizeof(std::int16_t));
     // Two stretches of the z pass's planes (one made while the one before is
     // turned), a volume's planes a cache line more apart than they are long so
     // that the turn's rows do not meet in the caches; two turned stretches
     // (one turned while the one before is written).
-    const std::int64_t held = std::int64_t(S) * plane + 32;
-    const size_t room = size_t(2 * held * V + 2 * stretchSamples);
+    const std::int64_t zStride = std::int64_t(S) * plane + 32;
+    const size_t room = size_t(2 * zStride * V + 2 * stretchSamples);
     const std::unique_ptr<std::int16_t[]> rooms = std::make_unique_for_overwrite<std::int16_t[]>(room);
     adviseLargePages(rooms.get(), room * sizeof(std::int16_t));
-    const auto planesOf = [&](int k) { return rooms.get() + (k % 2) * held * V; };
-    const auto turnedOf = [&](int k) { return rooms.get() + 2 * held * V + (k % 2) * stretchSamples; };
+    const auto planesOf = [&](int k) { return rooms.get() + (k % 2) * zStride * V; };
+    const auto turnedOf = [&](int k) { return rooms.get() + 2 * zStride * V + (k % 2) * stretchSamples; };
     const auto samplesOf = [&](int k) { return (std::min(g.slices, (k + 1) * S) - k * S) * plane; };
     const int threads = pool.threads();
     std::vector<std::unique_ptr<GaussPlaneSmoother>> smoothers(static_cast<size_t>(threads));
@@ -790,7 +799,16 @@ bool smoothVoxelMajorInStretches(QIODevice& device, StcCourseFile& input, const 
     const auto blocksOf = [&](std::int64_t n) { return int((n + kBlock - 1) / kBlock); };
     const auto turnBlock = [&](int k, int b) {
         const std::int64_t i = b * kBlock;
-        transposeSampleBlock(planesOf(k) + i, held, turnedOf(k) + i * V, V, V, std::min(kBlock, samplesOf(k) - i));
+        transposeSampleBlock(planesOf(k) + i, zStride, turnedOf(k) + i * V, V, V, std::min(kBlock, samplesOf(k) - i));
+    };
+    // Planes [from, to) read, blocks of a plane at a time: block b of plane
+    // from + b / blocksOf(plane).
+    const int planeBlocks = blocksOf(plane);
+    const auto readBlock = [&](int from, int b, std::vector<std::int16_t>& scratch) {
+        const int z = from + b / planeBlocks;
+        const std::int64_t x0 = (b % planeBlocks) * kBlock;
+        input.readVoxels(z * plane + x0, std::min(kBlock, plane - x0), volumes.get() + (z % held) * plane + x0,
+                         volumeSamples, scratch);
     };
     // The planes the x and y passes must have done before stretch k's z pass.
     const auto needed = [&](int k) {
@@ -806,7 +824,7 @@ bool smoothVoxelMajorInStretches(QIODevice& device, StcCourseFile& input, const 
     const auto runStretch = [&](int k) {
         const int readTo = needed(k + 1), need = k < stretches ? needed(k) : inPlaneDone;
         const int writes = k >= 2 ? 1 : 0, turns = k >= 1 ? blocksOf(samplesOf(k - 1)) : 0;
-        const int reads = blocksOf((readTo - readDone) * plane), extras = writes + turns + reads;
+        const int reads = (readTo - readDone) * planeBlocks, extras = writes + turns + reads;
         const int count = k < stretches ? g.volumes : 0;
         const int volumesPer = (count + threads - 1) / threads, extrasPer = (extras + threads - 1) / threads;
         const int per = volumesPer + extrasPer;
@@ -818,10 +836,8 @@ bool smoothVoxelMajorInStretches(QIODevice& device, StcCourseFile& input, const 
                     write(k - 2);
                 else if (e < writes + turns)
                     turnBlock(k - 1, e - writes);
-                else if (e < extras) {
-                    const std::int64_t at = readDone * plane + (e - writes - turns) * kBlock;
-                    input.readVoxels(at, std::min(kBlock, readTo * plane - at), volumes, courses[size_t(thread)]);
-                }
+                else if (e < extras)
+                    readBlock(readDone, e - writes - turns, courses[size_t(thread)]);
                 return;
             }
             const int v = run * volumesPer + o - extrasPer;
@@ -829,10 +845,10 @@ bool smoothVoxelMajorInStretches(QIODevice& device, StcCourseFile& input, const 
                 return;
             auto& smoother = smoothers[size_t(thread)];
             if (!smoother)
-                smoother = std::make_unique<GaussPlaneSmoother>(g.columns, g.rows, g.slices, kx, ky, kz);
-            std::int16_t* const volume = volumes + v * voxels;
+                smoother = std::make_unique<GaussPlaneSmoother>(g.columns, g.rows, g.slices, held, kx, ky, kz);
+            std::int16_t* const volume = volumes.get() + v * volumeSamples;
             smoother->inPlane(volume, inPlaneDone, need);
-            smoother->across(volume, k * S, std::min(g.slices, (k + 1) * S), planesOf(k) + v * held);
+            smoother->across(volume, k * S, std::min(g.slices, (k + 1) * S), planesOf(k) + v * zStride);
         });
         readDone = readTo;
         inPlaneDone = need;
@@ -842,12 +858,10 @@ bool smoothVoxelMajorInStretches(QIODevice& device, StcCourseFile& input, const 
     };
     // The first planes alone: nothing else is ready.
     const int first = needed(0);
-    pool.run(blocksOf(first * plane), [&](int b0, int b1) {
+    pool.run(first * planeBlocks, [&](int b0, int b1) {
         std::vector<std::int16_t> scratch;
-        for (int b = b0; b < b1; ++b) {
-            const std::int64_t at = b * kBlock;
-            input.readVoxels(at, std::min(kBlock, first * plane - at), volumes, scratch);
-        }
+        for (int b = b0; b < b1; ++b)
+            readBlock(0, b, scratch);
     });
     readDone = first;
     int reported = 0;
@@ -998,12 +1012,7 @@ bool smoothWholeRun(CerebrixZnDoc& doc, StepProgress& progress, const GaussKerne
                     unread = true;
                     return false;
                 }
-                // Not filled beforehand, in large pages: the workers are the
-                // first to touch the samples, with few page faults.
-                volumes = std::make_unique_for_overwrite<std::int16_t[]>(size_t(g.totalSamples()));
-                adviseLargePages(volumes.get(), size_t(g.totalSamples()) * sizeof(std::int16_t));
-                return smoothVoxelMajorInStretches(device, input, g, volumes.get(), kx, ky, kz, pool, progress,
-                                                   cancelled, w);
+                return smoothVoxelMajorInStretches(device, input, g, kx, ky, kz, pool, progress, cancelled, w);
             }
             {
                 const RoomAhead room(device, g.totalSamples() * 2, threads > 1);

@@ -205,15 +205,17 @@ void inPlanePasses(T* vz, int nx, int ny, const GaussKernel& kx, const GaussKern
     }
 }
 
-// The z pass of m adjacent columns (src + z * srcPlane is plane z of nz)
-// giving planes [z0, z1) at dst + (z - z0) * dstPlane, walking down the planes
-// with the 2h + 1 lines an output needs in a ring. dst may be src (in place,
-// z0 = 0, z1 = nz): a plane is written only after the lines after it that
-// need it are read. `ready` (when given) marks the planes of src whose x and
-// y passes are done; the walk waits for each plane as it reaches it.
+// The z pass of m adjacent columns (plane z of nz at src + (z % held) *
+// srcPlane: src holds `held` planes, nz or fewer taken in turn) giving planes
+// [z0, z1) at dst + (z - z0) * dstPlane, walking down the planes with the
+// 2h + 1 lines an output needs in a ring. dst may be src (in place, z0 = 0,
+// z1 = nz = held): a plane is written only after the lines after it that need
+// it are read. `ready` (when given) marks the planes of src whose x and y
+// passes are done; the walk waits for each plane as it reaches it.
 template <typename T>
-void acrossPlanePass(const T* src, T* dst, std::int64_t srcPlane, std::int64_t dstPlane, int nz, std::int64_t m,
-                     int z0, int z1, const GaussKernel& kz, float* acc, float* ring, const std::atomic<bool>* ready)
+void acrossPlanePass(const T* src, T* dst, std::int64_t srcPlane, int held, std::int64_t dstPlane, int nz,
+                     std::int64_t m, int z0, int z1, const GaussKernel& kz, float* acc, float* ring,
+                     const std::atomic<bool>* ready)
 {
     const int ringSize = std::min(2 * kz.halfWidth + 1, nz);
     int made = std::max(0, z0 - kz.halfWidth); // planes whose lines of the block are in the ring
@@ -223,7 +225,7 @@ void acrossPlanePass(const T* src, T* dst, std::int64_t srcPlane, std::int64_t d
             if (ready)
                 while (!ready[made].load(std::memory_order_acquire))
                     std::this_thread::yield();
-            const T* from = src + std::int64_t(made) * srcPlane;
+            const T* from = src + std::int64_t(made % held) * srcPlane;
             float* line = ring + std::int64_t(made % ringSize) * ringStride(m);
             for (std::int64_t x = 0; x < m; ++x)
                 line[x] = float(std::uint16_t(from[x]));
@@ -273,7 +275,7 @@ void smooth3D(T* volumes, int count, std::int64_t stride, int nx, int ny, int nz
     // done; a block waits for each plane as it reaches it.
     const auto acrossPlanes = [&](T* volume, std::int64_t b, float* acc, float* ring, const std::atomic<bool>* ready) {
         const std::int64_t x0 = b * width, m = std::min(plane, x0 + width) - x0;
-        acrossPlanePass(volume + x0, volume + x0, plane, plane, nz, m, 0, nz, kz, acc, ring, ready);
+        acrossPlanePass(volume + x0, volume + x0, plane, nz, plane, nz, m, 0, nz, kz, acc, ring, ready);
     };
     // Planes and blocks of the volumes in order; a block takes each plane of
     // its volume once that plane is done, so blocks start while the last
@@ -350,9 +352,9 @@ struct GaussPlaneSmoother::Lines
     PassLines lines;
 };
 
-GaussPlaneSmoother::GaussPlaneSmoother(int nx, int ny, int nz, const GaussKernel& kx, const GaussKernel& ky,
+GaussPlaneSmoother::GaussPlaneSmoother(int nx, int ny, int nz, int held, const GaussKernel& kx, const GaussKernel& ky,
                                        const GaussKernel& kz)
-    : m_nx(nx), m_ny(ny), m_nz(nz), m_kx(kx), m_ky(ky), m_kz(kz)
+    : m_nx(nx), m_ny(ny), m_nz(nz), m_held(held), m_kx(kx), m_ky(ky), m_kz(kz)
 {
     const std::int64_t plane = std::int64_t(nx) * ny;
     m_width = std::max<std::int64_t>(1, std::min(plane, kMaxAcrossColumns));
@@ -368,7 +370,7 @@ void GaussPlaneSmoother::inPlane(std::int16_t* volume, int z0, int z1)
     const std::int64_t plane = std::int64_t(m_nx) * m_ny;
     PassLines& l = m_lines->lines;
     for (int z = z0; z < z1; ++z)
-        inPlanePasses(volume + z * plane, m_nx, m_ny, m_kx, m_ky, l.in, l.acc, l.ring);
+        inPlanePasses(volume + (z % m_held) * plane, m_nx, m_ny, m_kx, m_ky, l.in, l.acc, l.ring);
 }
 
 void GaussPlaneSmoother::across(const std::int16_t* volume, int z0, int z1, std::int16_t* out)
@@ -376,8 +378,8 @@ void GaussPlaneSmoother::across(const std::int16_t* volume, int z0, int z1, std:
     const std::int64_t plane = std::int64_t(m_nx) * m_ny;
     PassLines& l = m_lines->lines;
     for (std::int64_t x0 = 0; x0 < plane; x0 += m_width)
-        acrossPlanePass(volume + x0, out + x0, plane, plane, m_nz, std::min(m_width, plane - x0), z0, z1, m_kz, l.acc,
-                        l.ring, nullptr);
+        acrossPlanePass(volume + x0, out + x0, plane, m_held, plane, m_nz, std::min(m_width, plane - x0), z0, z1, m_kz,
+                        l.acc, l.ring, nullptr);
 }
 
 int gaussVolumesPerRun(std::int64_t voxels, int threads)

@@ -45,16 +45,18 @@ void smoothVolumesGauss3D(std::int16_t* volumes, int count, std::int64_t stride,
 void smoothVolumesGauss3D(std::uint16_t* volumes, int count, std::int64_t stride, int nx, int ny, int nz,
                           const GaussKernel& k, WorkerPool* pool);
 // smoothVolumeGauss3D a few planes at a time, for a caller that takes the
-// result that way; one thread's lines (one object a thread). inPlane: the x
-// and y passes of planes [z0, z1) of a volume of nz planes, in place. across:
-// once the planes from z0 - h to z1 - 1 + h (h of kz, those that exist) had
-// them, the z pass giving planes [z0, z1) of the volume's result into out,
-// plane z at out + (z - z0) * nx * ny. Every plane through both gives the
-// volume's result.
+// result that way; one thread's lines (one object a thread). The volume of nz
+// planes is held `held` planes at a time (nz or fewer): plane z at volume +
+// (z % held) * nx * ny. inPlane: the x and y passes of planes [z0, z1), in
+// place. across: once the planes from z0 - h to z1 - 1 + h (h of kz, those
+// that exist) had them and are held, the z pass giving planes [z0, z1) of the
+// volume's result into out, plane z at out + (z - z0) * nx * ny. Every plane
+// through both gives the volume's result.
 class GaussPlaneSmoother
 {
 public:
-    GaussPlaneSmoother(int nx, int ny, int nz, const GaussKernel& kx, const GaussKernel& ky, const GaussKernel& kz);
+    GaussPlaneSmoother(int nx, int ny, int nz, int held, const GaussKernel& kx, const GaussKernel& ky,
+                       const GaussKernel& kz);
     ~GaussPlaneSmoother();
     GaussPlaneSmoother(const GaussPlaneSmoother&) = delete;
     GaussPlaneSmoother& operator=(const GaussPlaneSmoother&) = delete;
@@ -64,7 +66,7 @@ public:
 
 private:
     struct Lines;
-    int m_nx, m_ny, m_nz;
+    int m_nx, m_ny, m_nz, m_held;
     GaussKernel m_kx, m_ky, m_kz;
     std::int64_t m_width = 1;
     std::unique_ptr<Lines> m_lines;

@@ -561,17 +561,18 @@ namespace {
 // into one buffer and spread over the volumes from there.
 constexpr qint64 kCourseBlock = 512;
 
-// Voxels [first, first + n) of every volume of a voxel-major file into the
-// volumes at `out`, a block at a time through `courses`.
+// Voxels [first, first + n) of every volume of a voxel-major file, voxel
+// first + j of volume v to out[v * outStride + j], a block at a time through
+// `courses`.
 void readCourseBlocks(const MappedStcFile& file, const StcGeometry& g, qint64 first, qint64 n, std::int16_t* out,
-                      std::vector<std::int16_t>& courses)
+                      qint64 outStride, std::vector<std::int16_t>& courses)
 {
-    const qint64 V = g.volumes, N = g.volumeSamples();
-    courses.resize(size_t(std::min(kCourseBlock, N) * V));
+    const qint64 V = g.volumes;
+    courses.resize(size_t(std::min(kCourseBlock, n) * V));
     for (qint64 i0 = first; i0 < first + n; i0 += kCourseBlock) {
         const qint64 m = std::min(kCourseBlock, first + n - i0);
         file.readSamples(i0 * V * kSampleBytes, courses.data(), m * V);
-        transposeSampleBlock(courses.data(), V, out + i0, N, m, V);
+        transposeSampleBlock(courses.data(), V, out + (i0 - first), outStride, m, V);
     }
 }
 
@@ -629,8 +630,8 @@ bool readStcVolumesInto(const StcLocation& at, const StcGeometry& g, std::unique
         return false;
     const auto blocks = [&](int b0, int b1) {
         std::vector<std::int16_t> courses;
-        readCourseBlocks(file, g, b0 * kCourseBlock, std::min(N, b1 * kCourseBlock) - b0 * kCourseBlock, out,
-                         courses);
+        readCourseBlocks(file, g, b0 * kCourseBlock, std::min(N, b1 * kCourseBlock) - b0 * kCourseBlock,
+                         out + b0 * kCourseBlock, N, courses);
     };
     const int count = int((N + kCourseBlock - 1) / kCourseBlock);
     if (pool)
@@ -670,10 +671,10 @@ bool StcCourseFile::open(const StcLocation& at, const StcGeometry& g, QString& w
     return true;
 }
 
-void StcCourseFile::readVoxels(std::int64_t first, std::int64_t n, std::int16_t* volumes,
+void StcCourseFile::readVoxels(std::int64_t first, std::int64_t n, std::int16_t* out, std::int64_t outStride,
                                std::vector<std::int16_t>& scratch) const
 {
-    readCourseBlocks(m_file->file, m_geometry, first, n, volumes, scratch);
+    readCourseBlocks(m_file->file, m_geometry, first, n, out, outStride, scratch);
 }
 
 void StcCourseFile::close()

@@ -287,9 +287,10 @@ TEST_F(DocumentPreprocessingTest, GaussianStepOnVoxelMajorDataWritesEveryPieceIn
     }
 }
 
-// On several threads voxel-major data are smoothed and written a stretch of
-// planes at a time: one plane a stretch (the minimum of two rooms for them),
-// a z kernel longer than the volume, a single slice, a short last stretch.
+// On several threads voxel-major data are read, smoothed and written a
+// stretch of planes at a time, each volume held only by the planes still
+// needed: one plane a stretch, a z kernel longer than the volume, a single
+// slice, a short last stretch.
 // Every volume is the engine's result for that volume alone, and the progress
 // reaches its end.
 TEST_F(DocumentPreprocessingTest, GaussianStepOnVoxelMajorDataInStretchesOfPlanes)
@@ -301,7 +302,7 @@ TEST_F(DocumentPreprocessingTest, GaussianStepOnVoxelMajorDataInStretchesOfPlane
         int threads;
     };
     const Case cases[] = {
-        {{64, 64, 3, 1100}, 2.0f, 2},  // 4.5 M samples a plane of all volumes: one plane a stretch
+        {{44, 48, 7, 1000}, 2.0f, 2},  // 2.1 M samples a plane of all volumes: one plane a stretch, six held
         {{20, 24, 3, 700}, 20.0f, 4},  // h = 18 over three slices
         {{30, 26, 1, 40}, 2.0f, 3},    // one slice
         {{16, 18, 11, 1300}, 4.0f, 5}, // five planes a stretch, the last one short

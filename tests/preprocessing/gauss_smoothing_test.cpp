@@ -195,7 +195,9 @@ TEST(GaussSmoothing, WholeVolumeExactOnEveryThreadCount)
 // of the z pass by the planes it needs, the z pass giving each stretch of
 // planes into a buffer of its own) against the passes written out in numpy:
 // stretches of one plane, of several with a short last one, and the whole
-// volume, with a z kernel longer than a stretch and one longer than the volume.
+// volume, with a z kernel longer than a stretch and one longer than the volume;
+// the volume held whole or only by the planes still needed, taken in turn
+// (the planes copied in a stretch ahead of their x and y passes).
 TEST(GaussSmoothing, PlanesInStretchesExactAsTheWholeVolume)
 {
     const int nx = 37, ny = 9, nz = 13;
@@ -209,8 +211,10 @@ TEST(GaussSmoothing, PlanesInStretchesExactAsTheWholeVolume)
     struct Case {
         float fwhmZ;
         int stretch;
+        bool inTurn; // planes held: 2 * stretch + 2 * h at most
     };
-    const Case cases[] = {{5.0f, 1}, {5.0f, 3}, {5.0f, 13}, {2.0f, 4}, {20.0f, 2}}; // h 5, 5, 5, 2, 18
+    const Case cases[] = {{5.0f, 1, false}, {5.0f, 3, false}, {5.0f, 13, false}, {2.0f, 4, false},
+                          {20.0f, 2, false}, {2.0f, 1, true},   {2.0f, 2, true},    {5.0f, 1, true}}; // h 5 5 5 2 18 2 2 5
     QTemporaryDir dir;
     const QString in = dir.filePath(QStringLiteral("in.raw"));
     ASSERT_TRUE(writeSamples(in, input));
@@ -219,11 +223,22 @@ TEST(GaussSmoothing, PlanesInStretchesExactAsTheWholeVolume)
     for (size_t c = 0; c < std::size(cases); ++c) {
         GaussKernel kz;
         ASSERT_TRUE(makeGaussKernel(cases[c].fwhmZ, kz, why));
-        std::vector<std::int16_t> volume = input, result(input.size(), -7);
-        GaussPlaneSmoother smoother(nx, ny, nz, kx, ky, kz);
-        int inPlaneDone = 0;
-        for (int z0 = 0; z0 < nz; z0 += cases[c].stretch) {
-            const int z1 = std::min(nz, z0 + cases[c].stretch), need = std::min(nz, z1 + kz.halfWidth);
+        const int stretch = cases[c].stretch, h = kz.halfWidth;
+        const int held = cases[c].inTurn ? std::min(nz, 2 * stretch + 2 * h) : nz;
+        ASSERT_TRUE(!cases[c].inTurn || held < nz) << c;
+        std::vector<std::int16_t> volume(size_t(held * plane), -7), result(input.size(), -7);
+        const auto copyPlanes = [&](int from, int to) {
+            for (int z = from; z < to; ++z)
+                std::copy(input.begin() + z * plane, input.begin() + (z + 1) * plane, volume.begin() + z % held * plane);
+        };
+        GaussPlaneSmoother smoother(nx, ny, nz, held, kx, ky, kz);
+        int inPlaneDone = 0, copied = std::min(nz, stretch + h);
+        copyPlanes(0, copied);
+        for (int z0 = 0; z0 < nz; z0 += stretch) {
+            const int z1 = std::min(nz, z0 + stretch), need = std::min(nz, z1 + h);
+            const int ahead = std::min(nz, z1 + stretch + h);
+            copyPlanes(copied, ahead); // the next stretch's, as a run reads them beside this one
+            copied = ahead;
             smoother.inPlane(volume.data(), inPlaneDone, need);
             inPlaneDone = need;
             std::vector<std::int16_t> planes(size_t((z1 - z0) * plane), -7);
@@ -267,7 +282,7 @@ TEST(GaussSmoothing, PlanesInStretchesExactAsTheWholeVolume)
     for (size_t c = 0; c < lines.size(); ++c) {
         ASSERT_EQ(lines[c].size(), 3u);
         EXPECT_EQ(lines[c][0], 0.0) << "samples that differ, z FWHM " << cases[c].fwhmZ << ", stretches of "
-                                    << cases[c].stretch;
+                                    << cases[c].stretch << (cases[c].inTurn ? ", planes in turn" : "");
         EXPECT_GE(lines[c][1], 0.0);
         EXPECT_LE(lines[c][2], 32767.0);
     }

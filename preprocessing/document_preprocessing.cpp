@@ -749,9 +749,11 @@ bool smoothVoxelMajorInStretches(QIODevice& device, StcCourseFile& input, const 
                                  StepProgress& progress, bool& cancelled, QString& why)
 {
     const std::int64_t plane = g.imageSamples(), V = g.volumes;
-    // Planes of about 2 M samples of all volumes together a stretch: the disk
-    // gets its first stretch early, and few runs of the workers wake them.
-    const int S = int(std::clamp<std::int64_t>((std::int64_t(1) << 21) / (plane * V), 1, g.slices));
+    // Planes of about 2 M samples of all volumes together a stretch, eight
+    // stretches at least: the disk gets its first stretch early, and few runs
+    // of the workers wake them.
+    const int S = int(std::clamp<std::int64_t>(
+        std::min<std::int64_t>((std::int64_t(1) << 21) / (plane * V), (g.slices + 7) / 8), 1, g.slices));
     const int stretches = (g.slices + S - 1) / S;
     const std::int64_t stretchSamples = std::int64_t(S) * plane * V;
     // A run of the workers reads the planes of the next stretch and its z pass

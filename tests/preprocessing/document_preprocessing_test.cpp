@@ -305,7 +305,7 @@ TEST_F(DocumentPreprocessingTest, GaussianStepOnVoxelMajorDataInStretchesOfPlane
         {{44, 48, 7, 1000}, 2.0f, 2},  // 2.1 M samples a plane of all volumes: one plane a stretch, six held
         {{20, 24, 3, 700}, 20.0f, 4},  // h = 18 over three slices
         {{30, 26, 1, 40}, 2.0f, 3},    // one slice
-        {{16, 18, 11, 1300}, 4.0f, 5}, // five planes a stretch, the last one short
+        {{16, 18, 11, 1300}, 4.0f, 5}, // two planes a stretch, the last one short
     };
     GaussKernel kx, ky;
     QString why;

@@ -18,7 +18,10 @@ volumes' bytes (49 MB) written to a new file in the same folder as the step
 writes them (2 MB pieces, the disk waited for on a thread of its own along
 the way, the rest at the end, as the safe write must); the step on four
 processors can not end before its output is on the disk, so its gain is at
-most the one-thread time over this.
+most the one-thread time over this. And the memory alone: the same bytes
+copied from one buffer to another on one and on four processors; the step's
+read and write phases move its bytes through memory the same way, so they
+gain no more than this copy.
 """
 
 import ctypes
@@ -87,7 +90,7 @@ def main():
     times = {}
     for _ in range(5):
         for threads, cpus in sets.items():
-            for name, ms in run(step, cpus, "BM_Smooth").items():
+            for name, ms in run(step, cpus, "BM_Smooth|BM_CopyRunBytes").items():
                 times.setdefault((name, threads), []).append(ms)
             for name, ms in run(fit, cpus, "BM_FitTensorsOLS").items():
                 times.setdefault((name, threads), []).append(ms)
@@ -113,6 +116,10 @@ def main():
             one = med(times[(name, "1")])
             print("%-34s %9.1f ms  x%.2f at most, %.2f of the yardstick" % (
                 "  bound on format %s, 200 volumes" % fmt, one, one / disk, one / disk / yard))
+    if ("BM_CopyRunBytes", "1") in times:
+        one, four = med(times[("BM_CopyRunBytes", "1")]), med(times[("BM_CopyRunBytes", "4")])
+        print("%-34s %9.1f ms  %9.1f ms  x%.2f (bounds the read and write phases)" % (
+            "the 49 MB copied in memory", one, four, one / four))
     for name in sorted(n for n, _ in times if n.startswith("BM_SmoothVtc") and _ == "1"):
         one, four = med(times[(name, "1")]), med(times[(name, "4")])
         print("%-34s %9.1f ms  %9.1f ms  x%.2f  %.2f of the yardstick" % (

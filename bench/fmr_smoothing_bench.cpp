@@ -11,6 +11,7 @@
 #include "foundation/recording_feedback.h"
 #include "platform/platform.h"
 #include "preprocessing/stc_files.h"
+#include "preprocessing/worker_pool.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -19,7 +20,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -128,6 +131,29 @@ void BM_SmoothVtcGauss(benchmark::State& state)
     state.counters["threads"] = NrOfWorkerThreads;
 }
 BENCHMARK(BM_SmoothVtcGauss)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The memory alone: the 200 volumes' bytes (49 MB) copied from one buffer to
+// another, cut into as many stretches as there are worker threads. Reading,
+// turning and writing the run each move its bytes through memory about this
+// way, so their gain on more threads is bounded by this copy's gain.
+void BM_CopyRunBytes(benchmark::State& state)
+{
+    NrOfWorkerThreads = platform::processorCount();
+    WorkerPool pool(NrOfWorkerThreads);
+    const size_t bytes = size_t(kX) * kY * kZ * 200 * sizeof(std::int16_t);
+    std::vector<char> from(bytes, 1), to(bytes, 2);
+    const int threads = pool.threads();
+    for (auto _ : state) {
+        pool.run(threads, [&](int t0, int t1) {
+            const size_t b0 = bytes * size_t(t0) / size_t(threads), b1 = bytes * size_t(t1) / size_t(threads);
+            std::memcpy(to.data() + b0, from.data() + b0, b1 - b0);
+        });
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["threads"] = threads;
+}
+BENCHMARK(BM_CopyRunBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

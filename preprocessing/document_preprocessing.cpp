@@ -734,13 +734,166 @@ bool writeSliceFilesFromVolumes(const StcLocation& output, const StcGeometry& g,
     return ok;
 }
 
+// The Gaussian of a voxel-major run, written into the voxel-major file a few
+// planes at a time: the voxels of planes [z0, z1) are one stretch of either
+// file. Each run of the workers reads the planes a stretch ahead of their x
+// and y passes, the z pass follows these by the planes it needs, giving the
+// stretch's planes of every volume, the stretch before is turned into voxel
+// order and the one before that written by whichever thread takes it, so
+// that reading, smoothing and writing overlap. Each volume is held only by
+// the planes still needed, in turn in a few rooms of a plane. This thread
+// reports the volumes in step with the planes done; false on a cancel
+// (`cancelled`) or a failed write (why).
+bool smoothVoxelMajorInStretches(QIODevice& device, StcCourseFile& input, const StcGeometry& g, const GaussKernel& kx,
+                                 const GaussKernel& ky, const GaussKernel& kz, WorkerPool& pool,
+                                 StepProgress& progress, bool& cancelled, QString& why)
+{
+    const std::int64_t plane = g.imageSamples(), V = g.volumes;
+    // Planes of about 2 M samples of all volumes together a stretch, eight
+    // stretches at least: the disk gets its first stretch early, and few runs
+    // of the workers wake them.
+    const int S = int(std::clamp<std::int64_t>(
+        std::min<std::int64_t>((std::int64_t(1) << 21) / (plane * V), (g.slices + 7) / 8), 1, g.slices));
+    const int stretches = (g.slices + S - 1) / S;
+    const std::int64_t stretchSamples = std::int64_t(S) * plane * V;
+    // A run of the workers reads the planes of the next stretch and its z pass
+    // needs h planes on either side of its own: plane z of volume v at
+    // volumes + (v * held + z % held) * R * C.
+    const int held = std::min(g.slices, 2 * S + 2 * kz.halfWidth);
+    const std::int64_t volumeSamples = held * plane;
+    // Not filled beforehand, in large pages: the workers are the first to
+    // touch the samples, with few page faults.
+    const std::unique_ptr<std::int16_t[]> volumes =
+        std::make_unique_for_overwrite<std::int16_t[]>(size_t(volumeSamples * V));
+    adviseLargePages(volumes.get(), size_t(volumeSamples * V) * sizeof(std::int16_t));
+    // Two stretches of the z pass's planes (one made while the one before is
+    // turned), a volume's planes a cache line more apart than they are long so
+    // that the turn's rows do not meet in the caches; two turned stretches
+    // (one turned while the one before is written).
+    const std::int64_t zStride = std::int64_t(S) * plane + 32;
+    const size_t room = size_t(2 * zStride * V + 2 * stretchSamples);
+    const std::unique_ptr<std::int16_t[]> rooms = std::make_unique_for_overwrite<std::int16_t[]>(room);
+    adviseLargePages(rooms.get(), room * sizeof(std::int16_t));
+    const auto planesOf = [&](int k) { return rooms.get() + (k % 2) * zStride * V; };
+    const auto turnedOf = [&](int k) { return rooms.get() + 2 * zStride * V + (k % 2) * stretchSamples; };
+    const auto samplesOf = [&](int k) { return (std::min(g.slices, (k + 1) * S) - k * S) * plane; };
+    const int threads = pool.threads();
+    std::vector<std::unique_ptr<GaussPlaneSmoother>> smoothers(static_cast<size_t>(threads));
+    std::vector<std::vector<std::int16_t>> courses(static_cast<size_t>(threads));
+    BackgroundDiskWait disk(device, true);
+    std::mutex failure;
+    bool failed = false;
+    // Writes stretch k; the disk starts on it while the next ones are made.
+    const auto write = [&](int k) {
+        const SampleSpan span{turnedOf(k), samplesOf(k) * V};
+        QString w;
+        if (writeSpansAt(device, k * S * plane * V * 2, &span, 1, w)) {
+            startDiskWrites(device);
+            disk.more();
+            return;
+        }
+        const std::lock_guard<std::mutex> lock(failure);
+        if (!failed)
+            why = w;
+        failed = true;
+    };
+    constexpr std::int64_t kBlock = 512; // voxels whose samples stay in the cache
+    const auto blocksOf = [&](std::int64_t n) { return int((n + kBlock - 1) / kBlock); };
+    const auto turnBlock = [&](int k, int b) {
+        const std::int64_t i = b * kBlock;
+        transposeSampleBlock(planesOf(k) + i, zStride, turnedOf(k) + i * V, V, V, std::min(kBlock, samplesOf(k) - i));
+    };
+    // Planes [from, to) read, blocks of a plane at a time: block b of plane
+    // from + b / blocksOf(plane).
+    const int planeBlocks = blocksOf(plane);
+    const auto readBlock = [&](int from, int b, std::vector<std::int16_t>& scratch) {
+        const int z = from + b / planeBlocks;
+        const std::int64_t x0 = (b % planeBlocks) * kBlock;
+        input.readVoxels(z * plane + x0, std::min(kBlock, plane - x0), volumes.get() + (z % held) * plane + x0,
+                         volumeSamples, scratch);
+    };
+    // The planes the x and y passes must have done before stretch k's z pass.
+    const auto needed = [&](int k) {
+        return k < stretches ? std::min(g.slices, std::min(g.slices, (k + 1) * S) + kz.halfWidth) : g.slices;
+    };
+    // Runs of the workers: for stretch k (k < stretches) the planes up to
+    // needed(k + 1) read, the x and y passes up to needed(k) and the z pass of
+    // stretch k; the turn of stretch k - 1 and the write of stretch k - 2.
+    // Each thread keeps its run of volumes from stretch to stretch: the planes
+    // the z pass takes again lie in its cache. A share of the writing, turning
+    // and reading goes first in each thread's run.
+    int readDone = 0, inPlaneDone = 0;
+    const auto runStretch = [&](int k) {
+        const int readTo = needed(k + 1), need = k < stretches ? needed(k) : inPlaneDone;
+        const int writes = k >= 2 ? 1 : 0, turns = k >= 1 ? blocksOf(samplesOf(k - 1)) : 0;
+        const int reads = (readTo - readDone) * planeBlocks, extras = writes + turns + reads;
+        const int count = k < stretches ? g.volumes : 0;
+        const int volumesPer = (count + threads - 1) / threads, extrasPer = (extras + threads - 1) / threads;
+        const int per = volumesPer + extrasPer;
+        pool.runInRuns(threads * per, [&](int thread, int i) {
+            const int run = i / per, o = i % per;
+            if (o < extrasPer) {
+                const int e = run * extrasPer + o;
+                if (e < writes)
+                    write(k - 2);
+                else if (e < writes + turns)
+                    turnBlock(k - 1, e - writes);
+                else if (e < extras)
+                    readBlock(readDone, e - writes - turns, courses[size_t(thread)]);
+                return;
+            }
+            const int v = run * volumesPer + o - extrasPer;
+            if (v >= count)
+                return;
+            auto& smoother = smoothers[size_t(thread)];
+            if (!smoother)
+                smoother = std::make_unique<GaussPlaneSmoother>(g.columns, g.rows, g.slices, held, kx, ky, kz);
+            std::int16_t* const volume = volumes.get() + v * volumeSamples;
+            smoother->inPlane(volume, inPlaneDone, need);
+            smoother->across(volume, k * S, std::min(g.slices, (k + 1) * S), planesOf(k) + v * zStride);
+        });
+        readDone = readTo;
+        inPlaneDone = need;
+        if (readDone == g.slices)
+            input.close(); // all read: the input may be replaced
+        return !failed;
+    };
+    // The first planes alone: nothing else is ready.
+    const int first = needed(0);
+    pool.run(first * planeBlocks, [&](int b0, int b1) {
+        std::vector<std::int16_t> scratch;
+        for (int b = b0; b < b1; ++b)
+            readBlock(0, b, scratch);
+    });
+    readDone = first;
+    int reported = 0;
+    for (int k = 0; k < stretches; ++k) {
+        if (!runStretch(k))
+            return false;
+        const int upTo = k + 1 == stretches ? g.volumes : int(std::int64_t(k + 1) * V / stretches);
+        for (; reported < upTo; ++reported)
+            if (!progress.unit(reported + 1, g.volumes)) {
+                cancelled = true;
+                return false;
+            }
+    }
+    showBusyCursor();
+    const auto busy = qScopeGuard([] { hideBusyCursor(); });
+    // The last turn beside the write of the stretch before; the last write.
+    if (!runStretch(stretches))
+        return false;
+    write(stretches - 1);
+    return !failed;
+}
+
 // The Gaussian step on the slice files of format 1 or a voxel-major data file
 // (format 4), where every slice or voxel holds the samples of all volumes
 // together, so the run is held whole. The worker threads turn it into
 // volumes, smooth them a batch at a time and write it back: the slice files
 // side by side; the voxel-major file through the safe path, turned back piece
 // by piece while the pieces before are written, the disk waited for along
-// the way.
+// the way. On several threads the voxel-major file is smoothed and written a
+// stretch of planes at a time instead, so that the writing starts early.
 bool smoothWholeRun(CerebrixZnDoc& doc, StepProgress& progress, const GaussKernel& kx, const GaussKernel& ky,
                     const GaussKernel& kz)
 {
@@ -854,9 +1007,16 @@ bool smoothWholeRun(CerebrixZnDoc& doc, StepProgress& progress, const GaussKerne
     const bool saved = saveFileSafely(
         stcDataFileName(output),
         [&](QIODevice& device, QString& w) {
+            if (threads > 1 && g.volumes >= 2 * threads) {
+                // Read, smoothed and written a stretch of planes at a time.
+                StcCourseFile input;
+                if (!input.open(doc.stcLocation(), g, unreadWhy)) {
+                    unread = true;
+                    return false;
+                }
+                return smoothVoxelMajorInStretches(device, input, g, kx, ky, kz, pool, progress, cancelled, w);
+            }
             {
-                // The new file opened before the run is read: its room is
-                // taken while the run is read and smoothed.
                 const RoomAhead room(device, g.totalSamples() * 2, threads > 1);
                 if (!readAndSmooth())
                     return false;

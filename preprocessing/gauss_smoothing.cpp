@@ -183,6 +183,58 @@ private:
     std::vector<float> m_block;
 };
 
+// The x and y passes of one plane (ny rows of nx samples) in place: the x
+// results of the 2h + 1 rows a y output needs in a ring. The y pass's results
+// are whole numbers 0 .. 32767, kept exactly in T.
+template <typename T>
+void inPlanePasses(T* vz, int nx, int ny, const GaussKernel& kx, const GaussKernel& ky, float* in, float* acc,
+                   float* ring)
+{
+    const int ringSize = std::min(2 * ky.halfWidth + 1, ny);
+    int made = 0; // rows whose x pass is in the ring
+    for (int y = 0; y < ny; ++y) {
+        // Row y is written only after the x passes of rows up to y + h read it.
+        for (const int need = std::min(ny - 1, y + ky.halfWidth); made <= need; ++made) {
+            const T* src = vz + std::int64_t(made) * nx;
+            for (int x = 0; x < nx; ++x)
+                in[x] = float(std::uint16_t(src[x])); // read as unsigned 16 bits
+            convolveLine(in, ring + std::int64_t(made % ringSize) * ringStride(nx), nx, kx, acc);
+        }
+        convolveAcrossRing(ring, ringSize, ny, nx, y, ky, acc);
+        storeLine(acc, vz + std::int64_t(y) * nx, nx);
+    }
+}
+
+// The z pass of m adjacent columns (plane z of nz at src + (z % held) *
+// srcPlane: src holds `held` planes, nz or fewer taken in turn) giving planes
+// [z0, z1) at dst + (z - z0) * dstPlane, walking down the planes with the
+// 2h + 1 lines an output needs in a ring. dst may be src (in place, z0 = 0,
+// z1 = nz = held): a plane is written only after the lines after it that need
+// it are read. `ready` (when given) marks the planes of src whose x and y
+// passes are done; the walk waits for each plane as it reaches it.
+template <typename T>
+void acrossPlanePass(const T* src, T* dst, std::int64_t srcPlane, int held, std::int64_t dstPlane, int nz,
+                     std::int64_t m, int z0, int z1, const GaussKernel& kz, float* acc, float* ring,
+                     const std::atomic<bool>* ready)
+{
+    const int ringSize = std::min(2 * kz.halfWidth + 1, nz);
+    int made = std::max(0, z0 - kz.halfWidth); // planes whose lines of the block are in the ring
+    for (int z = z0; z < z1; ++z) {
+        for (const int need = std::min(nz - 1, z + kz.halfWidth); made <= need; ++made) {
+            // The planes still in work are the last ones taken: a short wait.
+            if (ready)
+                while (!ready[made].load(std::memory_order_acquire))
+                    std::this_thread::yield();
+            const T* from = src + std::int64_t(made % held) * srcPlane;
+            float* line = ring + std::int64_t(made % ringSize) * ringStride(m);
+            for (std::int64_t x = 0; x < m; ++x)
+                line[x] = float(std::uint16_t(from[x]));
+        }
+        convolveAcrossRing(ring, ringSize, nz, m, z, kz, acc);
+        storeLine(acc, dst + std::int64_t(z - z0) * dstPlane, m);
+    }
+}
+
 // Columns of one z pass piece at most: the ring of its lines stays in the
 // first-level cache.
 constexpr std::int64_t kMaxAcrossColumns = 1024;
@@ -207,22 +259,8 @@ void smooth3D(T* volumes, int count, std::int64_t stride, int nx, int ny, int nz
     if (count <= 0 || nx <= 0 || ny <= 0 || nz <= 0)
         return;
     const std::int64_t plane = std::int64_t(nx) * ny;
-    // The y pass's results are whole numbers 0 .. 32767, kept exactly in T.
     const auto inPlane = [&](T* volume, int z, float* in, float* acc, float* ring) {
-        const int ringSize = std::min(2 * ky.halfWidth + 1, ny);
-        T* const vz = volume + std::int64_t(z) * plane;
-        int made = 0; // rows whose x pass is in the ring
-        for (int y = 0; y < ny; ++y) {
-            // Row y is written only after the x passes of rows up to y + h read it.
-            for (const int need = std::min(ny - 1, y + ky.halfWidth); made <= need; ++made) {
-                const T* src = vz + std::int64_t(made) * nx;
-                for (int x = 0; x < nx; ++x)
-                    in[x] = float(std::uint16_t(src[x])); // read as unsigned 16 bits
-                convolveLine(in, ring + std::int64_t(made % ringSize) * ringStride(nx), nx, kx, acc);
-            }
-            convolveAcrossRing(ring, ringSize, ny, nx, y, ky, acc);
-            storeLine(acc, vz + std::int64_t(y) * nx, nx);
-        }
+        inPlanePasses(volume + std::int64_t(z) * plane, nx, ny, kx, ky, in, acc, ring);
     };
     // Blocks as wide as the first-level cache allows, two for every thread at
     // least: a block's lines come from the caches of the threads that made
@@ -236,23 +274,8 @@ void smooth3D(T* volumes, int count, std::int64_t stride, int nx, int ny, int nz
     // `ready` (when given) marks the volume's planes whose x and y passes are
     // done; a block waits for each plane as it reaches it.
     const auto acrossPlanes = [&](T* volume, std::int64_t b, float* acc, float* ring, const std::atomic<bool>* ready) {
-        const int ringSize = std::min(2 * kz.halfWidth + 1, nz);
         const std::int64_t x0 = b * width, m = std::min(plane, x0 + width) - x0;
-        int made = 0; // planes whose lines of the block are in the ring
-        for (int z = 0; z < nz; ++z) {
-            for (const int need = std::min(nz - 1, z + kz.halfWidth); made <= need; ++made) {
-                // The planes still in work are the last ones taken: a short wait.
-                if (ready)
-                    while (!ready[made].load(std::memory_order_acquire))
-                        std::this_thread::yield();
-                const T* src = volume + std::int64_t(made) * plane + x0;
-                float* line = ring + std::int64_t(made % ringSize) * ringStride(m);
-                for (std::int64_t x = 0; x < m; ++x)
-                    line[x] = float(std::uint16_t(src[x]));
-            }
-            convolveAcrossRing(ring, ringSize, nz, m, z, kz, acc);
-            storeLine(acc, volume + std::int64_t(z) * plane + x0, m);
-        }
+        acrossPlanePass(volume + x0, volume + x0, plane, nz, plane, nz, m, 0, nz, kz, acc, ring, ready);
     };
     // Planes and blocks of the volumes in order; a block takes each plane of
     // its volume once that plane is done, so blocks start while the last
@@ -321,6 +344,42 @@ void smoothVolumesGauss3D(std::uint16_t* volumes, int count, std::int64_t stride
                           const GaussKernel& k, WorkerPool* pool)
 {
     smooth3D(volumes, count, stride, nx, ny, nz, k, k, k, pool);
+}
+
+struct GaussPlaneSmoother::Lines
+{
+    Lines(std::int64_t accFloats, size_t ringFloats, int inFloats) : lines(accFloats, ringFloats, inFloats) {}
+    PassLines lines;
+};
+
+GaussPlaneSmoother::GaussPlaneSmoother(int nx, int ny, int nz, int held, const GaussKernel& kx, const GaussKernel& ky,
+                                       const GaussKernel& kz)
+    : m_nx(nx), m_ny(ny), m_nz(nz), m_held(held), m_kx(kx), m_ky(ky), m_kz(kz)
+{
+    const std::int64_t plane = std::int64_t(nx) * ny;
+    m_width = std::max<std::int64_t>(1, std::min(plane, kMaxAcrossColumns));
+    const size_t ringFloats = size_t(std::max(std::min(2 * ky.halfWidth + 1, ny) * ringStride(nx),
+                                              std::min(2 * kz.halfWidth + 1, nz) * ringStride(m_width)));
+    m_lines = std::make_unique<Lines>(std::max<std::int64_t>(nx, m_width), ringFloats, nx);
+}
+
+GaussPlaneSmoother::~GaussPlaneSmoother() = default;
+
+void GaussPlaneSmoother::inPlane(std::int16_t* volume, int z0, int z1)
+{
+    const std::int64_t plane = std::int64_t(m_nx) * m_ny;
+    PassLines& l = m_lines->lines;
+    for (int z = z0; z < z1; ++z)
+        inPlanePasses(volume + (z % m_held) * plane, m_nx, m_ny, m_kx, m_ky, l.in, l.acc, l.ring);
+}
+
+void GaussPlaneSmoother::across(const std::int16_t* volume, int z0, int z1, std::int16_t* out)
+{
+    const std::int64_t plane = std::int64_t(m_nx) * m_ny;
+    PassLines& l = m_lines->lines;
+    for (std::int64_t x0 = 0; x0 < plane; x0 += m_width)
+        acrossPlanePass(volume + x0, out + x0, plane, m_held, plane, m_nz, std::min(m_width, plane - x0), z0, z1, m_kz,
+                        l.acc, l.ring, nullptr);
 }
 
 int gaussVolumesPerRun(std::int64_t voxels, int threads)

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class WorkerPool;
@@ -43,6 +44,34 @@ void smoothVolumesGauss3D(std::int16_t* volumes, int count, std::int64_t stride,
                           const GaussKernel& kx, const GaussKernel& ky, const GaussKernel& kz, WorkerPool* pool);
 void smoothVolumesGauss3D(std::uint16_t* volumes, int count, std::int64_t stride, int nx, int ny, int nz,
                           const GaussKernel& k, WorkerPool* pool);
+// smoothVolumeGauss3D a few planes at a time, for a caller that takes the
+// result that way; one thread's lines (one object a thread). The volume of nz
+// planes is held `held` planes at a time (nz or fewer): plane z at volume +
+// (z % held) * nx * ny. inPlane: the x and y passes of planes [z0, z1), in
+// place. across: once the planes from z0 - h to z1 - 1 + h (h of kz, those
+// that exist) had them and are held, the z pass giving planes [z0, z1) of the
+// volume's result into out, plane z at out + (z - z0) * nx * ny. Every plane
+// through both gives the volume's result.
+class GaussPlaneSmoother
+{
+public:
+    GaussPlaneSmoother(int nx, int ny, int nz, int held, const GaussKernel& kx, const GaussKernel& ky,
+                       const GaussKernel& kz);
+    ~GaussPlaneSmoother();
+    GaussPlaneSmoother(const GaussPlaneSmoother&) = delete;
+    GaussPlaneSmoother& operator=(const GaussPlaneSmoother&) = delete;
+
+    void inPlane(std::int16_t* volume, int z0, int z1);
+    void across(const std::int16_t* volume, int z0, int z1, std::int16_t* out);
+
+private:
+    struct Lines;
+    int m_nx, m_ny, m_nz, m_held;
+    GaussKernel m_kx, m_ky, m_kz;
+    std::int64_t m_width = 1;
+    std::unique_ptr<Lines> m_lines;
+};
+
 // Volumes of `voxels` samples each to hand to one smoothVolumesGauss3D call:
 // as many as hold 4 M samples together, at most eight a thread, at least one.
 int gaussVolumesPerRun(std::int64_t voxels, int threads);

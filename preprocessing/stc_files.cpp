@@ -555,6 +555,29 @@ bool readStcDataSetAs(const StcLocation& at, const StcGeometry& g, int layout, F
     return true;
 }
 
+namespace {
+
+// Blocks of voxels whose time courses fit in the second-level cache, read
+// into one buffer and spread over the volumes from there.
+constexpr qint64 kCourseBlock = 512;
+
+// Voxels [first, first + n) of every volume of a voxel-major file, voxel
+// first + j of volume v to out[v * outStride + j], a block at a time through
+// `courses`.
+void readCourseBlocks(const MappedStcFile& file, const StcGeometry& g, qint64 first, qint64 n, std::int16_t* out,
+                      qint64 outStride, std::vector<std::int16_t>& courses)
+{
+    const qint64 V = g.volumes;
+    courses.resize(size_t(std::min(kCourseBlock, n) * V));
+    for (qint64 i0 = first; i0 < first + n; i0 += kCourseBlock) {
+        const qint64 m = std::min(kCourseBlock, first + n - i0);
+        file.readSamples(i0 * V * kSampleBytes, courses.data(), m * V);
+        transposeSampleBlock(courses.data(), V, out + (i0 - first), outStride, m, V);
+    }
+}
+
+} // namespace
+
 bool readStcVolumesInto(const StcLocation& at, const StcGeometry& g, std::unique_ptr<std::int16_t[]>& volumes,
                         WorkerPool* pool, QString& why)
 {
@@ -605,18 +628,12 @@ bool readStcVolumesInto(const StcLocation& at, const StcGeometry& g, std::unique
     MappedStcFile file;
     if (!file.open(stcDataFileName(at), at.extension, stcFileSize(4, g), why))
         return false;
-    // Blocks of voxels whose time courses fit in the second-level cache, read
-    // into one buffer and spread over the volumes from there.
-    constexpr qint64 kBlock = 512;
     const auto blocks = [&](int b0, int b1) {
-        std::vector<std::int16_t> courses(size_t(std::min(kBlock, N) * V));
-        for (qint64 b = b0; b < b1; ++b) {
-            const qint64 i0 = b * kBlock, n = std::min(kBlock, N - i0);
-            file.readSamples(i0 * V * kSampleBytes, courses.data(), n * V);
-            transposeSampleBlock(courses.data(), V, out + i0, N, n, V);
-        }
+        std::vector<std::int16_t> courses;
+        readCourseBlocks(file, g, b0 * kCourseBlock, std::min(N, b1 * kCourseBlock) - b0 * kCourseBlock,
+                         out + b0 * kCourseBlock, N, courses);
     };
-    const int count = int((N + kBlock - 1) / kBlock);
+    const int count = int((N + kCourseBlock - 1) / kCourseBlock);
     if (pool)
         pool->run(count, blocks);
     else
@@ -629,6 +646,41 @@ struct StcVolumeFile::Mapped
 {
     MappedStcFile file;
 };
+
+struct StcCourseFile::Mapped
+{
+    MappedStcFile file;
+};
+
+StcCourseFile::StcCourseFile() = default;
+StcCourseFile::~StcCourseFile() = default;
+
+bool StcCourseFile::open(const StcLocation& at, const StcGeometry& g, QString& why)
+{
+    if (!checkStcGeometry(g, why))
+        return false;
+    if (at.format != 4) {
+        why = QStringLiteral("ERROR: Storage format %1 is not read voxel by voxel.").arg(at.format);
+        return false;
+    }
+    auto mapped = std::make_unique<Mapped>();
+    if (!mapped->file.open(stcDataFileName(at), at.extension, stcFileSize(4, g), why))
+        return false;
+    m_file = std::move(mapped);
+    m_geometry = g;
+    return true;
+}
+
+void StcCourseFile::readVoxels(std::int64_t first, std::int64_t n, std::int16_t* out, std::int64_t outStride,
+                               std::vector<std::int16_t>& scratch) const
+{
+    readCourseBlocks(m_file->file, m_geometry, first, n, out, outStride, scratch);
+}
+
+void StcCourseFile::close()
+{
+    m_file.reset();
+}
 
 StcVolumeFile::StcVolumeFile() = default;
 StcVolumeFile::~StcVolumeFile() = default;

@@ -135,6 +135,31 @@ private:
     int m_format = 2;
 };
 
+// The time courses of a format-4 data file, mapped once and checked against
+// the header as the readers do; several threads may copy voxels out at the
+// same time.
+class StcCourseFile
+{
+public:
+    StcCourseFile();
+    ~StcCourseFile();
+    StcCourseFile(const StcCourseFile&) = delete;
+    StcCourseFile& operator=(const StcCourseFile&) = delete;
+
+    [[nodiscard]] bool open(const StcLocation& at, const StcGeometry& geometry, QString& why);
+    // Voxels [first, first + n) of every volume, voxel first + j of volume v
+    // to out[v * outStride + j]; `scratch` holds a block's courses on the way,
+    // kept by the caller from call to call.
+    void readVoxels(std::int64_t first, std::int64_t n, std::int16_t* out, std::int64_t outStride,
+                    std::vector<std::int16_t>& scratch) const;
+    void close();
+
+private:
+    struct Mapped;
+    std::unique_ptr<Mapped> m_file;
+    StcGeometry m_geometry;
+};
+
 // Writes one format-1 slice file (int16 R, int16 C, then V images) safely.
 [[nodiscard]] bool writeStcSliceFile(const QString& path, const StcGeometry& geometry,
                                      const std::int16_t* images, QString& why);

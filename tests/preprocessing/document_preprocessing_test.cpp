@@ -13,7 +13,15 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <cmath>
+#include <csignal>
+#include <cstring>
+#include <iterator>
+
+#if defined(__unix__)
+#include <sys/resource.h>
+#endif
 
 namespace {
 
@@ -278,6 +286,95 @@ TEST_F(DocumentPreprocessingTest, GaussianStepOnVoxelMajorDataWritesEveryPieceIn
                     << threads << " threads, volume " << v << ", voxel " << i;
     }
 }
+
+// On several threads voxel-major data are read, smoothed and written a
+// stretch of planes at a time, each volume held only by the planes still
+// needed: one plane a stretch, a z kernel longer than the volume, a single
+// slice, a short last stretch.
+// Every volume is the engine's result for that volume alone, and the progress
+// reaches its end.
+TEST_F(DocumentPreprocessingTest, GaussianStepOnVoxelMajorDataInStretchesOfPlanes)
+{
+    ThreadsGuard guard;
+    struct Case {
+        StcGeometry g;
+        float fwhmZ;
+        int threads;
+    };
+    const Case cases[] = {
+        {{44, 48, 7, 1000}, 2.0f, 2},  // 2.1 M samples a plane of all volumes: one plane a stretch, six held
+        {{20, 24, 3, 700}, 20.0f, 4},  // h = 18 over three slices
+        {{30, 26, 1, 40}, 2.0f, 3},    // one slice
+        {{16, 18, 11, 1300}, 4.0f, 5}, // two planes a stretch, the last one short
+    };
+    GaussKernel kx, ky;
+    QString why;
+    ASSERT_TRUE(makeGaussKernel(2.0f, kx, why));
+    ASSERT_TRUE(makeGaussKernel(3.0f, ky, why));
+    for (size_t c = 0; c < std::size(cases); ++c) {
+        const StcGeometry& g = cases[c].g;
+        GaussKernel kz;
+        ASSERT_TRUE(makeGaussKernel(cases[c].fwhmZ, kz, why));
+        NrOfWorkerThreads = cases[c].threads;
+        CerebrixZnDoc doc;
+        makeRun(doc, g, 4, driftingSample, QStringLiteral("z%1").arg(c));
+        doc.spatialSmoothingFWHMX = 2.0f;
+        doc.spatialSmoothingFWHMY = 3.0f;
+        doc.spatialSmoothingFWHMZ = cases[c].fwhmZ;
+        rec.clear();
+        ASSERT_TRUE(doc.smoothSpatiallyWithGaussKernel()) << c;
+        EXPECT_TRUE(rec.messages.empty()) << c;
+        EXPECT_EQ(rec.progressDialogs.back()->value, 100);
+        EXPECT_EQ(QFileInfo(dir.filePath(doc.newSTCPrefix + QStringLiteral(".stc"))).size(), g.totalSamples() * 2);
+        const FunctionalDataSet out = output(doc, 4);
+        ASSERT_FALSE(out.isEmpty());
+        std::vector<std::int16_t> vol(size_t(g.volumeSamples()));
+        for (int v = 0; v < g.volumes; ++v) {
+            for (qint64 i = 0; i < g.volumeSamples(); ++i)
+                vol[size_t(i)] =
+                    driftingSample(v, int(i / g.imageSamples()), int(i / g.columns % g.rows), int(i % g.columns));
+            smoothVolumeGauss3D(vol.data(), g.columns, g.rows, g.slices, kx, ky, kz, nullptr);
+            for (qint64 i = 0; i < g.volumeSamples(); ++i)
+                ASSERT_EQ(out.sample(v, i), vol[size_t(i)]) << "case " << c << ", volume " << v << ", voxel " << i;
+        }
+    }
+}
+
+#if defined(__unix__)
+// A write that fails halfway (the file may grow no further, as on a full
+// disk) stops the step with the write's reason: no file under the new name,
+// no temporaries, the input as it was; on one thread and on three, where the
+// stretches written already are dropped with the rest.
+TEST_F(DocumentPreprocessingTest, GaussianStepOnVoxelMajorDataThatCanNotBeWrittenLeavesNoFile)
+{
+    ThreadsGuard guard;
+    const StcGeometry g{40, 40, 9, 600}; // 17 MB; stretches of two planes
+    for (const int threads : {1, 3}) {
+        NrOfWorkerThreads = threads;
+        CerebrixZnDoc doc;
+        makeRun(doc, g, 4, driftingSample, QStringLiteral("w%1").arg(threads));
+        doc.spatialSmoothingFWHMX = doc.spatialSmoothingFWHMY = doc.spatialSmoothingFWHMZ = 2.0f;
+        const auto before = snapshot();
+        rec.clear();
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit saved{};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const rlimit low{rlim_t(g.totalSamples()), saved.rlim_max}; // half the new file
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &low), 0);
+        const bool smoothed = doc.smoothSpatiallyWithGaussKernel();
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldHandler);
+        EXPECT_FALSE(smoothed) << threads;
+        EXPECT_EQ(snapshot(), before) << threads;
+        ASSERT_EQ(rec.messages.size(), 1u) << threads;
+        EXPECT_TRUE(rec.lastMessageText().startsWith(QStringLiteral("Error: Can not write .stc file!\n")))
+            << rec.lastMessageText().toStdString();
+        EXPECT_TRUE(rec.lastMessageText().contains(QString::fromLocal8Bit(std::strerror(EFBIG))))
+            << rec.lastMessageText().toStdString();
+        EXPECT_EQ(doc.Prefix, QStringLiteral("w%1").arg(threads));
+    }
+}
+#endif
 
 // The slice files are written side by side; one that can not be written (a
 // folder holds its name) stops the step with its reason, and the slice files

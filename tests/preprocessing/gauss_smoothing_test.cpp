@@ -12,8 +12,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -187,6 +189,103 @@ TEST(GaussSmoothing, WholeVolumeExactOnEveryThreadCount)
     EXPECT_EQ(r[0], 0.0) << "samples that differ from the reference";
     EXPECT_GE(r[1], 0.0);
     EXPECT_LE(r[2], 32767.0);
+}
+
+// The volume smoothed a few planes at a time (the x and y passes running ahead
+// of the z pass by the planes it needs, the z pass giving each stretch of
+// planes into a buffer of its own) against the passes written out in numpy:
+// stretches of one plane, of several with a short last one, and the whole
+// volume, with a z kernel longer than a stretch and one longer than the volume;
+// the volume held whole or only by the planes still needed, taken in turn
+// (the planes copied in a stretch ahead of their x and y passes).
+TEST(GaussSmoothing, PlanesInStretchesExactAsTheWholeVolume)
+{
+    const int nx = 37, ny = 9, nz = 13;
+    std::vector<std::int16_t> input = texturedVolume(nx, ny, nz);
+    for (size_t i = 0; i < input.size(); i += 41)
+        input[i] = std::int16_t(-1 - int(i % 20000)); // above 32767 unsigned
+    GaussKernel kx, ky;
+    QString why;
+    ASSERT_TRUE(makeGaussKernel(2.0f, kx, why));
+    ASSERT_TRUE(makeGaussKernel(3.0f, ky, why));
+    struct Case {
+        float fwhmZ;
+        int stretch;
+        bool inTurn; // planes held: 2 * stretch + 2 * h at most
+    };
+    const Case cases[] = {{5.0f, 1, false}, {5.0f, 3, false}, {5.0f, 13, false}, {2.0f, 4, false},
+                          {20.0f, 2, false}, {2.0f, 1, true},   {2.0f, 2, true},    {5.0f, 1, true}}; // h 5 5 5 2 18 2 2 5
+    QTemporaryDir dir;
+    const QString in = dir.filePath(QStringLiteral("in.raw"));
+    ASSERT_TRUE(writeSamples(in, input));
+    const std::int64_t plane = std::int64_t(nx) * ny;
+    QStringList args{in};
+    for (size_t c = 0; c < std::size(cases); ++c) {
+        GaussKernel kz;
+        ASSERT_TRUE(makeGaussKernel(cases[c].fwhmZ, kz, why));
+        const int stretch = cases[c].stretch, h = kz.halfWidth;
+        const int held = cases[c].inTurn ? std::min(nz, 2 * stretch + 2 * h) : nz;
+        ASSERT_TRUE(!cases[c].inTurn || held < nz) << c;
+        std::vector<std::int16_t> volume(size_t(held * plane), -7), result(input.size(), -7);
+        const auto copyPlanes = [&](int from, int to) {
+            for (int z = from; z < to; ++z)
+                std::copy(input.begin() + z * plane, input.begin() + (z + 1) * plane, volume.begin() + z % held * plane);
+        };
+        GaussPlaneSmoother smoother(nx, ny, nz, held, kx, ky, kz);
+        int inPlaneDone = 0, copied = std::min(nz, stretch + h);
+        copyPlanes(0, copied);
+        for (int z0 = 0; z0 < nz; z0 += stretch) {
+            const int z1 = std::min(nz, z0 + stretch), need = std::min(nz, z1 + h);
+            const int ahead = std::min(nz, z1 + stretch + h);
+            copyPlanes(copied, ahead); // the next stretch's, as a run reads them beside this one
+            copied = ahead;
+            smoother.inPlane(volume.data(), inPlaneDone, need);
+            inPlaneDone = need;
+            std::vector<std::int16_t> planes(size_t((z1 - z0) * plane), -7);
+            smoother.across(volume.data(), z0, z1, planes.data());
+            std::copy(planes.begin(), planes.end(), result.begin() + z0 * plane);
+        }
+        const QString out = dir.filePath(QStringLiteral("out%1.raw").arg(c));
+        ASSERT_TRUE(writeSamples(out, result));
+        QStringList w;
+        for (const float v : kz.weights)
+            w << QString::number(double(v), 'g', 9);
+        args << out << w.join(QLatin1Char(','));
+    }
+    QStringList wx, wy;
+    for (const float v : kx.weights)
+        wx << QString::number(double(v), 'g', 9);
+    for (const float v : ky.weights)
+        wy << QString::number(double(v), 'g', 9);
+    args << wx.join(QLatin1Char(',')) << wy.join(QLatin1Char(','));
+    const QString script =
+        QStringLiteral("import sys, numpy as np\n"
+                       "nx, ny, nz = 37, 9, 13\n"
+                       "def one_pass(a, w, axis):\n"
+                       "    a = np.moveaxis(a, axis, 0); n = a.shape[0]; h = len(w) // 2\n"
+                       "    acc = np.zeros_like(a)\n"
+                       "    for j in range(-h, h + 1):\n"
+                       "        idx = np.arange(n) + j; out = (idx < 0) | (idx >= n)\n"
+                       "        idx[out] = np.arange(n)[out]\n"
+                       "        acc = acc + np.float32(w[j + h]) * a[idx]\n"
+                       "    acc = np.floor(np.clip(acc, np.float32(0), np.float32(32767)) + np.float32(0.5))\n"
+                       "    return np.moveaxis(acc.astype(np.float32), 0, axis)\n"
+                       "weights = lambda arg: np.array([float(x) for x in arg.split(',')], np.float32)\n"
+                       "v = np.fromfile(sys.argv[1], '<u2').astype(np.float32).reshape(nz, ny, nx)\n"
+                       "v = one_pass(one_pass(v, weights(sys.argv[-2]), 2), weights(sys.argv[-1]), 1)\n"
+                       "for k in range(2, len(sys.argv) - 2, 2):\n"
+                       "    ours = np.fromfile(sys.argv[k], '<i2').reshape(nz, ny, nx)\n"
+                       "    ref = one_pass(v, weights(sys.argv[k + 1]), 0)\n"
+                       "    print(int((ref != ours).sum()), int(ref.min()), int(ref.max()))\n");
+    const std::vector<std::vector<double>> lines = referenceLines(script, args);
+    ASSERT_EQ(lines.size(), std::size(cases));
+    for (size_t c = 0; c < lines.size(); ++c) {
+        ASSERT_EQ(lines[c].size(), 3u);
+        EXPECT_EQ(lines[c][0], 0.0) << "samples that differ, z FWHM " << cases[c].fwhmZ << ", stretches of "
+                                    << cases[c].stretch << (cases[c].inTurn ? ", planes in turn" : "");
+        EXPECT_GE(lines[c][1], 0.0);
+        EXPECT_LE(lines[c][2], 32767.0);
+    }
 }
 
 // Several volumes in one run give each volume what it gets alone; the gaps

@@ -2,7 +2,7 @@
 """Times one-thread kernels with their code and their heap blocks at each place a build or a run can put them.
 
 Usage: /usr/bin/python3 bench/compare_placement.py <build folder> [kernel ...] [--cpu N] [--shift-step B]
-       [--try FLAGS] [--code-only]
+       [--try FLAGS] [--no-pch] [--code-only]
 
 Kernels (default: all): %(kernels)s.
 
@@ -10,7 +10,8 @@ Where a file's code lands depends on every file linked before it, so one build
 can run a kernel faster or slower than the next with no change to it. For each
 kernel this script compiles its file twice, as the build does and with the
 loop alignment toggled (-falign-loops=64 added or taken away; --try gives
-other flags to add instead, for example "-falign-loops=32"), and links each
+other flags to add instead, for example "-falign-loops=32"; --no-pch also
+leaves out the precompiled header), and links each
 into the kernel's bench program, right after the bench's own object, behind 0,
 16, 32 and 48 bytes of padding: the four places modulo 64 the code can take.
 The program's copy is the one that runs (the library's is interposed).
@@ -193,7 +194,7 @@ def link_command(build, bench):
     return shlex.split(line)
 
 
-def build_variants(build, kernel, folder, tried):
+def build_variants(build, kernel, folder, tried, no_pch):
     source, target, bench, _ = KERNELS[kernel]
     cc = compile_command(build, target, source)
     built = ALIGN in cc
@@ -201,6 +202,10 @@ def build_variants(build, kernel, folder, tried):
     label = "unaligned" if built else "aligned"
     if tried:
         toggled, label = cc + tried, " ".join(tried)
+    if no_pch and "-include" in toggled:
+        i = toggled.index("-include")
+        toggled = toggled[:i] + toggled[i + 2:]
+        label += " no pch"
     link = link_command(build, bench)
     out = link.index("-o")
     programs = {}
@@ -248,8 +253,8 @@ def spread(meds):
     return max(meds) / min(meds)
 
 
-def measure(build, kernel, cpu, shifts, shim, folder, tried):
-    programs = build_variants(build, kernel, folder, tried)
+def measure(build, kernel, cpu, shifts, shim, folder, tried, no_pch):
+    programs = build_variants(build, kernel, folder, tried, no_pch)
     bench = os.path.join(build, "bench", KERNELS[kernel][2])
     before = os.getloadavg()
     times, shifted = {}, {}
@@ -294,6 +299,9 @@ def main():
         i = args.index("--try")
         tried = args[i + 1].split()
         del args[i:i + 2]
+    no_pch = "--no-pch" in args
+    if no_pch:
+        args.remove("--no-pch")
     code_only = "--code-only" in args
     if code_only:
         args.remove("--code-only")
@@ -312,7 +320,7 @@ def main():
     with tempfile.TemporaryDirectory() as folder:
         shim = shim_library(folder)
         for kernel in kernels:
-            measure(build, kernel, cpu, shifts, shim, folder, tried)
+            measure(build, kernel, cpu, shifts, shim, folder, tried, no_pch)
 
 
 if __name__ == "__main__":

@@ -1,20 +1,20 @@
 // Searchlight maps on the default box at resolution 2 (87 x 60 x 69) with
 // radius 2 and 4, and single-trial maps of 60,000 voxels x 300 volumes with
-// 40 trials, on all cores. bench/compare_numpy.py times numpy/scipy beside them.
+// 40 trials, on every processor the process may use. bench/compare_numpy.py times numpy/scipy beside them.
 #include "multivariate/searchlight.h"
 #include "multivariate/single_trial.h"
+#include "platform/platform.h"
 
 #include <benchmark/benchmark.h>
 
 #include <random>
-#include <thread>
 #include <vector>
 
 namespace {
 
 int cores()
 {
-    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    return std::max(1, platform::processorCount());
 }
 
 void searchlight(benchmark::State& state, float radius)

@@ -39,6 +39,28 @@ bool writeSamples(const QString& path, const std::vector<std::int16_t>& v)
            f.write(reinterpret_cast<const char*>(v.data()), qint64(v.size() * 2)) == qint64(v.size() * 2);
 }
 
+// A kernel's weights as numpy reads them back (exact for single precision).
+QString weightsArgument(const GaussKernel& k)
+{
+    QStringList w;
+    for (const float v : k.weights)
+        w << QString::number(double(v), 'g', 9);
+    return w.join(QLatin1Char(','));
+}
+
+// numpy's one pass of a kernel along an axis, edges repeated, rounded and
+// clipped to 0 .. 32767 as each of our passes is.
+const char* const kNumpyOnePass =
+    "def one_pass(a, w, axis):\n"
+    "    a = np.moveaxis(a, axis, 0); n = a.shape[0]; h = len(w) // 2\n"
+    "    acc = np.zeros_like(a)\n"
+    "    for j in range(-h, h + 1):\n"
+    "        idx = np.arange(n) + j; out = (idx < 0) | (idx >= n)\n"
+    "        idx[out] = np.arange(n)[out]\n"
+    "        acc = acc + np.float32(w[j + h]) * a[idx]\n"
+    "    acc = np.floor(np.clip(acc, np.float32(0), np.float32(32767)) + np.float32(0.5))\n"
+    "    return np.moveaxis(acc.astype(np.float32), 0, axis)\n";
+
 } // namespace
 
 TEST(GaussSmoothing, KernelTable)
@@ -161,27 +183,15 @@ TEST(GaussSmoothing, WholeVolumeExactOnEveryThreadCount)
     ASSERT_TRUE(writeSamples(in, input));
     ASSERT_TRUE(writeSamples(result, serial));
     QStringList args{in, result};
-    for (const GaussKernel* k : {&kx, &ky, &kz}) {
-        QStringList w;
-        for (const float v : k->weights)
-            w << QString::number(double(v), 'g', 9); // exact for single precision
-        args << w.join(QLatin1Char(','));
-    }
+    for (const GaussKernel* k : {&kx, &ky, &kz})
+        args << weightsArgument(*k);
     const QString script =
         QStringLiteral("import sys, numpy as np\n"
                        "nx, ny, nz = 301, 7, 40\n"
                        "v = np.fromfile(sys.argv[1], '<u2').astype(np.float32).reshape(nz, ny, nx)\n"
-                       "ours = np.fromfile(sys.argv[2], '<i2').reshape(nz, ny, nx)\n"
-                       "def one_pass(a, w, axis):\n"
-                       "    a = np.moveaxis(a, axis, 0); n = a.shape[0]; h = len(w) // 2\n"
-                       "    acc = np.zeros_like(a)\n"
-                       "    for j in range(-h, h + 1):\n"
-                       "        idx = np.arange(n) + j; out = (idx < 0) | (idx >= n)\n"
-                       "        idx[out] = np.arange(n)[out]\n"
-                       "        acc = acc + np.float32(w[j + h]) * a[idx]\n"
-                       "    acc = np.floor(np.clip(acc, np.float32(0), np.float32(32767)) + np.float32(0.5))\n"
-                       "    return np.moveaxis(acc.astype(np.float32), 0, axis)\n"
-                       "for arg, axis in ((sys.argv[3], 2), (sys.argv[4], 1), (sys.argv[5], 0)):\n"
+                       "ours = np.fromfile(sys.argv[2], '<i2').reshape(nz, ny, nx)\n") +
+        QLatin1String(kNumpyOnePass) +
+        QStringLiteral("for arg, axis in ((sys.argv[3], 2), (sys.argv[4], 1), (sys.argv[5], 0)):\n"
                        "    v = one_pass(v, np.array([float(x) for x in arg.split(',')], np.float32), axis)\n"
                        "print(int((v != ours).sum()), int(v.min()), int(v.max()))\n");
     const std::vector<double> r = referenceNumbers(script, args);
@@ -208,13 +218,14 @@ TEST(GaussSmoothing, PlanesInStretchesExactAsTheWholeVolume)
     QString why;
     ASSERT_TRUE(makeGaussKernel(2.0f, kx, why));
     ASSERT_TRUE(makeGaussKernel(3.0f, ky, why));
-    struct Case {
+    struct Case
+    {
         float fwhmZ;
         int stretch;
         bool inTurn; // planes held: 2 * stretch + 2 * h at most
     };
-    const Case cases[] = {{5.0f, 1, false}, {5.0f, 3, false}, {5.0f, 13, false}, {2.0f, 4, false},
-                          {20.0f, 2, false}, {2.0f, 1, true},   {2.0f, 2, true},    {5.0f, 1, true}}; // h 5 5 5 2 18 2 2 5
+    const Case cases[] = {{5.0f, 1, false}, {5.0f, 3, false}, {5.0f, 13, false}, {2.0f, 4, false}, {20.0f, 2, false},
+                          {2.0f, 1, true},  {2.0f, 2, true},  {5.0f, 1, true}}; // h 5 5 5 2 18 2 2 5
     QTemporaryDir dir;
     const QString in = dir.filePath(QStringLiteral("in.raw"));
     ASSERT_TRUE(writeSamples(in, input));
@@ -229,7 +240,8 @@ TEST(GaussSmoothing, PlanesInStretchesExactAsTheWholeVolume)
         std::vector<std::int16_t> volume(size_t(held * plane), -7), result(input.size(), -7);
         const auto copyPlanes = [&](int from, int to) {
             for (int z = from; z < to; ++z)
-                std::copy(input.begin() + z * plane, input.begin() + (z + 1) * plane, volume.begin() + z % held * plane);
+                std::copy(input.begin() + z * plane, input.begin() + (z + 1) * plane,
+                          volume.begin() + z % held * plane);
         };
         GaussPlaneSmoother smoother(nx, ny, nz, held, kx, ky, kz);
         int inPlaneDone = 0, copied = std::min(nz, stretch + h);
@@ -247,30 +259,14 @@ TEST(GaussSmoothing, PlanesInStretchesExactAsTheWholeVolume)
         }
         const QString out = dir.filePath(QStringLiteral("out%1.raw").arg(c));
         ASSERT_TRUE(writeSamples(out, result));
-        QStringList w;
-        for (const float v : kz.weights)
-            w << QString::number(double(v), 'g', 9);
-        args << out << w.join(QLatin1Char(','));
+        args << out << weightsArgument(kz);
     }
-    QStringList wx, wy;
-    for (const float v : kx.weights)
-        wx << QString::number(double(v), 'g', 9);
-    for (const float v : ky.weights)
-        wy << QString::number(double(v), 'g', 9);
-    args << wx.join(QLatin1Char(',')) << wy.join(QLatin1Char(','));
+    args << weightsArgument(kx) << weightsArgument(ky);
     const QString script =
         QStringLiteral("import sys, numpy as np\n"
-                       "nx, ny, nz = 37, 9, 13\n"
-                       "def one_pass(a, w, axis):\n"
-                       "    a = np.moveaxis(a, axis, 0); n = a.shape[0]; h = len(w) // 2\n"
-                       "    acc = np.zeros_like(a)\n"
-                       "    for j in range(-h, h + 1):\n"
-                       "        idx = np.arange(n) + j; out = (idx < 0) | (idx >= n)\n"
-                       "        idx[out] = np.arange(n)[out]\n"
-                       "        acc = acc + np.float32(w[j + h]) * a[idx]\n"
-                       "    acc = np.floor(np.clip(acc, np.float32(0), np.float32(32767)) + np.float32(0.5))\n"
-                       "    return np.moveaxis(acc.astype(np.float32), 0, axis)\n"
-                       "weights = lambda arg: np.array([float(x) for x in arg.split(',')], np.float32)\n"
+                       "nx, ny, nz = 37, 9, 13\n") +
+        QLatin1String(kNumpyOnePass) +
+        QStringLiteral("weights = lambda arg: np.array([float(x) for x in arg.split(',')], np.float32)\n"
                        "v = np.fromfile(sys.argv[1], '<u2').astype(np.float32).reshape(nz, ny, nx)\n"
                        "v = one_pass(one_pass(v, weights(sys.argv[-2]), 2), weights(sys.argv[-1]), 1)\n"
                        "for k in range(2, len(sys.argv) - 2, 2):\n"

@@ -381,32 +381,30 @@ ICA_KERNEL_ENTRIES(projectFloat,
 
 namespace {
 
-// n zeros for buffers that are used at once. A large room starts at a 2 MB
-// boundary of a buffer the kernel is asked to back with huge pages, and is
-// zeroed on the pool: a few faults side by side instead of a fault a page.
+// Doubles in a huge page.
+constexpr std::size_t kHugeDoubles = (std::size_t(2) << 20) / sizeof(double);
+
+// n zeros (none for n 0) for buffers that are used at once, from a 2 MB
+// boundary of a buffer the kernel is asked to back with huge pages, zeroed
+// on the pool: a few faults side by side instead of a fault a page.
 class RoomOfDoubles
 {
 public:
     explicit RoomOfDoubles(std::size_t n)
     {
-        constexpr std::size_t kHuge = (std::size_t(2) << 20) / sizeof(double);
-        if (n < kHuge / 2) {
-            m_plain.assign(n, 0.0);
-            m_data = m_plain.data();
+        if (!n)
             return;
-        }
-        m_room = plugnum::largeUnset((n + kHuge - 1) / kHuge * kHuge + kHuge);
-        constexpr std::uintptr_t kBytes = kHuge * sizeof(double);
+        m_room = plugnum::largeUnset((n + kHugeDoubles - 1) / kHugeDoubles * kHugeDoubles + kHugeDoubles);
+        constexpr std::uintptr_t kBytes = kHugeDoubles * sizeof(double);
         const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(m_room.data());
         m_data = m_room.data() + ((at + kBytes - 1) / kBytes * kBytes - at) / sizeof(double);
-        plugnum::runBlocks(plugnum::blockCount(n, kHuge), [&](std::size_t b) {
-            std::fill(m_data + b * kHuge, m_data + std::min(n, (b + 1) * kHuge), 0.0);
+        plugnum::runBlocks(plugnum::blockCount(n, kHugeDoubles), [&](std::size_t b) {
+            std::fill(m_data + b * kHugeDoubles, m_data + std::min(n, (b + 1) * kHugeDoubles), 0.0);
         });
     }
     double* data() { return m_data; }
 
 private:
-    std::vector<double> m_plain;
     plugnum::UnsetDoubles m_room;
     double* m_data = nullptr;
 };
@@ -435,20 +433,24 @@ std::vector<double> covarianceOf(const double* X, std::size_t N, int T, const do
     const std::size_t split = threads > 1 && t >= 256 ? chunks % threads : 0, whole = chunks - split;
     std::mutex lock;
     // The products and panels the threads need at once in one room, zeroed
-    // up front on the pool (huge pages where the kernel gives them): their
-    // pages would otherwise fault in one by one in the threads' first chunks.
-    // More buffers, when chunks complete out of order, come one at a time.
+    // up front on the pool (huge pages where the kernel gives them), where
+    // it fills a huge page a thread (so that the zeroing keeps all busy):
+    // their pages would otherwise fault in one by one in the threads' first
+    // chunks. More buffers (all of them for a smaller room), when chunks
+    // complete out of order, come one at a time.
     const std::size_t product = tp * tp, room = panelRoom(tp);
     const std::size_t buffers = std::min(threads, whole) + split + 1;
     const std::size_t atOnce = std::min(threads, whole + split * threads); // tasks at once
-    RoomOfDoubles one(buffers * product + atOnce * room);
+    const std::size_t total = buffers * product + atOnce * room;
+    const bool roomy = total >= threads * kHugeDoubles;
+    RoomOfDoubles one(roomy ? total : 0);
     // products never used (zero) and used ones (cleared when taken again)
     std::vector<double*> partial(chunks, nullptr), clean, spare, shared(split, nullptr), panels;
-    for (std::size_t i = buffers; i-- > 0;)
+    for (std::size_t i = roomy ? buffers : 0; i-- > 0;)
         clean.push_back(one.data() + i * product);
-    for (std::size_t i = atOnce; i-- > 0;)
+    for (std::size_t i = roomy ? atOnce : 0; i-- > 0;)
         panels.push_back(one.data() + buffers * product + i * room);
-    std::vector<std::vector<double>> more; // under the lock
+    std::vector<std::vector<double>> more; // made when the room has none (under the lock)
     std::vector<unsigned char> ready(chunks, 0);
     std::vector<std::atomic<std::size_t>> left(split);
     std::vector<std::atomic<bool>> centredChunk(split);
@@ -461,6 +463,12 @@ std::vector<double> covarianceOf(const double* X, std::size_t N, int T, const do
         kept.pop_back();
         return own;
     };
+    // a buffer made outside the lock, kept to the end
+    const auto keep = [&](std::vector<double>&& made) {
+        const std::lock_guard<std::mutex> hold(lock);
+        more.push_back(std::move(made));
+        return more.back().data();
+    };
     // a zeroed product
     const auto buffer = [&] {
         std::unique_lock<std::mutex> hold(lock);
@@ -471,18 +479,16 @@ std::vector<double> covarianceOf(const double* X, std::size_t N, int T, const do
         }
         if (double* own = take(clean))
             return own;
-        more.push_back(plugnum::largeZeros(product));
-        return more.back().data();
+        hold.unlock();
+        return keep(plugnum::largeZeros(product));
     };
     // a panel for the chunk kernel, given back when the task is done
     const auto panel = [&] {
-        const std::lock_guard<std::mutex> hold(lock);
-        double* own = take(panels);
-        if (!own) {
-            more.push_back(plugnum::largeZeros(room)); // the padding is never written
-            own = more.back().data();
-        }
-        return own;
+        std::unique_lock<std::mutex> hold(lock);
+        if (double* own = take(panels))
+            return own;
+        hold.unlock();
+        return keep(plugnum::largeZeros(room)); // the padding is never written
     };
     const auto givePanel = [&](double* own) {
         const std::lock_guard<std::mutex> hold(lock);

@@ -773,10 +773,10 @@ namespace {
 // A[i][j] -= v_i w_j + w_i v_j when v is given (v, w indexed from column
 // k + 1), then the product with the symmetric trailing matrix when x is
 // given (x indexed from column c0): P[i] += sum of A[i][j] x_j over j <= i
-// and P[j] += A[i][j] x_i for j < i.
+// and P[j] += A[i][j] x_i for j < i. column[i] gets A[i][c0] as it leaves.
 template <int W>
 PLUGNUM_INLINE void lowerRows(double* A, std::size_t n, std::size_t k, const double* v, const double* w,
-                              const double* x, double* P, std::size_t first, std::size_t last)
+                              const double* x, double* P, double* column, std::size_t first, std::size_t last)
 {
     using namespace simd;
     const std::size_t c0 = k + 2;
@@ -794,6 +794,7 @@ PLUGNUM_INLINE void lowerRows(double* A, std::size_t n, std::size_t k, const dou
             for (; j <= len; ++j)
                 row[j] -= vs * wp[j] + ws * vp[j];
         }
+        column[i] = row[0];
         if (!x)
             continue;
         const double xi = x[i - c0];
@@ -835,8 +836,8 @@ PLUGNUM_INLINE void lowerRows(double* A, std::size_t n, std::size_t k, const dou
 
 PLUGNUM_ENTRIES(lowerRows,
                 (double* A, std::size_t n, std::size_t k, const double* v, const double* w, const double* x,
-                 double* P, std::size_t first, std::size_t last),
-                (A, n, k, v, w, x, P, first, last))
+                 double* P, double* column, std::size_t first, std::size_t last),
+                (A, n, k, v, w, x, P, column, first, last))
 
 // Rows r0 .. r1 - 1 (a multiple of 4 apart) of C = A B, or C += A B when
 // `add`, for rows < rows and columns < cols: A with rows lda apart (rows
@@ -1454,12 +1455,14 @@ bool symmetricEigen(std::vector<double>& a, int size, std::vector<double>& d, st
 {
     const std::size_t n = std::size_t(std::max(size, 0));
     d.assign(n, 0.0);
-    v = largeZeros(n * n);
+    v.clear();
     if (!n)
         return true;
     for (std::size_t i = 0; i < n * n; ++i)
-        if (!std::isfinite(a[i]))
+        if (!std::isfinite(a[i])) {
+            v.assign(n * n, 0.0);
             return false;
+        }
     for (std::size_t i = 0; i < n; ++i)
         for (std::size_t j = i + 1; j < n; ++j)
             a[j * n + i] = a[i * n + j];
@@ -1481,9 +1484,12 @@ bool symmetricEigen(std::vector<double>& a, int size, std::vector<double>& d, st
     // forms the product of step k + 1 (each block adds into its own vector,
     // the vectors are summed in block order: the same sums on any number of
     // threads); column k + 1 is updated and reduced first, and its reflector
-    // kept in the free upper part of row k + 1.
+    // kept in the free upper part of row k + 1. The pass also leaves the
+    // next column in one vector, so that it is read without a visit to
+    // every row.
     constexpr std::size_t kPoolRows = 192, kRowBlock = 32;
-    std::vector<double> partial(blockCount(n, kRowBlock) * n, 0.0);
+    std::vector<double> partial(blockCount(n, kRowBlock) * n, 0.0), column(n, 0.0);
+    bool columnKept = false; // column holds A[i][k + 1], i > k + 1
     const unsigned threads = std::max(1u, threadCount());
     std::vector<std::size_t> owners(threads + 1, 0);
     for (std::size_t k = 0; k + 2 < n; ++k) {
@@ -1503,11 +1509,12 @@ bool symmetricEigen(std::vector<double>& a, int size, std::vector<double>& d, st
         if (reflect)
             A[(k + 1) * n + k + 1] -= 2.0 * u[0] * w[0];
         for (std::size_t i = k + 2; i < n; ++i) {
-            double& below = A[i * n + k + 1];
+            double below = columnKept ? column[i] : A[i * n + k + 1];
             if (reflect)
                 below -= u[i - k - 1] * w[0] + w[i - k - 1] * u[0];
             x[i - k - 2] = below;
         }
+        columnKept = false;
         const bool last = k + 3 >= n;
         if (!last) {
             double beta = 0.0;
@@ -1523,7 +1530,7 @@ bool symmetricEigen(std::vector<double>& a, int size, std::vector<double>& d, st
             double* P = &partial[b * n];
             if (next)
                 std::fill(P + c0, P + end, 0.0);
-            lowerRowsRun(A, n, k, reflect ? u : nullptr, w.data(), next, P, first, end);
+            lowerRowsRun(A, n, k, reflect ? u : nullptr, w.data(), next, P, column.data(), first, end);
         };
         if (rows >= kPoolRows) {
             // each thread an even share of the row lengths, in contiguous
@@ -1545,6 +1552,7 @@ bool symmetricEigen(std::vector<double>& a, int size, std::vector<double>& d, st
         } else
             for (std::size_t b = 0; b < blocks; ++b)
                 block(b);
+        columnKept = true;
         if (next)
             for (std::size_t i = c0; i < n; ++i) {
                 double sum = 0.0;
@@ -1567,16 +1575,28 @@ bool symmetricEigen(std::vector<double>& a, int size, std::vector<double>& d, st
     const double floor = std::numeric_limits<double>::epsilon() * norm;
     std::vector<double> Vt = largeZeros(n * n); // Z^T, then (Q Z)^T
     e[n - 1] = 0.0;
-    if (!dcSolve(d.data(), e.data(), n, floor, Vt.data(), n))
+    if (!dcSolve(d.data(), e.data(), n, floor, Vt.data(), n)) {
+        v.assign(n * n, 0.0);
         return false;
+    }
     applyReflectors(A, tau.data(), n, Vt.data());
-    // row j of Vt is the eigenvector of d[j]; transposed in tiles of 32 x 32
+    // row j of Vt is the eigenvector of d[j]; transposed in tiles of 32 x 32,
+    // each 32 rows of v a block, into a's room (its pages already in)
+    a.resize(n * n);
+    v.swap(a);
     constexpr std::size_t kTile = 32;
-    for (std::size_t j0 = 0; j0 < n; j0 += kTile)
-        for (std::size_t s0 = 0; s0 < n; s0 += kTile)
+    const auto rowsOfV = [&](std::size_t b) {
+        const std::size_t s0 = b * kTile, s1 = std::min(n, s0 + kTile);
+        for (std::size_t j0 = 0; j0 < n; j0 += kTile)
             for (std::size_t j = j0; j < std::min(n, j0 + kTile); ++j)
-                for (std::size_t s = s0; s < std::min(n, s0 + kTile); ++s)
+                for (std::size_t s = s0; s < s1; ++s)
                     v[s * n + j] = Vt[j * n + s];
+    };
+    if (n >= kPoolRows)
+        runBlocks(blockCount(n, kTile), rowsOfV);
+    else
+        for (std::size_t b = 0; b < blockCount(n, kTile); ++b)
+            rowsOfV(b);
     return true;
 }
 

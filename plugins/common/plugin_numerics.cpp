@@ -702,19 +702,6 @@ void touchPages(void* data, std::size_t bytes)
     });
 }
 
-// v made n zeros; when it must grow, a large buffer's pages fault in on
-// the pool (as touchPages).
-void largeResize(std::vector<double>& v, std::size_t n)
-{
-    if (v.capacity() < n) {
-        std::vector<double> fresh;
-        fresh.reserve(n);
-        touchPages(fresh.data(), n * sizeof(double));
-        v.swap(fresh);
-    }
-    v.assign(n, 0.0);
-}
-
 template <typename T> std::vector<T> largeZerosOf(std::size_t n)
 {
     std::vector<T> v;
@@ -1124,8 +1111,11 @@ void secularRoot(const double* dl, const double* z, std::size_t K, double rho, s
     }
 }
 
+// A join's buffers; `room` holds kDcRoom n x n blocks for a join of n rows.
+constexpr std::size_t kDcRoom = 5;
 struct DcWork {
-    std::vector<double> z, dl, zl, w, delta, Ut, coefficients, gathered, product;
+    double* room = nullptr;
+    std::vector<double> z, dl, zl, w;
     std::vector<std::size_t> order, kept, rows;
     std::vector<unsigned char> support; // 1 top rows, 2 bottom rows, 3 both
 };
@@ -1204,9 +1194,14 @@ void dcMerge(double* d, double* Zt, std::size_t ldz, std::size_t n, std::size_t 
     w.dl.resize(K), w.zl.resize(K);
     for (std::size_t i = 0; i < K; ++i)
         w.dl[i] = d[w.kept[i]], w.zl[i] = w.z[w.kept[i]];
+    // K <= n, and a part's rows and columns at most K and n
+    double* const delta = w.room;
+    double* const Ut = delta + n * n;
+    double* const product = Ut + n * n;
+    double* const gathered = product + n * n;
+    double* const coefficients = gathered + n * n;
     // the roots, one row of differences dl_i - lambda_j each
-    largeResize(w.delta, K * K);
-    const auto root = [&](std::size_t j) { secularRoot(w.dl.data(), w.zl.data(), K, rho, j, &w.delta[j * K]); };
+    const auto root = [&](std::size_t j) { secularRoot(w.dl.data(), w.zl.data(), K, rho, j, &delta[j * K]); };
     if (K >= 128)
         runBlocks(K, root);
     else
@@ -1229,18 +1224,17 @@ void dcMerge(double* d, double* Zt, std::size_t ldz, std::size_t n, std::size_t 
                 rows(b);
     };
     byRows([&](std::size_t i) {
-        double v = w.delta[i * K + i];
+        double v = delta[i * K + i];
         for (std::size_t j = 0; j < K; ++j)
             if (j != i)
-                v *= w.delta[j * K + i] / (w.dl[i] - w.dl[j]);
+                v *= delta[j * K + i] / (w.dl[i] - w.dl[j]);
         w.w[i] = std::copysign(std::sqrt(std::fabs(v)), w.zl[i]);
     });
-    largeResize(w.Ut, K * K);
     byRows([&](std::size_t j) {
-        double* u = &w.Ut[j * K];
+        double* u = &Ut[j * K];
         double norm = 0.0;
         for (std::size_t i = 0; i < K; ++i) {
-            u[i] = w.w[i] / w.delta[j * K + i];
+            u[i] = w.w[i] / delta[j * K + i];
             norm += u[i] * u[i];
         }
         norm = 1.0 / std::sqrt(norm);
@@ -1249,7 +1243,6 @@ void dcMerge(double* d, double* Zt, std::size_t ldz, std::size_t n, std::size_t 
     });
     // new rows: Ut times the kept rows, for the top and the bottom columns
     // apart (a row from one half is zero in the other)
-    largeResize(w.product, K * n);
     for (int part = 1; part <= 2; ++part) {
         std::vector<std::size_t>& rows = w.rows;
         rows.clear();
@@ -1257,21 +1250,22 @@ void dcMerge(double* d, double* Zt, std::size_t ldz, std::size_t n, std::size_t 
             if (w.support[w.kept[i]] & part)
                 rows.push_back(i);
         const std::size_t c0 = part == 1 ? 0 : m, cols = part == 1 ? m : n - m, R = rows.size();
-        if (!R)
+        if (!R) { // no kept row reaches these columns
+            for (std::size_t j = 0; j < K; ++j)
+                std::fill(product + j * n + c0, product + j * n + c0 + cols, 0.0);
             continue;
-        largeResize(w.gathered, R * cols);
+        }
         for (std::size_t r = 0; r < R; ++r)
-            std::copy(Zt + w.kept[rows[r]] * ldz + c0, Zt + w.kept[rows[r]] * ldz + c0 + cols, &w.gathered[r * cols]);
-        largeResize(w.coefficients, K * R);
+            std::copy(Zt + w.kept[rows[r]] * ldz + c0, Zt + w.kept[rows[r]] * ldz + c0 + cols, &gathered[r * cols]);
         for (std::size_t j = 0; j < K; ++j)
             for (std::size_t r = 0; r < R; ++r)
-                w.coefficients[j * R + r] = w.Ut[j * K + rows[r]];
-        matrixProduct(w.coefficients.data(), R, w.gathered.data(), cols, w.product.data() + c0, n, K, R, cols);
+                coefficients[j * R + r] = Ut[j * K + rows[r]];
+        matrixProduct(coefficients, R, gathered, cols, product + c0, n, K, R, cols);
     }
     for (std::size_t j = 0; j < K; ++j) {
         const std::size_t at = w.kept[j];
-        std::copy(&w.product[j * n], &w.product[j * n] + n, Zt + at * ldz);
-        d[at] = w.dl[j] - w.delta[j * K + j];
+        std::copy(&product[j * n], &product[j * n] + n, Zt + at * ldz);
+        d[at] = w.dl[j] - delta[j * K + j];
     }
 }
 
@@ -1423,27 +1417,40 @@ bool dcSolve(double* d, double* e, std::size_t n, double floor, double* Zt, std:
     });
     if (std::find(solved.begin(), solved.end(), 0) != solved.end())
         return false;
-    std::vector<const DcBlock*> joins;
+    // One room for the whole solve: the joins of a depth side by side in it,
+    // each depth over the room of the one below (its pages already in).
+    std::size_t roomSize = 0, most = 0;
+    std::vector<std::size_t> at(blocks.size(), 0);
+    for (std::size_t depth = 0; depth < depths; ++depth) {
+        std::size_t used = 0, count = 0;
+        for (std::size_t i = 0; i < blocks.size(); ++i)
+            if (blocks[i].m && blocks[i].depth == depth)
+                at[i] = used, used += kDcRoom * blocks[i].n * blocks[i].n, ++count;
+        roomSize = std::max(roomSize, used);
+        most = std::max(most, count);
+    }
+    UnsetDoubles room = largeUnset(roomSize);
+    touchPages(room.data(), roomSize * sizeof(double));
+    std::vector<DcWork> works(most);
+    std::vector<std::size_t> joins;
     for (std::size_t depth = depths; depth-- > 0;) {
         joins.clear();
-        for (const DcBlock& b : blocks)
-            if (b.m && b.depth == depth)
-                joins.push_back(&b);
-        const auto join = [&](std::size_t i, DcWork& w) {
-            const DcBlock& b = *joins[i];
+        for (std::size_t i = 0; i < blocks.size(); ++i)
+            if (blocks[i].m && blocks[i].depth == depth)
+                joins.push_back(i);
+        const auto join = [&](std::size_t i) {
+            const DcBlock& b = blocks[joins[i]];
+            DcWork& w = works[i];
+            w.room = room.data() + at[joins[i]];
             dcMerge(d + b.first, Zt + b.first * ldz + b.first, ldz, b.n, b.m, b.beta, w);
         };
         // joins too few to keep the threads busy, and large enough that
         // their own steps go to the pool, one after another
-        if (joins.size() <= 1 || (joins.size() * 2 <= threadCount() && joins.front()->n >= 256)) {
-            DcWork w;
+        if (joins.size() <= 1 || (joins.size() * 2 <= threadCount() && blocks[joins.front()].n >= 256)) {
             for (std::size_t i = 0; i < joins.size(); ++i)
-                join(i, w);
+                join(i);
         } else {
-            runBlocks(joins.size(), [&](std::size_t i) {
-                DcWork w;
-                join(i, w);
-            });
+            runBlocks(joins.size(), join);
         }
     }
     return true;

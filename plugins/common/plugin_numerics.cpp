@@ -702,6 +702,24 @@ void touchPages(void* data, std::size_t bytes)
     });
 }
 
+// touchPages for storage advised huge pages: spans that start on the 2 MB
+// pages, so that no two threads fault on the same one.
+void touchHugePages(void* data, std::size_t bytes)
+{
+    constexpr std::size_t kPage = 4096, kHuge = std::size_t(1) << 21;
+    if (bytes < (std::size_t(1) << 18))
+        return;
+    char* const begin = static_cast<char*>(data);
+    const std::size_t lead = (kHuge - reinterpret_cast<std::uintptr_t>(begin) % kHuge) % kHuge;
+    const std::size_t spans = 1 + (bytes > lead ? blockCount(bytes - lead, kHuge) : 0);
+    volatile char* p = begin;
+    runBlocks(spans, [&](std::size_t s) {
+        const std::size_t from = s ? lead + (s - 1) * kHuge : 0, to = std::min(bytes, s ? from + kHuge : lead);
+        for (std::size_t o = from; o < to; o += kPage)
+            p[o] = 0;
+    });
+}
+
 template <typename T> std::vector<T> largeZerosOf(std::size_t n)
 {
     std::vector<T> v;
@@ -1430,7 +1448,7 @@ bool dcSolve(double* d, double* e, std::size_t n, double floor, double* Zt, std:
         most = std::max(most, count);
     }
     UnsetDoubles room = largeUnset(roomSize);
-    touchPages(room.data(), roomSize * sizeof(double));
+    touchHugePages(room.data(), roomSize * sizeof(double));
     std::vector<DcWork> works(most);
     std::vector<std::size_t> joins;
     for (std::size_t depth = depths; depth-- > 0;) {

@@ -702,20 +702,17 @@ void touchPages(void* data, std::size_t bytes)
     });
 }
 
-// touchPages for storage advised huge pages: spans that start on the 2 MB
-// pages, so that no two threads fault on the same one.
+// The whole 2 MB pages of [data, data + bytes), storage advised huge pages,
+// faulted in a page a thread; the rest faults in where it is written.
 void touchHugePages(void* data, std::size_t bytes)
 {
     constexpr std::size_t kPage = 4096, kHuge = std::size_t(1) << 21;
-    if (bytes < (std::size_t(1) << 18))
-        return;
-    char* const begin = static_cast<char*>(data);
-    const std::size_t lead = (kHuge - reinterpret_cast<std::uintptr_t>(begin) % kHuge) % kHuge;
-    const std::size_t spans = 1 + (bytes > lead ? blockCount(bytes - lead, kHuge) : 0);
-    volatile char* p = begin;
-    runBlocks(spans, [&](std::size_t s) {
-        const std::size_t from = s ? lead + (s - 1) * kHuge : 0, to = std::min(bytes, s ? from + kHuge : lead);
-        for (std::size_t o = from; o < to; o += kPage)
+    const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(data);
+    const std::size_t lead = (kHuge - at % kHuge) % kHuge;
+    const std::size_t pages = bytes > lead ? (bytes - lead) / kHuge : 0;
+    volatile char* p = static_cast<char*>(data) + lead;
+    runBlocks(pages, [&](std::size_t s) {
+        for (std::size_t o = s * kHuge; o < (s + 1) * kHuge; o += kPage)
             p[o] = 0;
     });
 }

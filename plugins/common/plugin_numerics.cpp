@@ -702,17 +702,19 @@ void touchPages(void* data, std::size_t bytes)
     });
 }
 
-// v made n zeros; when it must grow, a large buffer's pages fault in on
-// the pool (as touchPages).
-void largeResize(std::vector<double>& v, std::size_t n)
+// The whole 2 MB pages of [data, data + bytes), storage advised huge pages,
+// faulted in a page a thread; the rest faults in where it is written.
+void touchHugePages(void* data, std::size_t bytes)
 {
-    if (v.capacity() < n) {
-        std::vector<double> fresh;
-        fresh.reserve(n);
-        touchPages(fresh.data(), n * sizeof(double));
-        v.swap(fresh);
-    }
-    v.assign(n, 0.0);
+    constexpr std::size_t kPage = 4096, kHuge = std::size_t(1) << 21;
+    const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(data);
+    const std::size_t lead = (kHuge - at % kHuge) % kHuge;
+    const std::size_t pages = bytes > lead ? (bytes - lead) / kHuge : 0;
+    volatile char* p = static_cast<char*>(data) + lead;
+    runBlocks(pages, [&](std::size_t s) {
+        for (std::size_t o = s * kHuge; o < (s + 1) * kHuge; o += kPage)
+            p[o] = 0;
+    });
 }
 
 template <typename T> std::vector<T> largeZerosOf(std::size_t n)
@@ -773,10 +775,10 @@ namespace {
 // A[i][j] -= v_i w_j + w_i v_j when v is given (v, w indexed from column
 // k + 1), then the product with the symmetric trailing matrix when x is
 // given (x indexed from column c0): P[i] += sum of A[i][j] x_j over j <= i
-// and P[j] += A[i][j] x_i for j < i.
+// and P[j] += A[i][j] x_i for j < i. column[i] gets A[i][c0] as it leaves.
 template <int W>
 PLUGNUM_INLINE void lowerRows(double* A, std::size_t n, std::size_t k, const double* v, const double* w,
-                              const double* x, double* P, std::size_t first, std::size_t last)
+                              const double* x, double* P, double* column, std::size_t first, std::size_t last)
 {
     using namespace simd;
     const std::size_t c0 = k + 2;
@@ -794,6 +796,7 @@ PLUGNUM_INLINE void lowerRows(double* A, std::size_t n, std::size_t k, const dou
             for (; j <= len; ++j)
                 row[j] -= vs * wp[j] + ws * vp[j];
         }
+        column[i] = row[0];
         if (!x)
             continue;
         const double xi = x[i - c0];
@@ -835,8 +838,8 @@ PLUGNUM_INLINE void lowerRows(double* A, std::size_t n, std::size_t k, const dou
 
 PLUGNUM_ENTRIES(lowerRows,
                 (double* A, std::size_t n, std::size_t k, const double* v, const double* w, const double* x,
-                 double* P, std::size_t first, std::size_t last),
-                (A, n, k, v, w, x, P, first, last))
+                 double* P, double* column, std::size_t first, std::size_t last),
+                (A, n, k, v, w, x, P, column, first, last))
 
 // Rows r0 .. r1 - 1 (a multiple of 4 apart) of C = A B, or C += A B when
 // `add`, for rows < rows and columns < cols: A with rows lda apart (rows
@@ -1123,8 +1126,11 @@ void secularRoot(const double* dl, const double* z, std::size_t K, double rho, s
     }
 }
 
+// A join's buffers; `room` holds kDcRoom n x n blocks for a join of n rows.
+constexpr std::size_t kDcRoom = 5;
 struct DcWork {
-    std::vector<double> z, dl, zl, w, delta, Ut, coefficients, gathered, product;
+    double* room = nullptr;
+    std::vector<double> z, dl, zl, w;
     std::vector<std::size_t> order, kept, rows;
     std::vector<unsigned char> support; // 1 top rows, 2 bottom rows, 3 both
 };
@@ -1203,9 +1209,14 @@ void dcMerge(double* d, double* Zt, std::size_t ldz, std::size_t n, std::size_t 
     w.dl.resize(K), w.zl.resize(K);
     for (std::size_t i = 0; i < K; ++i)
         w.dl[i] = d[w.kept[i]], w.zl[i] = w.z[w.kept[i]];
+    // K <= n, and a part's rows and columns at most K and n
+    double* const delta = w.room;
+    double* const Ut = delta + n * n;
+    double* const product = Ut + n * n;
+    double* const gathered = product + n * n;
+    double* const coefficients = gathered + n * n;
     // the roots, one row of differences dl_i - lambda_j each
-    largeResize(w.delta, K * K);
-    const auto root = [&](std::size_t j) { secularRoot(w.dl.data(), w.zl.data(), K, rho, j, &w.delta[j * K]); };
+    const auto root = [&](std::size_t j) { secularRoot(w.dl.data(), w.zl.data(), K, rho, j, &delta[j * K]); };
     if (K >= 128)
         runBlocks(K, root);
     else
@@ -1228,18 +1239,17 @@ void dcMerge(double* d, double* Zt, std::size_t ldz, std::size_t n, std::size_t 
                 rows(b);
     };
     byRows([&](std::size_t i) {
-        double v = w.delta[i * K + i];
+        double v = delta[i * K + i];
         for (std::size_t j = 0; j < K; ++j)
             if (j != i)
-                v *= w.delta[j * K + i] / (w.dl[i] - w.dl[j]);
+                v *= delta[j * K + i] / (w.dl[i] - w.dl[j]);
         w.w[i] = std::copysign(std::sqrt(std::fabs(v)), w.zl[i]);
     });
-    largeResize(w.Ut, K * K);
     byRows([&](std::size_t j) {
-        double* u = &w.Ut[j * K];
+        double* u = &Ut[j * K];
         double norm = 0.0;
         for (std::size_t i = 0; i < K; ++i) {
-            u[i] = w.w[i] / w.delta[j * K + i];
+            u[i] = w.w[i] / delta[j * K + i];
             norm += u[i] * u[i];
         }
         norm = 1.0 / std::sqrt(norm);
@@ -1248,7 +1258,6 @@ void dcMerge(double* d, double* Zt, std::size_t ldz, std::size_t n, std::size_t 
     });
     // new rows: Ut times the kept rows, for the top and the bottom columns
     // apart (a row from one half is zero in the other)
-    largeResize(w.product, K * n);
     for (int part = 1; part <= 2; ++part) {
         std::vector<std::size_t>& rows = w.rows;
         rows.clear();
@@ -1256,21 +1265,22 @@ void dcMerge(double* d, double* Zt, std::size_t ldz, std::size_t n, std::size_t 
             if (w.support[w.kept[i]] & part)
                 rows.push_back(i);
         const std::size_t c0 = part == 1 ? 0 : m, cols = part == 1 ? m : n - m, R = rows.size();
-        if (!R)
+        if (!R) { // no kept row reaches these columns
+            for (std::size_t j = 0; j < K; ++j)
+                std::fill(product + j * n + c0, product + j * n + c0 + cols, 0.0);
             continue;
-        largeResize(w.gathered, R * cols);
+        }
         for (std::size_t r = 0; r < R; ++r)
-            std::copy(Zt + w.kept[rows[r]] * ldz + c0, Zt + w.kept[rows[r]] * ldz + c0 + cols, &w.gathered[r * cols]);
-        largeResize(w.coefficients, K * R);
+            std::copy(Zt + w.kept[rows[r]] * ldz + c0, Zt + w.kept[rows[r]] * ldz + c0 + cols, &gathered[r * cols]);
         for (std::size_t j = 0; j < K; ++j)
             for (std::size_t r = 0; r < R; ++r)
-                w.coefficients[j * R + r] = w.Ut[j * K + rows[r]];
-        matrixProduct(w.coefficients.data(), R, w.gathered.data(), cols, w.product.data() + c0, n, K, R, cols);
+                coefficients[j * R + r] = Ut[j * K + rows[r]];
+        matrixProduct(coefficients, R, gathered, cols, product + c0, n, K, R, cols);
     }
     for (std::size_t j = 0; j < K; ++j) {
         const std::size_t at = w.kept[j];
-        std::copy(&w.product[j * n], &w.product[j * n] + n, Zt + at * ldz);
-        d[at] = w.dl[j] - w.delta[j * K + j];
+        std::copy(&product[j * n], &product[j * n] + n, Zt + at * ldz);
+        d[at] = w.dl[j] - delta[j * K + j];
     }
 }
 
@@ -1422,27 +1432,40 @@ bool dcSolve(double* d, double* e, std::size_t n, double floor, double* Zt, std:
     });
     if (std::find(solved.begin(), solved.end(), 0) != solved.end())
         return false;
-    std::vector<const DcBlock*> joins;
+    // One room for the whole solve: the joins of a depth side by side in it,
+    // each depth over the room of the one below (its pages already in).
+    std::size_t roomSize = 0, most = 0;
+    std::vector<std::size_t> at(blocks.size(), 0);
+    for (std::size_t depth = 0; depth < depths; ++depth) {
+        std::size_t used = 0, count = 0;
+        for (std::size_t i = 0; i < blocks.size(); ++i)
+            if (blocks[i].m && blocks[i].depth == depth)
+                at[i] = used, used += kDcRoom * blocks[i].n * blocks[i].n, ++count;
+        roomSize = std::max(roomSize, used);
+        most = std::max(most, count);
+    }
+    UnsetDoubles room = largeUnset(roomSize);
+    touchHugePages(room.data(), roomSize * sizeof(double));
+    std::vector<DcWork> works(most);
+    std::vector<std::size_t> joins;
     for (std::size_t depth = depths; depth-- > 0;) {
         joins.clear();
-        for (const DcBlock& b : blocks)
-            if (b.m && b.depth == depth)
-                joins.push_back(&b);
-        const auto join = [&](std::size_t i, DcWork& w) {
-            const DcBlock& b = *joins[i];
+        for (std::size_t i = 0; i < blocks.size(); ++i)
+            if (blocks[i].m && blocks[i].depth == depth)
+                joins.push_back(i);
+        const auto join = [&](std::size_t i) {
+            const DcBlock& b = blocks[joins[i]];
+            DcWork& w = works[i];
+            w.room = room.data() + at[joins[i]];
             dcMerge(d + b.first, Zt + b.first * ldz + b.first, ldz, b.n, b.m, b.beta, w);
         };
         // joins too few to keep the threads busy, and large enough that
         // their own steps go to the pool, one after another
-        if (joins.size() <= 1 || (joins.size() * 2 <= threadCount() && joins.front()->n >= 256)) {
-            DcWork w;
+        if (joins.size() <= 1 || (joins.size() * 2 <= threadCount() && blocks[joins.front()].n >= 256)) {
             for (std::size_t i = 0; i < joins.size(); ++i)
-                join(i, w);
+                join(i);
         } else {
-            runBlocks(joins.size(), [&](std::size_t i) {
-                DcWork w;
-                join(i, w);
-            });
+            runBlocks(joins.size(), join);
         }
     }
     return true;
@@ -1454,12 +1477,14 @@ bool symmetricEigen(std::vector<double>& a, int size, std::vector<double>& d, st
 {
     const std::size_t n = std::size_t(std::max(size, 0));
     d.assign(n, 0.0);
-    v = largeZeros(n * n);
+    v.clear();
     if (!n)
         return true;
     for (std::size_t i = 0; i < n * n; ++i)
-        if (!std::isfinite(a[i]))
+        if (!std::isfinite(a[i])) {
+            v.assign(n * n, 0.0);
             return false;
+        }
     for (std::size_t i = 0; i < n; ++i)
         for (std::size_t j = i + 1; j < n; ++j)
             a[j * n + i] = a[i * n + j];
@@ -1481,9 +1506,12 @@ bool symmetricEigen(std::vector<double>& a, int size, std::vector<double>& d, st
     // forms the product of step k + 1 (each block adds into its own vector,
     // the vectors are summed in block order: the same sums on any number of
     // threads); column k + 1 is updated and reduced first, and its reflector
-    // kept in the free upper part of row k + 1.
+    // kept in the free upper part of row k + 1. The pass also leaves the
+    // next column in one vector, so that it is read without a visit to
+    // every row.
     constexpr std::size_t kPoolRows = 192, kRowBlock = 32;
-    std::vector<double> partial(blockCount(n, kRowBlock) * n, 0.0);
+    std::vector<double> partial(blockCount(n, kRowBlock) * n, 0.0), column(n, 0.0);
+    bool columnKept = false; // column holds A[i][k + 1], i > k + 1
     const unsigned threads = std::max(1u, threadCount());
     std::vector<std::size_t> owners(threads + 1, 0);
     for (std::size_t k = 0; k + 2 < n; ++k) {
@@ -1503,11 +1531,12 @@ bool symmetricEigen(std::vector<double>& a, int size, std::vector<double>& d, st
         if (reflect)
             A[(k + 1) * n + k + 1] -= 2.0 * u[0] * w[0];
         for (std::size_t i = k + 2; i < n; ++i) {
-            double& below = A[i * n + k + 1];
+            double below = columnKept ? column[i] : A[i * n + k + 1];
             if (reflect)
                 below -= u[i - k - 1] * w[0] + w[i - k - 1] * u[0];
             x[i - k - 2] = below;
         }
+        columnKept = false;
         const bool last = k + 3 >= n;
         if (!last) {
             double beta = 0.0;
@@ -1523,7 +1552,7 @@ bool symmetricEigen(std::vector<double>& a, int size, std::vector<double>& d, st
             double* P = &partial[b * n];
             if (next)
                 std::fill(P + c0, P + end, 0.0);
-            lowerRowsRun(A, n, k, reflect ? u : nullptr, w.data(), next, P, first, end);
+            lowerRowsRun(A, n, k, reflect ? u : nullptr, w.data(), next, P, column.data(), first, end);
         };
         if (rows >= kPoolRows) {
             // each thread an even share of the row lengths, in contiguous
@@ -1545,6 +1574,7 @@ bool symmetricEigen(std::vector<double>& a, int size, std::vector<double>& d, st
         } else
             for (std::size_t b = 0; b < blocks; ++b)
                 block(b);
+        columnKept = true;
         if (next)
             for (std::size_t i = c0; i < n; ++i) {
                 double sum = 0.0;
@@ -1567,16 +1597,28 @@ bool symmetricEigen(std::vector<double>& a, int size, std::vector<double>& d, st
     const double floor = std::numeric_limits<double>::epsilon() * norm;
     std::vector<double> Vt = largeZeros(n * n); // Z^T, then (Q Z)^T
     e[n - 1] = 0.0;
-    if (!dcSolve(d.data(), e.data(), n, floor, Vt.data(), n))
+    if (!dcSolve(d.data(), e.data(), n, floor, Vt.data(), n)) {
+        v.assign(n * n, 0.0);
         return false;
+    }
     applyReflectors(A, tau.data(), n, Vt.data());
-    // row j of Vt is the eigenvector of d[j]; transposed in tiles of 32 x 32
+    // row j of Vt is the eigenvector of d[j]; transposed in tiles of 32 x 32,
+    // each 32 rows of v a block, into a's room (its pages already in)
+    a.resize(n * n);
+    v.swap(a);
     constexpr std::size_t kTile = 32;
-    for (std::size_t j0 = 0; j0 < n; j0 += kTile)
-        for (std::size_t s0 = 0; s0 < n; s0 += kTile)
+    const auto rowsOfV = [&](std::size_t b) {
+        const std::size_t s0 = b * kTile, s1 = std::min(n, s0 + kTile);
+        for (std::size_t j0 = 0; j0 < n; j0 += kTile)
             for (std::size_t j = j0; j < std::min(n, j0 + kTile); ++j)
-                for (std::size_t s = s0; s < std::min(n, s0 + kTile); ++s)
+                for (std::size_t s = s0; s < s1; ++s)
                     v[s * n + j] = Vt[j * n + s];
+    };
+    if (n >= kPoolRows)
+        runBlocks(blockCount(n, kTile), rowsOfV);
+    else
+        for (std::size_t b = 0; b < blockCount(n, kTile); ++b)
+            rowsOfV(b);
     return true;
 }
 

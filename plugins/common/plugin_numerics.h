@@ -41,9 +41,10 @@ float p_to_t(float p, unsigned df);
 bool jacobi_d(std::vector<double>& a, int n, std::vector<double>& d, std::vector<double>& v, int& rotations);
 
 // Eigen decomposition of the symmetric n x n row-major matrix a (read from
-// its upper triangle, destroyed) by Householder reduction to tridiagonal form
-// and divide and conquer (implicit QL on blocks of up to 32 rows); d gets the
-// eigenvalues in no particular order, v the eigenvectors as columns. False
+// its upper triangle, destroyed; its room may become v's) by Householder
+// reduction to tridiagonal form and divide and conquer (implicit QL on blocks
+// of up to 32 rows); d gets the eigenvalues in no particular order, v the
+// eigenvectors as columns. False
 // for a non-finite element or when an eigenvalue of a block does not
 // converge in 60 steps. Runs on the worker threads, the same numbers on any
 // number of them.

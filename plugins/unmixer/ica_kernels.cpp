@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <atomic>
 #include <mutex>
@@ -134,12 +135,19 @@ PLUGNUM_INLINE void narrowTile(const double* a, const double* b, std::size_t ste
         store<W>(r + W, a01), store<W>(r1 + W, a11), store<W>(r2 + W, a21), store<W>(r3 + W, a31);
 }
 
+// The doubles of a chunk panel of covarianceChunk for tp columns, for W 4
+// and 8: tp / W slivers of 256 W + 8.
+constexpr std::size_t panelRoom(std::size_t tp)
+{
+    return tp / 4 * (256 * 4 + 8);
+}
+
 // R (tp x tp, upper part) += Y^T Y over `rows` voxels of X (rows of t
 // values; tp a multiple of W), Y = X, or X minus `mean` when that is given,
 // and then Y is also written to `centred` (which may be X itself). Panels of
 // kPanel voxels are packed voxel by voxel (the reads of X run on) into
 // slivers of W columns (kPanel x W values each, `step` apart, zero-padded
-// beyond t) in `panel` (grown when short, kept for the next chunk). For
+// beyond t) in `panel` (room for panelRoom(tp), kept for the next chunk). For
 // three slivers of columns (fewer at the right edge), in the first-level
 // cache, the tiles of 4 rows by those columns go down the rows, each tile in
 // registers while its row sliver streams from the second-level cache. Part
@@ -149,7 +157,7 @@ PLUGNUM_INLINE void narrowTile(const double* a, const double* b, std::size_t ste
 template <int W>
 PLUGNUM_INLINE void covarianceChunk(const double* X, std::size_t rows, std::size_t t, std::size_t tp, double* R,
                                     const double* mean, double* centred, std::size_t part, std::size_t parts,
-                                    std::vector<double>& panel)
+                                    double* panel)
 {
     using namespace plugnum::simd;
     // slivers a cache line past a multiple of 4 KB apart: one voxel's values fall in different cache sets
@@ -179,8 +187,6 @@ PLUGNUM_INLINE void covarianceChunk(const double* X, std::size_t rows, std::size
         return;
     // the columns this part reads: its slivers' and those left of them
     const std::size_t packed = std::min(t, (std::size_t(tiles.back().cs) + 3) * W), whole = packed / W;
-    if (panel.size() < slivers * step)
-        panel.assign(slivers * step, 0.0); // the padding is never written
     for (std::size_t i0 = 0; i0 < rows; i0 += kPanel) {
         const std::size_t nb = std::min(kPanel, rows - i0);
         for (std::size_t i = 0; i < nb; ++i) {
@@ -225,7 +231,7 @@ PLUGNUM_INLINE void covarianceChunk(const double* X, std::size_t rows, std::size
 }
 ICA_KERNEL_ENTRIES(covarianceChunk,
                    (const double* X, std::size_t rows, std::size_t t, std::size_t tp, double* R, const double* mean,
-                    double* centred, std::size_t part, std::size_t parts, std::vector<double>& panel),
+                    double* centred, std::size_t part, std::size_t parts, double* panel),
                    (X, rows, t, tp, R, mean, centred, part, parts, panel))
 
 // sums (NR rows of 3W, 3W apart) += the sums along j0 .. j1 - 1 of NR (1, 2
@@ -375,6 +381,34 @@ ICA_KERNEL_ENTRIES(projectFloat,
 
 namespace {
 
+// Doubles in a huge page.
+constexpr std::size_t kHugeDoubles = (std::size_t(2) << 20) / sizeof(double);
+
+// n zeros (none for n 0) for buffers that are used at once, from a 2 MB
+// boundary of a buffer the kernel is asked to back with huge pages, zeroed
+// on the pool: a few faults side by side instead of a fault a page.
+class RoomOfDoubles
+{
+public:
+    explicit RoomOfDoubles(std::size_t n)
+    {
+        if (!n)
+            return;
+        m_room = plugnum::largeUnset((n + kHugeDoubles - 1) / kHugeDoubles * kHugeDoubles + kHugeDoubles);
+        constexpr std::uintptr_t kBytes = kHugeDoubles * sizeof(double);
+        const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(m_room.data());
+        m_data = m_room.data() + ((at + kBytes - 1) / kBytes * kBytes - at) / sizeof(double);
+        plugnum::runBlocks(plugnum::blockCount(n, kHugeDoubles), [&](std::size_t b) {
+            std::fill(m_data + b * kHugeDoubles, m_data + std::min(n, (b + 1) * kHugeDoubles), 0.0);
+        });
+    }
+    double* data() { return m_data; }
+
+private:
+    plugnum::UnsetDoubles m_room;
+    double* m_data = nullptr;
+};
+
 // R of X, or of X minus `mean` (then written to `centred`, which may be X).
 std::vector<double> covarianceOf(const double* X, std::size_t N, int T, const double* mean, double* centred)
 {
@@ -398,47 +432,80 @@ std::vector<double> covarianceOf(const double* X, std::size_t N, int T, const do
     const std::size_t threads = std::max(1u, plugnum::threadCount());
     const std::size_t split = threads > 1 && t >= 256 ? chunks % threads : 0, whole = chunks - split;
     std::mutex lock;
-    std::vector<std::vector<double>> partial(chunks), spare, shared(split), panels;
+    // The products and panels the threads need at once in one room, zeroed
+    // up front on the pool (huge pages where the kernel gives them), where
+    // it fills a huge page a thread (so that the zeroing keeps all busy):
+    // their pages would otherwise fault in one by one in the threads' first
+    // chunks. More buffers (all of them for a smaller room), when chunks
+    // complete out of order, come one at a time.
+    const std::size_t product = tp * tp, room = panelRoom(tp);
+    const std::size_t buffers = std::min(threads, whole) + split + 1;
+    const std::size_t atOnce = std::min(threads, whole + split * threads); // tasks at once
+    const std::size_t total = buffers * product + atOnce * room;
+    const bool roomy = total >= threads * kHugeDoubles;
+    RoomOfDoubles one(roomy ? total : 0);
+    // products never used (zero) and used ones (cleared when taken again)
+    std::vector<double*> partial(chunks, nullptr), clean, spare, shared(split, nullptr), panels;
+    for (std::size_t i = roomy ? buffers : 0; i-- > 0;)
+        clean.push_back(one.data() + i * product);
+    for (std::size_t i = roomy ? atOnce : 0; i-- > 0;)
+        panels.push_back(one.data() + buffers * product + i * room);
+    std::vector<std::vector<double>> more; // made when the room has none (under the lock)
     std::vector<unsigned char> ready(chunks, 0);
     std::vector<std::atomic<std::size_t>> left(split);
     std::vector<std::atomic<bool>> centredChunk(split);
     std::size_t added = 0; // chunks in R
-    // the last of `kept` (under the lock), else an empty buffer
-    const auto take = [&](std::vector<std::vector<double>>& kept) {
-        std::vector<double> own;
-        const std::lock_guard<std::mutex> hold(lock);
-        if (!kept.empty()) {
-            own = std::move(kept.back());
-            kept.pop_back();
-        }
+    // the last of `kept` (under the lock), else null
+    const auto take = [&](std::vector<double*>& kept) -> double* {
+        if (kept.empty())
+            return nullptr;
+        double* own = kept.back();
+        kept.pop_back();
         return own;
     };
+    // a buffer made outside the lock, kept to the end
+    const auto keep = [&](std::vector<double>&& made) {
+        const std::lock_guard<std::mutex> hold(lock);
+        more.push_back(std::move(made));
+        return more.back().data();
+    };
+    // a zeroed product
     const auto buffer = [&] {
-        std::vector<double> own = take(spare);
-        if (own.empty())
-            own = plugnum::largeZeros(tp * tp);
-        else
-            std::fill(own.begin(), own.end(), 0.0);
-        return own;
+        std::unique_lock<std::mutex> hold(lock);
+        if (double* own = take(spare)) {
+            hold.unlock();
+            std::fill(own, own + product, 0.0);
+            return own;
+        }
+        if (double* own = take(clean))
+            return own;
+        hold.unlock();
+        return keep(plugnum::largeZeros(product));
     };
     // a panel for the chunk kernel, given back when the task is done
-    const auto panel = [&] { return take(panels); };
-    const auto givePanel = [&](std::vector<double>&& own) {
+    const auto panel = [&] {
+        std::unique_lock<std::mutex> hold(lock);
+        if (double* own = take(panels))
+            return own;
+        hold.unlock();
+        return keep(plugnum::largeZeros(room)); // the padding is never written
+    };
+    const auto givePanel = [&](double* own) {
         const std::lock_guard<std::mutex> hold(lock);
-        panels.push_back(std::move(own));
+        panels.push_back(own);
     };
     // (under the lock) chunk b's product is complete; the chunks in order into R
-    const auto complete = [&](std::size_t b, std::vector<double>&& own) {
-        partial[b] = std::move(own);
+    const auto complete = [&](std::size_t b, double* own) {
+        partial[b] = own;
         ready[b] = 1;
         for (; added < chunks && ready[added]; ++added) {
-            const std::vector<double>& from = partial[added];
+            const double* from = partial[added];
             for (std::size_t j = 0; j < t; ++j) {
                 double* row = &R[j * t];
                 for (std::size_t k = j; k < t; ++k)
                     row[k] += from[j * tp + k];
             }
-            spare.push_back(std::move(partial[added]));
+            spare.push_back(partial[added]);
         }
     };
     const double* Y = mean ? centred : X;
@@ -452,13 +519,13 @@ std::vector<double> covarianceOf(const double* X, std::size_t N, int T, const do
                 __builtin_ia32_pause();
 #endif
             }
-            std::vector<double> own = panel();
-            covarianceChunkRun(Y + first * t, rows, t, tp, shared[s].data(), nullptr, nullptr,
-                               (task - chunks) % threads, threads, own);
-            givePanel(std::move(own));
+            double* own = panel();
+            covarianceChunkRun(Y + first * t, rows, t, tp, shared[s], nullptr, nullptr, (task - chunks) % threads,
+                               threads, own);
+            givePanel(own);
             if (left[s].fetch_sub(1) == 1) {
                 const std::lock_guard<std::mutex> hold(lock);
-                complete(b, std::move(shared[s]));
+                complete(b, shared[s]);
             }
             return;
         }
@@ -473,12 +540,12 @@ std::vector<double> covarianceOf(const double* X, std::size_t N, int T, const do
             centredChunk[b - whole].store(true, std::memory_order_release);
             return;
         }
-        std::vector<double> own = buffer(), scratch = panel();
-        covarianceChunkRun(X + first * t, rows, t, tp, own.data(), mean, mean ? centred + first * t : nullptr, 0, 1,
+        double *own = buffer(), *scratch = panel();
+        covarianceChunkRun(X + first * t, rows, t, tp, own, mean, mean ? centred + first * t : nullptr, 0, 1,
                            scratch);
-        givePanel(std::move(scratch));
+        givePanel(scratch);
         const std::lock_guard<std::mutex> hold(lock);
-        complete(b, std::move(own));
+        complete(b, own);
     });
     for (std::size_t j = 0; j < t; ++j)
         for (std::size_t k = j; k < t; ++k)

@@ -813,9 +813,8 @@ bool smoothVoxelMajorInStretches(QIODevice& device, StcCourseFile& input, const 
                          volumeSamples, scratch);
     };
     // The planes the x and y passes must have done before stretch k's z pass.
-    const auto needed = [&](int k) {
-        return k < stretches ? std::min(g.slices, std::min(g.slices, (k + 1) * S) + kz.halfWidth) : g.slices;
-    };
+    // (All of them from the last stretch on.)
+    const auto needed = [&](int k) { return std::min(g.slices, (k + 1) * S + kz.halfWidth); };
     // Runs of the workers: for stretch k (k < stretches) the planes up to
     // needed(k + 1) read, the x and y passes up to needed(k) and the z pass of
     // stretch k; the turn of stretch k - 1 and the write of stretch k - 2.

@@ -98,7 +98,11 @@ void flattenRings(std::initializer_list<RingsToFlatten> meshes, WorkerPool* pool
                 m.table->points[size_t(v)] = {m.x[v], m.y[v], m.z[v], 0.0f};
         int at = piece.begin;
         bool out = false;
+        // Each ring lies on its own in memory: the rings a few vertices on are fetched ahead.
+        constexpr int kRingsAhead = 8;
         for (int v = piece.first; v < piece.end; ++v) {
+            if (v + kRingsAhead < piece.end)
+                __builtin_prefetch(rings.ring(v + kRingsAhead).constData());
             const int* r = rings.ring(v).constData();
             for (int k = 0, count = length(rings, v); k < count; ++k) {
                 out |= r[k] < 0 || r[k] >= n;

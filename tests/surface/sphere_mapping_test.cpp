@@ -1,7 +1,8 @@
 // Nearest-vertex sphere mappings: identity on a copy, a rotated icosphere
 // against scipy's cKDTree (k = 1), an uneven target with ties and deleted
 // vertices against numpy of the rule (also with far source vertices on
-// threads), unreached parts and their completion,
+// threads, and calls one after another onto changing targets), unreached
+// parts and their completion,
 // resampling with the long-edge rule, the mapping's recorded direction, the
 // SSM pair of an aligned sphere and the derived file names.
 

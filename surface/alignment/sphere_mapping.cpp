@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <queue>
 #include <type_traits>
 #include <utility>
@@ -93,6 +95,73 @@ bool walkFrom(const SurfaceMesh& source, const VertexSearch& target, int seed, s
     return true;
 }
 
+// A thread's marks of the searches, on cache lines of their own (the
+// gathering writes them all the time), and the vertices it noted.
+struct alignas(64) OwnMarks
+{
+    VertexSearch::Marks m;
+    std::vector<int> missed;
+};
+
+// What a mapping's tables leave behind for the next: meshes mapped one after
+// another (a group's spheres, both ways between two) then write into memory
+// at hand instead of fresh pages the system gives and takes back each time.
+struct MappingRoom
+{
+    VertexSearch::Room search;  // the target's tables
+    FlatRingTable sourceRings;
+    WalkOrder walk;
+    UnsetVector<int> guess;
+    std::vector<unsigned char> done;
+    std::vector<OwnMarks> marks;
+
+    size_t size() const
+    {
+        auto bytes = [](const auto& v) { return v.capacity() * sizeof(v[0]); };
+        size_t sum = search.size() + bytes(sourceRings.offsets) + bytes(sourceRings.neighbours) +
+                     bytes(sourceRings.points) + bytes(sourceRings.deleted) + bytes(walk.order) +
+                     bytes(walk.parentOf) + bytes(walk.placeOf) + bytes(guess) + bytes(done) + bytes(marks);
+        for (const OwnMarks& own : marks)
+            sum += bytes(own.m.stamp) + bytes(own.m.members) + bytes(own.missed);
+        return sum;
+    }
+};
+
+// One room is kept, and only up to this size (the tables of some 300,000
+// vertices a mesh); a call that finds it taken makes its own.
+constexpr size_t kKeptRoomBytes = size_t(64) << 20;
+std::mutex g_roomLock;
+std::unique_ptr<MappingRoom> g_keptRoom;
+
+std::unique_ptr<MappingRoom> takeRoom()
+{
+    {
+        const std::lock_guard<std::mutex> lock(g_roomLock);
+        if (g_keptRoom)
+            return std::move(g_keptRoom);
+    }
+    return std::make_unique<MappingRoom>();
+}
+
+void keepRoom(std::unique_ptr<MappingRoom> room)
+{
+    if (room->size() > kKeptRoomBytes)
+        return;
+    const std::lock_guard<std::mutex> lock(g_roomLock);
+    g_keptRoom.swap(room);
+}  // (another call's room, kept meanwhile, freed here)
+
+// A table as a fresh one, its memory kept.
+void empty(FlatRingTable& t)
+{
+    t.offsets.clear();
+    t.neighbours.clear();
+    t.points.clear();
+    t.deleted.clear();
+    t.anyDeleted = false;
+    t.keptSpread = {};
+}
+
 bool usable(const SurfaceMesh& m)
 {
     const size_t n = size_t(std::max(m.nrOfVertices, 0));
@@ -116,16 +185,26 @@ void mapSphereToSphere(const SurfaceMesh& source, const SurfaceMesh& target, std
     if (std::max(n, target.nrOfVertices) < 4096)
         pool = nullptr;
     const int threads = pool ? pool->threads() : 1;
+    // The room is handed on when the call ends (after the search has left its tables there).
+    struct Keeper
+    {
+        std::unique_ptr<MappingRoom> room;
+        ~Keeper() { keepRoom(std::move(room)); }
+    } keeper{takeRoom()};
+    MappingRoom& room = *keeper.room;
     // Both meshes' rings made flat (with the target's deleted marks and what
     // its cells are laid out by) and the target's cells, in pieces on all threads.
-    FlatRingTable targetRings, sourceRings;
+    FlatRingTable& targetRings = room.search.rings;
+    FlatRingTable& sourceRings = room.sourceRings;
+    empty(targetRings);
+    empty(sourceRings);
     flattenRings({{target.neighbors.get(), target.nrOfVertices, &targetRings, target.vertexX.data(), target.vertexY.data(),
                    target.vertexZ.data(), target.colorCodes.data()},
                   {source.neighbors.get(), n, &sourceRings, source.vertexX.data(), source.vertexY.data(),
                    source.vertexZ.data()}},
                  pool);
     // No entry names a deleted vertex.
-    const VertexSearch search(target, VertexSearch::Deleted::Skipped, pool, std::move(targetRings));
+    const VertexSearch search(target, VertexSearch::Deleted::Skipped, pool, std::move(targetRings), &room.search);
     const UnsetVector<int>& offsets = sourceRings.offsets;
     const UnsetVector<int>& flat = sourceRings.neighbours;
     search.prepareNearestDistances(pool);
@@ -141,11 +220,13 @@ void mapSphereToSphere(const SurfaceMesh& source, const SurfaceMesh& target, std
     //    (a thread that waits for a processor holds up one stretch); the
     //    first thread walks the source breadth first from vertex 0 and
     //    searches vertex 0 in full before it takes any.
-    UnsetVector<int> guess(static_cast<size_t>(n));
+    UnsetVector<int>& guess = room.guess;
+    guess.resize(size_t(n));
     // On threads, whose guess is written, by any thread: a start for the
     // vertices about it also across stretches (the distances found do not
     // depend on the start).
-    std::vector<unsigned char> done(pool ? size_t(n) : 0, 0);
+    std::vector<unsigned char>& done = room.done;
+    done.assign(pool ? size_t(n) : 0, 0);
     // Before v in its stretch, or (threaded) written by any thread.
     auto isDone = [&](auto threaded, int first, int v, int u) {
         if (u >= first && u < v)
@@ -154,7 +235,7 @@ void mapSphereToSphere(const SurfaceMesh& source, const SurfaceMesh& target, std
             return std::atomic_ref<unsigned char>(done[size_t(u)]).load(std::memory_order_acquire) != 0;
         return false;
     };
-    WalkOrder w;
+    WalkOrder& w = room.walk;
     int found0 = -1;
     auto walk = [&] {
         walkOrder(offsets, flat, n, w);
@@ -218,13 +299,6 @@ void mapSphereToSphere(const SurfaceMesh& source, const SurfaceMesh& target, std
     //    the stretches of step 1, so that a thread mostly finds the points
     //    and guesses it has just written. A vertex whose entry is not its
     //    guess is noted: its children were searched from another start.
-    //    Each thread has its marks on cache lines of their own: the
-    //    gathering writes them all the time.
-    struct alignas(64) OwnMarks
-    {
-        VertexSearch::Marks m;
-        std::vector<int> missed;
-    };
     auto searches = [&](OwnMarks& own, int first, int end) {
         for (int v = first; v < end; ++v) {
             if (parentOf[v] == kNotReached) {
@@ -236,7 +310,13 @@ void mapSphereToSphere(const SurfaceMesh& source, const SurfaceMesh& target, std
                 own.missed.push_back(v);
         }
     };
-    std::vector<OwnMarks> marks(static_cast<size_t>(threads));
+    // The room's marks made for no search: each is set up anew by its first gathering.
+    std::vector<OwnMarks>& marks = room.marks;
+    marks.resize(size_t(threads));
+    for (OwnMarks& own : marks) {
+        own.m.madeFor = nullptr;
+        own.missed.clear();
+    }
     if (!pool) {
         searches(marks[0], 0, n);
     } else {

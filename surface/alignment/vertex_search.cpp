@@ -98,7 +98,11 @@ void flattenRings(std::initializer_list<RingsToFlatten> meshes, WorkerPool* pool
                 m.table->points[size_t(v)] = {m.x[v], m.y[v], m.z[v], 0.0f};
         int at = piece.begin;
         bool out = false;
+        // Each ring lies on its own in memory: the rings a few vertices on are fetched ahead.
+        constexpr int kRingsAhead = 8;
         for (int v = piece.first; v < piece.end; ++v) {
+            if (v + kRingsAhead < piece.end)
+                __builtin_prefetch(rings.ring(v + kRingsAhead).constData());
             const int* r = rings.ring(v).constData();
             for (int k = 0, count = length(rings, v); k < count; ++k) {
                 out |= r[k] < 0 || r[k] >= n;
@@ -194,7 +198,8 @@ void VertexSearch::makePoints(WorkerPool* pool)
     });
 }
 
-VertexSearch::VertexSearch(const SurfaceMesh& m, Deleted deleted, WorkerPool* pool, FlatRingTable&& rings)
+VertexSearch::VertexSearch(const SurfaceMesh& m, Deleted deleted, WorkerPool* pool, FlatRingTable&& rings, Room* room)
+    : m_room(room)
 {
     setUp(m, deleted, pool, &rings);
     if (m_n == 0)
@@ -204,6 +209,30 @@ VertexSearch::VertexSearch(const SurfaceMesh& m, Deleted deleted, WorkerPool* po
     m_points = std::move(rings.points);
     if (m_points.size() != size_t(m_n))
         makePoints(pool);
+}
+
+VertexSearch::~VertexSearch()
+{
+    // The tables were taken over when the mesh had vertices, the cells' from
+    // the room when they were made.
+    if (!m_room || m_n == 0)
+        return;
+    FlatRingTable& rings = m_room->rings;
+    rings.offsets = std::move(m_offsets);
+    rings.neighbours = std::move(m_neighbours);
+    rings.points = std::move(m_points);
+    rings.deleted = std::move(m_deleted);
+    if (m_gridMade.load(std::memory_order_acquire)) {
+        m_room->first = std::move(m_grid.first);
+        m_room->points = std::move(m_grid.points);
+    }
+}
+
+size_t VertexSearch::Room::size() const
+{
+    auto bytes = [](const auto& v) { return v.capacity() * sizeof(v[0]); };
+    return bytes(rings.offsets) + bytes(rings.neighbours) + bytes(rings.points) + bytes(rings.deleted) + bytes(first) +
+           bytes(cellOf) + bytes(cellBySlab) + bytes(slabOf) + bytes(points) + bytes(pointBySlab);
 }
 
 void VertexSearch::setUp(const SurfaceMesh& m, Deleted deleted, WorkerPool* pool, FlatRingTable* table)
@@ -330,6 +359,12 @@ const VertexSearch::Grid& VertexSearch::grid(WorkerPool* pool) const
 void VertexSearch::buildGrid(WorkerPool* pool) const
 {
     Grid& g = m_grid;
+    if (m_room) {
+        g.first.swap(m_room->first);
+        g.points.swap(m_room->points);
+        g.first.clear();
+        g.points.clear();
+    }
     auto kept = [&](int v) {
         return !skipped(v) && std::isfinite(m_x[v]) && std::isfinite(m_y[v]) && std::isfinite(m_z[v]);
     };
@@ -405,12 +440,23 @@ void VertexSearch::buildGrid(WorkerPool* pool) const
     for (int s = 0; s < slabs; ++s)
         std::fill(slabOfPlane.begin() + std::ptrdiff_t(slabStart(s) / plane),
                   slabOfPlane.begin() + std::ptrdiff_t(slabStart(s + 1) / plane), std::uint8_t(s));
-    UnsetVector<int> cellOf(static_cast<size_t>(m_n)), cellBySlab(static_cast<size_t>(m_n));
-    UnsetVector<std::uint8_t> slabOf(static_cast<size_t>(m_n));
+    // (In the room's memory when there is one, and left there after.)
+    UnsetVector<int> cellOf, cellBySlab;
+    UnsetVector<std::uint8_t> slabOf;
     // Piece p's vertices of slab s, with their cells, are pointBySlab and
     // cellBySlab [segment[p * (slabs + 1) + s] .. segment[p * (slabs + 1) + s + 1]):
     // each slab reads its own straight through.
-    UnsetVector<Grid::Point> pointBySlab(static_cast<size_t>(m_n));
+    UnsetVector<Grid::Point> pointBySlab;
+    if (m_room) {
+        cellOf.swap(m_room->cellOf);
+        cellBySlab.swap(m_room->cellBySlab);
+        slabOf.swap(m_room->slabOf);
+        pointBySlab.swap(m_room->pointBySlab);
+    }
+    cellOf.resize(size_t(m_n));
+    cellBySlab.resize(size_t(m_n));
+    slabOf.resize(size_t(m_n));
+    pointBySlab.resize(size_t(m_n));
     std::vector<int> segment(size_t(vertexPieces) * size_t(slabs + 1));
     runInRunsOnPool(pool, vertexPieces, [&](int, int piece) {
         // Everything in locals: the byte stores below could otherwise stand for any of it.
@@ -484,6 +530,12 @@ void VertexSearch::buildGrid(WorkerPool* pool) const
         }
     });
     first[cells] = placed;
+    if (m_room) {
+        cellOf.swap(m_room->cellOf);
+        cellBySlab.swap(m_room->cellBySlab);
+        slabOf.swap(m_room->slabOf);
+        pointBySlab.swap(m_room->pointBySlab);
+    }
 }
 
 bool VertexSearch::nearestInBox(const Grid& g, float x, float y, float z, float reach, float& best, int& at) const

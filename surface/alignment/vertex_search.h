@@ -72,9 +72,18 @@ public:
     enum class Deleted { Found, Skipped };
     // With a pool, the tables are made in pieces on its threads.
     explicit VertexSearch(const SurfaceMesh& mesh, Deleted deleted = Deleted::Found, WorkerPool* pool = nullptr);
+    // The memory of one search's tables kept for the next (a caller that
+    // searches mesh after mesh): a search made with it takes its cells'
+    // tables from it and leaves all its tables there when it goes.
+    struct Room;
     // With the mesh's rings (and points, and with codes the deleted marks)
-    // made flat already (flattenRings), taken over.
-    VertexSearch(const SurfaceMesh& mesh, Deleted deleted, WorkerPool* pool, FlatRingTable&& rings);
+    // made flat already (flattenRings), taken over; with a room, given back
+    // to room->rings at the end.
+    VertexSearch(const SurfaceMesh& mesh, Deleted deleted, WorkerPool* pool, FlatRingTable&& rings,
+                 Room* room = nullptr);
+    ~VertexSearch();
+    VertexSearch(const VertexSearch&) = delete;
+    VertexSearch& operator=(const VertexSearch&) = delete;
 
     // Which vertices a gathering has met (and, for good, which are deleted),
     // for one search object.
@@ -138,6 +147,19 @@ private:
         };
         UnsetVector<Point> points;  // by cell: a vertex in one cache line
     };
+
+public:
+    struct Room
+    {
+        FlatRingTable rings;
+        UnsetVector<int> first, cellOf, cellBySlab;
+        UnsetVector<std::uint8_t> slabOf;
+        UnsetVector<Grid::Point> points, pointBySlab;
+        // The bytes held.
+        size_t size() const;
+    };
+
+private:
     const Grid& grid(WorkerPool* pool = nullptr) const;
     void buildGrid(WorkerPool* pool) const;
     // The smallest distance among the vertices within `reach` of the point on
@@ -171,4 +193,5 @@ private:
     bool m_hasSpread = false;
     PointSpread m_spread;
     std::unique_ptr<NearestVertexFinder> m_whole;
+    Room* m_room = nullptr;
 };

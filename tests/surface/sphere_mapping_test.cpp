@@ -1,7 +1,8 @@
 // Nearest-vertex sphere mappings: identity on a copy, a rotated icosphere
 // against scipy's cKDTree (k = 1), an uneven target with ties and deleted
 // vertices against numpy of the rule (also with far source vertices on
-// threads), unreached parts and their completion,
+// threads, and calls one after another onto changing targets), unreached
+// parts and their completion,
 // resampling with the long-edge rule, the mapping's recorded direction, the
 // SSM pair of an aligned sphere and the derived file names.
 
@@ -218,6 +219,58 @@ TEST(SphereMapping, FarSourceVerticesAndDeletedTargetsGiveTheRulesEntriesOnAnyTh
             mapSphereToSphere(source, target, threaded, &pool);
             EXPECT_EQ(threaded, expected) << threads << " threads, round " << round;
         }
+    }
+}
+
+TEST(SphereMapping, EachCallGivesItsOwnPairsEntriesWhateverWasMappedBefore)
+{
+    SKIP_WITHOUT_PYTHON("numpy");
+    // Calls one after another write into the memory the one before left:
+    // a target with a deleted cap and scattered deleted vertices, the same
+    // target whole, a smaller one and one deleted entirely (no cells to lay
+    // out, no entries), on changing thread counts. What a call before marked
+    // or laid out must not reach the next.
+    SurfaceMesh source = icosphere(4);
+    rotateAboutCentre(source, rotationAbout({0.1, 0.8, -0.5}, 3.0));
+    SurfaceMesh whole = icosphere(5), holed = icosphere(5), smaller = icosphere(4, 79), gone = icosphere(5);
+    for (int v = 0; v < holed.nrOfVertices; ++v)
+        if (v % 29 == 1 || std::hypot(holed.vertexX[v] - 128, holed.vertexY[v] - 48, holed.vertexZ[v] - 128) < 25)
+            holed.colorCodes[v] = -1;
+    std::fill(gone.colorCodes.begin(), gone.colorCodes.end(), -1);
+    holed.noDeletedRegions = gone.noDeletedRegions = false;
+    struct Pair
+    {
+        const char* name;
+        const SurfaceMesh* target;
+        std::vector<int> rule;
+    };
+    // Nothing of the last is kept: no vertex has a counterpart.
+    Pair pairs[] = {{"holed", &holed, {}},
+                    {"whole", &whole, {}},
+                    {"smaller", &smaller, {}},
+                    {"gone", &gone, std::vector<int>(size_t(source.nrOfVertices), -1)}};
+    for (Pair& p : pairs) {
+        if (!p.rule.empty())
+            continue;
+        const std::vector<double> rule = mappingRule(source, *p.target);
+        ASSERT_EQ(rule.size(), size_t(source.nrOfVertices) + 1) << p.name;
+        p.rule.assign(rule.begin(), rule.end() - 1);
+    }
+    ASSERT_NE(pairs[0].rule, pairs[1].rule) << "the deleted vertices change entries";
+    WorkerPool three(3), four(4);
+    struct Call
+    {
+        int pair;
+        WorkerPool* pool;
+    };
+    const Call calls[] = {{0, &four}, {1, &four}, {0, &three}, {1, nullptr}, {0, nullptr}, {1, &three},
+                          {2, &four}, {1, &four}, {3, &four}, {2, nullptr}, {3, nullptr}, {0, &four}};
+    for (size_t c = 0; c < std::size(calls); ++c) {
+        const Pair& p = pairs[calls[c].pair];
+        std::vector<int> map;
+        mapSphereToSphere(source, *p.target, map, calls[c].pool);
+        EXPECT_EQ(map, p.rule) << "call " << c << " onto the " << p.name << " target on "
+                               << (calls[c].pool ? calls[c].pool->threads() : 1) << " threads";
     }
 }
 

@@ -654,6 +654,50 @@ TEST(UnmixerKernels, BlocksRunFromInsideABlockRunOnItsThread)
         EXPECT_EQ(after[b], int(b) + 1);
 }
 
+TEST(UnmixerKernels, CovarianceOfSixteenChunksMatchesNumpyOnAnyThreads)
+{
+    // sixteen chunks of few volumes, which complete close together and out
+    // of order on 2 to 5 threads: each must be in R once and in chunk order
+    // (the one-thread numbers), and R numpy's product
+    SKIP_WITHOUT_PYTHON("numpy");
+    const std::size_t N = 16 * 4096 + 5;
+    const int T = 9;
+    std::mt19937_64 gen(31);
+    std::normal_distribution<double> g(0.0, 1.0);
+    std::vector<double> source(N * std::size_t(T));
+    for (std::size_t i = 0; i < N; ++i)
+        for (int t = 0; t < T; ++t)
+            source[i * std::size_t(T) + std::size_t(t)] = 3.0 + g(gen) * (1.0 + double(t)) + double(i / 4097 % 3);
+    QTemporaryDir dir;
+    writeDoubles(dir.filePath("x.bin"), source);
+    const auto ref = referenceLines(QStringLiteral(R"(
+import numpy as np, sys
+x = np.fromfile(sys.argv[1]).reshape(-1, 9)
+x -= x.mean(axis=0)
+print(*(x.T @ x / len(x)).ravel())
+)"),
+                                    {dir.filePath("x.bin")});
+    ASSERT_EQ(ref.size(), 1u);
+    ASSERT_EQ(ref[0].size(), std::size_t(T * T));
+    double scale = 0.0;
+    for (double r : ref[0])
+        scale = std::max(scale, std::fabs(r));
+    std::vector<double> one;
+    for (unsigned threads : {1u, 2u, 3u, 4u, 5u})
+        for (int repeat = 0; repeat < 4; ++repeat) {
+            plugnum::setThreadCount(threads);
+            std::vector<double> X = source;
+            const std::vector<double> R = ica::centredCovariance(X, N, T, ica::spatialMeans(X, N, T));
+            plugnum::setThreadCount(0);
+            if (one.empty()) {
+                one = R;
+                for (std::size_t k = 0; k < R.size(); ++k)
+                    ASSERT_NEAR(R[k], ref[0][k], 1e-12 * scale) << "covariance " << k;
+            }
+            ASSERT_EQ(R, one) << threads << " threads";
+        }
+}
+
 TEST(UnmixerKernels, CovarianceOfManyVolumesInPartsMatchesNumpy)
 {
     // two chunks of voxels, each formed in parts on 3 and 4 threads (many

@@ -437,7 +437,7 @@ std::vector<double> covarianceOf(const double* X, std::size_t N, int T, const do
     // it fills a huge page a thread (so that the zeroing keeps all busy):
     // their pages would otherwise fault in one by one in the threads' first
     // chunks. More buffers (all of them for a smaller room), when chunks
-    // complete out of order or wait to be added, come one at a time.
+    // complete out of order, come one at a time.
     const std::size_t product = tp * tp, room = panelRoom(tp);
     const std::size_t buffers = std::min(threads, whole) + split + 1;
     const std::size_t atOnce = std::min(threads, whole + split * threads); // tasks at once
@@ -494,35 +494,19 @@ std::vector<double> covarianceOf(const double* X, std::size_t N, int T, const do
         const std::lock_guard<std::mutex> hold(lock);
         panels.push_back(own);
     };
-    // (under `hold`, which it may release and take again) chunk b's product
-    // is complete; the chunks in order into R, by one thread at a time and
-    // outside the lock, so that the others take and give buffers meanwhile
-    bool adding = false;
-    std::vector<double*> run; // the ready chunks being added (by the one adding)
-    const auto complete = [&](std::size_t b, double* own, std::unique_lock<std::mutex>& hold) {
+    // (under the lock) chunk b's product is complete; the chunks in order into R
+    const auto complete = [&](std::size_t b, double* own) {
         partial[b] = own;
         ready[b] = 1;
-        if (adding)
-            return; // the one adding takes it
-        adding = true;
-        for (;;) {
-            run.clear();
-            for (std::size_t c = added; c < chunks && ready[c]; ++c)
-                run.push_back(partial[c]);
-            if (run.empty())
-                break;
-            hold.unlock();
-            for (const double* from : run)
-                for (std::size_t j = 0; j < t; ++j) {
-                    double* row = &R[j * t];
-                    for (std::size_t k = j; k < t; ++k)
-                        row[k] += from[j * tp + k];
-                }
-            hold.lock();
-            added += run.size();
-            spare.insert(spare.end(), run.begin(), run.end());
+        for (; added < chunks && ready[added]; ++added) {
+            const double* from = partial[added];
+            for (std::size_t j = 0; j < t; ++j) {
+                double* row = &R[j * t];
+                for (std::size_t k = j; k < t; ++k)
+                    row[k] += from[j * tp + k];
+            }
+            spare.push_back(partial[added]);
         }
-        adding = false;
     };
     const double* Y = mean ? centred : X;
     plugnum::runBlocks(chunks + split * threads, [&](std::size_t task) {
@@ -540,8 +524,8 @@ std::vector<double> covarianceOf(const double* X, std::size_t N, int T, const do
                                threads, own);
             givePanel(own);
             if (left[s].fetch_sub(1) == 1) {
-                std::unique_lock<std::mutex> hold(lock);
-                complete(b, shared[s], hold);
+                const std::lock_guard<std::mutex> hold(lock);
+                complete(b, shared[s]);
             }
             return;
         }
@@ -560,8 +544,8 @@ std::vector<double> covarianceOf(const double* X, std::size_t N, int T, const do
         covarianceChunkRun(X + first * t, rows, t, tp, own, mean, mean ? centred + first * t : nullptr, 0, 1,
                            scratch);
         givePanel(scratch);
-        std::unique_lock<std::mutex> hold(lock);
-        complete(b, own, hold);
+        const std::lock_guard<std::mutex> hold(lock);
+        complete(b, own);
     });
     for (std::size_t j = 0; j < t; ++j)
         for (std::size_t k = j; k < t; ++k)

@@ -841,6 +841,40 @@ PLUGNUM_ENTRIES(lowerRows,
                  double* P, double* column, std::size_t first, std::size_t last),
                 (A, n, k, v, w, x, P, column, first, last))
 
+// p[i], i = c0 .. n - 1, from the step's vectors of the row blocks (rows of
+// n values at partial, block b reaching rows c0 .. c0 + (b + 1) rowBlock - 1):
+// from zero, the blocks that reach row i added in block order, then times
+// tau. Block by block over the rows it reaches, so that the rows run on.
+template <int W>
+PLUGNUM_INLINE void sumPartials(const double* partial, std::size_t n, std::size_t c0, std::size_t blocks,
+                                std::size_t rowBlock, double tau, double* p)
+{
+    using namespace simd;
+    std::fill(p + c0, p + n, 0.0);
+    for (std::size_t b = 0; b < blocks; ++b) {
+        const double* q = partial + b * n;
+        const bool final = b + 1 == blocks;
+        const std::size_t end = final ? n : std::min(n, c0 + (b + 1) * rowBlock);
+        std::size_t i = c0;
+        if (final) {
+            const VD<W> t = splat<W>(tau);
+            for (; i + W <= end; i += W)
+                store<W>(p + i, (load<W>(p + i) + load<W>(q + i)) * t);
+            for (; i < end; ++i)
+                p[i] = (p[i] + q[i]) * tau;
+        } else {
+            for (; i + W <= end; i += W)
+                store<W>(p + i, load<W>(p + i) + load<W>(q + i));
+            for (; i < end; ++i)
+                p[i] += q[i];
+        }
+    }
+}
+PLUGNUM_ENTRIES(sumPartials,
+                (const double* partial, std::size_t n, std::size_t c0, std::size_t blocks, std::size_t rowBlock,
+                 double tau, double* p),
+                (partial, n, c0, blocks, rowBlock, tau, p))
+
 // Rows r0 .. r1 - 1 (a multiple of 4 apart) of C = A B, or C += A B when
 // `add`, for rows < rows and columns < cols: A with rows lda apart (rows
 // from `rows` on read as `zeros`), B packed in panels of 3W columns (panel q
@@ -1480,27 +1514,68 @@ bool symmetricEigen(std::vector<double>& a, int size, std::vector<double>& d, st
     v.clear();
     if (!n)
         return true;
-    for (std::size_t i = 0; i < n * n; ++i)
-        if (!std::isfinite(a[i])) {
-            v.assign(n * n, 0.0);
-            return false;
-        }
-    for (std::size_t i = 0; i < n; ++i)
-        for (std::size_t j = i + 1; j < n; ++j)
-            a[j * n + i] = a[i * n + j];
+    constexpr std::size_t kPoolRows = 192, kRowBlock = 32;
+    // blocks of kRowBlock rows, on the pool for a large matrix
+    const auto byRowBlocks = [&](const std::function<void(std::size_t)>& job) {
+        if (n >= kPoolRows)
+            runBlocks(blockCount(n, kRowBlock), job);
+        else
+            for (std::size_t b = 0; b < blockCount(n, kRowBlock); ++b)
+                job(b);
+    };
+    std::vector<unsigned char> finite(blockCount(n, kRowBlock), 1);
+    byRowBlocks([&](std::size_t b) {
+        for (std::size_t i = b * kRowBlock * n, end = std::min(n, (b + 1) * kRowBlock) * n; i < end; ++i)
+            if (!std::isfinite(a[i])) {
+                finite[b] = 0;
+                return;
+            }
+    });
+    if (std::find(finite.begin(), finite.end(), 0) != finite.end()) {
+        v.assign(n * n, 0.0);
+        return false;
+    }
     double* A = a.data();
     std::vector<double> e(n, 0.0), tau(n, 0.0), p(n, 0.0), w(n, 0.0);
     // Step k reduces row and column k; its reflector stays in A[k][k + 1 ..].
     // One pass over the trailing rows applies the update of step k and forms
     // the product of step k + 1, whose row is updated and reduced first.
+    // Column 0 is mirrored before row 0 becomes the first reflector; then
+    // each block of rows mirrors the rest of its rows and forms their values
+    // of the first product (from its own rows and row 0 only).
+    for (std::size_t j = 1; j < n; ++j)
+        A[j * n] = A[j];
     if (n > 2) {
         double beta = 0.0;
         tau[0] = householder(A + 1, n - 1, beta);
         e[0] = beta;
-        if (tau[0] != 0.0)
-            for (std::size_t i = 1; i < n; ++i)
-                p[i] = plainDot(A + i * n + 1, A + 1, n - 1);
     }
+    const std::size_t rowBlocks = blockCount(n, kRowBlock);
+    byRowBlocks([&](std::size_t q) {
+        const std::size_t b = rowBlocks - 1 - q; // the longest rows first
+        const std::size_t j0 = std::max<std::size_t>(1, b * kRowBlock), j1 = std::min(n, (b + 1) * kRowBlock);
+        for (std::size_t i = 1; i + 1 < j1; ++i)
+            for (std::size_t j = std::max(j0, i + 1); j < j1; ++j)
+                A[j * n + i] = A[i * n + j];
+        if (n <= 2 || tau[0] == 0.0)
+            return;
+        // four rows' sums side by side, each in the order of plainDot
+        const double* u = A + 1;
+        std::size_t j = j0;
+        for (; j + 4 <= j1; j += 4) {
+            const double *r0 = A + j * n + 1, *r1 = r0 + n, *r2 = r1 + n, *r3 = r2 + n;
+            double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+            for (std::size_t c = 0; c + 1 < n; ++c) {
+                s0 += r0[c] * u[c];
+                s1 += r1[c] * u[c];
+                s2 += r2[c] * u[c];
+                s3 += r3[c] * u[c];
+            }
+            p[j] = s0 * tau[0], p[j + 1] = s1 * tau[0], p[j + 2] = s2 * tau[0], p[j + 3] = s3 * tau[0];
+        }
+        for (; j < j1; ++j)
+            p[j] = plainDot(A + j * n + 1, u, n - 1) * tau[0];
+    });
     // The trailing matrix is kept in the lower triangle only. One pass over
     // its rows, in fixed blocks of 32 rows, applies the update of step k and
     // forms the product of step k + 1 (each block adds into its own vector,
@@ -1509,7 +1584,6 @@ bool symmetricEigen(std::vector<double>& a, int size, std::vector<double>& d, st
     // kept in the free upper part of row k + 1. The pass also leaves the
     // next column in one vector, so that it is read without a visit to
     // every row.
-    constexpr std::size_t kPoolRows = 192, kRowBlock = 32;
     std::vector<double> partial(blockCount(n, kRowBlock) * n, 0.0), column(n, 0.0);
     bool columnKept = false; // column holds A[i][k + 1], i > k + 1
     const unsigned threads = std::max(1u, threadCount());
@@ -1520,8 +1594,7 @@ bool symmetricEigen(std::vector<double>& a, int size, std::vector<double>& d, st
         d[k] = A[k * n + k];
         const bool reflect = tau[k] != 0.0;
         if (reflect) {
-            for (std::size_t j = 0; j < m; ++j)
-                p[k + 1 + j] *= tau[k];
+            // p holds the product times tau[k]
             const double K = 0.5 * tau[k] * plainDot(&p[k + 1], u, m);
             for (std::size_t j = 0; j < m; ++j)
                 w[j] = p[k + 1 + j] - K * u[j];
@@ -1576,12 +1649,7 @@ bool symmetricEigen(std::vector<double>& a, int size, std::vector<double>& d, st
                 block(b);
         columnKept = true;
         if (next)
-            for (std::size_t i = c0; i < n; ++i) {
-                double sum = 0.0;
-                for (std::size_t b = (i - c0) / kRowBlock; b < blocks; ++b) // the blocks from i's own on
-                    sum += partial[b * n + i];
-                p[i] = sum;
-            }
+            sumPartialsRun(partial.data(), n, c0, blocks, kRowBlock, tau[k + 1], p.data());
     }
     if (n >= 2) {
         d[n - 2] = A[(n - 2) * n + n - 2];

@@ -145,9 +145,11 @@ for k in order:
 
 // The Householder and QL solver against numpy.linalg.eigh: a random matrix
 // large enough for the pool, one with a 28-fold eigenvalue (2 I plus two
-// rank-one terms), a diagonal one with ties and a 1 x 1. Vectors of a
+// rank-one terms), a diagonal one with ties, a 1 x 1 and one given other
+// numbers below the diagonal (only the upper triangle counts). Vectors of a
 // repeated value are compared as a space: their squared projections on
-// numpy's vectors of the same value sum to 1.
+// numpy's vectors of the same value sum to 1. Non-finite elements anywhere
+// are refused.
 TEST(UnmixerKernels, SymmetricEigenMatchesNumpyEigh)
 {
     SKIP_WITHOUT_PYTHON("numpy");
@@ -157,6 +159,7 @@ TEST(UnmixerKernels, SymmetricEigenMatchesNumpyEigh)
         const char* name;
         int n;
         std::vector<double> a;
+        bool upperOnly = false; // the solver gets other numbers below the diagonal
     };
     std::vector<Case> cases;
     {
@@ -205,6 +208,15 @@ TEST(UnmixerKernels, SymmetricEigenMatchesNumpyEigh)
     }
     cases.push_back({"diagonal", 4, {3, 0, 0, 0, 0, -1, 0, 0, 0, 0, 3, 0, 0, 0, 0, 0.5}});
     cases.push_back({"one", 1, {-2.5}});
+    {
+        // only the upper triangle is read, also when the rows go to the pool
+        const int n = 260;
+        std::vector<double> a(std::size_t(n * n));
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j <= i; ++j)
+                a[std::size_t(i * n + j)] = a[std::size_t(j * n + i)] = g(gen);
+        cases.push_back({"upper triangle only", n, a, true});
+    }
 
     QTemporaryDir dir;
     QStringList args;
@@ -232,6 +244,10 @@ for path in sys.argv[1:]:
         ASSERT_GE(ref.size(), line + 1 + n);
         const std::vector<double>& values = ref[line];
         std::vector<double> work = c.a, d, v;
+        if (c.upperOnly)
+            for (std::size_t i = 1; i < n; ++i)
+                for (std::size_t j = 0; j < i; ++j)
+                    work[i * n + j] = 1e3 * g(gen);
         ASSERT_TRUE(plugnum::symmetricEigen(work, c.n, d, v));
         plugnum::eigsrt_d(d, v, c.n);
         double scale = 0.0;
@@ -277,6 +293,17 @@ for path in sys.argv[1:]:
     a = cases[1].a;
     a[7] = std::nan("");
     EXPECT_FALSE(plugnum::symmetricEigen(a, cases[1].n, d, v));
+    // and on the pool: the first element, one below the diagonal in a middle
+    // block of rows, the last one
+    const std::size_t n0 = std::size_t(cases[0].n);
+    for (const std::size_t at : {std::size_t(0), 150 * n0 + 3, n0 * n0 - 1})
+        for (const double bad : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+            a = cases[0].a;
+            a[at] = bad;
+            plugnum::setThreadCount(4);
+            EXPECT_FALSE(plugnum::symmetricEigen(a, cases[0].n, d, v)) << "element " << at << " " << bad;
+            plugnum::setThreadCount(0);
+        }
 }
 
 TEST(UnmixerKernels, DiagonalCovarianceSortsAndRetainsVariance)
@@ -625,6 +652,50 @@ TEST(UnmixerKernels, BlocksRunFromInsideABlockRunOnItsThread)
         }
     for (std::size_t b = 0; b < after.size(); ++b)
         EXPECT_EQ(after[b], int(b) + 1);
+}
+
+TEST(UnmixerKernels, CovarianceOfSixteenChunksMatchesNumpyOnAnyThreads)
+{
+    // sixteen chunks of few volumes, which complete close together and out
+    // of order on 2 to 5 threads: each must be in R once and in chunk order
+    // (the one-thread numbers), and R numpy's product
+    SKIP_WITHOUT_PYTHON("numpy");
+    const std::size_t N = 16 * 4096 + 5;
+    const int T = 9;
+    std::mt19937_64 gen(31);
+    std::normal_distribution<double> g(0.0, 1.0);
+    std::vector<double> source(N * std::size_t(T));
+    for (std::size_t i = 0; i < N; ++i)
+        for (int t = 0; t < T; ++t)
+            source[i * std::size_t(T) + std::size_t(t)] = 3.0 + g(gen) * (1.0 + double(t)) + double(i / 4097 % 3);
+    QTemporaryDir dir;
+    writeDoubles(dir.filePath("x.bin"), source);
+    const auto ref = referenceLines(QStringLiteral(R"(
+import numpy as np, sys
+x = np.fromfile(sys.argv[1]).reshape(-1, 9)
+x -= x.mean(axis=0)
+print(*(x.T @ x / len(x)).ravel())
+)"),
+                                    {dir.filePath("x.bin")});
+    ASSERT_EQ(ref.size(), 1u);
+    ASSERT_EQ(ref[0].size(), std::size_t(T * T));
+    double scale = 0.0;
+    for (double r : ref[0])
+        scale = std::max(scale, std::fabs(r));
+    std::vector<double> one;
+    for (unsigned threads : {1u, 2u, 3u, 4u, 5u})
+        for (int repeat = 0; repeat < 4; ++repeat) {
+            plugnum::setThreadCount(threads);
+            std::vector<double> X = source;
+            const std::vector<double> R = ica::centredCovariance(X, N, T, ica::spatialMeans(X, N, T));
+            plugnum::setThreadCount(0);
+            if (one.empty()) {
+                one = R;
+                for (std::size_t k = 0; k < R.size(); ++k)
+                    ASSERT_NEAR(R[k], ref[0][k], 1e-12 * scale) << "covariance " << k;
+            }
+            ASSERT_EQ(R, one) << threads << " threads";
+        }
 }
 
 TEST(UnmixerKernels, CovarianceOfManyVolumesInPartsMatchesNumpy)

@@ -62,21 +62,39 @@ void copyText(std::array<char, N>& field, const unsigned char* value, quint32 le
     std::memcpy(field.data(), value, length);
 }
 
-QByteArray valueBytes(const unsigned char* value, quint32 length)
+// Numbers are short; a longer value is consumed but only its start is read.
+struct ValueText {
+    const char* text;
+    qsizetype size;
+};
+
+ValueText valueText(const unsigned char* value, quint32 length)
 {
-    // Numbers are short; a longer value is consumed but only its start is read.
-    return QByteArray(reinterpret_cast<const char*>(value), qsizetype(std::min<quint32>(length, 64)));
+    return {reinterpret_cast<const char*>(value), qsizetype(std::min<quint32>(length, 64))};
 }
 
-void readPixelSpacing(dcmhdr& hdr, const QByteArray& text)
+float floatOf(ValueText v)
 {
-    const qsizetype slash = text.indexOf('\\');
-    if (slash < 0) {
-        hdr.RowSpacing = hdr.ColumnSpacing = leadingFloat(text);
+    return leadingFloat(v.text, v.size);
+}
+
+int intOf(ValueText v)
+{
+    return leadingInt(v.text, v.size);
+}
+
+void readPixelSpacing(dcmhdr& hdr, ValueText v)
+{
+    const void* hit = std::memchr(v.text, '\\', size_t(v.size));
+    if (!hit) {
+        hdr.RowSpacing = hdr.ColumnSpacing = floatOf(v);
         return;
     }
-    hdr.RowSpacing = leadingFloat(cleanString(QString::fromLatin1(text.left(slash)), true).toLatin1());
-    hdr.ColumnSpacing = leadingFloat(text.mid(slash + 1));
+    // The blanks around the first value go either way: the number reads past
+    // leading blanks and stops at trailing ones.
+    const qsizetype slash = static_cast<const char*>(hit) - v.text;
+    hdr.RowSpacing = leadingFloat(v.text, slash);
+    hdr.ColumnSpacing = leadingFloat(v.text + slash + 1, v.size - slash - 1);
 }
 
 bool readUnsigned16(const DicomWalker& w, const DicomElement& e, qint32& field, const char* key, const char* tag,
@@ -105,23 +123,23 @@ bool dispatchElement(const DicomWalker& w, const DicomElement& e, dcmhdr& hdr, I
     case 0x0008103E: copyText(hdr.SeriesDescription, v, n); break;
     case 0x00081090: copyText(hdr.ManufacturersModelName, v, n); break;
     case kDicomTagPatientName: copyText(hdr.PatientsName, v, n); break;
-    case 0x00180050: hdr.SliceThickness = leadingFloat(valueBytes(v, n)); break;
+    case 0x00180050: hdr.SliceThickness = floatOf(valueText(v, n)); break;
     case 0x00180080: copyText(hdr.RepetitionTime, v, n); break;
     case 0x00180087: copyText(hdr.MagneticFieldStrength, v, n); break;
     case 0x00180088:
-        hdr.SpacingBetweenSlices = leadingFloat(valueBytes(v, n));
+        hdr.SpacingBetweenSlices = floatOf(valueText(v, n));
         hdr.HasSpacingBetweenSlices = true;
         break;
     case 0x00185100: copyText(hdr.PatientPosition, v, n); break;
-    case kDicomTagSeriesNumber: hdr.SeriesNumber = leadingInt(valueBytes(v, n)); break;
-    case kDicomTagAcquisitionNumber: hdr.AcquisitionNumber = leadingInt(valueBytes(v, n)); break;
-    case kDicomTagInstanceNumber: hdr.InstanceNumber = leadingInt(valueBytes(v, n)); break;
+    case kDicomTagSeriesNumber: hdr.SeriesNumber = intOf(valueText(v, n)); break;
+    case kDicomTagAcquisitionNumber: hdr.AcquisitionNumber = intOf(valueText(v, n)); break;
+    case kDicomTagInstanceNumber: hdr.InstanceNumber = intOf(valueText(v, n)); break;
     case 0x00200032: copyText(hdr.ImagePositionPatient, v, n); break;
     case 0x00200037: copyText(hdr.ImageOrientationPatient, v, n); break;
     case 0x00200105: copyText(hdr.NrOfTemporalPositions, v, n); break;
     case 0x00280010: return readUnsigned16(w, e, hdr.Rows, "Rows", "(0028,0010)", report);
     case 0x00280011: return readUnsigned16(w, e, hdr.Columns, "Columns", "(0028,0011)", report);
-    case 0x00280030: readPixelSpacing(hdr, valueBytes(v, n)); break;
+    case 0x00280030: readPixelSpacing(hdr, valueText(v, n)); break;
     case 0x00280100: return readUnsigned16(w, e, hdr.BitsAllocated, "BitsAllocated", "(0028,0100)", report);
     default: break;
     }

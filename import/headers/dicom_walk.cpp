@@ -334,7 +334,8 @@ bool DicomWalker::skipUndefinedLength()
     return false;
 }
 
-DicomWalker::Step DicomWalker::next(DicomElement& e, quint32 maxLength)
+// next() near the end of the readable bytes, every bound checked.
+DicomWalker::Step DicomWalker::nextNearEnd(DicomElement& e, quint32 maxLength)
 {
     e = DicomElement{};
     e.headerStart = m_pos;
@@ -396,15 +397,6 @@ DicomWalker::Step DicomWalker::next(DicomElement& e, quint32 maxLength)
     if (maxLength > 0 && length > maxLength)
         return Step::TooLong;
     return Step::Element;
-}
-
-bool DicomWalker::skipValue(const DicomElement& e)
-{
-    const qint64 end = e.valueStart + qint64(e.length);
-    if (end > m_size)
-        return false;
-    m_pos = end;
-    return true;
 }
 
 DicomPixelLocation searchPixelData(const unsigned char* d, qint64 size, qint64 imageBytes)

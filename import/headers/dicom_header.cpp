@@ -196,10 +196,11 @@ QString nonFiniteDicomValueMessage(const QString& fileName, const char* tagName,
         .arg(fileName, QLatin1String(tagName), QLatin1String(tag));
 }
 
-bool checkFiniteDicomNumbers(const dcmhdr& hdr, const QString& fileName, ImportReport& report)
+bool checkFiniteDicomNumbers(const dcmhdr& hdr, const QString& fileName, ImportReport& report,
+                             DicomGeometryNumbers* numbers)
 {
-    const auto finiteText = [](const auto& field, int count) {
-        double v[6];
+    DicomGeometryNumbers read;
+    const auto finiteText = [](const auto& field, int count, double* v) {
         splitDicomField(field, v, count);
         return std::all_of(v, v + count, [](double x) { return std::isfinite(float(x)); });
     };
@@ -211,12 +212,17 @@ bool checkFiniteDicomNumbers(const dcmhdr& hdr, const QString& fileName, ImportR
         name = "Spacing Between Slices", tag = "(0018,0088)";
     else if (!std::isfinite(hdr.RowSpacing) || !std::isfinite(hdr.ColumnSpacing))
         name = "Pixel Spacing", tag = "(0028,0030)";
-    else if (!finiteText(hdr.ImagePositionPatient, 3))
+    else if (!finiteText(hdr.ImagePositionPatient, 3, read.position))
         name = "Image Position (Patient)", tag = "(0020,0032)";
-    else if (!finiteText(hdr.ImageOrientationPatient, 6))
+    else if (!finiteText(hdr.ImageOrientationPatient, 6, read.orientation))
         name = "Image Orientation (Patient)", tag = "(0020,0037)";
-    if (!name)
+    if (!name) {
+        if (numbers) {
+            *numbers = read;
+            numbers->read = true;
+        }
         return true;
+    }
     return report.warn(nonFiniteDicomValueMessage(fileName, name, tag));
 }
 
@@ -329,7 +335,7 @@ bool readDicomHeaderBytes(const DicomFileBytes& bytes, const QString& fileName, 
         if (action == GroupAction::End) {
             if (hdr.SpacingBetweenSlices >= 0.0f && hdr.SliceThickness >= 0.0f)
                 hdr.CheckedSliceSpacing = hdr.SpacingBetweenSlices;
-            return checkFiniteDicomNumbers(hdr, fileName, report);
+            return checkFiniteDicomNumbers(hdr, fileName, report, info ? &info->numbers : nullptr);
         }
         if (e.length > kMaxElementLength)
             return stepFailure(DicomWalker::Step::TooLong, e);
@@ -476,11 +482,12 @@ DicomImageFormat describeDicomImage(const QByteArray& bytes, const QByteArray& s
                               syntax, beyondHead);
 }
 
-DicomImageFormat describeDicomImage(const DicomFileBytes& bytes, const QByteArray& syntax, bool& beyondHead)
+namespace {
+
+// describeDicomImage's walk; with Big the data set (not the meta group) is big-endian.
+template <bool Big>
+void describeWalk(const DicomFileBytes& bytes, bool explicitVR, bool& beyondHead, DicomImageFormat& f)
 {
-    DicomImageFormat f;
-    if (syntax.isEmpty())
-        return f;
     const unsigned char* d = bytes.head;
     const qint64 size = bytes.size;
     const qint64 readable = bytes.headSize;
@@ -491,8 +498,6 @@ DicomImageFormat describeDicomImage(const DicomFileBytes& bytes, const QByteArra
         beyondHead = true;
         return true;
     };
-    const bool big = syntax == QByteArrayLiteral("1.2.840.10008.1.2.2");
-    const bool explicitVR = syntax != QByteArrayLiteral("1.2.840.10008.1.2");
     // Its own walk, which enters sequences and items of undefined length (and
     // counts their nesting) rather than searching for the next delimiter, so
     // that the elements after a nested sequence are met where they are.
@@ -500,9 +505,9 @@ DicomImageFormat describeDicomImage(const DicomFileBytes& bytes, const QByteArra
     int depth = 0;
     while (pos + 8 <= size) {
         if (beyond(pos + 8))
-            return f;
+            return;
         const bool meta = (d[pos] | (d[pos + 1] << 8)) == 0x0002;
-        const bool be = big && !meta;
+        const bool be = Big && !meta;
         const auto u16 = [&](qint64 at) { return be ? quint16((d[at] << 8) | d[at + 1]) : quint16(d[at] | (d[at + 1] << 8)); };
         const auto u32 = [&](qint64 at) {
             return be ? (quint32(u16(at)) << 16) | u16(at + 2) : quint32(u16(at)) | (quint32(u16(at + 2)) << 16);
@@ -525,7 +530,7 @@ DicomImageFormat describeDicomImage(const DicomFileBytes& bytes, const QByteArra
                 if (pos + 12 > size)
                     break;
                 if (beyond(pos + 12))
-                    return f;
+                    return;
                 length = u32(pos + 8);
                 value = pos + 12;
             } else {
@@ -547,22 +552,39 @@ DicomImageFormat describeDicomImage(const DicomFileBytes& bytes, const QByteArra
             if (group > 0x0028)
                 break;
             if (beyond(value + qint64(length)))
-                return f;
-            const auto text = [&] {
-                return QByteArray(reinterpret_cast<const char*>(d + value), qsizetype(std::min<quint32>(length, 64)));
-            };
-            if (group == 0x0028 && element == 0x0002 && length == 2)
-                f.samplesPerPixel = u16(value);
-            else if (group == 0x0028 && element == 0x0004)
-                f.photometric = QString::fromLatin1(text()).trimmed().remove(QChar(0));
-            else if (group == 0x0028 && element == 0x0008)
-                f.frames = std::max(1, leadingInt(text()));
-            else if (group == 0x0028 && element == 0x0100 && length == 2)
-                f.bits = u16(value);
+                return;
+            if (group == 0x0028) {
+                const auto text = [&] {
+                    return QByteArray(reinterpret_cast<const char*>(d + value), qsizetype(std::min<quint32>(length, 64)));
+                };
+                if (element == 0x0002 && length == 2)
+                    f.samplesPerPixel = u16(value);
+                else if (element == 0x0004)
+                    f.photometric = QString::fromLatin1(text()).trimmed().remove(QChar(0));
+                else if (element == 0x0008)
+                    f.frames = std::max(1, leadingInt(text()));
+                else if (element == 0x0100 && length == 2)
+                    f.bits = u16(value);
+            }
         }
         pos = value + qint64(length);
     }
     f.known = true;
+}
+
+}  // namespace
+
+DicomImageFormat describeDicomImage(const DicomFileBytes& bytes, const QByteArray& syntax, bool& beyondHead)
+{
+    DicomImageFormat f;
+    if (syntax.isEmpty())
+        return f;
+    const bool big = syntax == QByteArrayLiteral("1.2.840.10008.1.2.2");
+    const bool explicitVR = syntax != QByteArrayLiteral("1.2.840.10008.1.2");
+    if (big)
+        describeWalk<true>(bytes, explicitVR, beyondHead, f);
+    else
+        describeWalk<false>(bytes, explicitVR, beyondHead, f);
     return f;
 }
 

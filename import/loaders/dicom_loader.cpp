@@ -19,18 +19,25 @@
 
 namespace {
 
-void applyDicomGeometry(const dcmhdr& hdr, int stage, ScanGeometry& geo)
+// `numbers`, when read, are those of hdr's position and orientation.
+void applyDicomGeometry(const dcmhdr& hdr, int stage, ScanGeometry& geo, const DicomGeometryNumbers& numbers)
 {
     using namespace scanpos;
     double v[6];
-    splitDicomField(hdr.ImagePositionPatient, v, 3);
+    if (numbers.read)
+        std::copy(numbers.position, numbers.position + 3, v);
+    else
+        splitDicomField(hdr.ImagePositionPatient, v, 3);
     const int centre = stage == 1 ? Slice1CenterX : SliceNCenterX;
     for (int i = 0; i < 3; ++i)
         geo[centre + i] = v[i];
     if (stage == 2)
         geo.scanPosInfoRead = true;
     if (stage == 1) {
-        splitDicomField(hdr.ImageOrientationPatient, v, 6);
+        if (numbers.read)
+            std::copy(numbers.orientation, numbers.orientation + 6, v);
+        else
+            splitDicomField(hdr.ImageOrientationPatient, v, 6);
         for (int i = 0; i < 3; ++i) {
             geo[RowDirX + i] = v[i];
             geo[ColDirX + i] = v[3 + i];
@@ -229,7 +236,7 @@ bool loadDicomImageOf(const DicomFileBytes& file, const QString& fileName, const
 
     ScanGeometry g = geo;
     if (stage == 1 || stage == 2)
-        applyDicomGeometry(hdr, stage, g);
+        applyDicomGeometry(hdr, stage, g, info.numbers);
 
     const qint64 pixelCount = qint64(hdr.Columns) * hdr.Rows;
     LoadedImage out;

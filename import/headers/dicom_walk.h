@@ -96,6 +96,10 @@ struct DicomTagList {
 };
 DicomTagList listPixelDataTags(const unsigned char* data, qint64 size, qint64 limit);
 DicomTagList listPixelDataTags(const DicomFileBytes& bytes, qint64 limit);
+// The same when `first` (complete) holds, in order, the first tags of the
+// bytes, as a scan from their start meets them: the scan goes on after the
+// last of them.
+DicomTagList listPixelDataTagsAfter(const DicomTagList& first, const DicomFileBytes& bytes, qint64 limit);
 // scanDicomByteOrder(data, size, maxPairs, false) and searchPixelData(data,
 // size, imageBytes), taking the tags of the list where it covers them.
 DicomByteOrderScan lastByteOrderScan(const DicomTagList& tags, const unsigned char* data, qint64 size, qint64 maxPairs);
@@ -130,7 +134,7 @@ public:
     Step startAt(qint64 pos, bool metaRequired);
 
     // Reads the next element header. maxLength bounds defined lengths (0: none).
-    Step next(DicomElement& e, quint32 maxLength)
+    [[gnu::always_inline]] Step next(DicomElement& e, quint32 maxLength)
     {
         // The longest element header (12 bytes) lies in the readable bytes: no
         // bound can stop it, so the walk of a header runs here, inline.
@@ -205,7 +209,7 @@ private:
     // The element read from its header bytes, in the walk's current order,
     // with its value at `value`: the data set's order taken at the first
     // element past the meta group, and a value of undefined length skipped.
-    Step finishElement(DicomElement& e, DicomElement& out, quint16 group, quint16 element, bool isExplicit,
+    [[gnu::always_inline]] Step finishElement(DicomElement& e, DicomElement& out, quint16 group, quint16 element, bool isExplicit,
                        quint32 length, bool lengthFourBytes, qint64 value, quint32 maxLength)
     {
         if (group != 0x0002 && m_order != m_dataOrder) {

@@ -58,7 +58,8 @@ TEST(DicomWalk, SequencesOfUndefinedLengthAreSteppedOver)
     const struct {
         QByteArray spacing;
         float row, column;
-    } cases[] = {{"0.9375\\0.9375 ", 0.9375f, 0.9375f}, {"1.5 ", 1.5f, 1.5f}, {" 2\\3", 2.0f, 3.0f}, {"abc", 0, 0}};
+    } cases[] = {{"0.9375\\0.9375 ", 0.9375f, 0.9375f}, {"1.5 ", 1.5f, 1.5f}, {" 2\\3", 2.0f, 3.0f}, {"abc", 0, 0},
+                 {" 1.25 \\ 0.5 ", 1.25f, 0.5f}, {"0.75\\", 0.75f, 0}, {"\\4", 0, 4.0f}};
     for (const auto& c : cases) {
         dcmhdr hdr;
         ImportReport report;

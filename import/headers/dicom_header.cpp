@@ -53,13 +53,14 @@ QString pastEndCause(const DicomElement& e, qint64 size)
 template <size_t N>
 void copyText(std::array<char, N>& field, const unsigned char* value, quint32 length)
 {
-    field.fill(0);
     if (length >= N) {
+        field.fill(0);
         std::memcpy(field.data(), kSkipped, std::min(sizeof(kSkipped), N));
         field[N - 1] = 0;
         return;
     }
     std::memcpy(field.data(), value, length);
+    std::memset(field.data() + length, 0, N - length);
 }
 
 // Numbers are short; a longer value is consumed but only its start is read.
@@ -484,10 +485,26 @@ DicomImageFormat describeDicomImage(const QByteArray& bytes, const QByteArray& s
 
 namespace {
 
+// What describeDicomImage's walk finds, the photometric interpretation as
+// the bytes of its value (at most 64), made a text only where it is shown.
+struct DescribedImage {
+    DicomImageFormat f;
+    const unsigned char* photometric = nullptr;
+    quint32 photometricLength = 0;
+
+    QString photometricText() const
+    {
+        return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(photometric), qsizetype(photometricLength)))
+            .trimmed()
+            .remove(QChar(0));
+    }
+};
+
 // describeDicomImage's walk; with Big the data set (not the meta group) is big-endian.
 template <bool Big>
-void describeWalk(const DicomFileBytes& bytes, bool explicitVR, bool& beyondHead, DicomImageFormat& f)
+void describeWalk(const DicomFileBytes& bytes, bool explicitVR, bool& beyondHead, DescribedImage& found)
 {
+    DicomImageFormat& f = found.f;
     const unsigned char* d = bytes.head;
     const qint64 size = bytes.size;
     const qint64 readable = bytes.headSize;
@@ -559,8 +576,10 @@ void describeWalk(const DicomFileBytes& bytes, bool explicitVR, bool& beyondHead
                 };
                 if (element == 0x0002 && length == 2)
                     f.samplesPerPixel = u16(value);
-                else if (element == 0x0004)
-                    f.photometric = QString::fromLatin1(text()).trimmed().remove(QChar(0));
+                else if (element == 0x0004) {
+                    found.photometric = d + value;
+                    found.photometricLength = std::min<quint32>(length, 64);
+                }
                 else if (element == 0x0008)
                     f.frames = std::max(1, leadingInt(text()));
                 else if (element == 0x0100 && length == 2)
@@ -574,18 +593,30 @@ void describeWalk(const DicomFileBytes& bytes, bool explicitVR, bool& beyondHead
 
 }  // namespace
 
-DicomImageFormat describeDicomImage(const DicomFileBytes& bytes, const QByteArray& syntax, bool& beyondHead)
+namespace {
+
+DescribedImage describeImage(const DicomFileBytes& bytes, const QByteArray& syntax, bool& beyondHead)
 {
-    DicomImageFormat f;
+    DescribedImage found;
     if (syntax.isEmpty())
-        return f;
+        return found;
     const bool big = syntax == QByteArrayLiteral("1.2.840.10008.1.2.2");
     const bool explicitVR = syntax != QByteArrayLiteral("1.2.840.10008.1.2");
     if (big)
-        describeWalk<true>(bytes, explicitVR, beyondHead, f);
+        describeWalk<true>(bytes, explicitVR, beyondHead, found);
     else
-        describeWalk<false>(bytes, explicitVR, beyondHead, f);
-    return f;
+        describeWalk<false>(bytes, explicitVR, beyondHead, found);
+    return found;
+}
+
+}  // namespace
+
+DicomImageFormat describeDicomImage(const DicomFileBytes& bytes, const QByteArray& syntax, bool& beyondHead)
+{
+    DescribedImage found = describeImage(bytes, syntax, beyondHead);
+    if (found.photometric)
+        found.f.photometric = found.photometricText();
+    return found.f;
 }
 
 bool refuseUnreadDicomImage(const QByteArray& bytes, const QString& fileName, bool multiFrameAllowed,
@@ -600,7 +631,8 @@ bool refuseUnreadDicomImage(const QByteArray& bytes, const QString& fileName, bo
 bool refuseUnreadDicomImage(const DicomFileBytes& bytes, const QString& fileName, bool multiFrameAllowed,
                             ImportReport& report, const QByteArray& syntax, bool& beyondHead)
 {
-    const DicomImageFormat f = describeDicomImage(bytes, syntax, beyondHead);
+    const DescribedImage found = describeImage(bytes, syntax, beyondHead);
+    const DicomImageFormat& f = found.f;
     if (beyondHead)
         return false;
     if (!f.known)
@@ -616,8 +648,8 @@ bool refuseUnreadDicomImage(const DicomFileBytes& bytes, const QString& fileName
                                .arg(fileName)
                                .arg(f.bits)
                                .arg(f.samplesPerPixel)
-                               .arg(f.photometric.isEmpty() ? QStringLiteral("no photometric interpretation")
-                                                            : f.photometric));
+                               .arg(found.photometricText().isEmpty() ? QStringLiteral("no photometric interpretation")
+                                                                      : found.photometricText()));
     // The header walk may stop early in nested sequences; this walk does not,
     // so the depth is named here (as 1-bit segmentations need).
     if (f.bits != 0 && f.bits != 16)

@@ -572,7 +572,8 @@ void describeWalk(const DicomFileBytes& bytes, bool explicitVR, bool& beyondHead
                 return;
             if (group == 0x0028) {
                 const auto text = [&] {
-                    return QByteArray(reinterpret_cast<const char*>(d + value), qsizetype(std::min<quint32>(length, 64)));
+                    return QByteArray(reinterpret_cast<const char*>(d + value),
+                                      qsizetype(std::min<quint32>(length, 64)));
                 };
                 if (element == 0x0002 && length == 2)
                     f.samplesPerPixel = u16(value);

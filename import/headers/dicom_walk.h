@@ -209,14 +209,15 @@ private:
     // The element read from its header bytes, in the walk's current order,
     // with its value at `value`: the data set's order taken at the first
     // element past the meta group, and a value of undefined length skipped.
-    [[gnu::always_inline]] Step finishElement(DicomElement& e, DicomElement& out, quint16 group, quint16 element, bool isExplicit,
-                       quint32 length, bool lengthFourBytes, qint64 value, quint32 maxLength)
+    [[gnu::always_inline]] Step finishElement(DicomElement& e, DicomElement& out, quint16 group, quint16 element,
+                                              bool isExplicit, quint32 length, bool lengthFourBytes, qint64 value,
+                                              quint32 maxLength)
     {
         if (group != 0x0002 && m_order != m_dataOrder) {
             group = quint16((group >> 8) | (group << 8));
             element = quint16((element >> 8) | (element << 8));
-            length = lengthFourBytes ? ((length & 0xFFu) << 24) | ((length & 0xFF00u) << 8) | ((length >> 8) & 0xFF00u) |
-                                           (length >> 24)
+            length = lengthFourBytes ? ((length & 0xFFu) << 24) | ((length & 0xFF00u) << 8) |
+                                           ((length >> 8) & 0xFF00u) | (length >> 24)
                                      : quint32(quint16((length >> 8) | (length << 8)));
             m_order = m_dataOrder;
         }

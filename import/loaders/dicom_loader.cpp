@@ -443,8 +443,8 @@ bool loadDicomImageInPlace(const QString& fileName, const LoaderSettings& set, d
         ImportReport report;
         int detected = rawDataEndian ? *rawDataEndian : 0;
         bool beyondHead = false;
-        const bool ok =
-            loadDicomImageOf(bytes, fileName, set, h, nullptr, -1, g, loaded, report, &detected, &room, beyondHead, &met);
+        const bool ok = loadDicomImageOf(bytes, fileName, set, h, nullptr, -1, g, loaded, report, &detected, &room,
+                                         beyondHead, &met);
         if (head.capacity > kLargestHead)
             head.release();
         if (!ok)

@@ -53,30 +53,49 @@ QString pastEndCause(const DicomElement& e, qint64 size)
 template <size_t N>
 void copyText(std::array<char, N>& field, const unsigned char* value, quint32 length)
 {
-    field.fill(0);
     if (length >= N) {
+        field.fill(0);
         std::memcpy(field.data(), kSkipped, std::min(sizeof(kSkipped), N));
         field[N - 1] = 0;
         return;
     }
     std::memcpy(field.data(), value, length);
+    std::memset(field.data() + length, 0, N - length);
 }
 
-QByteArray valueBytes(const unsigned char* value, quint32 length)
+// Numbers are short; a longer value is consumed but only its start is read.
+struct ValueText {
+    const char* text;
+    qsizetype size;
+};
+
+ValueText valueText(const unsigned char* value, quint32 length)
 {
-    // Numbers are short; a longer value is consumed but only its start is read.
-    return QByteArray(reinterpret_cast<const char*>(value), qsizetype(std::min<quint32>(length, 64)));
+    return {reinterpret_cast<const char*>(value), qsizetype(std::min<quint32>(length, 64))};
 }
 
-void readPixelSpacing(dcmhdr& hdr, const QByteArray& text)
+float floatOf(ValueText v)
 {
-    const qsizetype slash = text.indexOf('\\');
-    if (slash < 0) {
-        hdr.RowSpacing = hdr.ColumnSpacing = leadingFloat(text);
+    return leadingFloat(v.text, v.size);
+}
+
+int intOf(ValueText v)
+{
+    return leadingInt(v.text, v.size);
+}
+
+void readPixelSpacing(dcmhdr& hdr, ValueText v)
+{
+    const void* hit = std::memchr(v.text, '\\', size_t(v.size));
+    if (!hit) {
+        hdr.RowSpacing = hdr.ColumnSpacing = floatOf(v);
         return;
     }
-    hdr.RowSpacing = leadingFloat(cleanString(QString::fromLatin1(text.left(slash)), true).toLatin1());
-    hdr.ColumnSpacing = leadingFloat(text.mid(slash + 1));
+    // The blanks around the first value go either way: the number reads past
+    // leading blanks and stops at trailing ones.
+    const qsizetype slash = static_cast<const char*>(hit) - v.text;
+    hdr.RowSpacing = leadingFloat(v.text, slash);
+    hdr.ColumnSpacing = leadingFloat(v.text + slash + 1, v.size - slash - 1);
 }
 
 bool readUnsigned16(const DicomWalker& w, const DicomElement& e, qint32& field, const char* key, const char* tag,
@@ -105,23 +124,23 @@ bool dispatchElement(const DicomWalker& w, const DicomElement& e, dcmhdr& hdr, I
     case 0x0008103E: copyText(hdr.SeriesDescription, v, n); break;
     case 0x00081090: copyText(hdr.ManufacturersModelName, v, n); break;
     case kDicomTagPatientName: copyText(hdr.PatientsName, v, n); break;
-    case 0x00180050: hdr.SliceThickness = leadingFloat(valueBytes(v, n)); break;
+    case 0x00180050: hdr.SliceThickness = floatOf(valueText(v, n)); break;
     case 0x00180080: copyText(hdr.RepetitionTime, v, n); break;
     case 0x00180087: copyText(hdr.MagneticFieldStrength, v, n); break;
     case 0x00180088:
-        hdr.SpacingBetweenSlices = leadingFloat(valueBytes(v, n));
+        hdr.SpacingBetweenSlices = floatOf(valueText(v, n));
         hdr.HasSpacingBetweenSlices = true;
         break;
     case 0x00185100: copyText(hdr.PatientPosition, v, n); break;
-    case kDicomTagSeriesNumber: hdr.SeriesNumber = leadingInt(valueBytes(v, n)); break;
-    case kDicomTagAcquisitionNumber: hdr.AcquisitionNumber = leadingInt(valueBytes(v, n)); break;
-    case kDicomTagInstanceNumber: hdr.InstanceNumber = leadingInt(valueBytes(v, n)); break;
+    case kDicomTagSeriesNumber: hdr.SeriesNumber = intOf(valueText(v, n)); break;
+    case kDicomTagAcquisitionNumber: hdr.AcquisitionNumber = intOf(valueText(v, n)); break;
+    case kDicomTagInstanceNumber: hdr.InstanceNumber = intOf(valueText(v, n)); break;
     case 0x00200032: copyText(hdr.ImagePositionPatient, v, n); break;
     case 0x00200037: copyText(hdr.ImageOrientationPatient, v, n); break;
     case 0x00200105: copyText(hdr.NrOfTemporalPositions, v, n); break;
     case 0x00280010: return readUnsigned16(w, e, hdr.Rows, "Rows", "(0028,0010)", report);
     case 0x00280011: return readUnsigned16(w, e, hdr.Columns, "Columns", "(0028,0011)", report);
-    case 0x00280030: readPixelSpacing(hdr, valueBytes(v, n)); break;
+    case 0x00280030: readPixelSpacing(hdr, valueText(v, n)); break;
     case 0x00280100: return readUnsigned16(w, e, hdr.BitsAllocated, "BitsAllocated", "(0028,0100)", report);
     default: break;
     }
@@ -178,10 +197,11 @@ QString nonFiniteDicomValueMessage(const QString& fileName, const char* tagName,
         .arg(fileName, QLatin1String(tagName), QLatin1String(tag));
 }
 
-bool checkFiniteDicomNumbers(const dcmhdr& hdr, const QString& fileName, ImportReport& report)
+bool checkFiniteDicomNumbers(const dcmhdr& hdr, const QString& fileName, ImportReport& report,
+                             DicomGeometryNumbers* numbers)
 {
-    const auto finiteText = [](const auto& field, int count) {
-        double v[6];
+    DicomGeometryNumbers read;
+    const auto finiteText = [](const auto& field, int count, double* v) {
         splitDicomField(field, v, count);
         return std::all_of(v, v + count, [](double x) { return std::isfinite(float(x)); });
     };
@@ -193,12 +213,17 @@ bool checkFiniteDicomNumbers(const dcmhdr& hdr, const QString& fileName, ImportR
         name = "Spacing Between Slices", tag = "(0018,0088)";
     else if (!std::isfinite(hdr.RowSpacing) || !std::isfinite(hdr.ColumnSpacing))
         name = "Pixel Spacing", tag = "(0028,0030)";
-    else if (!finiteText(hdr.ImagePositionPatient, 3))
+    else if (!finiteText(hdr.ImagePositionPatient, 3, read.position))
         name = "Image Position (Patient)", tag = "(0020,0032)";
-    else if (!finiteText(hdr.ImageOrientationPatient, 6))
+    else if (!finiteText(hdr.ImageOrientationPatient, 6, read.orientation))
         name = "Image Orientation (Patient)", tag = "(0020,0037)";
-    if (!name)
+    if (!name) {
+        if (numbers) {
+            *numbers = read;
+            numbers->read = true;
+        }
         return true;
+    }
     return report.warn(nonFiniteDicomValueMessage(fileName, name, tag));
 }
 
@@ -311,7 +336,7 @@ bool readDicomHeaderBytes(const DicomFileBytes& bytes, const QString& fileName, 
         if (action == GroupAction::End) {
             if (hdr.SpacingBetweenSlices >= 0.0f && hdr.SliceThickness >= 0.0f)
                 hdr.CheckedSliceSpacing = hdr.SpacingBetweenSlices;
-            return checkFiniteDicomNumbers(hdr, fileName, report);
+            return checkFiniteDicomNumbers(hdr, fileName, report, info ? &info->numbers : nullptr);
         }
         if (e.length > kMaxElementLength)
             return stepFailure(DicomWalker::Step::TooLong, e);
@@ -458,11 +483,28 @@ DicomImageFormat describeDicomImage(const QByteArray& bytes, const QByteArray& s
                               syntax, beyondHead);
 }
 
-DicomImageFormat describeDicomImage(const DicomFileBytes& bytes, const QByteArray& syntax, bool& beyondHead)
-{
+namespace {
+
+// What describeDicomImage's walk finds, the photometric interpretation as
+// the bytes of its value (at most 64), made a text only where it is shown.
+struct DescribedImage {
     DicomImageFormat f;
-    if (syntax.isEmpty())
-        return f;
+    const unsigned char* photometric = nullptr;
+    quint32 photometricLength = 0;
+
+    QString photometricText() const
+    {
+        return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(photometric), qsizetype(photometricLength)))
+            .trimmed()
+            .remove(QChar(0));
+    }
+};
+
+// describeDicomImage's walk; with Big the data set (not the meta group) is big-endian.
+template <bool Big>
+void describeWalk(const DicomFileBytes& bytes, bool explicitVR, bool& beyondHead, DescribedImage& found)
+{
+    DicomImageFormat& f = found.f;
     const unsigned char* d = bytes.head;
     const qint64 size = bytes.size;
     const qint64 readable = bytes.headSize;
@@ -473,8 +515,6 @@ DicomImageFormat describeDicomImage(const DicomFileBytes& bytes, const QByteArra
         beyondHead = true;
         return true;
     };
-    const bool big = syntax == QByteArrayLiteral("1.2.840.10008.1.2.2");
-    const bool explicitVR = syntax != QByteArrayLiteral("1.2.840.10008.1.2");
     // Its own walk, which enters sequences and items of undefined length (and
     // counts their nesting) rather than searching for the next delimiter, so
     // that the elements after a nested sequence are met where they are.
@@ -482,9 +522,9 @@ DicomImageFormat describeDicomImage(const DicomFileBytes& bytes, const QByteArra
     int depth = 0;
     while (pos + 8 <= size) {
         if (beyond(pos + 8))
-            return f;
+            return;
         const bool meta = (d[pos] | (d[pos + 1] << 8)) == 0x0002;
-        const bool be = big && !meta;
+        const bool be = Big && !meta;
         const auto u16 = [&](qint64 at) { return be ? quint16((d[at] << 8) | d[at + 1]) : quint16(d[at] | (d[at + 1] << 8)); };
         const auto u32 = [&](qint64 at) {
             return be ? (quint32(u16(at)) << 16) | u16(at + 2) : quint32(u16(at)) | (quint32(u16(at + 2)) << 16);
@@ -507,7 +547,7 @@ DicomImageFormat describeDicomImage(const DicomFileBytes& bytes, const QByteArra
                 if (pos + 12 > size)
                     break;
                 if (beyond(pos + 12))
-                    return f;
+                    return;
                 length = u32(pos + 8);
                 value = pos + 12;
             } else {
@@ -529,23 +569,55 @@ DicomImageFormat describeDicomImage(const DicomFileBytes& bytes, const QByteArra
             if (group > 0x0028)
                 break;
             if (beyond(value + qint64(length)))
-                return f;
-            const auto text = [&] {
-                return QByteArray(reinterpret_cast<const char*>(d + value), qsizetype(std::min<quint32>(length, 64)));
-            };
-            if (group == 0x0028 && element == 0x0002 && length == 2)
-                f.samplesPerPixel = u16(value);
-            else if (group == 0x0028 && element == 0x0004)
-                f.photometric = QString::fromLatin1(text()).trimmed().remove(QChar(0));
-            else if (group == 0x0028 && element == 0x0008)
-                f.frames = std::max(1, leadingInt(text()));
-            else if (group == 0x0028 && element == 0x0100 && length == 2)
-                f.bits = u16(value);
+                return;
+            if (group == 0x0028) {
+                const auto text = [&] {
+                    return QByteArray(reinterpret_cast<const char*>(d + value),
+                                      qsizetype(std::min<quint32>(length, 64)));
+                };
+                if (element == 0x0002 && length == 2)
+                    f.samplesPerPixel = u16(value);
+                else if (element == 0x0004) {
+                    found.photometric = d + value;
+                    found.photometricLength = std::min<quint32>(length, 64);
+                }
+                else if (element == 0x0008)
+                    f.frames = std::max(1, leadingInt(text()));
+                else if (element == 0x0100 && length == 2)
+                    f.bits = u16(value);
+            }
         }
         pos = value + qint64(length);
     }
     f.known = true;
-    return f;
+}
+
+}  // namespace
+
+namespace {
+
+DescribedImage describeImage(const DicomFileBytes& bytes, const QByteArray& syntax, bool& beyondHead)
+{
+    DescribedImage found;
+    if (syntax.isEmpty())
+        return found;
+    const bool big = syntax == QByteArrayLiteral("1.2.840.10008.1.2.2");
+    const bool explicitVR = syntax != QByteArrayLiteral("1.2.840.10008.1.2");
+    if (big)
+        describeWalk<true>(bytes, explicitVR, beyondHead, found);
+    else
+        describeWalk<false>(bytes, explicitVR, beyondHead, found);
+    return found;
+}
+
+}  // namespace
+
+DicomImageFormat describeDicomImage(const DicomFileBytes& bytes, const QByteArray& syntax, bool& beyondHead)
+{
+    DescribedImage found = describeImage(bytes, syntax, beyondHead);
+    if (found.photometric)
+        found.f.photometric = found.photometricText();
+    return found.f;
 }
 
 bool refuseUnreadDicomImage(const QByteArray& bytes, const QString& fileName, bool multiFrameAllowed,
@@ -560,7 +632,8 @@ bool refuseUnreadDicomImage(const QByteArray& bytes, const QString& fileName, bo
 bool refuseUnreadDicomImage(const DicomFileBytes& bytes, const QString& fileName, bool multiFrameAllowed,
                             ImportReport& report, const QByteArray& syntax, bool& beyondHead)
 {
-    const DicomImageFormat f = describeDicomImage(bytes, syntax, beyondHead);
+    const DescribedImage found = describeImage(bytes, syntax, beyondHead);
+    const DicomImageFormat& f = found.f;
     if (beyondHead)
         return false;
     if (!f.known)
@@ -576,8 +649,8 @@ bool refuseUnreadDicomImage(const DicomFileBytes& bytes, const QString& fileName
                                .arg(fileName)
                                .arg(f.bits)
                                .arg(f.samplesPerPixel)
-                               .arg(f.photometric.isEmpty() ? QStringLiteral("no photometric interpretation")
-                                                            : f.photometric));
+                               .arg(found.photometricText().isEmpty() ? QStringLiteral("no photometric interpretation")
+                                                                      : found.photometricText()));
     // The header walk may stop early in nested sequences; this walk does not,
     // so the depth is named here (as 1-bit segmentations need).
     if (f.bits != 0 && f.bits != 16)

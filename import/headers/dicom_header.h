@@ -88,12 +88,21 @@ void splitDicomField(const std::array<char, N>& field, double* out, int count)
     splitDicomNumbers(field.data(), qsizetype(n), out, count);
 }
 
+// The numbers of Image Position (Patient) and Image Orientation (Patient) as
+// splitDicomField reads them, once the check of finite numbers has read them.
+struct DicomGeometryNumbers {
+    bool read = false;
+    double position[3] = {};
+    double orientation[6] = {};
+};
+
 // What the walk learned besides the record.
 struct DicomWalkInfo {
     bool byteOrderFound = false;   // the scan met a pixel-data tag
     QByteArray transferSyntax;     // value of (0002,0010) without padding; empty when absent
     bool ranOutOfData = false;     // the walk failed at the end of the bytes it was given
     bool beyondHead = false;       // it stopped where it needed a byte past the head of a file in two parts
+    DicomGeometryNumbers numbers;  // read when the walk succeeded
 };
 
 void initDicomHeader(dcmhdr* hdr);
@@ -128,7 +137,9 @@ inline constexpr qint64 kDicomHeaderScanPairs = 100001;
 
 // False, with a message naming the file and the tag, when a number the
 // geometry uses (thickness, spacing, position, orientation) is not finite.
-[[nodiscard]] bool checkFiniteDicomNumbers(const dcmhdr& hdr, const QString& fileName, ImportReport& report);
+// With `numbers`, what it read of the position and orientation goes there.
+[[nodiscard]] bool checkFiniteDicomNumbers(const dcmhdr& hdr, const QString& fileName, ImportReport& report,
+                                           DicomGeometryNumbers* numbers = nullptr);
 // The same message for one tag's value.
 QString nonFiniteDicomValueMessage(const QString& fileName, const char* tagName, const char* tag);
 

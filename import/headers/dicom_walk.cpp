@@ -224,6 +224,36 @@ DicomTagList listPixelDataTags(const DicomFileBytes& d, qint64 limit)
     return tags;
 }
 
+DicomTagList listPixelDataTagsAfter(const DicomTagList& first, const DicomFileBytes& d, qint64 limit)
+{
+    if (!first.complete)
+        return listPixelDataTags(d, limit);
+    DicomTagList tags;
+    tags.limit = limit;
+    for (int k = 0; k < first.count; ++k) {
+        if (first.position[k] >= limit) {
+            tags.complete = true;   // the later ones lie past the limit too
+            return tags;
+        }
+        if (tags.count == DicomTagList::kMaxTags)
+            return tags;
+        tags.position[tags.count] = first.position[k];
+        tags.byteOrder[tags.count] = first.byteOrder[k];
+        ++tags.count;
+    }
+    int order = 0;
+    const qint64 from = first.count > 0 ? first.position[first.count - 1] + 2 : 0;
+    for (qint64 p = nextPixelDataTag(d, from, limit, order); p >= 0; p = nextPixelDataTag(d, p + 2, limit, order)) {
+        if (tags.count == DicomTagList::kMaxTags)
+            return tags;
+        tags.position[tags.count] = p;
+        tags.byteOrder[tags.count] = order;
+        ++tags.count;
+    }
+    tags.complete = true;
+    return tags;
+}
+
 DicomByteOrderScan lastByteOrderScan(const DicomTagList& tags, const unsigned char* d, qint64 size, qint64 maxPairs)
 {
     return lastByteOrderScan(tags, DicomFileBytes(d, size), maxPairs);
@@ -334,7 +364,8 @@ bool DicomWalker::skipUndefinedLength()
     return false;
 }
 
-DicomWalker::Step DicomWalker::next(DicomElement& e, quint32 maxLength)
+// next() near the end of the readable bytes, every bound checked.
+DicomWalker::Step DicomWalker::nextNearEnd(DicomElement& e, quint32 maxLength)
 {
     e = DicomElement{};
     e.headerStart = m_pos;
@@ -396,15 +427,6 @@ DicomWalker::Step DicomWalker::next(DicomElement& e, quint32 maxLength)
     if (maxLength > 0 && length > maxLength)
         return Step::TooLong;
     return Step::Element;
-}
-
-bool DicomWalker::skipValue(const DicomElement& e)
-{
-    const qint64 end = e.valueStart + qint64(e.length);
-    if (end > m_size)
-        return false;
-    m_pos = end;
-    return true;
 }
 
 DicomPixelLocation searchPixelData(const unsigned char* d, qint64 size, qint64 imageBytes)

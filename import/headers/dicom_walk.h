@@ -96,6 +96,10 @@ struct DicomTagList {
 };
 DicomTagList listPixelDataTags(const unsigned char* data, qint64 size, qint64 limit);
 DicomTagList listPixelDataTags(const DicomFileBytes& bytes, qint64 limit);
+// The same when `first` (complete) holds, in order, the first tags of the
+// bytes, as a scan from their start meets them: the scan goes on after the
+// last of them.
+DicomTagList listPixelDataTagsAfter(const DicomTagList& first, const DicomFileBytes& bytes, qint64 limit);
 // scanDicomByteOrder(data, size, maxPairs, false) and searchPixelData(data,
 // size, imageBytes), taking the tags of the list where it covers them.
 DicomByteOrderScan lastByteOrderScan(const DicomTagList& tags, const unsigned char* data, qint64 size, qint64 maxPairs);
@@ -130,9 +134,56 @@ public:
     Step startAt(qint64 pos, bool metaRequired);
 
     // Reads the next element header. maxLength bounds defined lengths (0: none).
-    Step next(DicomElement& e, quint32 maxLength);
+    [[gnu::always_inline]] Step next(DicomElement& e, quint32 maxLength)
+    {
+        // The longest element header (12 bytes) lies in the readable bytes: no
+        // bound can stop it, so the walk of a header runs here, inline.
+        const qint64 at = m_pos;
+        if (at + 12 > m_readable)
+            return nextNearEnd(e, maxLength);
+        const unsigned char* d = m_data + at;
+        const bool little = m_order == 1;
+        const auto u16At = [&](int k) {
+            return little ? quint16(d[k] | (d[k + 1] << 8)) : quint16((d[k] << 8) | d[k + 1]);
+        };
+        const auto u32At = [&](int k) {
+            const quint32 b0 = d[k], b1 = d[k + 1], b2 = d[k + 2], b3 = d[k + 3];
+            return little ? (b0 | (b1 << 8) | (b2 << 16) | (b3 << 24)) : ((b0 << 24) | (b1 << 16) | (b2 << 8) | b3);
+        };
+        quint16 group = u16At(0);
+        quint16 element = u16At(2);
+        const bool isExplicit = m_explicitDataSet || (group == 0x0002 && m_metaFound && m_metaExplicit);
+        DicomElement out;
+        out.headerStart = at;
+        quint32 length;
+        int header;
+        bool lengthFourBytes = true;
+        if (isExplicit) {
+            out.vr[0] = char(d[4]);
+            out.vr[1] = char(d[5]);
+            if (dicomVrHasLongLength(out.vr)) {
+                length = u32At(8);
+                header = 12;
+            } else {
+                length = u16At(6);
+                lengthFourBytes = false;
+                header = 8;
+            }
+        } else {
+            length = u32At(4);
+            header = 8;
+        }
+        return finishElement(e, out, group, element, isExplicit, length, lengthFourBytes, at + header, maxLength);
+    }
     // Moves past the element's value; false when that leaves the data.
-    bool skipValue(const DicomElement& e);
+    bool skipValue(const DicomElement& e)
+    {
+        const qint64 end = e.valueStart + qint64(e.length);
+        if (end > m_size)
+            return false;
+        m_pos = end;
+        return true;
+    }
     bool seek(qint64 pos);
 
     qint64 pos() const { return m_pos; }
@@ -154,6 +205,41 @@ public:
     const unsigned char* data() const { return m_data; }
 
 private:
+    Step nextNearEnd(DicomElement& e, quint32 maxLength);
+    // The element read from its header bytes, in the walk's current order,
+    // with its value at `value`: the data set's order taken at the first
+    // element past the meta group, and a value of undefined length skipped.
+    [[gnu::always_inline]] Step finishElement(DicomElement& e, DicomElement& out, quint16 group, quint16 element,
+                                              bool isExplicit, quint32 length, bool lengthFourBytes, qint64 value,
+                                              quint32 maxLength)
+    {
+        if (group != 0x0002 && m_order != m_dataOrder) {
+            group = quint16((group >> 8) | (group << 8));
+            element = quint16((element >> 8) | (element << 8));
+            length = lengthFourBytes ? ((length & 0xFFu) << 24) | ((length & 0xFF00u) << 8) |
+                                           ((length >> 8) & 0xFF00u) | (length >> 24)
+                                     : quint32(quint16((length >> 8) | (length << 8)));
+            m_order = m_dataOrder;
+        }
+        out.group = group;
+        out.element = element;
+        out.isExplicit = isExplicit;
+        m_pos = value;
+        out.valueStart = value;
+        if (length == 0xFFFFFFFFu) {
+            out.undefinedLength = true;
+            const bool skipped = skipUndefinedLength();
+            if (skipped)
+                out.valueStart = m_pos;
+            e = out;
+            return skipped ? Step::Element : Step::Truncated;
+        }
+        out.length = length;
+        e = out;
+        if (maxLength > 0 && length > maxLength)
+            return Step::TooLong;
+        return Step::Element;
+    }
     bool skipUndefinedLength();
     // True (and remembered) when bytes up to `end` lie past the readable ones.
     bool beyond(qint64 end)

@@ -41,10 +41,20 @@ float leadingFloat(const QByteArray& text)
     return static_cast<float>(leadingDouble(text));
 }
 
+float leadingFloat(const char* text, qsizetype length)
+{
+    return static_cast<float>(leadingDouble(text, text + length));
+}
+
 int leadingInt(const QByteArray& text)
 {
-    const char* end = text.constData() + text.size();
-    const char* p = skipLeading(text.constData(), end);
+    return leadingInt(text.constData(), text.size());
+}
+
+int leadingInt(const char* text, qsizetype length)
+{
+    const char* end = text + length;
+    const char* p = skipLeading(text, end);
     if (p < end && *p == '+')
         ++p;
     long long v = 0;

@@ -13,6 +13,9 @@ class QString;
 float leadingFloat(const QByteArray& text);
 double leadingDouble(const QByteArray& text);
 int leadingInt(const QByteArray& text);
+// The same over Latin-1 bytes, without a copy of the text.
+float leadingFloat(const char* text, qsizetype length);
+int leadingInt(const char* text, qsizetype length);
 
 // Splits a backslash-separated text of numbers; missing values are 0.
 void splitDicomNumbers(const QString& text, double* out, int count);

@@ -19,18 +19,25 @@
 
 namespace {
 
-void applyDicomGeometry(const dcmhdr& hdr, int stage, ScanGeometry& geo)
+// `numbers`, when read, are those of hdr's position and orientation.
+void applyDicomGeometry(const dcmhdr& hdr, int stage, ScanGeometry& geo, const DicomGeometryNumbers& numbers)
 {
     using namespace scanpos;
     double v[6];
-    splitDicomField(hdr.ImagePositionPatient, v, 3);
+    if (numbers.read)
+        std::copy(numbers.position, numbers.position + 3, v);
+    else
+        splitDicomField(hdr.ImagePositionPatient, v, 3);
     const int centre = stage == 1 ? Slice1CenterX : SliceNCenterX;
     for (int i = 0; i < 3; ++i)
         geo[centre + i] = v[i];
     if (stage == 2)
         geo.scanPosInfoRead = true;
     if (stage == 1) {
-        splitDicomField(hdr.ImageOrientationPatient, v, 6);
+        if (numbers.read)
+            std::copy(numbers.orientation, numbers.orientation + 6, v);
+        else
+            splitDicomField(hdr.ImageOrientationPatient, v, 6);
         for (int i = 0; i < 3; ++i) {
             geo[RowDirX + i] = v[i];
             geo[ColDirX + i] = v[3 + i];
@@ -176,7 +183,8 @@ ImageStatistics takePixels(const char* src, qint64 count, bool swap, const dcmhd
 // need the file in one piece.
 bool loadDicomImageOf(const DicomFileBytes& file, const QString& fileName, const LoaderSettings& set, dcmhdr& hdr,
                       const multi_dcm_info* multi, int frameIndex, ScanGeometry& geo, LoadedImage& image,
-                      ImportReport& report, int* rawDataEndian, std::vector<std::uint16_t>* placed, bool& beyondHead)
+                      ImportReport& report, int* rawDataEndian, std::vector<std::uint16_t>* placed, bool& beyondHead,
+                      const DicomTagList* headTags = nullptr)
 {
     // Placed pixels are searched for tags by the statistics pass, which reads
     // them anyway (and the bytes after them on their own): until then the
@@ -208,7 +216,8 @@ bool loadDicomImageOf(const DicomFileBytes& file, const QString& fileName, const
     DicomTagList tags;
     const bool readHeader = hdr.Columns == -1 || stage != 0;
     if (readHeader) {
-        tags = listPixelDataTags(bytes, std::min<qint64>(bytes.size, 2 * kDicomHeaderScanPairs));
+        const qint64 limit = std::min<qint64>(bytes.size, 2 * kDicomHeaderScanPairs);
+        tags = headTags ? listPixelDataTagsAfter(*headTags, bytes, limit) : listPixelDataTags(bytes, limit);
         const bool read = readDicomHeaderBytes(bytes, fileName, hdr, multiFrame ? multi : nullptr, dataSet, report,
                                                &info, &tags);
         beyondHead = beyondHead || info.beyondHead;
@@ -229,7 +238,7 @@ bool loadDicomImageOf(const DicomFileBytes& file, const QString& fileName, const
 
     ScanGeometry g = geo;
     if (stage == 1 || stage == 2)
-        applyDicomGeometry(hdr, stage, g);
+        applyDicomGeometry(hdr, stage, g, info.numbers);
 
     const qint64 pixelCount = qint64(hdr.Columns) * hdr.Rows;
     LoadedImage out;
@@ -276,11 +285,21 @@ bool loadDicomImageOf(const DicomFileBytes& file, const QString& fileName, const
 
 // The first byte of a plain file's pixel data as its head shows it: the value
 // of the first pixel-data tag that fits into the file, at an even offset;
-// -1 when the head shows none.
-qint64 likelyPixelStart(const unsigned char* d, qint64 n, qint64 fileSize)
+// -1 when the head shows none. `met` receives the tags up to that one (not
+// complete when there were more than it holds).
+qint64 likelyPixelStart(const unsigned char* d, qint64 n, qint64 fileSize, DicomTagList& met)
 {
+    met = DicomTagList{};
+    met.complete = true;
     int order = 0;
     for (qint64 p = nextPixelDataTag(d, n, 0, n, order); p >= 0; p = nextPixelDataTag(d, n, p + 2, n, order)) {
+        if (met.count == DicomTagList::kMaxTags) {
+            met.complete = false;
+        } else {
+            met.position[met.count] = p;
+            met.byteOrder[met.count] = order;
+            ++met.count;
+        }
         const bool typed = p + 5 < n && d[p + 4] == 'O' && (d[p + 5] == 'W' || d[p + 5] == 'B');
         const qint64 at = typed ? p + 8 : p + 4;
         if (at + 4 > n)
@@ -367,6 +386,7 @@ bool loadDicomImageInPlace(const QString& fileName, const LoaderSettings& set, d
         qint64 start = -1;
         qint64 have = 0;
         char* rest = nullptr;
+        DicomTagList met;   // the tags the search for the pixels met
         // A file laid out as the one before it: its head and its pixels in one read.
         const qint64 hint = size - head.lastPixelBytes;
         if (head.lastPixelBytes > 0 && hint > 0 && hint < size) {
@@ -378,7 +398,7 @@ bool loadDicomImageInPlace(const QString& fileName, const LoaderSettings& set, d
             if (!file.readParts(hint, d, rest))
                 return false;
             have = hint;
-            if (likelyPixelStart(reinterpret_cast<const unsigned char*>(d), hint, size) == hint)
+            if (likelyPixelStart(reinterpret_cast<const unsigned char*>(d), hint, size, met) == hint)
                 start = hint;
             else
                 rest = nullptr;   // the pixels are read again below
@@ -390,7 +410,7 @@ bool loadDicomImageInPlace(const QString& fileName, const LoaderSettings& set, d
             if (!file.read(have, want, d + have))
                 return false;
             have = want;
-            start = likelyPixelStart(reinterpret_cast<const unsigned char*>(d), have, size);
+            start = likelyPixelStart(reinterpret_cast<const unsigned char*>(d), have, size, met);
             if (start >= 0 || have == size || have >= kLargestHead)
                 break;
         }
@@ -423,8 +443,8 @@ bool loadDicomImageInPlace(const QString& fileName, const LoaderSettings& set, d
         ImportReport report;
         int detected = rawDataEndian ? *rawDataEndian : 0;
         bool beyondHead = false;
-        const bool ok =
-            loadDicomImageOf(bytes, fileName, set, h, nullptr, -1, g, loaded, report, &detected, &room, beyondHead);
+        const bool ok = loadDicomImageOf(bytes, fileName, set, h, nullptr, -1, g, loaded, report, &detected, &room,
+                                         beyondHead, &met);
         if (head.capacity > kLargestHead)
             head.release();
         if (!ok)

@@ -58,7 +58,8 @@ TEST(DicomWalk, SequencesOfUndefinedLengthAreSteppedOver)
     const struct {
         QByteArray spacing;
         float row, column;
-    } cases[] = {{"0.9375\\0.9375 ", 0.9375f, 0.9375f}, {"1.5 ", 1.5f, 1.5f}, {" 2\\3", 2.0f, 3.0f}, {"abc", 0, 0}};
+    } cases[] = {{"0.9375\\0.9375 ", 0.9375f, 0.9375f}, {"1.5 ", 1.5f, 1.5f}, {" 2\\3", 2.0f, 3.0f}, {"abc", 0, 0},
+                 {" 1.25 \\ 0.5 ", 1.25f, 0.5f}, {"0.75\\", 0.75f, 0}, {"\\4", 0, 4.0f}};
     for (const auto& c : cases) {
         dcmhdr hdr;
         ImportReport report;
@@ -189,6 +190,62 @@ TEST(DicomWalk, AFileInTwoPartsScansAsTheFileInOne)
         EXPECT_EQ(lastOne.start, 338);
         EXPECT_EQ(lastOne.byteOrder, 1);
         EXPECT_EQ(searchPixelData(parts, 20).start, 338);
+    }
+}
+
+TEST(DicomWalk, AListGoesOnFromTheTagsAlreadyMet)
+{
+    // Tags at known even offsets, 20 of them (more than a list holds) in the
+    // second file; the first k of them given as met, then the list of the
+    // tags below a limit, over the file whole and split across a tag.
+    const struct {
+        const char* name;
+        std::vector<qint64> tags;
+        qint64 size;
+    } files[] = {
+        {"five", {40, 98, 200, 260, 330}, 400},
+        {"twenty", {}, 400},
+    };
+    for (auto f : files) {
+        SCOPED_TRACE(f.name);
+        if (f.tags.empty())
+            for (qint64 p = 10; p < 330; p += 16)
+                f.tags.push_back(p);
+        QByteArray b(f.size, char(0x11));
+        for (qint64 p : f.tags)
+            putTag(b, p, p == 98);
+        const auto* d = reinterpret_cast<const unsigned char*>(b.constData());
+        for (qint64 h : {f.size, qint64(330), qint64(262), qint64(100)}) {
+            SCOPED_TRACE(h);
+            std::vector<char> tail(b.constData() + h, b.constData() + f.size);
+            const DicomFileBytes parts(d, h, reinterpret_cast<const unsigned char*>(tail.data()), f.size);
+            for (qint64 limit : {qint64(0), qint64(99), qint64(250), qint64(331), f.size}) {
+                std::vector<qint64> below;
+                for (qint64 p : f.tags)
+                    if (p < limit)
+                        below.push_back(p);
+                const bool complete = below.size() <= size_t(DicomTagList::kMaxTags);
+                below.resize(std::min(below.size(), size_t(DicomTagList::kMaxTags)));
+                for (size_t k = 0; k <= std::min(f.tags.size(), size_t(DicomTagList::kMaxTags)); ++k) {
+                    SCOPED_TRACE(::testing::Message() << "limit " << limit << ", " << k << " met");
+                    DicomTagList met;
+                    met.complete = true;
+                    for (size_t i = 0; i < k; ++i) {
+                        met.position[met.count] = f.tags[i];
+                        met.byteOrder[met.count] = f.tags[i] == 98 ? 2 : 1;
+                        ++met.count;
+                    }
+                    const DicomTagList list = listPixelDataTagsAfter(met, parts, limit);
+                    EXPECT_EQ(list.complete, complete);
+                    EXPECT_EQ(list.limit, limit);
+                    ASSERT_EQ(list.count, int(below.size()));
+                    for (int i = 0; i < list.count; ++i) {
+                        EXPECT_EQ(list.position[i], below[size_t(i)]);
+                        EXPECT_EQ(list.byteOrder[i], below[size_t(i)] == 98 ? 2 : 1);
+                    }
+                }
+            }
+        }
     }
 }
 

@@ -311,6 +311,88 @@ private:
     bool m_stop = false;
 };
 
+// The same for a series of new files in one folder: each file handed over
+// by more(index, name) once it is written and handed to the disk is waited
+// for in turn, so that the disk stores the first files while the later ones
+// are made. stored(index) tells a file the disk took without an error; the
+// step waits for the others itself at the end, which reports failures.
+class BackgroundFilesWait
+{
+public:
+    BackgroundFilesWait(const QString& folder, int files, bool ownThread) : m_stored(size_t(files), 0)
+    {
+#if defined(__linux__)
+        struct statfs where {};
+        const bool inMemory =
+            ::statfs(QFile::encodeName(folder).constData(), &where) == 0 && where.f_type == TMPFS_MAGIC;
+        if (ownThread && !inMemory)
+            m_thread = std::thread([this] { loop(); });
+#else
+        (void)folder;
+        (void)ownThread;
+#endif
+    }
+    ~BackgroundFilesWait()
+    {
+        if (!m_thread.joinable())
+            return;
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_change.notify_all();
+        m_thread.join();
+    }
+    BackgroundFilesWait(const BackgroundFilesWait&) = delete;
+    BackgroundFilesWait& operator=(const BackgroundFilesWait&) = delete;
+
+    void more(int index, const QString& name)
+    {
+        if (!m_thread.joinable())
+            return;
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_files.push_back({index, QFile::encodeName(name)});
+        }
+        m_change.notify_all();
+    }
+    bool stored(int index)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_stored[size_t(index)] != 0;
+    }
+
+private:
+    void loop()
+    {
+#if defined(__unix__)
+        for (size_t done = 0;;) {
+            std::pair<int, QByteArray> file;
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_change.wait(lock, [&] { return m_stop || m_files.size() > done; });
+                if (m_stop)
+                    return;
+                file = m_files[done++];
+            }
+            const int handle = ::open(file.second.constData(), O_RDONLY | O_CLOEXEC);
+            const bool ok = handle >= 0 && ::fdatasync(handle) == 0;
+            if (handle >= 0)
+                ::close(handle);
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_stored[size_t(file.first)] = ok ? 1 : 0;
+        }
+#endif
+    }
+
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::condition_variable m_change;
+    std::vector<std::pair<int, QByteArray>> m_files;
+    std::vector<char> m_stored;
+    bool m_stop = false;
+};
+
 // Takes a new file's room (`bytes` long) on a thread of its own while the
 // caller goes on: a file system in memory then has its pages ready when the
 // data are written, and a disk reserves its blocks. A hint: the writes report
@@ -969,6 +1051,7 @@ bool smoothSliceFilesInStretches(const CerebrixZnDoc& doc, const StcGeometry& g,
                 QFile::remove(temporaries[size_t(z)]);
     });
     const std::int16_t header[2] = {std::int16_t(g.rows), std::int16_t(g.columns)};
+    BackgroundFilesWait disk(doc.ProjectFolder, g.slices, true);
     StretchEnds ends;
     ends.readJobs = int((g.imageSamples() + 511) / 512);
     ends.read = [&](int z, int b, std::int16_t* at, std::int64_t stride, std::vector<std::int16_t>&) {
@@ -994,9 +1077,10 @@ bool smoothSliceFilesInStretches(const CerebrixZnDoc& doc, const StcGeometry& g,
             w.replace(name, finals[size_t(z)]);
             return false;
         }
-        startDiskWrites(file); // waited for once all are written
+        startDiskWrites(file);
         file.close();
         giveReplacementFileMode(name, finals[size_t(z)]);
+        disk.more(z, name);
         return true;
     };
     bool cancelled = false, unread = false;
@@ -1008,11 +1092,13 @@ bool smoothSliceFilesInStretches(const CerebrixZnDoc& doc, const StcGeometry& g,
         return false;
     }
 #if defined(__unix__)
-    // The disk waited for on every new file at once.
+    // The disk waited for on every new file not stored yet, side by side.
     std::mutex lock;
     bool stored = true;
     pool.run(g.slices, [&](int z0, int z1) {
         for (int z = z0; z < z1; ++z) {
+            if (disk.stored(z))
+                continue;
             const int handle = ::open(QFile::encodeName(temporaries[size_t(z)]).constData(), O_RDONLY | O_CLOEXEC);
             const int error = handle < 0 ? errno : ::fdatasync(handle) != 0 ? errno : 0;
             if (handle >= 0)

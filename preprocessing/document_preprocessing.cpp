@@ -831,8 +831,8 @@ struct StretchEnds {
     std::function<void(int z0, int z1)> after;
     // Voxel-major: each stretch turned into voxel order and written whole by
     // writeStretch(first, samples, count, why), its first sample the file's
-    // sample `first`; else every plane written on its
-    // own by writePlane(z, at, stride, why), plane z of volume v at at + v * stride.
+    // sample `first`; else every plane written on its own by writePlane(z,
+    // at, stride, why), plane z of volume v at at + v * stride.
     bool turned = false;
     std::function<bool(std::int64_t first, const std::int16_t* samples, std::int64_t count, QString& why)>
         writeStretch;
@@ -1135,8 +1135,8 @@ bool smoothSliceFilesInStretches(const CerebrixZnDoc& doc, const StcGeometry& g,
 // volumes, smooth them a batch at a time and write it back: the slice files
 // side by side; the voxel-major file through the safe path, turned back piece
 // by piece while the pieces before are written, the disk waited for along
-// the way. On several threads the voxel-major file is smoothed and written a
-// stretch of planes at a time instead, so that the writing starts early.
+// the way. On several threads either is smoothed and written a stretch of
+// planes at a time instead, so that the writing starts early.
 bool smoothWholeRun(CerebrixZnDoc& doc, StepProgress& progress, const GaussKernel& kx, const GaussKernel& ky,
                     const GaussKernel& kz)
 {

@@ -20,10 +20,9 @@ the way, the rest at the end, as the safe write must); the step on four
 processors can not end before its output is on the disk, so its gain is at
 most the one-thread time over this. The same bytes as four files written at
 once, each on a thread of its own and waited for there, as format 1's slice
-files may be: the disk takes them only a little faster (here 53 to 54 ms
-beside 57 to 60 ms for the one file, and about as fast as one file written in
-four ranges at once, load 5 to 6), so the bound stands within a tenth for
-every format. And the memory alone: the same bytes
+files may be: the disk takes them somewhat faster (5 to 17 % in our runs,
+about as one file written in four ranges at once), so the one file's bound
+holds within that for every format. And the memory alone: the same bytes
 copied from one buffer to another on one and on four processors; the step's
 read and write phases move its bytes through memory the same way, so they
 gain no more than this copy.

@@ -18,7 +18,11 @@ volumes' bytes (49 MB) written to a new file in the same folder as the step
 writes them (2 MB pieces, the disk waited for on a thread of its own along
 the way, the rest at the end, as the safe write must); the step on four
 processors can not end before its output is on the disk, so its gain is at
-most the one-thread time over this. And the memory alone: the same bytes
+most the one-thread time over this. The same bytes as four files written at
+once, each on a thread of its own and waited for there, as format 1's slice
+files may be: the disk takes them somewhat faster (5 to 17 % in our runs,
+about as one file written in four ranges at once), so the one file's bound
+holds within that for every format. And the memory alone: the same bytes
 copied from one buffer to another on one and on four processors; the step's
 read and write phases move its bytes through memory the same way, so they
 gain no more than this copy.
@@ -79,6 +83,36 @@ def disk_alone(megabytes=64 * 64 * 30 * 200 * 2 / 2**20):
         os.unlink(path)
 
 
+def disk_in_files(files=4, megabytes=64 * 64 * 30 * 200 * 2 / 2**20):
+    """Milliseconds to write the bytes as `files` new files at once, each on a
+    thread of its own in 2 MB pieces handed to the disk one after the other
+    and waited for at the end."""
+    libc = ctypes.CDLL(None, use_errno=True)
+    chunk = os.urandom(1 << 21)
+    each = int(megabytes * 2**20) // files
+    made = [tempfile.mkstemp() for _ in range(files)]
+
+    def write(fd):
+        left = each
+        while left > 0:
+            left -= os.write(fd, chunk[:min(left, len(chunk))])
+            libc.sync_file_range(fd, ctypes.c_int64(0), ctypes.c_int64(0), 2)  # SYNC_FILE_RANGE_WRITE
+        os.fdatasync(fd)
+
+    writers = [threading.Thread(target=write, args=(fd,)) for fd, _ in made]
+    try:
+        start = time.perf_counter()
+        for w in writers:
+            w.start()
+        for w in writers:
+            w.join()
+        return (time.perf_counter() - start) * 1e3
+    finally:
+        for fd, path in made:
+            os.close(fd)
+            os.unlink(path)
+
+
 def main():
     if len(sys.argv) < 2:
         sys.exit(__doc__)
@@ -95,6 +129,7 @@ def main():
             for name, ms in run(fit, cpus, "BM_FitTensorsOLS").items():
                 times.setdefault((name, threads), []).append(ms)
         times.setdefault(("disk", "1"), []).append(disk_alone())
+        times.setdefault(("disk", "4"), []).append(disk_in_files())
     med = lambda t: sorted(t)[len(t) // 2]
     print("load average before: %.1f %.1f %.1f, after: %.1f %.1f %.1f on %d processors"
           % (before + os.getloadavg() + (os.cpu_count(),)))
@@ -110,6 +145,7 @@ def main():
             "step, %s volumes, format %s" % (volumes, fmt), one, four, one / four, one / four / yard))
     disk = med(times[("disk", "1")])
     print("%-34s %9.1f ms" % ("the step's 49 MB written alone", disk))
+    print("%-34s %9.1f ms" % ("  the same as 4 files at once", med(times[("disk", "4")])))
     for fmt in ("1", "2", "3", "4"):
         name = "BM_SmoothFmrGaussFile/200/" + fmt
         if (name, "1") in times:

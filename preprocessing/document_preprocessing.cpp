@@ -7,6 +7,7 @@
 #include "foundation/binary_stream.h"
 #include "foundation/feedback.h"
 #include "foundation/large_buffers.h"
+#include "foundation/process_temporary_tag.h"
 #include "foundation/safe_write.h"
 #include "preprocessing/gauss_smoothing.h"
 #include "preprocessing/mean_intensity.h"
@@ -307,6 +308,88 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_change;
     int m_asked = 0;
+    bool m_stop = false;
+};
+
+// The same for a series of new files in one folder: each file handed over
+// by more(index, name) once it is written and handed to the disk is waited
+// for in turn, so that the disk stores the first files while the later ones
+// are made. stored(index) tells a file the disk took without an error; the
+// step waits for the others itself at the end, which reports failures.
+class BackgroundFilesWait
+{
+public:
+    BackgroundFilesWait(const QString& folder, int files, bool ownThread) : m_stored(size_t(files), 0)
+    {
+#if defined(__linux__)
+        struct statfs where {};
+        const bool inMemory =
+            ::statfs(QFile::encodeName(folder).constData(), &where) == 0 && where.f_type == TMPFS_MAGIC;
+        if (ownThread && !inMemory)
+            m_thread = std::thread([this] { loop(); });
+#else
+        (void)folder;
+        (void)ownThread;
+#endif
+    }
+    ~BackgroundFilesWait()
+    {
+        if (!m_thread.joinable())
+            return;
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_change.notify_all();
+        m_thread.join();
+    }
+    BackgroundFilesWait(const BackgroundFilesWait&) = delete;
+    BackgroundFilesWait& operator=(const BackgroundFilesWait&) = delete;
+
+    void more(int index, const QString& name)
+    {
+        if (!m_thread.joinable())
+            return;
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_files.push_back({index, QFile::encodeName(name)});
+        }
+        m_change.notify_all();
+    }
+    bool stored(int index)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_stored[size_t(index)] != 0;
+    }
+
+private:
+    void loop()
+    {
+#if defined(__unix__)
+        for (size_t done = 0;;) {
+            std::pair<int, QByteArray> file;
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_change.wait(lock, [&] { return m_stop || m_files.size() > done; });
+                if (m_stop)
+                    return;
+                file = m_files[done++];
+            }
+            const int handle = ::open(file.second.constData(), O_RDONLY | O_CLOEXEC);
+            const bool ok = handle >= 0 && ::fdatasync(handle) == 0;
+            if (handle >= 0)
+                ::close(handle);
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_stored[size_t(file.first)] = ok ? 1 : 0;
+        }
+#endif
+    }
+
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::condition_variable m_change;
+    std::vector<std::pair<int, QByteArray>> m_files;
+    std::vector<char> m_stored;
     bool m_stop = false;
 };
 
@@ -734,19 +817,42 @@ bool writeSliceFilesFromVolumes(const StcLocation& output, const StcGeometry& g,
     return ok;
 }
 
-// The Gaussian of a voxel-major run, written into the voxel-major file a few
-// planes at a time: the voxels of planes [z0, z1) are one stretch of either
-// file. Each run of the workers reads the planes a stretch ahead of their x
-// and y passes, the z pass follows these by the planes it needs, giving the
-// stretch's planes of every volume, the stretch before is turned into voxel
-// order and the one before that written by whichever thread takes it, so
-// that reading, smoothing and writing overlap. Each volume is held only by
-// the planes still needed, in turn in a few rooms of a plane. This thread
-// reports the volumes in step with the planes done; false on a cancel
-// (`cancelled`) or a failed write (why).
-bool smoothVoxelMajorInStretches(QIODevice& device, StcCourseFile& input, const StcGeometry& g, const GaussKernel& kx,
-                                 const GaussKernel& ky, const GaussKernel& kz, WorkerPool& pool,
-                                 StepProgress& progress, bool& cancelled, QString& why)
+// Where the stretch-wise Gaussian takes its planes from and puts its
+// stretches (the voxels of planes [z0, z1) of every volume).
+struct StretchEnds {
+    // Reading jobs a plane; read(z, b, at, stride, scratch) reads job b of
+    // plane z, plane z of volume v to at + v * stride; `scratch` is kept by
+    // the thread from call to call.
+    int readJobs = 1;
+    std::function<void(int z, int b, std::int16_t* at, std::int64_t stride, std::vector<std::int16_t>& scratch)> read;
+    // On this thread before and after planes [z0, z1) are read; false (with
+    // the reason) stops the step as a failed read.
+    std::function<bool(int z0, int z1, QString& why)> before;
+    std::function<void(int z0, int z1)> after;
+    // Voxel-major: each stretch turned into voxel order and written whole by
+    // writeStretch(first, samples, count, why), its first sample the file's
+    // sample `first`; else every plane written on its own by writePlane(z,
+    // at, stride, why), plane z of volume v at at + v * stride.
+    bool turned = false;
+    std::function<bool(std::int64_t first, const std::int16_t* samples, std::int64_t count, QString& why)>
+        writeStretch;
+    std::function<bool(int z, const std::int16_t* at, std::int64_t stride, QString& why)> writePlane;
+};
+
+// The Gaussian of a run whose planes hold every volume's image (voxel-major
+// data, slice files), a few planes at a time. Each run of the workers reads
+// the planes a stretch ahead of their x and y passes, the z pass follows
+// these by the planes it needs, giving the stretch's planes of every volume;
+// the planes of the stretch before are written (slice files), or it is turned
+// into voxel order and the one before that written (voxel-major), by
+// whichever thread takes it, so that reading, smoothing and writing overlap.
+// Each volume is held only by the planes still needed, in turn in a few
+// rooms of a plane. This thread reports the volumes in step with the planes
+// done; false on a cancel (`cancelled`), a failed read (`unread`) or a failed
+// write (why).
+bool smoothInStretches(const StretchEnds& ends, const StcGeometry& g, const GaussKernel& kx, const GaussKernel& ky,
+                       const GaussKernel& kz, WorkerPool& pool, StepProgress& progress, bool& cancelled, bool& unread,
+                       QString& why)
 {
     const std::int64_t plane = g.imageSamples(), V = g.volumes;
     // Planes of about 2 M samples of all volumes together a stretch, eight
@@ -767,11 +873,11 @@ bool smoothVoxelMajorInStretches(QIODevice& device, StcCourseFile& input, const 
         std::make_unique_for_overwrite<std::int16_t[]>(size_t(volumeSamples * V));
     adviseLargePages(volumes.get(), size_t(volumeSamples * V) * sizeof(std::int16_t));
     // Two stretches of the z pass's planes (one made while the one before is
-    // turned), a volume's planes a cache line more apart than they are long so
-    // that the turn's rows do not meet in the caches; two turned stretches
-    // (one turned while the one before is written).
+    // turned or written), a volume's planes a cache line more apart than they
+    // are long so that the turn's rows do not meet in the caches; two turned
+    // stretches (one turned while the one before is written).
     const std::int64_t zStride = std::int64_t(S) * plane + 32;
-    const size_t room = size_t(2 * zStride * V + 2 * stretchSamples);
+    const size_t room = size_t(2 * zStride * V + (ends.turned ? 2 * stretchSamples : 0));
     const std::unique_ptr<std::int16_t[]> rooms = std::make_unique_for_overwrite<std::int16_t[]>(room);
     adviseLargePages(rooms.get(), room * sizeof(std::int16_t));
     const auto planesOf = [&](int k) { return rooms.get() + (k % 2) * zStride * V; };
@@ -779,23 +885,26 @@ bool smoothVoxelMajorInStretches(QIODevice& device, StcCourseFile& input, const 
     const auto samplesOf = [&](int k) { return (std::min(g.slices, (k + 1) * S) - k * S) * plane; };
     const int threads = pool.threads();
     std::vector<std::unique_ptr<GaussPlaneSmoother>> smoothers(static_cast<size_t>(threads));
-    std::vector<std::vector<std::int16_t>> courses(static_cast<size_t>(threads));
-    BackgroundDiskWait disk(device, true);
+    std::vector<std::vector<std::int16_t>> scratches(static_cast<size_t>(threads));
     std::mutex failure;
     bool failed = false;
-    // Writes stretch k; the disk starts on it while the next ones are made.
-    const auto write = [&](int k) {
-        const SampleSpan span{turnedOf(k), samplesOf(k) * V};
-        QString w;
-        if (writeSpansAt(device, k * S * plane * V * 2, &span, 1, w)) {
-            startDiskWrites(device);
-            disk.more();
-            return;
-        }
+    const auto fail = [&](const QString& w) {
         const std::lock_guard<std::mutex> lock(failure);
         if (!failed)
             why = w;
         failed = true;
+    };
+    // Writes stretch k whole, turned.
+    const auto writeStretch = [&](int k) {
+        QString w;
+        if (!ends.writeStretch(k * S * plane * V, turnedOf(k), samplesOf(k) * V, w))
+            fail(w);
+    };
+    // Writes plane z of stretch k.
+    const auto writePlane = [&](int k, int z) {
+        QString w;
+        if (!ends.writePlane(z, planesOf(k) + (z - k * S) * plane, zStride, w))
+            fail(w);
     };
     constexpr std::int64_t kBlock = 512; // voxels whose samples stay in the cache
     const auto blocksOf = [&](std::int64_t n) { return int((n + kBlock - 1) / kBlock); };
@@ -803,28 +912,36 @@ bool smoothVoxelMajorInStretches(QIODevice& device, StcCourseFile& input, const 
         const std::int64_t i = b * kBlock;
         transposeSampleBlock(planesOf(k) + i, zStride, turnedOf(k) + i * V, V, V, std::min(kBlock, samplesOf(k) - i));
     };
-    // Planes [from, to) read, blocks of a plane at a time: block b of plane
-    // from + b / blocksOf(plane).
-    const int planeBlocks = blocksOf(plane);
+    // Planes [from, to) read, `readJobs` jobs a plane: job b of plane
+    // from + b / readJobs.
+    const int planeBlocks = ends.readJobs;
     const auto readBlock = [&](int from, int b, std::vector<std::int16_t>& scratch) {
         const int z = from + b / planeBlocks;
-        const std::int64_t x0 = (b % planeBlocks) * kBlock;
-        input.readVoxels(z * plane + x0, std::min(kBlock, plane - x0), volumes.get() + (z % held) * plane + x0,
-                         volumeSamples, scratch);
+        ends.read(z, b % planeBlocks, volumes.get() + (z % held) * plane, volumeSamples, scratch);
+    };
+    const auto readable = [&](int z0, int z1) {
+        if (!ends.before || ends.before(z0, z1, why))
+            return true;
+        unread = true;
+        return false;
     };
     // The planes the x and y passes must have done before stretch k's z pass.
     // (All of them from the last stretch on.)
     const auto needed = [&](int k) { return std::min(g.slices, (k + 1) * S + kz.halfWidth); };
     // Runs of the workers: for stretch k (k < stretches) the planes up to
     // needed(k + 1) read, the x and y passes up to needed(k) and the z pass of
-    // stretch k; the turn of stretch k - 1 and the write of stretch k - 2.
-    // Each thread keeps its run of volumes from stretch to stretch: the planes
-    // the z pass takes again lie in its cache. A share of the writing, turning
-    // and reading goes first in each thread's run.
+    // stretch k; the planes of stretch k - 1 written, or its turn and the
+    // write of stretch k - 2. Each thread keeps its run of volumes from
+    // stretch to stretch: the planes the z pass takes again lie in its cache.
+    // A share of the writing, turning and reading goes first in each thread's
+    // run.
     int readDone = 0, inPlaneDone = 0;
     const auto runStretch = [&](int k) {
         const int readTo = needed(k + 1), need = k < stretches ? needed(k) : inPlaneDone;
-        const int writes = k >= 2 ? 1 : 0, turns = k >= 1 ? blocksOf(samplesOf(k - 1)) : 0;
+        if (!readable(readDone, readTo))
+            return false;
+        const int writes = ends.turned ? (k >= 2 ? 1 : 0) : (k >= 1 ? int(samplesOf(k - 1) / plane) : 0);
+        const int turns = ends.turned && k >= 1 ? blocksOf(samplesOf(k - 1)) : 0;
         const int reads = (readTo - readDone) * planeBlocks, extras = writes + turns + reads;
         const int count = k < stretches ? g.volumes : 0;
         const int volumesPer = (count + threads - 1) / threads, extrasPer = (extras + threads - 1) / threads;
@@ -833,12 +950,16 @@ bool smoothVoxelMajorInStretches(QIODevice& device, StcCourseFile& input, const 
             const int run = i / per, o = i % per;
             if (o < extrasPer) {
                 const int e = run * extrasPer + o;
-                if (e < writes)
-                    write(k - 2);
-                else if (e < writes + turns)
+                if (e < writes) {
+                    if (ends.turned)
+                        writeStretch(k - 2);
+                    else
+                        writePlane(k - 1, (k - 1) * S + e);
+                } else if (e < writes + turns) {
                     turnBlock(k - 1, e - writes);
-                else if (e < extras)
-                    readBlock(readDone, e - writes - turns, courses[size_t(thread)]);
+                } else if (e < extras) {
+                    readBlock(readDone, e - writes - turns, scratches[size_t(thread)]);
+                }
                 return;
             }
             const int v = run * volumesPer + o - extrasPer;
@@ -851,19 +972,23 @@ bool smoothVoxelMajorInStretches(QIODevice& device, StcCourseFile& input, const 
             smoother->inPlane(volume, inPlaneDone, need);
             smoother->across(volume, k * S, std::min(g.slices, (k + 1) * S), planesOf(k) + v * zStride);
         });
+        if (ends.after)
+            ends.after(readDone, readTo);
         readDone = readTo;
         inPlaneDone = need;
-        if (readDone == g.slices)
-            input.close(); // all read: the input may be replaced
         return !failed;
     };
     // The first planes alone: nothing else is ready.
     const int first = needed(0);
+    if (!readable(0, first))
+        return false;
     pool.run(first * planeBlocks, [&](int b0, int b1) {
         std::vector<std::int16_t> scratch;
         for (int b = b0; b < b1; ++b)
             readBlock(0, b, scratch);
     });
+    if (ends.after)
+        ends.after(0, first);
     readDone = first;
     int reported = 0;
     for (int k = 0; k < stretches; ++k) {
@@ -878,11 +1003,130 @@ bool smoothVoxelMajorInStretches(QIODevice& device, StcCourseFile& input, const 
     }
     showBusyCursor();
     const auto busy = qScopeGuard([] { hideBusyCursor(); });
-    // The last turn beside the write of the stretch before; the last write.
+    // The last planes or the last turn beside the write of the stretch
+    // before; the last write.
     if (!runStretch(stretches))
         return false;
-    write(stretches - 1);
+    if (ends.turned)
+        writeStretch(stretches - 1);
     return !failed;
+}
+
+// The Gaussian step on the slice files of format 1 on several threads, a
+// stretch of planes at a time: each new slice file goes to a temporary beside
+// its final name as soon as its plane is done, the disk started on it. Once
+// all are written the workers wait for the disk on them side by side, and
+// the temporaries are renamed over the final names. A cancel or a failure
+// before that removes the temporaries: the folder stays as it was.
+bool smoothSliceFilesInStretches(const CerebrixZnDoc& doc, const StcGeometry& g, const GaussKernel& kx,
+                                 const GaussKernel& ky, const GaussKernel& kz, WorkerPool& pool,
+                                 StepProgress& progress)
+{
+    QString why;
+    StcSliceFiles input;
+    if (!input.open(doc.stcLocation(), g, why)) {
+        showCriticalErrorMessageBox(why);
+        return false;
+    }
+    const StcLocation output{doc.ProjectFolder, doc.newSTCPrefix, doc.DataFileExtension, 1};
+    const auto writeFailed = [&] {
+        showCriticalErrorMessageBox(QStringLiteral("Error: Can not write .%1 file!\n%2").arg(doc.DataFileExtension, why));
+    };
+    // Each temporary beside the file its final name leads to, so that the
+    // rename replaces that file.
+    std::vector<QString> finals(size_t(g.slices)), temporaries(size_t(g.slices));
+    for (int z = 0; z < g.slices; ++z) {
+        QString target;
+        finals[size_t(z)] = stcSliceFileName(output, z);
+        if (!replaceableTarget(finals[size_t(z)], target, why)) {
+            writeFailed();
+            return false;
+        }
+        temporaries[size_t(z)] = target + processTemporaryTag() + QLatin1Char('_');
+    }
+    std::vector<char> made(size_t(g.slices), 0); // each set by the one job of its plane
+    const auto removed = qScopeGuard([&] {
+        for (int z = 0; z < g.slices; ++z)
+            if (made[size_t(z)])
+                QFile::remove(temporaries[size_t(z)]);
+    });
+    const std::int16_t header[2] = {std::int16_t(g.rows), std::int16_t(g.columns)};
+    BackgroundFilesWait disk(doc.ProjectFolder, g.slices, true);
+    StretchEnds ends;
+    ends.readJobs = int((g.imageSamples() + 511) / 512);
+    ends.read = [&](int z, int b, std::int16_t* at, std::int64_t stride, std::vector<std::int16_t>&) {
+        const int v0 = int(std::int64_t(b) * g.volumes / ends.readJobs);
+        const int v1 = int(std::int64_t(b + 1) * g.volumes / ends.readJobs);
+        input.readImages(z, v0, v1 - v0, at + v0 * stride, stride);
+    };
+    ends.before = [&](int z0, int z1, QString& w) { return input.openSlices(z0, z1, w); };
+    ends.after = [&](int z0, int z1) { input.closeSlices(z0, z1); };
+    ends.writePlane = [&](int z, const std::int16_t* at, std::int64_t stride, QString& w) {
+        const QString& name = temporaries[size_t(z)];
+        QFile file(name);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            w = QStringLiteral("can not open \"%1\" for writing: %2").arg(finals[size_t(z)], file.errorString());
+            return false;
+        }
+        made[size_t(z)] = 1;
+        std::vector<SampleSpan> spans(size_t(g.volumes) + 1);
+        spans[0] = {header, 2};
+        for (int v = 0; v < g.volumes; ++v)
+            spans[size_t(v) + 1] = {at + v * stride, g.imageSamples()};
+        if (!writeSpansAt(file, 0, spans.data(), int(spans.size()), w)) {
+            w.replace(name, finals[size_t(z)]);
+            return false;
+        }
+        startDiskWrites(file);
+        file.close();
+        giveReplacementFileMode(name, finals[size_t(z)]);
+        disk.more(z, name);
+        return true;
+    };
+    bool cancelled = false, unread = false;
+    if (!smoothInStretches(ends, g, kx, ky, kz, pool, progress, cancelled, unread, why)) {
+        if (unread)
+            showCriticalErrorMessageBox(why);
+        else if (!cancelled)
+            writeFailed();
+        return false;
+    }
+#if defined(__unix__)
+    // The disk waited for on every new file not stored yet, side by side.
+    std::mutex lock;
+    bool stored = true;
+    pool.run(g.slices, [&](int z0, int z1) {
+        for (int z = z0; z < z1; ++z) {
+            if (disk.stored(z))
+                continue;
+            const int handle = ::open(QFile::encodeName(temporaries[size_t(z)]).constData(), O_RDONLY | O_CLOEXEC);
+            const int error = handle < 0 ? errno : ::fdatasync(handle) != 0 ? errno : 0;
+            if (handle >= 0)
+                ::close(handle);
+            if (error != 0) {
+                const std::lock_guard<std::mutex> guard(lock);
+                if (stored)
+                    why = QStringLiteral("can not write \"%1\": %2")
+                              .arg(finals[size_t(z)], QString::fromLocal8Bit(std::strerror(error)));
+                stored = false;
+            }
+        }
+    });
+    if (!stored) {
+        writeFailed();
+        return false;
+    }
+#endif
+    const NewStcFiles fresh(output.folder, output.prefix, output.extension, g.slices);
+    for (int z = 0; z < g.slices; ++z) {
+        if (!renameOverSafely(temporaries[size_t(z)], finals[size_t(z)], why)) {
+            fresh.removeWritten();
+            writeFailed();
+            return false;
+        }
+        made[size_t(z)] = 0;
+    }
+    return true;
 }
 
 // The Gaussian step on the slice files of format 1 or a voxel-major data file
@@ -891,8 +1135,8 @@ bool smoothVoxelMajorInStretches(QIODevice& device, StcCourseFile& input, const 
 // volumes, smooth them a batch at a time and write it back: the slice files
 // side by side; the voxel-major file through the safe path, turned back piece
 // by piece while the pieces before are written, the disk waited for along
-// the way. On several threads the voxel-major file is smoothed and written a
-// stretch of planes at a time instead, so that the writing starts early.
+// the way. On several threads either is smoothed and written a stretch of
+// planes at a time instead, so that the writing starts early.
 bool smoothWholeRun(CerebrixZnDoc& doc, StepProgress& progress, const GaussKernel& kx, const GaussKernel& ky,
                     const GaussKernel& kz)
 {
@@ -972,6 +1216,8 @@ bool smoothWholeRun(CerebrixZnDoc& doc, StepProgress& progress, const GaussKerne
     });
     const StcLocation output{doc.ProjectFolder, doc.newSTCPrefix, doc.DataFileExtension, doc.DataStorageFormat};
     if (output.format == 1) {
+        if (pool.threads() > 1 && g.volumes >= 2 * pool.threads())
+            return smoothSliceFilesInStretches(doc, g, kx, ky, kz, pool, progress);
         if (!readAndSmooth()) {
             if (unread)
                 showCriticalErrorMessageBox(unreadWhy);
@@ -1013,7 +1259,30 @@ bool smoothWholeRun(CerebrixZnDoc& doc, StepProgress& progress, const GaussKerne
                     unread = true;
                     return false;
                 }
-                return smoothVoxelMajorInStretches(device, input, g, kx, ky, kz, pool, progress, cancelled, w);
+                BackgroundDiskWait disk(device, true);
+                StretchEnds ends;
+                ends.readJobs = int((g.imageSamples() + 511) / 512);
+                ends.read = [&](int z, int b, std::int16_t* at, std::int64_t stride, std::vector<std::int16_t>& scratch) {
+                    const std::int64_t x0 = b * std::int64_t(512);
+                    input.readVoxels(z * g.imageSamples() + x0, std::min<std::int64_t>(512, g.imageSamples() - x0),
+                                     at + x0, stride, scratch);
+                };
+                ends.after = [&](int, int z1) {
+                    if (z1 == g.slices)
+                        input.close(); // all read: the input may be replaced
+                };
+                ends.turned = true;
+                // The disk starts on each stretch while the next ones are made.
+                ends.writeStretch = [&](std::int64_t first, const std::int16_t* samples, std::int64_t count,
+                                        QString& w2) {
+                    const SampleSpan span{samples, count};
+                    if (!writeSpansAt(device, first * 2, &span, 1, w2))
+                        return false;
+                    startDiskWrites(device);
+                    disk.more();
+                    return true;
+                };
+                return smoothInStretches(ends, g, kx, ky, kz, pool, progress, cancelled, unread, w);
             }
             {
                 const RoomAhead room(device, g.totalSamples() * 2, threads > 1);

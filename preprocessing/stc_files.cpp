@@ -19,6 +19,8 @@
 #include <new>
 
 #if defined(__unix__)
+#include <climits>
+#include <sys/uio.h>
 #include <unistd.h>
 #endif
 
@@ -115,6 +117,47 @@ public:
         }
 #endif
         copySamples(offset, out, count);
+    }
+    // `n` runs of `count` samples that follow each other from byte `offset`
+    // on, run j to out + j * outStride: in one read through the file's handle
+    // where there is one.
+    void readSpread(qint64 offset, qint64 count, int n, std::int16_t* out, qint64 outStride) const
+    {
+#if defined(__unix__)
+        const int handle = m_data ? m_file.handle() : -1;
+        if (QSysInfo::ByteOrder == QSysInfo::LittleEndian && handle >= 0) {
+            std::vector<iovec> parts(size_t(std::max(n, 0)));
+            for (int j = 0; j < n; ++j)
+                parts[size_t(j)] = {out + j * outStride, size_t(count * kSampleBytes)};
+            size_t k = 0;
+            while (k < parts.size()) {
+                const int m = int(std::min<size_t>(parts.size() - k, IOV_MAX));
+                const ssize_t done = ::preadv(handle, parts.data() + k, m, off_t(offset));
+                if (done < 0 && errno == EINTR)
+                    continue;
+                if (done <= 0)
+                    break; // the rest from the mapping below
+                offset += done;
+                for (size_t left = size_t(done); left > 0;) {
+                    if (left >= parts[k].iov_len) {
+                        left -= parts[k].iov_len;
+                        ++k;
+                    } else {
+                        parts[k].iov_base = static_cast<char*>(parts[k].iov_base) + left;
+                        parts[k].iov_len -= left;
+                        left = 0;
+                    }
+                }
+            }
+            for (; k < parts.size(); ++k) {
+                std::memcpy(parts[k].iov_base, m_data + offset, parts[k].iov_len);
+                offset += qint64(parts[k].iov_len);
+            }
+            return;
+        }
+#endif
+        for (int j = 0; j < n; ++j)
+            readSamples(offset + j * count * kSampleBytes, out + j * outStride, count);
     }
     std::int16_t sampleAt(qint64 offset) const
     {
@@ -680,6 +723,57 @@ void StcCourseFile::readVoxels(std::int64_t first, std::int64_t n, std::int16_t*
 void StcCourseFile::close()
 {
     m_file.reset();
+}
+
+struct StcSliceFiles::Mapped
+{
+    MappedStcFile file;
+};
+
+StcSliceFiles::StcSliceFiles() = default;
+StcSliceFiles::~StcSliceFiles() = default;
+
+bool StcSliceFiles::open(const StcLocation& at, const StcGeometry& g, QString& why)
+{
+    if (!checkStcGeometry(g, why))
+        return false;
+    if (at.format != 1) {
+        why = QStringLiteral("ERROR: Storage format %1 is not read slice file by slice file.").arg(at.format);
+        return false;
+    }
+    if (!checkDataFiles(at, g, true, why))
+        return false;
+    m_files.clear();
+    m_files.resize(size_t(g.slices));
+    m_at = at;
+    m_geometry = g;
+    return true;
+}
+
+bool StcSliceFiles::openSlices(int s0, int s1, QString& why)
+{
+    for (int s = s0; s < s1; ++s) {
+        if (m_files[size_t(s)])
+            continue;
+        auto mapped = std::make_unique<Mapped>();
+        if (!openFormat1(m_at, m_geometry, s, mapped->file, why, true))
+            return false;
+        m_files[size_t(s)] = std::move(mapped);
+    }
+    return true;
+}
+
+void StcSliceFiles::closeSlices(int s0, int s1)
+{
+    for (int s = s0; s < s1; ++s)
+        m_files[size_t(s)].reset();
+}
+
+void StcSliceFiles::readImages(int slice, int first, int n, std::int16_t* out, std::int64_t outStride) const
+{
+    const qint64 image = m_geometry.imageSamples();
+    m_files[size_t(slice)]->file.readSpread(kFormat1HeaderBytes + qint64(first) * image * kSampleBytes, image, n, out,
+                                            outStride);
 }
 
 StcVolumeFile::StcVolumeFile() = default;

@@ -160,6 +160,34 @@ private:
     StcGeometry m_geometry;
 };
 
+// The slice files of format 1 (taken under the other extension as
+// readStcDataSet does), every one checked against the header as the readers
+// do; a slice's file is held open from openSlices to closeSlices, and several
+// threads may copy images out of the open ones at the same time.
+class StcSliceFiles
+{
+public:
+    StcSliceFiles();
+    ~StcSliceFiles();
+    StcSliceFiles(const StcSliceFiles&) = delete;
+    StcSliceFiles& operator=(const StcSliceFiles&) = delete;
+
+    [[nodiscard]] bool open(const StcLocation& at, const StcGeometry& geometry, QString& why);
+    // Slices [s0, s1) (from 0) held open; false with a reason when one can no
+    // longer be read as promised.
+    [[nodiscard]] bool openSlices(int s0, int s1, QString& why);
+    void closeSlices(int s0, int s1);
+    // Images [first, first + n) of open slice `slice`, image v to
+    // out + (v - first) * outStride.
+    void readImages(int slice, int first, int n, std::int16_t* out, std::int64_t outStride) const;
+
+private:
+    struct Mapped;
+    std::vector<std::unique_ptr<Mapped>> m_files;
+    StcLocation m_at;
+    StcGeometry m_geometry;
+};
+
 // Writes one format-1 slice file (int16 R, int16 C, then V images) safely.
 [[nodiscard]] bool writeStcSliceFile(const QString& path, const StcGeometry& geometry,
                                      const std::int16_t* images, QString& why);

@@ -32,7 +32,56 @@ std::int16_t driftingSample(int v, int s, int r, int c)
     return std::int16_t(600 + 40 * s + 7 * r + 3 * c + 5 * v + int(60 * std::sin(0.8 * v + r + 2 * c)));
 }
 
-using DocumentPreprocessingTest = PreprocessingRunTest;
+class DocumentPreprocessingTest : public PreprocessingRunTest
+{
+protected:
+    // Runs the Gaussian step (FWHM 2 along x, 3 along y, fwhmZ along z) on
+    // `threads` threads over a run of `format` under `prefix`, overwriting
+    // its input when asked: every volume of the result is the engine's result
+    // for that volume alone, every new file has its size, the progress reaches
+    // its end, and no temporary is left.
+    void expectEveryVolumeSmoothed(const StcGeometry& g, int format, float fwhmZ, int threads, bool overwrite,
+                                   const QString& prefix)
+    {
+        SCOPED_TRACE(testing::Message() << "format " << format << ", " << threads << " threads, " << g.rows << " x "
+                                        << g.columns << " x " << g.slices << " x " << g.volumes << ", z FWHM "
+                                        << fwhmZ << (overwrite ? ", overwriting" : ""));
+        GaussKernel kx, ky, kz;
+        QString why;
+        ASSERT_TRUE(makeGaussKernel(2.0f, kx, why));
+        ASSERT_TRUE(makeGaussKernel(3.0f, ky, why));
+        ASSERT_TRUE(makeGaussKernel(fwhmZ, kz, why));
+        NrOfWorkerThreads = threads;
+        CerebrixZnDoc doc;
+        makeRun(doc, g, format, driftingSample, prefix);
+        if (overwrite)
+            doc.newSTCPrefix = doc.Prefix;
+        doc.spatialSmoothingFWHMX = 2.0f;
+        doc.spatialSmoothingFWHMY = 3.0f;
+        doc.spatialSmoothingFWHMZ = fwhmZ;
+        const StcLocation result{dir.path(), doc.newSTCPrefix, QStringLiteral("stc"), format};
+        rec.clear();
+        ASSERT_TRUE(doc.smoothSpatiallyWithGaussKernel());
+        EXPECT_TRUE(rec.messages.empty());
+        EXPECT_EQ(rec.progressDialogs.back()->value, 100);
+        for (const QString& name : stcFileNames(result, g.slices))
+            EXPECT_EQ(QFileInfo(name).size(), format == 1 ? 4 + g.imageSamples() * g.volumes * 2 : g.totalSamples() * 2)
+                << name.toStdString();
+        for (const auto& [name, bytes] : snapshot())
+            EXPECT_FALSE(name.contains(processTemporaryTag())) << name.toStdString();
+        const FunctionalDataSet out = output(doc, format);
+        ASSERT_FALSE(out.isEmpty());
+        std::vector<std::int16_t> vol(size_t(g.volumeSamples()));
+        for (int v = 0; v < g.volumes; ++v) {
+            for (qint64 i = 0; i < g.volumeSamples(); ++i)
+                vol[size_t(i)] =
+                    driftingSample(v, int(i / g.imageSamples()), int(i / g.columns % g.rows), int(i % g.columns));
+            smoothVolumeGauss3D(vol.data(), g.columns, g.rows, g.slices, kx, ky, kz, nullptr);
+            for (qint64 i = 0; i < g.volumeSamples(); ++i)
+                ASSERT_EQ(out.sample(v, i), vol[size_t(i)]) << "volume " << v << ", voxel " << i;
+        }
+    }
+};
 
 struct ThreadsGuard
 {
@@ -307,37 +356,34 @@ TEST_F(DocumentPreprocessingTest, GaussianStepOnVoxelMajorDataInStretchesOfPlane
         {{30, 26, 1, 40}, 2.0f, 3},    // one slice
         {{16, 18, 11, 1300}, 4.0f, 5}, // two planes a stretch, the last one short
     };
-    GaussKernel kx, ky;
-    QString why;
-    ASSERT_TRUE(makeGaussKernel(2.0f, kx, why));
-    ASSERT_TRUE(makeGaussKernel(3.0f, ky, why));
-    for (size_t c = 0; c < std::size(cases); ++c) {
-        const StcGeometry& g = cases[c].g;
-        GaussKernel kz;
-        ASSERT_TRUE(makeGaussKernel(cases[c].fwhmZ, kz, why));
-        NrOfWorkerThreads = cases[c].threads;
-        CerebrixZnDoc doc;
-        makeRun(doc, g, 4, driftingSample, QStringLiteral("z%1").arg(c));
-        doc.spatialSmoothingFWHMX = 2.0f;
-        doc.spatialSmoothingFWHMY = 3.0f;
-        doc.spatialSmoothingFWHMZ = cases[c].fwhmZ;
-        rec.clear();
-        ASSERT_TRUE(doc.smoothSpatiallyWithGaussKernel()) << c;
-        EXPECT_TRUE(rec.messages.empty()) << c;
-        EXPECT_EQ(rec.progressDialogs.back()->value, 100);
-        EXPECT_EQ(QFileInfo(dir.filePath(doc.newSTCPrefix + QStringLiteral(".stc"))).size(), g.totalSamples() * 2);
-        const FunctionalDataSet out = output(doc, 4);
-        ASSERT_FALSE(out.isEmpty());
-        std::vector<std::int16_t> vol(size_t(g.volumeSamples()));
-        for (int v = 0; v < g.volumes; ++v) {
-            for (qint64 i = 0; i < g.volumeSamples(); ++i)
-                vol[size_t(i)] =
-                    driftingSample(v, int(i / g.imageSamples()), int(i / g.columns % g.rows), int(i % g.columns));
-            smoothVolumeGauss3D(vol.data(), g.columns, g.rows, g.slices, kx, ky, kz, nullptr);
-            for (qint64 i = 0; i < g.volumeSamples(); ++i)
-                ASSERT_EQ(out.sample(v, i), vol[size_t(i)]) << "case " << c << ", volume " << v << ", voxel " << i;
-        }
-    }
+    for (size_t c = 0; c < std::size(cases); ++c)
+        expectEveryVolumeSmoothed(cases[c].g, 4, cases[c].fwhmZ, cases[c].threads, false, QStringLiteral("z%1").arg(c));
+}
+
+// On several threads the slice files are read, smoothed and written the same
+// way, each new slice file once its plane is done: the stretches above, one
+// that overwrites its input (read to its end before any file is replaced),
+// and fewer volumes than the reading's jobs a plane.
+TEST_F(DocumentPreprocessingTest, GaussianStepOnSliceFilesInStretchesOfPlanes)
+{
+    ThreadsGuard guard;
+    struct Case {
+        StcGeometry g;
+        float fwhmZ;
+        int threads;
+        bool overwrite;
+    };
+    const Case cases[] = {
+        {{44, 48, 7, 1000}, 2.0f, 2, false},  // one plane a stretch
+        {{20, 24, 3, 700}, 20.0f, 4, false},  // h = 18 over three slices
+        {{30, 26, 1, 40}, 2.0f, 3, false},    // one slice
+        {{16, 18, 11, 1300}, 4.0f, 5, false}, // two planes a stretch, the last one short
+        {{16, 18, 11, 1300}, 5.0f, 3, true},  // overwriting the input
+        {{64, 64, 5, 6}, 2.0f, 3, false},     // eight reading jobs a plane, six volumes
+    };
+    for (size_t c = 0; c < std::size(cases); ++c)
+        expectEveryVolumeSmoothed(cases[c].g, 1, cases[c].fwhmZ, cases[c].threads, cases[c].overwrite,
+                                  QStringLiteral("y%1").arg(c));
 }
 
 #if defined(__unix__)
@@ -373,6 +419,70 @@ TEST_F(DocumentPreprocessingTest, GaussianStepOnVoxelMajorDataThatCanNotBeWritte
             << rec.lastMessageText().toStdString();
         EXPECT_EQ(doc.Prefix, QStringLiteral("w%1").arg(threads));
     }
+}
+#endif
+
+#if defined(__unix__)
+// A slice file that can not be written while others are written already or
+// under way (the files may grow no further, as on a full disk; a folder holds
+// the name of a later slice's temporary) stops the step with the write's
+// reason on every thread count: the slice files there before (the input, an
+// older result under the new name) as they were, no new file, no temporary.
+TEST_F(DocumentPreprocessingTest, GaussianStepOnSliceFilesThatCanNotBeWrittenLeavesTheOldFiles)
+{
+    ThreadsGuard guard;
+    const StcGeometry g{16, 16, 9, 100}; // stretches of two planes: slice 7 comes after six written
+    const auto older = [](int v, int s, int r, int c) { return std::int16_t(100 + v + s + r + c); };
+    for (const bool full : {true, false})
+        for (const bool overwrite : {false, true})
+            for (int threads = 2; threads <= 5; ++threads) {
+                SCOPED_TRACE(testing::Message() << (full ? "full disk" : "folder in the way") << ", "
+                                                << (overwrite ? "overwriting" : "older result") << ", " << threads
+                                                << " threads");
+                NrOfWorkerThreads = threads;
+                CerebrixZnDoc doc;
+                const QString prefix = QStringLiteral("u%1%2%3").arg(int(full)).arg(int(overwrite)).arg(threads);
+                makeRun(doc, g, 1, driftingSample, prefix);
+                doc.spatialSmoothingFWHMX = doc.spatialSmoothingFWHMY = doc.spatialSmoothingFWHMZ = 2.0f;
+                QString why;
+                if (overwrite) {
+                    doc.newSTCPrefix = doc.Prefix;
+                } else {
+                    ASSERT_TRUE(writeStcDataSet({dir.path(), doc.newSTCPrefix, QStringLiteral("stc"), 1}, g,
+                                                sampledDataSet(g, older), why))
+                        << why.toStdString();
+                }
+                const QString blocked =
+                    stcSliceFileName({dir.path(), doc.newSTCPrefix, QStringLiteral("stc"), 1}, 6) +
+                    processTemporaryTag() + QLatin1Char('_');
+                if (!full) {
+                    ASSERT_TRUE(QDir().mkdir(blocked));
+                }
+                const auto before = snapshot();
+                rec.clear();
+                const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+                rlimit saved{};
+                ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+                const rlimit low{rlim_t(g.imageSamples() * g.volumes), saved.rlim_max}; // half a slice file
+                if (full) {
+                    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &low), 0);
+                }
+                const bool smoothed = doc.smoothSpatiallyWithGaussKernel();
+                ::setrlimit(RLIMIT_FSIZE, &saved);
+                std::signal(SIGXFSZ, oldHandler);
+                EXPECT_FALSE(smoothed);
+                EXPECT_EQ(snapshot(), before);
+                ASSERT_EQ(rec.messages.size(), 1u);
+                EXPECT_TRUE(rec.lastMessageText().startsWith(QStringLiteral("Error: Can not write .stc file!\n")))
+                    << rec.lastMessageText().toStdString();
+                EXPECT_TRUE(rec.lastMessageText().contains(
+                    full ? QString::fromLocal8Bit(std::strerror(EFBIG))
+                         : stcSliceFileName({dir.path(), doc.newSTCPrefix, QStringLiteral("stc"), 1}, 6)))
+                    << rec.lastMessageText().toStdString();
+                if (!full) {
+                    ASSERT_TRUE(QDir().rmdir(blocked));
+                }
+            }
 }
 #endif
 

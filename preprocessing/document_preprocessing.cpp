@@ -6,6 +6,7 @@
 #include "app/settings_globals.h"
 #include "foundation/binary_stream.h"
 #include "foundation/feedback.h"
+#include "foundation/io_vectors.h"
 #include "foundation/large_buffers.h"
 #include "foundation/process_temporary_tag.h"
 #include "foundation/safe_write.h"
@@ -229,12 +230,50 @@ struct StreamShared {
     }
 };
 
+// A thread of its own that waits for work until it is stopped, the state it
+// waits on guarded by m_mutex. The owner calls stop() in its destructor,
+// before its own members go.
+class WaitingThread
+{
+public:
+    WaitingThread() = default;
+    WaitingThread(const WaitingThread&) = delete;
+    WaitingThread& operator=(const WaitingThread&) = delete;
+
+protected:
+    ~WaitingThread() = default;
+    bool running() const { return m_thread.joinable(); }
+    // Wakes the thread after `change` (under the lock), if there is one.
+    template <typename Change>
+    void tell(Change change)
+    {
+        if (!running())
+            return;
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            change();
+        }
+        m_change.notify_all();
+    }
+    void stop()
+    {
+        tell([this] { m_stop = true; });
+        if (running())
+            m_thread.join();
+    }
+
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::condition_variable m_change;
+    bool m_stop = false;
+};
+
 // Waits for the disk on a thread of its own while a long write goes on: each
 // call of more() (after the written data were handed to the disk) asks for
 // one more wait until they are stored. The wait before the rename then covers
 // only the last writes, not the whole file. Nothing on devices other than
 // files, nor on a file system in memory (nothing to wait for there).
-class BackgroundDiskWait
+class BackgroundDiskWait : WaitingThread
 {
 public:
     // ownThread false: does nothing (a step on one thread waits once, at the end).
@@ -250,29 +289,11 @@ public:
         (void)ownThread;
 #endif
     }
-    ~BackgroundDiskWait()
-    {
-        if (!m_thread.joinable())
-            return;
-        {
-            const std::lock_guard<std::mutex> lock(m_mutex);
-            m_stop = true;
-        }
-        m_change.notify_all();
-        m_thread.join();
-    }
-    BackgroundDiskWait(const BackgroundDiskWait&) = delete;
-    BackgroundDiskWait& operator=(const BackgroundDiskWait&) = delete;
+    ~BackgroundDiskWait() { stop(); }
 
     void more()
     {
-        if (!m_thread.joinable())
-            return;
-        {
-            const std::lock_guard<std::mutex> lock(m_mutex);
-            ++m_asked;
-        }
-        m_change.notify_all();
+        tell([this] { ++m_asked; });
     }
 
 private:
@@ -304,11 +325,7 @@ private:
     }
 
     int m_handle = -1;
-    std::thread m_thread;
-    std::mutex m_mutex;
-    std::condition_variable m_change;
     int m_asked = 0;
-    bool m_stop = false;
 };
 
 // The same for a series of new files in one folder: each file handed over
@@ -316,7 +333,7 @@ private:
 // for in turn, so that the disk stores the first files while the later ones
 // are made. stored(index) tells a file the disk took without an error; the
 // step waits for the others itself at the end, which reports failures.
-class BackgroundFilesWait
+class BackgroundFilesWait : WaitingThread
 {
 public:
     BackgroundFilesWait(const QString& folder, int files, bool ownThread) : m_stored(size_t(files), 0)
@@ -332,29 +349,11 @@ public:
         (void)ownThread;
 #endif
     }
-    ~BackgroundFilesWait()
-    {
-        if (!m_thread.joinable())
-            return;
-        {
-            const std::lock_guard<std::mutex> lock(m_mutex);
-            m_stop = true;
-        }
-        m_change.notify_all();
-        m_thread.join();
-    }
-    BackgroundFilesWait(const BackgroundFilesWait&) = delete;
-    BackgroundFilesWait& operator=(const BackgroundFilesWait&) = delete;
+    ~BackgroundFilesWait() { stop(); }
 
     void more(int index, const QString& name)
     {
-        if (!m_thread.joinable())
-            return;
-        {
-            const std::lock_guard<std::mutex> lock(m_mutex);
-            m_files.push_back({index, QFile::encodeName(name)});
-        }
-        m_change.notify_all();
+        tell([&] { m_files.push_back({index, QFile::encodeName(name)}); });
     }
     bool stored(int index)
     {
@@ -385,12 +384,8 @@ private:
 #endif
     }
 
-    std::thread m_thread;
-    std::mutex m_mutex;
-    std::condition_variable m_change;
     std::vector<std::pair<int, QByteArray>> m_files;
     std::vector<char> m_stored;
-    bool m_stop = false;
 };
 
 // Takes a new file's room (`bytes` long) on a thread of its own while the
@@ -468,16 +463,7 @@ bool writeSpansAt(QIODevice& device, std::int64_t offset, const SampleSpan* span
                 return false;
             }
             offset += done;
-            for (size_t left = size_t(done); left > 0;) {
-                if (left >= parts[k].iov_len) {
-                    left -= parts[k].iov_len;
-                    ++k;
-                } else {
-                    parts[k].iov_base = static_cast<char*>(parts[k].iov_base) + left;
-                    parts[k].iov_len -= left;
-                    left = 0;
-                }
-            }
+            stepOverMoved(parts, k, size_t(done));
         }
         return true;
     }

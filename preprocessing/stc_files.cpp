@@ -3,6 +3,7 @@
 #include "foundation/regular_file.h"
 
 #include "foundation/binary_stream.h"
+#include "foundation/io_vectors.h"
 #include "foundation/large_buffers.h"
 #include "foundation/path_helpers.h"
 #include "foundation/safe_write.h"
@@ -138,16 +139,7 @@ public:
                 if (done <= 0)
                     break; // the rest from the mapping below
                 offset += done;
-                for (size_t left = size_t(done); left > 0;) {
-                    if (left >= parts[k].iov_len) {
-                        left -= parts[k].iov_len;
-                        ++k;
-                    } else {
-                        parts[k].iov_base = static_cast<char*>(parts[k].iov_base) + left;
-                        parts[k].iov_len -= left;
-                        left = 0;
-                    }
-                }
+                stepOverMoved(parts, k, size_t(done));
             }
             for (; k < parts.size(); ++k) {
                 std::memcpy(parts[k].iov_base, m_data + offset, parts[k].iov_len);

@@ -9,20 +9,6 @@
 
 namespace {
 
-quint16 swap16(quint16 v)
-{
-    return quint16((v >> 8) | (v << 8));
-}
-
-quint32 swap32(quint32 v)
-{
-    return ((v & 0xFFu) << 24) | ((v & 0xFF00u) << 8) | ((v >> 8) & 0xFF00u) | (v >> 24);
-}
-
-}  // namespace
-
-namespace {
-
 // Bytes p, p+1 are the tag's (either order) and p+2, p+3 its element.
 inline bool pixelDataTagAt(const unsigned char* d, qint64 p, int& byteOrder)
 {
@@ -403,30 +389,7 @@ DicomWalker::Step DicomWalker::nextNearEnd(DicomElement& e, quint32 maxLength)
         length = u32(p);
         p += 4;
     }
-    // First element outside the meta group: continue in the data set's order.
-    if (group != 0x0002 && m_order != m_dataOrder) {
-        group = swap16(group);
-        element = swap16(element);
-        length = lengthFourBytes ? swap32(length) : swap16(quint16(length));
-        m_order = m_dataOrder;
-    }
-    e.group = group;
-    e.element = element;
-    e.isExplicit = isExplicit;
-    m_pos = p;
-    e.valueStart = p;
-    if (length == 0xFFFFFFFFu) {
-        e.undefinedLength = true;
-        if (!skipUndefinedLength())
-            return Step::Truncated;
-        e.length = 0;
-        e.valueStart = m_pos;
-        return Step::Element;
-    }
-    e.length = length;
-    if (maxLength > 0 && length > maxLength)
-        return Step::TooLong;
-    return Step::Element;
+    return finishElement(e, e, group, element, isExplicit, length, lengthFourBytes, p, maxLength);
 }
 
 DicomPixelLocation searchPixelData(const unsigned char* d, qint64 size, qint64 imageBytes)

@@ -230,6 +230,26 @@ struct StreamShared {
     }
 };
 
+#if defined(__unix__)
+// Waits until the data of the file `name` are stored: 0, or the error.
+int dataSyncError(const QByteArray& name)
+{
+    const int handle = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    const int error = handle < 0 ? errno : ::fdatasync(handle) != 0 ? errno : 0;
+    if (handle >= 0)
+        ::close(handle);
+    return error;
+}
+#endif
+
+#if defined(__linux__)
+// True for a file system in memory: nothing to wait for there.
+bool inMemoryFileSystem(const struct statfs& where)
+{
+    return where.f_type == TMPFS_MAGIC;
+}
+#endif
+
 // A thread of its own that waits for work until it is stopped, the state it
 // waits on guarded by m_mutex. The owner calls stop() in its destructor,
 // before its own members go.
@@ -301,7 +321,7 @@ private:
     {
 #if defined(__linux__)
         struct statfs where {};
-        return ::fstatfs(handle, &where) == 0 && where.f_type == TMPFS_MAGIC;
+        return ::fstatfs(handle, &where) == 0 && inMemoryFileSystem(where);
 #else
         (void)handle;
         return false;
@@ -340,9 +360,7 @@ public:
     {
 #if defined(__linux__)
         struct statfs where {};
-        const bool inMemory =
-            ::statfs(QFile::encodeName(folder).constData(), &where) == 0 && where.f_type == TMPFS_MAGIC;
-        if (ownThread && !inMemory)
+        if (ownThread && !(::statfs(QFile::encodeName(folder).constData(), &where) == 0 && inMemoryFileSystem(where)))
             m_thread = std::thread([this] { loop(); });
 #else
         (void)folder;
@@ -374,10 +392,7 @@ private:
                     return;
                 file = m_files[done++];
             }
-            const int handle = ::open(file.second.constData(), O_RDONLY | O_CLOEXEC);
-            const bool ok = handle >= 0 && ::fdatasync(handle) == 0;
-            if (handle >= 0)
-                ::close(handle);
+            const bool ok = dataSyncError(file.second) == 0;
             const std::lock_guard<std::mutex> lock(m_mutex);
             m_stored[size_t(file.first)] = ok ? 1 : 0;
         }
@@ -1085,10 +1100,7 @@ bool smoothSliceFilesInStretches(const CerebrixZnDoc& doc, const StcGeometry& g,
         for (int z = z0; z < z1; ++z) {
             if (disk.stored(z))
                 continue;
-            const int handle = ::open(QFile::encodeName(temporaries[size_t(z)]).constData(), O_RDONLY | O_CLOEXEC);
-            const int error = handle < 0 ? errno : ::fdatasync(handle) != 0 ? errno : 0;
-            if (handle >= 0)
-                ::close(handle);
+            const int error = dataSyncError(QFile::encodeName(temporaries[size_t(z)]));
             if (error != 0) {
                 const std::lock_guard<std::mutex> guard(lock);
                 if (stored)

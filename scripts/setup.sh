@@ -73,9 +73,10 @@ case "$verb" in
   test)
     cd "$build"
     # One X display for the whole run: OpenGL tests draw on it, widget tests
-    # use the offscreen platform. The X server's own messages are kept and
-    # shown when a test fails.
-    xvfb-run -a -e "$build/xvfb.log" -s "-screen 0 1600x1200x24" \
+    # use the offscreen platform. The server never resets: by default it does
+    # each time its last client leaves, and a test connecting just then is
+    # refused. The X server's own messages are kept and shown when a test fails.
+    xvfb-run -a -e "$build/xvfb.log" -s "-screen 0 1600x1200x24 -noreset" \
       ctest -j "$jobs" --output-on-failure --timeout 900 | tee ctest.log || {
       echo "X server messages ($build/xvfb.log):" >&2
       tail -n 40 "$build/xvfb.log" >&2 || true

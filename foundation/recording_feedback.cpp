@@ -96,7 +96,8 @@ std::unique_ptr<ProgressDialogHandle> RecordingFeedback::newProgress(const Progr
     auto state = std::make_shared<Progress>();
     state->request = request;
     progressDialogs.push_back(state);
-    return std::make_unique<RecordedProgress>(state, cancelProgressAfter);
+    const bool chosen = cancelProgressLabelled.isEmpty() || request.labelText.contains(cancelProgressLabelled);
+    return std::make_unique<RecordedProgress>(state, chosen ? cancelProgressAfter : -1);
 }
 
 QString RecordingFeedback::infoPageHtml() const

@@ -64,8 +64,10 @@ public:
     // Every input dialog asked, and the start folder of every file chooser.
     std::vector<InputRequest> inputRequests;
     QStringList fileDialogFolders;
-    // Cancels every progress dialog after this many setValue calls (-1: never).
+    // Cancels every progress dialog after this many setValue calls (-1: never);
+    // with `cancelProgressLabelled` set, only those whose label holds it.
     int cancelProgressAfter = -1;
+    QString cancelProgressLabelled;
 
     std::vector<Message> messages;
     QStringList statusTexts;

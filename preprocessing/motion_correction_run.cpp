@@ -45,6 +45,7 @@ struct RunState
     std::condition_variable changed;
     std::vector<int> finished; // positions not yet handed to the caller (mutex)
     int settledChains = 0;     // chains done or given up (mutex)
+    bool callerIn = false;     // the caller has its share of the run (mutex)
 };
 
 // Sets the quiet zero-curvature mode for the fits of this thread.
@@ -112,6 +113,21 @@ MotionRunOutcome correctMotionVolumes(const std::function<std::int16_t*(int)>& v
         const QuietZeroCurvature quiet;
         std::vector<std::int16_t> scratch;
         MotionFitWorkspace workspace;
+        if (std::this_thread::get_id() == caller) {
+            {
+                std::lock_guard<std::mutex> lock(st.mutex);
+                st.callerIn = true;
+            }
+            st.changed.notify_all();
+            // A stop asked for by now is seen even when the others fit every volume.
+            callerTick();
+        } else {
+            // The workers begin once the caller has its share: one through with
+            // its chains could otherwise take that share too, and the caller
+            // would not keep the dialog live or see a stop.
+            std::unique_lock<std::mutex> lock(st.mutex);
+            st.changed.wait(lock, [&] { return st.callerIn; });
+        }
         for (;;) {
             const int c = st.nextChain.fetch_add(1);
             if (c >= chains)

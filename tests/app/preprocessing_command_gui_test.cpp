@@ -146,8 +146,11 @@ TEST_F(PreprocessingCommandTest, AChainStoppedInItsMotionCorrectionLeavesTheEarl
         before = QDir(folder).entryList(QDir::Files | QDir::Hidden);
         dlg->GoBtn->click();
     });
-    rec.answers = {true};             // "overwrite?" Yes
-    rec.cancelProgressAfter = 6;      // slice timing makes 6 progress updates (1, four slices, 100); motion more
+    rec.answers = {true}; // "overwrite?" Yes
+    // The motion correction's dialog is cancelled at its first look at the
+    // stop after its value 1, however its threads share the volumes.
+    rec.cancelProgressLabelled = QStringLiteral("3D Motion Correction");
+    rec.cancelProgressAfter = 1;
     action->trigger();
     ASSERT_TRUE(dialog.ran());
     ASSERT_FALSE(fmrName.isEmpty());

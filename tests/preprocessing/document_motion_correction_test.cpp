@@ -340,7 +340,10 @@ TEST_F(DocumentVolumeStepsTest, MotionCorrectionGivesTheSameRunForEveryThreadCou
         doc.mcReferenceVolume = 4; // inside the first chain
         doc.mcCreateExtendedLogFile = true;
         doc.createMotionCorrectionParametersPlot();
-        rec.cancelProgressAfter = cancel ? 6 : -1;
+        // On one thread the fits look at the stop in a fixed order, and the
+        // cancel comes after a few of them; on several, only the first look
+        // is sure to come before the last volume.
+        rec.cancelProgressAfter = !cancel ? -1 : threads == 1 ? 6 : 1;
         const bool done = doc.correctMotion3D(true);
         rec.cancelProgressAfter = -1;
         EXPECT_EQ(done, !cancel) << threads;

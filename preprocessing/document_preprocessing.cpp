@@ -1156,44 +1156,11 @@ bool smoothWholeRun(CerebrixZnDoc& doc, StepProgress& progress, const GaussKerne
             unread = true;
             return false;
         }
-        const int threads = pool.threads();
-        if (threads > 1 && g.volumes >= 2 * threads) {
-            // Each volume whole on one thread, taken one at a time by whichever
-            // thread is free, in one run of the workers: no thread waits for
-            // the others between batches. This thread reports the volumes
-            // done between its own; a cancel stops every thread after its
-            // volume.
-            const std::thread::id reporter = std::this_thread::get_id();
-            std::atomic<int> next{0}, done{0};
-            std::atomic<bool> stop{false};
-            int reported = 0;
-            const auto report = [&] {
-                for (const int upTo = done.load(); reported < upTo && !cancelled; ++reported)
-                    if (!progress.unit(reported + 1, g.volumes)) {
-                        cancelled = true;
-                        stop = true;
-                    }
-            };
-            pool.run(threads, [&](int, int) {
-                const bool reports = std::this_thread::get_id() == reporter;
-                for (int v = next++; v < g.volumes && !stop; v = next++) {
-                    smoothVolumesGauss3D(volumes.get() + v * voxels, 1, voxels, g.columns, g.rows, g.slices, kx, ky,
-                                         kz, nullptr);
-                    ++done;
-                    if (reports)
-                        report();
-                }
-            });
-            report();
-            if (cancelled)
-                return false;
-            showBusyCursor();
-            busyShown = true;
-            return true;
-        }
-        // Small volumes go several at a time through one run of the worker
-        // threads (each volume whole on one thread).
-        const int batch = gaussVolumesPerRun(voxels, threads);
+        // On one thread, or with fewer than twice as many volumes as threads
+        // (else the run goes a stretch of planes at a time): small volumes go
+        // several at a time through one run of the worker threads (each
+        // volume whole on one thread).
+        const int batch = gaussVolumesPerRun(voxels, pool.threads());
         for (int v0 = 0; v0 < g.volumes; v0 += batch) {
             const int n = std::min(batch, g.volumes - v0);
             for (int v = v0; v < v0 + n; ++v)

@@ -45,7 +45,6 @@ struct RunState
     std::condition_variable changed;
     std::vector<int> finished; // positions not yet handed to the caller (mutex)
     int settledChains = 0;     // chains done or given up (mutex)
-    bool callerIn = false;     // the caller has its share of the run (mutex)
 };
 
 // Sets the quiet zero-curvature mode for the fits of this thread.
@@ -67,7 +66,6 @@ MotionRunOutcome correctMotionVolumes(const std::function<std::int16_t*(int)>& v
     results.assign(size_t(n), MotionFitResult{});
     const int chains = (n + kMotionChainLength - 1) / kMotionChainLength;
     RunState st;
-    const std::thread::id caller = std::this_thread::get_id();
 
     // On the caller: hands over the finished positions; false once stopped.
     const auto callerTick = [&] {
@@ -81,8 +79,8 @@ MotionRunOutcome correctMotionVolumes(const std::function<std::int16_t*(int)>& v
         return !st.stop;
     };
 
-    const auto runChain = [&](int c, std::vector<std::int16_t>& scratch, MotionFitWorkspace& workspace) {
-        const bool onCaller = std::this_thread::get_id() == caller;
+    const auto runChain = [&](int c, bool onCaller, std::vector<std::int16_t>& scratch,
+                              MotionFitWorkspace& workspace) {
         const int p0 = c * kMotionChainLength, p1 = std::min(n, p0 + kMotionChainLength);
         for (int p = p0; p < p1 && !st.stop; ++p) {
             std::int16_t* volume = volumeOf(order[size_t(p)]);
@@ -109,32 +107,21 @@ MotionRunOutcome correctMotionVolumes(const std::function<std::int16_t*(int)>& v
         }
     };
 
-    pool.run(pool.threads(), [&](int, int) {
+    // The caller always has a share: it keeps the dialog live and sees a stop.
+    pool.runWithCaller([&](bool onCaller) {
         const QuietZeroCurvature quiet;
         std::vector<std::int16_t> scratch;
         MotionFitWorkspace workspace;
-        if (std::this_thread::get_id() == caller) {
-            {
-                std::lock_guard<std::mutex> lock(st.mutex);
-                st.callerIn = true;
-            }
-            st.changed.notify_all();
-            // A stop asked for by now is seen even when the others fit every volume.
+        // A stop asked for by now is seen even when the others fit every volume.
+        if (onCaller)
             callerTick();
-        } else {
-            // The workers begin once the caller has its share: one through with
-            // its chains could otherwise take that share too, and the caller
-            // would not keep the dialog live or see a stop.
-            std::unique_lock<std::mutex> lock(st.mutex);
-            st.changed.wait(lock, [&] { return st.callerIn; });
-        }
         for (;;) {
             const int c = st.nextChain.fetch_add(1);
             if (c >= chains)
                 break;
             try {
                 if (!st.stop)
-                    runChain(c, scratch, workspace);
+                    runChain(c, onCaller, scratch, workspace);
             } catch (const std::bad_alloc&) {
                 st.outOfMemory = true;
                 st.stop = true;
@@ -148,7 +135,7 @@ MotionRunOutcome correctMotionVolumes(const std::function<std::int16_t*(int)>& v
             }
             st.changed.notify_all();
         }
-        if (std::this_thread::get_id() != caller)
+        if (!onCaller)
             return;
         // The caller stays live until the other threads are through.
         std::unique_lock<std::mutex> lock(st.mutex);

@@ -185,6 +185,33 @@ void WorkerPool::run(int n, const std::function<void(int, int)>& work)
         std::rethrow_exception(error);
 }
 
+void WorkerPool::runWithCaller(const std::function<void(bool)>& work)
+{
+    const std::thread::id caller = std::this_thread::get_id();
+    std::mutex mutex;
+    std::condition_variable begun;
+    bool callerIn = false;
+    run(m_threads, [&](int, int) {
+        if (std::this_thread::get_id() == caller) {
+            {
+                const std::lock_guard<std::mutex> lock(mutex);
+                callerIn = true;
+            }
+            begun.notify_all();
+            work(true);
+            return;
+        }
+        // A thread through with its share could otherwise take the caller's
+        // too. While the caller has none, each other thread holds at most one
+        // of the shares, so one is left for it.
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            begun.wait(lock, [&] { return callerIn; });
+        }
+        work(false);
+    });
+}
+
 namespace {
 
 // Which pool's worker the running thread is, and its number there.

@@ -43,6 +43,12 @@ public:
     // that follows one over the same data finds it mostly in that thread's
     // cache. An exception of any call is rethrown here once every index is done.
     void runInRuns(int count, const std::function<void(int thread, int index)>& work);
+    // Calls work(onCaller) once for each of threads() shares, one of them on
+    // the calling thread (onCaller true) however the threads are scheduled:
+    // the others begin once the caller has begun. For work whose threads take
+    // their jobs from one counter while the calling thread also keeps a
+    // dialog live or watches for a stop.
+    void runWithCaller(const std::function<void(bool onCaller)>& work);
 
 private:
     // The calling thread's number in this pool (0 when it is none of its workers).

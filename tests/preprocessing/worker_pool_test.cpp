@@ -26,6 +26,36 @@ TEST(WorkerPool, EveryIndexOnceForAnyThreadCount)
     }
 }
 
+TEST(WorkerPool, RunWithCallerGivesTheCallingThreadAShareWhateverTheOthersTake)
+{
+    // The other shares take every job of a shared counter as fast as they
+    // can; the calling thread still has its own share, on its own thread, in
+    // every run, and no job is done twice.
+    for (const int threads : {1, 2, 4, 8}) {
+        WorkerPool pool(threads);
+        for (int round = 0; round < 200; ++round) {
+            std::atomic<int> next{0}, callerShares{0}, otherShares{0};
+            std::atomic<bool> callerElsewhere{false}, otherOnCaller{false};
+            std::vector<std::atomic<int>> jobs(64);
+            const std::thread::id caller = std::this_thread::get_id();
+            pool.runWithCaller([&](bool onCaller) {
+                const bool here = std::this_thread::get_id() == caller;
+                (onCaller ? callerShares : otherShares)++;
+                if (onCaller != here)
+                    (onCaller ? callerElsewhere : otherOnCaller) = true;
+                for (int j = next++; j < 64; j = next++)
+                    ++jobs[size_t(j)];
+            });
+            ASSERT_GE(callerShares.load(), 1) << threads << " threads, round " << round;
+            ASSERT_EQ(callerShares + otherShares, threads) << threads << " threads, round " << round;
+            ASSERT_FALSE(callerElsewhere.load());
+            ASSERT_FALSE(otherOnCaller.load());
+            for (const auto& j : jobs)
+                ASSERT_EQ(j.load(), 1);
+        }
+    }
+}
+
 TEST(WorkerPool, RethrowsAWorkersExceptionAfterEveryPieceIsDone)
 {
     WorkerPool pool(4);

@@ -149,45 +149,70 @@ __attribute__((target("avx2"))) inline bool smallValueSums(const unsigned char* 
 // (no negative one, no tag word), the sums of four such pairs fit 16-bit
 // lanes, the squares of 1,024 values fit 32-bit lanes (at most 32 x 2 x 8191^2
 // < 2^32) and the counts bytes. Nothing is added when the block is refused.
+struct ShiftedSums {
+    __m256i pairs, counts, squares, narrow;
+};
+
+// One step of shiftedValueSums: the 32 values from i.
+template <bool Swap, bool Store>
+__attribute__((target("avx2"), always_inline)) inline void shiftedStep(const unsigned char* bytes, qint64 i,
+                                                                        __m256i shift, std::uint16_t* out,
+                                                                        ShiftedSums& a)
+{
+    const __m256i v0 = wideValues<Swap>(bytes + 2 * i), v1 = wideValues<Swap>(bytes + 2 * i + 32);
+    if constexpr (Store) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), v0);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i + 16), v1);
+    }
+    const __m256i y0 = _mm256_subs_epu16(v0, shift), y1 = _mm256_subs_epu16(v1, shift);
+    const __m256i y01 = _mm256_adds_epu16(y0, y1);
+    a.pairs = _mm256_or_si256(a.pairs, y01);
+    a.counts = _mm256_add_epi8(a.counts, _mm256_min_epu8(_mm256_packus_epi16(y0, y1), _mm256_set1_epi8(1)));
+    a.squares = _mm256_add_epi32(a.squares, _mm256_add_epi32(_mm256_madd_epi16(y0, y0), _mm256_madd_epi16(y1, y1)));
+    a.narrow = _mm256_add_epi16(a.narrow, y01);
+    // Each step adds to the sums in turn: left free, the compiler regroups the
+    // additions of a group into trees that need more registers than there are.
+    __asm__("" : "+x"(a.pairs), "+x"(a.counts), "+x"(a.squares), "+x"(a.narrow));
+}
+
 template <bool Swap, bool Store = false>
 __attribute__((target("avx2"))) inline bool shiftedValueSums(const unsigned char* bytes, qint64 begin, qint64 end,
                                                              int t, qint64& sum, quint64& sumSq, qint64& count,
                                                              std::uint16_t* out = nullptr)
 {
-    const __m256i ones = _mm256_set1_epi16(1), oneBytes = _mm256_set1_epi8(1);
+    const __m256i ones = _mm256_set1_epi16(1);
     const __m256i shift = _mm256_set1_epi16(qint16(t));
-    __m256i pairs = _mm256_setzero_si256(), sums = pairs, counts = pairs, wideSquares = pairs;
+    ShiftedSums a{_mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_setzero_si256()};
+    __m256i sums = _mm256_setzero_si256(), wideSquares = sums;
     for (qint64 i = begin; i < end;) {
-        __m256i squares = _mm256_setzero_si256();
+        a.squares = _mm256_setzero_si256();
         for (const qint64 half = std::min(end, i + 1024); i < half;) {
-            __m256i narrow = _mm256_setzero_si256();
-            for (const qint64 group = std::min(half, i + 128); i < group; i += 32) {
-                const __m256i v0 = wideValues<Swap>(bytes + 2 * i), v1 = wideValues<Swap>(bytes + 2 * i + 32);
-                if constexpr (Store) {
-                    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), v0);
-                    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i + 16), v1);
-                }
-                const __m256i y0 = _mm256_subs_epu16(v0, shift), y1 = _mm256_subs_epu16(v1, shift);
-                const __m256i y01 = _mm256_adds_epu16(y0, y1);
-                pairs = _mm256_or_si256(pairs, y01);
-                counts = _mm256_add_epi8(counts, _mm256_min_epu8(_mm256_packus_epi16(y0, y1), oneBytes));
-                squares =
-                    _mm256_add_epi32(squares, _mm256_add_epi32(_mm256_madd_epi16(y0, y0), _mm256_madd_epi16(y1, y1)));
-                narrow = _mm256_add_epi16(narrow, y01);
+            a.narrow = _mm256_setzero_si256();
+            if (half - i >= 128) {
+                // A whole group written out: the loop then has no step count to work out.
+                shiftedStep<Swap, Store>(bytes, i, shift, out, a);
+                shiftedStep<Swap, Store>(bytes, i + 32, shift, out, a);
+                shiftedStep<Swap, Store>(bytes, i + 64, shift, out, a);
+                shiftedStep<Swap, Store>(bytes, i + 96, shift, out, a);
+                i += 128;
+            } else {
+                for (; i < half; i += 32)
+                    shiftedStep<Swap, Store>(bytes, i, shift, out, a);
             }
-            sums = _mm256_add_epi32(sums, _mm256_madd_epi16(narrow, ones));
+            sums = _mm256_add_epi32(sums, _mm256_madd_epi16(a.narrow, ones));
         }
+        const __m256i squares = a.squares;
         wideSquares = _mm256_add_epi64(wideSquares,
                                        _mm256_add_epi64(_mm256_cvtepu32_epi64(_mm256_castsi256_si128(squares)),
                                                         _mm256_cvtepu32_epi64(_mm256_extracti128_si256(squares, 1))));
     }
-    if (!_mm256_testz_si256(pairs, _mm256_set1_epi16(qint16(0xE000))))
+    if (!_mm256_testz_si256(a.pairs, _mm256_set1_epi16(qint16(0xE000))))
         return false;
     const qint64 ySum = laneSum<qint32, qint64>(sums);
     alignas(32) quint64 lanes[4];
     _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), wideSquares);
     const quint64 ySquares = lanes[0] + lanes[1] + lanes[2] + lanes[3];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), _mm256_sad_epu8(counts, _mm256_setzero_si256()));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), _mm256_sad_epu8(a.counts, _mm256_setzero_si256()));
     const qint64 n = qint64(lanes[0] + lanes[1] + lanes[2] + lanes[3]);
     // v = y + t for every counted value.
     sum += ySum + qint64(t) * n;

@@ -41,11 +41,7 @@ bool createSliceImageProject(CerebrixZnDoc& d, CreationRun& run, StagedFiles& ou
     if (run.namingScheme == 4) {
         const SeriesImage last = sliceImageSeriesImage(d, run, n - 1);
         if (!last.ok && last.listIndex >= run.sourceFileList.size())
-            return fail(run, QStringLiteral("ERROR: Too few source files: the project needs %1 files from \"%2\" "
-                                            "on, the folder holds %3.")
-                                 .arg(last.listIndex - run.firstFileIndex + 1)
-                                 .arg(run.sourceFileList.value(run.firstFileIndex))
-                                 .arg(run.sourceFileList.size() - run.firstFileIndex));
+            return fail(run, tooFewSourceFilesMessage(run, last.listIndex, "project"));
     }
     std::vector<std::vector<std::int16_t>> images(static_cast<size_t>(n));
     int columns = -1, rows = -1;

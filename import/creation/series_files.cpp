@@ -108,6 +108,18 @@ ImageLoad ima(ImageLoad load)
     return load;
 }
 
+// SIEMENS and GE files load alike in every series: true when the format is one of them.
+bool fixedScannerImage(ImageLoad& load, const ProjectCreationSettings& s)
+{
+    if (isSourceFormat(s, "SIEMENS"))
+        load = ima(load);
+    else if (isSourceFormat(s, "GE_I") || isSourceFormat(s, "GE_MR"))
+        load = geImage(load, s);
+    else
+        return false;
+    return true;
+}
+
 bool userMultiImage(const ProjectCreationSettings&, const CreationRun& run)
 {
     return run.isUserFormat && run.uff.uffMultiImage != 0;
@@ -242,12 +254,10 @@ SeriesImage functionalSeriesImage(const ProjectCreationSettings& s, const Creati
 
     const bool big = s.createBigEndian;
     ImageLoad& load = im.load;
-    if (isSourceFormat(s, "SIEMENS")) {
-        load = ima(load);
-    } else if (isSourceFormat(s, "DICOM")) {
+    if (fixedScannerImage(load, s))
+        return im;
+    if (isSourceFormat(s, "DICOM")) {
         load = dicom(load, -1);
-    } else if (isSourceFormat(s, "GE_I") || isSourceFormat(s, "GE_MR")) {
-        load = geImage(load, s);
     } else if (analyze) {
         load = foreign(load, s, 0, 0, s.createBytesPerPixel, big, s.createAnalyzeSliceFiles ? 0 : i, 0);
     } else if (philips) {
@@ -293,16 +303,14 @@ SeriesImage anatomicalSeriesImage(const ProjectCreationSettings& s, const Creati
 
     const bool big = s.createBigEndian;
     ImageLoad& load = im.load;
-    if (isSourceFormat(s, "SIEMENS")) {
-        load = ima(load);
-    } else if (isSourceFormat(s, "BMP") || isSourceFormat(s, "PNG")) {
+    if (fixedScannerImage(load, s))
+        return im;
+    if (isSourceFormat(s, "BMP") || isSourceFormat(s, "PNG")) {
         // Read as pixmaps by the builder.
     } else if (isSourceFormat(s, "DICOM") || (!representative && isSourceFormat(s, "DCMPI"))) {
         load = dicom(load, s.createDicomLayout == 2 ? (representative ? 0 : slice) : -1);
     } else if (isSourceFormat(s, "MA")) {
         load = foreign(load, s, 0, 0, ForeignPixelType::Int16, false, 0, 0);
-    } else if (isSourceFormat(s, "GE_I") || isSourceFormat(s, "GE_MR")) {
-        load = geImage(load, s);
     } else if (isSourceFormat(s, "BSHORT")) {
         load = foreign(load, s, 0, 0, ForeignPixelType::Int16, big, k, 0);
     } else if (analyze) {
@@ -333,12 +341,10 @@ SeriesImage sliceImageSeriesImage(const ProjectCreationSettings& s, const Creati
         return im;
     const bool big = s.createBigEndian;
     ImageLoad& load = im.load;
-    if (isSourceFormat(s, "SIEMENS"))
-        load = ima(load);
-    else if (isSourceFormat(s, "DICOM"))
+    if (fixedScannerImage(load, s))
+        return im;
+    if (isSourceFormat(s, "DICOM"))
         load = dicom(load, -1);
-    else if (isSourceFormat(s, "GE_I") || isSourceFormat(s, "GE_MR"))
-        load = geImage(load, s);
     else if (analyze || isSourceFormat(s, "BSHORT"))
         load = foreign(load, s, 0, 0, ForeignPixelType::Int16, big, slice, 0);
     else if (isSourceFormat(s, "PHILIPS_REC"))

@@ -59,18 +59,9 @@ bool createSliceImageProject(CerebrixZnDoc& d, CreationRun& run, StagedFiles& ou
             return fail(run, im.why);
         if (!run.loader->load(d, im.load))
             return fail(run, QString());
-        if (columns < 0) {
-            columns = d.ResolutionX;
-            rows = d.ResolutionY;
-        }
-        if (d.ResolutionX != columns || d.ResolutionY != rows
-            || qint64(d.ImportBuffer.size()) != qint64(columns) * rows)
-            return fail(run, QStringLiteral("ERROR: Image \"%1\" has %2 x %3 pixels, the first image %4 x %5.")
-                                 .arg(im.load.file)
-                                 .arg(d.ResolutionX)
-                                 .arg(d.ResolutionY)
-                                 .arg(columns)
-                                 .arg(rows));
+        const QString mismatch = imageSizeMismatch(d, im.load.file, columns, rows, "the first image");
+        if (!mismatch.isEmpty())
+            return fail(run, mismatch);
         images[size_t(s)].assign(d.ImportBuffer.begin(), d.ImportBuffer.end());
         const int m = int(d.intensityMean);
         const int sd = int(d.intensityStdDev * AnatStdDevScale);

@@ -383,10 +383,7 @@ bool createAnatomicalProject(CerebrixZnDoc& d, CreationRun& run, StagedFiles& ou
     if (!out.commitAll(why))
         return failCreationRun(run, why);
     d.createSourceFormat.clear();
-    if (run.showProgress && run.progress)
-        run.progress->setValue(100);
-    d.setTitle(QStringLiteral(" ") + d.DocumentName);
-    d.ModifiedFlag = true;
+    markCreatedProject(d, run, d.DocumentName);
     // The 16-bit volume exists only in memory: Save writes it beside the VMR.
     d.V16Modified = !d.V16Data.empty();
     emit d.documentChanged();

@@ -663,10 +663,7 @@ bool createFunctionalProject(CerebrixZnDoc& d, CreationRun& run, StagedFiles& ou
     }
     d.ShowAMRFile = true;
     d.computeDefaultLayout(d.createNrOfSlices);
-    if (run.showProgress && run.progress)
-        run.progress->setValue(100);
-    d.setTitle(QStringLiteral(" ") + shortName);
-    d.ModifiedFlag = true;
+    markCreatedProject(d, run, shortName);
     emit d.documentChanged();
     return true;
 }

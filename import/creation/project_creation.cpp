@@ -145,6 +145,14 @@ void logInfoLine(const QString& text)
                               + text + QStringLiteral("</font></h3>\n </body>\n</html>\n"));
 }
 
+void markCreatedProject(CerebrixZnDoc& d, const CreationRun& run, const QString& name)
+{
+    if (run.showProgress && run.progress)
+        run.progress->setValue(100);
+    d.setTitle(QStringLiteral(" ") + name);
+    d.ModifiedFlag = true;
+}
+
 bool createProjectWith(CerebrixZnDoc& d, bool showProgress, CreationImageLoader& loader)
 {
     const QString title = creationTitle(d);

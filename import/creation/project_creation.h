@@ -51,6 +51,8 @@ void completeDocumentSlicePositions(CerebrixZnDoc& doc, int nrOfSlices, bool ima
 SlicePositionValues documentPositionValues(const CerebrixZnDoc& doc, double sliceThickness, double gapThickness);
 // An INFO line in the log and on the information page.
 void logInfoLine(const QString& text);
+// A created project: progress at 100, the title " name", marked modified.
+void markCreatedProject(CerebrixZnDoc& doc, const CreationRun& run, const QString& name);
 
 // The ".grb" text of the converted volumes: rows firstRow .. firstRow + count - 1
 // of the PAR gradient table (never past its end).

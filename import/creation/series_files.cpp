@@ -108,7 +108,8 @@ ImageLoad ima(ImageLoad load)
     return load;
 }
 
-// SIEMENS and GE files load alike in every series: true when the format is one of them.
+// SIEMENS and GE files load alike in every series: true when the format is
+// one of them (the image is then complete).
 bool fixedScannerImage(ImageLoad& load, const ProjectCreationSettings& s)
 {
     if (isSourceFormat(s, "SIEMENS"))
@@ -249,13 +250,11 @@ SeriesImage functionalSeriesImage(const ProjectCreationSettings& s, const Creati
     } else {
         im = fromName(run, functionalNumberedName(s, run, i, j));
     }
-    if (!im.ok)
+    if (!im.ok || fixedScannerImage(im.load, s))
         return im;
 
     const bool big = s.createBigEndian;
     ImageLoad& load = im.load;
-    if (fixedScannerImage(load, s))
-        return im;
     if (isSourceFormat(s, "DICOM")) {
         load = dicom(load, -1);
     } else if (analyze) {
@@ -298,13 +297,11 @@ SeriesImage anatomicalSeriesImage(const ProjectCreationSettings& s, const Creati
 
     SeriesImage im = stackSliceSource(s, run, k, oneFile, isSourceFormat(s, "MA") || isSourceFormat(s, "DCMPI"),
                                       QLatin1String(""));
-    if (!im.ok)
+    if (!im.ok || fixedScannerImage(im.load, s))
         return im;
 
     const bool big = s.createBigEndian;
     ImageLoad& load = im.load;
-    if (fixedScannerImage(load, s))
-        return im;
     if (isSourceFormat(s, "BMP") || isSourceFormat(s, "PNG")) {
         // Read as pixmaps by the builder.
     } else if (isSourceFormat(s, "DICOM") || (!representative && isSourceFormat(s, "DCMPI"))) {
@@ -337,12 +334,10 @@ SeriesImage sliceImageSeriesImage(const ProjectCreationSettings& s, const Creati
     const bool multi = userMultiImage(s, run);
     const bool oneFile = analyze || isSourceFormat(s, "BSHORT") || multi;
     SeriesImage im = stackSliceSource(s, run, slice, oneFile, isSourceFormat(s, "MA"), QLatin1String("."));
-    if (!im.ok)
+    if (!im.ok || fixedScannerImage(im.load, s))
         return im;
     const bool big = s.createBigEndian;
     ImageLoad& load = im.load;
-    if (fixedScannerImage(load, s))
-        return im;
     if (isSourceFormat(s, "DICOM"))
         load = dicom(load, -1);
     else if (analyze || isSourceFormat(s, "BSHORT"))

@@ -104,10 +104,7 @@ bool createSliceImageProject(CerebrixZnDoc& d, CreationRun& run, StagedFiles& ou
     if (!out.commitAll(why))
         return fail(run, why);
     d.createSourceFormat.clear();
-    if (run.showProgress && run.progress)
-        run.progress->setValue(100);
-    d.setTitle(QStringLiteral(" ") + d.DocumentName);
-    d.ModifiedFlag = true;
+    markCreatedProject(d, run, d.DocumentName);
     emit d.documentChanged();
     return true;
 }

@@ -13,7 +13,6 @@
 #include "import/creation/series_files.h"
 #include "import/creation/slice_positions.h"
 #include "import/creation/staged_files.h"
-#include "import/headers/analyze_header.h"
 #include "import/headers/dicom_header.h"
 #include "import/headers/philips_par.h"
 #include "import/headers/scanner_file.h"
@@ -28,7 +27,6 @@
 
 #include <algorithm>
 #include <new>
-#include <cmath>
 
 namespace {
 
@@ -225,11 +223,7 @@ bool createAnatomicalProject(CerebrixZnDoc& d, CreationRun& run, StagedFiles& ou
                                                d.createBigEndian);
         d.foreignFloatMin = 0.0f;
         d.foreignRangeFromData = false;
-        const QString t = QStringLiteral("Conversion of 4 byte float to VMR - only positive values are used!");
-        appendLogLine(QStringLiteral("// INFO: ") + t);
-        appendAtEndOfHTMLInfoPage(QStringLiteral("\n<h3><font face=\"Helvetica, Arial\" color=#ff5555>\n<b>INFO:</b>"
-                                                 "</font> <font face=\"Helvetica, Arial\" color=#ffffff> ")
-                                  + t + QStringLiteral("</font></h3>\n </body>\n</html>\n"));
+        logInfoLine(QStringLiteral("Conversion of 4 byte float to VMR - only positive values are used!"));
     }
     if (!loadSlice(d, run, rep, why))
         return failCreationRun(run, why);
@@ -307,14 +301,9 @@ bool createAnatomicalProject(CerebrixZnDoc& d, CreationRun& run, StagedFiles& ou
             d.VMRData.clear();
             reserveLargeBuffer(d.VMRData, voxels);
         }
-        if (d.ResolutionX != columns || d.ResolutionY != rows
-            || qint64(d.ImportBuffer.size()) != qint64(columns) * rows)
-            return failCreationRun(run, QStringLiteral("ERROR: Image \"%1\" has %2 x %3 pixels, the first slice %4 x %5.")
-                                 .arg(im.load.file)
-                                 .arg(d.ResolutionX)
-                                 .arg(d.ResolutionY)
-                                 .arg(columns)
-                                 .arg(rows));
+        const QString mismatch = imageSizeMismatch(d, im.load.file, columns, rows, "the first slice");
+        if (!mismatch.isEmpty())
+            return failCreationRun(run, mismatch);
         const bool reversed = (isSourceFormat(d, "ANALYZE") && d.createInvertAnalyze)
                               || ((isSourceFormat(d, "GE_I") || isSourceFormat(d, "GE_MR")) && d.geFirstSliceRASLetter == 'L');
         const int z = reversed ? n - 1 - s : s;
@@ -351,40 +340,14 @@ bool createAnatomicalProject(CerebrixZnDoc& d, CreationRun& run, StagedFiles& ou
     if (isSourceFormat(d, "PHILIPS_REC")) {
         philipshdr par;
         initPhilipsHeader(&par);
-        const QString first = run.sourcePath(d.createFirstSourceFile);
-        QString parFile = philipsCompanionFile(first);
-        if (parFile.isEmpty())
-            parFile = removeExtension(first) + QStringLiteral(".par");
-        if (readPhilipsHeader(parFile, &par)) {
-            const PhilipsGeometry g = philipsGeometry(par, d.ScanPositionParams);
-            d.ScanPositionParams = g.params;
-            d.philipsOffcentresPermuted = g.offcentresPermuted;
-            d.InplaneResolutionX = g.InplaneResolutionX;
-            d.InplaneResolutionY = g.InplaneResolutionY;
-            d.SliceThickness = g.SliceThickness;
-            d.SliceGap = g.SliceGap;
-            d.FoVCols = g.FoVCols;
-            d.FoVRows = g.FoVRows;
-            d.scanPosInfoRead = true;
-        }
+        if (readPhilipsHeader(philipsParFile(run.sourcePath(d.createFirstSourceFile)), &par))
+            applyPhilipsGeometry(d, par);
     }
 
     if (d.scanPosInfoRead) {
-        if (d.SliceGap == kSliceGapFromPositions && isSourceFormat(d, "DICOM"))
-            sliceGapFromPositions(d.ScanPositionParams, n, d.SliceThickness, d.SliceGap);
-        completeSlicePositions(d.ScanPositionParams, n, false);
-        if (std::fabs(d.SliceGap) < 1e-6f)
-            d.SliceGap = 0.0f;
-        SlicePositionValues v;
-        v.nrOfSlices = n;
-        v.params = d.ScanPositionParams;
-        v.matrixRows = d.ResolutionY;
-        v.matrixCols = d.ResolutionX;
-        v.fovRows = d.FoVRows;
-        v.fovCols = d.FoVCols;
-        v.sliceThickness = d.ScanPositionParams[scanpos::headerSliceThickness];
-        v.gapThickness = d.ScanPositionParams[scanpos::headerGapThickness];
-        v.coordinateSystem = d.posCoordinateSystem;
+        completeDocumentSlicePositions(d, n, false);
+        const SlicePositionValues v = documentPositionValues(d, d.ScanPositionParams[scanpos::headerSliceThickness],
+                                                             d.ScanPositionParams[scanpos::headerGapThickness]);
         const QString pos = d.createProjectFile.isEmpty()
                                 ? combinePathAndFileName(d.createTargetFolder, QStringLiteral("untitled_VMR.pos"))
                                 : removeExtension(d.createProjectFile) + QStringLiteral("_VMR.pos");
@@ -396,16 +359,8 @@ bool createAnatomicalProject(CerebrixZnDoc& d, CreationRun& run, StagedFiles& ou
     }
     d.PositionHeaderSource = d.posCoordinateSystem;
 
-    if (isSourceFormat(d, "ANALYZE") && !lastFile.isEmpty()) {
-        dsr hdr;
-        QString order;
-        if (readAnalyzeHeader(removeExtension(lastFile) + QStringLiteral(".hdr"), order, &hdr)) {
-            d.InplaneResolutionX = hdr.dime.pixdim[1];
-            d.InplaneResolutionY = hdr.dime.pixdim[2];
-            d.SliceThickness = hdr.dime.pixdim[3];
-            d.SliceGap = 0.0f;
-        }
-    }
+    if (isSourceFormat(d, "ANALYZE") && !lastFile.isEmpty())
+        applyAnalyzeVoxelSize(d, lastFile);
     if (d.SliceGap == kSliceGapFromPositions)
         d.SliceGap = 0.0f;
     // A voxel size of 0 is never stored: such a series keeps the default size, unverified.
@@ -428,10 +383,7 @@ bool createAnatomicalProject(CerebrixZnDoc& d, CreationRun& run, StagedFiles& ou
     if (!out.commitAll(why))
         return failCreationRun(run, why);
     d.createSourceFormat.clear();
-    if (run.showProgress && run.progress)
-        run.progress->setValue(100);
-    d.setTitle(QStringLiteral(" ") + d.DocumentName);
-    d.ModifiedFlag = true;
+    markCreatedProject(d, run, d.DocumentName);
     // The 16-bit volume exists only in memory: Save writes it beside the VMR.
     d.V16Modified = !d.V16Data.empty();
     emit d.documentChanged();

@@ -16,7 +16,6 @@
 #include "import/creation/series_files.h"
 #include "import/creation/slice_positions.h"
 #include "import/creation/staged_files.h"
-#include "import/headers/analyze_header.h"
 #include "import/headers/dicom_header.h"
 #include "import/headers/philips_par.h"
 #include "import/headers/scanner_file.h"
@@ -115,19 +114,9 @@ bool readSliceSeries(CerebrixZnDoc& d, CreationRun& run, StagedFiles& out, QIODe
             }
             if (!run.loader->load(d, im.load))
                 return failCreationRun(run, QString());
-            if (columns < 0) {
-                columns = d.ResolutionX;
-                rows = d.ResolutionY;
-            }
-            if (d.ResolutionX != columns || d.ResolutionY != rows
-                || qint64(d.ImportBuffer.size()) != qint64(columns) * rows) {
-                return failCreationRun(run, QStringLiteral("ERROR: Image \"%1\" has %2 x %3 pixels, the series %4 x %5.")
-                                     .arg(im.load.file)
-                                     .arg(d.ResolutionX)
-                                     .arg(d.ResolutionY)
-                                     .arg(columns)
-                                     .arg(rows));
-            }
+            const QString mismatch = imageSizeMismatch(d, im.load.file, columns, rows, "the series");
+            if (!mismatch.isEmpty())
+                return failCreationRun(run, mismatch);
             if (j == 0 && format1) {
                 writeInt16(*file, d.ResolutionY);
                 writeInt16(*file, d.ResolutionX);
@@ -444,29 +433,12 @@ bool readMosaicSeries(CerebrixZnDoc& d, CreationRun& run, StagedFiles& out, QIOD
 void infoMessage(const QString& text)
 {
     setStatusBarString(QStringLiteral("INFO: ") + text);
-    appendLogLine(QStringLiteral("// INFO: ") + text);
-    appendAtEndOfHTMLInfoPage(QStringLiteral("\n<h3><font face=\"Helvetica, Arial\" color=#ff5555>\n")
-                              + QStringLiteral("<b>INFO:</b></font> <font face=\"Helvetica, Arial\" color=#ffffff> ")
-                              + text + QStringLiteral("</font></h3>\n </body>\n</html>\n"));
+    logInfoLine(text);
 }
 
 float roundHalfUp(float value)
 {
     return std::floor(value + 0.5f);
-}
-
-void applyPhilipsValues(CerebrixZnDoc& d, const philipshdr& par)
-{
-    const PhilipsGeometry g = philipsGeometry(par, d.ScanPositionParams);
-    d.ScanPositionParams = g.params;
-    d.philipsOffcentresPermuted = g.offcentresPermuted;
-    d.InplaneResolutionX = g.InplaneResolutionX;
-    d.InplaneResolutionY = g.InplaneResolutionY;
-    d.SliceThickness = g.SliceThickness;
-    d.SliceGap = g.SliceGap;
-    d.FoVCols = g.FoVCols;
-    d.FoVRows = g.FoVRows;
-    d.scanPosInfoRead = true;
 }
 
 // Diffusion description and ".grb" from the PAR gradient table; volume j
@@ -531,21 +503,6 @@ bool scaleFloatAnalyzeSeries(CerebrixZnDoc& d, const CreationRun& run, QString& 
     return true;
 }
 
-SlicePositionValues functionalPositionValues(const CerebrixZnDoc& d)
-{
-    SlicePositionValues v;
-    v.nrOfSlices = d.createNrOfSlices;
-    v.params = d.ScanPositionParams;
-    v.matrixRows = d.ResolutionY;
-    v.matrixCols = d.ResolutionX;
-    v.fovRows = d.FoVRows;
-    v.fovCols = d.FoVCols;
-    v.sliceThickness = d.SliceThickness;
-    v.gapThickness = d.SliceGap;
-    v.coordinateSystem = d.posCoordinateSystem;
-    return v;
-}
-
 }  // namespace
 
 QByteArray gradientTableText(const philipshdr& par, int firstRow, int count)
@@ -604,10 +561,7 @@ bool createFunctionalProject(CerebrixZnDoc& d, CreationRun& run, StagedFiles& ou
     bool parRead = false;
     if (isSourceFormat(d, "PHILIPS_REC")) {
         initPhilipsHeader(&par);
-        QString parFile = philipsCompanionFile(firstSource);
-        if (parFile.isEmpty())
-            parFile = removeExtension(firstSource) + QStringLiteral(".par");
-        parRead = readPhilipsHeader(parFile, &par);
+        parRead = readPhilipsHeader(philipsParFile(firstSource), &par);
         if (parRead && par.TR > -1)
             d.TR = float(par.TR);
     }
@@ -653,18 +607,14 @@ bool createFunctionalProject(CerebrixZnDoc& d, CreationRun& run, StagedFiles& ou
     }
 
     if (parRead) {
-        applyPhilipsValues(d, par);
+        applyPhilipsGeometry(d, par);
         if (d.createDMR && !d.createFirstVolumeOnly && !applyGradientTable(d, par, out, firstSource, why))
             return failCreationRun(run, why);
     }
 
     if (d.scanPosInfoRead) {
-        if (d.SliceGap == kSliceGapFromPositions && isSourceFormat(d, "DICOM"))
-            sliceGapFromPositions(d.ScanPositionParams, d.createNrOfSlices, d.SliceThickness, d.SliceGap);
-        completeSlicePositions(d.ScanPositionParams, d.createNrOfSlices, d.createMosaic && !isSourceFormat(d, "DICOM"));
-        if (std::fabs(d.SliceGap) < 1e-6f)
-            d.SliceGap = 0.0f;
-        const SlicePositionValues v = functionalPositionValues(d);
+        completeDocumentSlicePositions(d, d.createNrOfSlices, d.createMosaic && !isSourceFormat(d, "DICOM"));
+        const SlicePositionValues v = documentPositionValues(d, d.SliceThickness, d.SliceGap);
         if (!d.createFirstVolumeOnly) {
             const QString pos = combinePathAndFileName(
                 d.createTargetFolder, dmr ? QStringLiteral("untitled_DMR.pos") : QStringLiteral("untitled_FMR.pos"));
@@ -675,16 +625,8 @@ bool createFunctionalProject(CerebrixZnDoc& d, CreationRun& run, StagedFiles& ou
         d.FunctionalPosition = positionBlockFrom(v);
     }
 
-    if (isSourceFormat(d, "ANALYZE") && !run.readSources.isEmpty()) {
-        dsr hdr;
-        QString order;
-        if (readAnalyzeHeader(removeExtension(run.readSources.last()) + QStringLiteral(".hdr"), order, &hdr)) {
-            d.InplaneResolutionX = hdr.dime.pixdim[1];
-            d.InplaneResolutionY = hdr.dime.pixdim[2];
-            d.SliceThickness = hdr.dime.pixdim[3];
-            d.SliceGap = 0.0f;
-        }
-    }
+    if (isSourceFormat(d, "ANALYZE") && !run.readSources.isEmpty())
+        applyAnalyzeVoxelSize(d, run.readSources.last());
 
     if (d.SliceGap == kSliceGapFromPositions)
         d.SliceGap = 0.0f;
@@ -721,10 +663,7 @@ bool createFunctionalProject(CerebrixZnDoc& d, CreationRun& run, StagedFiles& ou
     }
     d.ShowAMRFile = true;
     d.computeDefaultLayout(d.createNrOfSlices);
-    if (run.showProgress && run.progress)
-        run.progress->setValue(100);
-    d.setTitle(QStringLiteral(" ") + shortName);
-    d.ModifiedFlag = true;
+    markCreatedProject(d, run, shortName);
     emit d.documentChanged();
     return true;
 }

@@ -3,10 +3,14 @@
 #include "app/settings_globals.h"
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/feedback.h"
+#include "foundation/path_helpers.h"
 #include "import/creation/series_files.h"
+#include "import/creation/slice_positions.h"
 #include "import/creation/source_discovery.h"
 #include "import/creation/staged_files.h"
+#include "import/headers/analyze_header.h"
 #include "import/headers/dicom_header.h"
+#include "import/headers/philips_par.h"
 #include "import/import_globals.h"
 #include "import/loaders/scanner_image.h"
 
@@ -15,6 +19,7 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <cmath>
 #include <new>
 
 namespace {
@@ -64,6 +69,89 @@ bool runBuilder(CerebrixZnDoc& d, CreationRun& run, StagedFiles& out)
 }
 
 }  // namespace
+
+QString imageSizeMismatch(const CerebrixZnDoc& d, const QString& file, int& columns, int& rows, const char* whole)
+{
+    if (columns < 0) {
+        columns = d.ResolutionX;
+        rows = d.ResolutionY;
+    }
+    if (d.ResolutionX == columns && d.ResolutionY == rows && qint64(d.ImportBuffer.size()) == qint64(columns) * rows)
+        return QString();
+    return (QStringLiteral("ERROR: Image \"%1\" has %2 x %3 pixels, ") + QLatin1String(whole)
+            + QStringLiteral(" %4 x %5."))
+        .arg(file)
+        .arg(d.ResolutionX)
+        .arg(d.ResolutionY)
+        .arg(columns)
+        .arg(rows);
+}
+
+void applyPhilipsGeometry(CerebrixZnDoc& d, const philipshdr& par)
+{
+    const PhilipsGeometry g = philipsGeometry(par, d.ScanPositionParams);
+    d.ScanPositionParams = g.params;
+    d.philipsOffcentresPermuted = g.offcentresPermuted;
+    d.InplaneResolutionX = g.InplaneResolutionX;
+    d.InplaneResolutionY = g.InplaneResolutionY;
+    d.SliceThickness = g.SliceThickness;
+    d.SliceGap = g.SliceGap;
+    d.FoVCols = g.FoVCols;
+    d.FoVRows = g.FoVRows;
+    d.scanPosInfoRead = true;
+}
+
+void applyAnalyzeVoxelSize(CerebrixZnDoc& d, const QString& imageFile)
+{
+    dsr hdr;
+    QString order;
+    if (readAnalyzeHeader(removeExtension(imageFile) + QStringLiteral(".hdr"), order, &hdr)) {
+        d.InplaneResolutionX = hdr.dime.pixdim[1];
+        d.InplaneResolutionY = hdr.dime.pixdim[2];
+        d.SliceThickness = hdr.dime.pixdim[3];
+        d.SliceGap = 0.0f;
+    }
+}
+
+void completeDocumentSlicePositions(CerebrixZnDoc& d, int n, bool imaMosaic)
+{
+    if (d.SliceGap == kSliceGapFromPositions && isSourceFormat(d, "DICOM"))
+        sliceGapFromPositions(d.ScanPositionParams, n, d.SliceThickness, d.SliceGap);
+    completeSlicePositions(d.ScanPositionParams, n, imaMosaic);
+    if (std::fabs(d.SliceGap) < 1e-6f)
+        d.SliceGap = 0.0f;
+}
+
+SlicePositionValues documentPositionValues(const CerebrixZnDoc& d, double sliceThickness, double gapThickness)
+{
+    SlicePositionValues v;
+    v.nrOfSlices = d.createNrOfSlices;
+    v.params = d.ScanPositionParams;
+    v.matrixRows = d.ResolutionY;
+    v.matrixCols = d.ResolutionX;
+    v.fovRows = d.FoVRows;
+    v.fovCols = d.FoVCols;
+    v.sliceThickness = sliceThickness;
+    v.gapThickness = gapThickness;
+    v.coordinateSystem = d.posCoordinateSystem;
+    return v;
+}
+
+void logInfoLine(const QString& text)
+{
+    appendLogLine(QStringLiteral("// INFO: ") + text);
+    appendAtEndOfHTMLInfoPage(QStringLiteral("\n<h3><font face=\"Helvetica, Arial\" color=#ff5555>\n<b>INFO:</b>"
+                                             "</font> <font face=\"Helvetica, Arial\" color=#ffffff> ")
+                              + text + QStringLiteral("</font></h3>\n </body>\n</html>\n"));
+}
+
+void markCreatedProject(CerebrixZnDoc& d, const CreationRun& run, const QString& name)
+{
+    if (run.showProgress && run.progress)
+        run.progress->setValue(100);
+    d.setTitle(QStringLiteral(" ") + name);
+    d.ModifiedFlag = true;
+}
 
 bool createProjectWith(CerebrixZnDoc& d, bool showProgress, CreationImageLoader& loader)
 {

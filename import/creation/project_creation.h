@@ -18,8 +18,10 @@
 #include <vector>
 
 class CerebrixZnDoc;
+class QString;
 class StagedFiles;
 struct philipshdr;
+struct SlicePositionValues;
 
 [[nodiscard]] bool createProjectWith(CerebrixZnDoc& doc, bool showProgress, CreationImageLoader& loader);
 
@@ -32,6 +34,25 @@ extern std::size_t g_MosaicCutAheadBytes;
 [[nodiscard]] bool createFunctionalProject(CerebrixZnDoc& doc, CreationRun& run, StagedFiles& out);
 [[nodiscard]] bool createAnatomicalProject(CerebrixZnDoc& doc, CreationRun& run, StagedFiles& out);
 [[nodiscard]] bool createSliceImageProject(CerebrixZnDoc& doc, CreationRun& run, StagedFiles& out);
+
+// Steps the builders share.
+// The loaded image's size against the series' (columns x rows, taken from
+// the image while columns < 0): empty when they match, else the message;
+// `whole` names what it is measured against ("the series").
+QString imageSizeMismatch(const CerebrixZnDoc& doc, const QString& file, int& columns, int& rows, const char* whole);
+// Slice centres, directions, pixel size and field of view of a PAR header; the positions count as read.
+void applyPhilipsGeometry(CerebrixZnDoc& doc, const philipshdr& par);
+// Pixel size and slice thickness from the ANALYZE header beside an image file (gap 0), when it is read.
+void applyAnalyzeVoxelSize(CerebrixZnDoc& doc, const QString& imageFile);
+// Positions read from the images: a DICOM gap from the slice centres when
+// the headers give none, the last centre and a gap near 0 made 0.
+void completeDocumentSlicePositions(CerebrixZnDoc& doc, int nrOfSlices, bool imaMosaic);
+// The document's position values for the ".pos" file and the position record.
+SlicePositionValues documentPositionValues(const CerebrixZnDoc& doc, double sliceThickness, double gapThickness);
+// An INFO line in the log and on the information page.
+void logInfoLine(const QString& text);
+// A created project: progress at 100, the title " name", marked modified.
+void markCreatedProject(CerebrixZnDoc& doc, const CreationRun& run, const QString& name);
 
 // The ".grb" text of the converted volumes: rows firstRow .. firstRow + count - 1
 // of the PAR gradient table (never past its end).

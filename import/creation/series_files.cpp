@@ -65,12 +65,13 @@ int philipsImage(const CreationRun& run, int volume, int slice, int plainIndex)
                : plainIndex;
 }
 
-ImageLoad foreign(ImageLoad load, int rows, int columns, int fileHeader, int imageHeader, int dataType, bool big,
-                  int imageIndex, int interleave)
+// A raw image of the settings' rows x columns.
+ImageLoad foreign(ImageLoad load, const ProjectCreationSettings& s, int fileHeader, int imageHeader, int dataType,
+                  bool big, int imageIndex, int interleave)
 {
     load.kind = ImageLoad::Kind::Foreign;
-    load.rows = rows;
-    load.columns = columns;
+    load.rows = s.createImageRows;
+    load.columns = s.createImageColumns;
     load.fileHeaderBytes = fileHeader;
     load.imageHeaderBytes = imageHeader;
     load.dataType = dataType;
@@ -78,6 +79,20 @@ ImageLoad foreign(ImageLoad load, int rows, int columns, int fileHeader, int ima
     load.imageIndex = imageIndex;
     load.interleave = interleave;
     return load;
+}
+
+// GE_I and GE_MR images: 16 bits after a file header of 7904 bytes.
+ImageLoad geImage(ImageLoad load, const ProjectCreationSettings& s)
+{
+    return foreign(load, s, 7904, 0, ForeignPixelType::Int16, s.createBigEndian, 0, 0);
+}
+
+// An image of a raw user format as its ".uff" file describes it.
+ImageLoad userImage(ImageLoad load, const ProjectCreationSettings& s, const CreationRun& run, int imageIndex,
+                    int interleave)
+{
+    return foreign(load, s, run.uff.uffFileHeaderBytes, run.uff.uffImageHeaderBytes, run.uff.uffDataType + 1,
+                   run.uff.uffBigEndian, imageIndex, interleave);
 }
 
 ImageLoad dicom(ImageLoad load, int frame)
@@ -93,9 +108,49 @@ ImageLoad ima(ImageLoad load)
     return load;
 }
 
+// SIEMENS and GE files load alike in every series: true when the format is
+// one of them (the image is then complete).
+bool fixedScannerImage(ImageLoad& load, const ProjectCreationSettings& s)
+{
+    if (isSourceFormat(s, "SIEMENS"))
+        load = ima(load);
+    else if (isSourceFormat(s, "GE_I") || isSourceFormat(s, "GE_MR"))
+        load = geImage(load, s);
+    else
+        return false;
+    return true;
+}
+
 bool userMultiImage(const ProjectCreationSettings&, const CreationRun& run)
 {
     return run.isUserFormat && run.uff.uffMultiImage != 0;
+}
+
+// Source file of slice k of an anatomical or slice-image stack: the REC file,
+// the list entry (the first for every slice when oneListFile) or the numbered
+// name. With bareName the name is the prefix, bareSeparator and the number.
+SeriesImage stackSliceSource(const ProjectCreationSettings& s, const CreationRun& run, int k, bool oneListFile,
+                             bool bareName, QLatin1String bareSeparator)
+{
+    if (isSourceFormat(s, "PHILIPS_REC"))
+        return fromName(run, s.createFirstSourceFile);
+    if (run.namingScheme == 4)
+        return fromList(run, run.firstFileIndex + (oneListFile ? 0 : k));
+    const QString number = zeroPaddedNumber(run.firstSliceNumber + k, s.createFileNumberDigits);
+    const QString& P = s.createFileNamePrefix;
+    const QString ext = QLatin1Char('.') + s.createFileExtension;
+    QString name;
+    if (bareName)
+        name = P + bareSeparator + number;
+    else if (isSourceFormat(s, "ANALYZE") || isSourceFormat(s, "BSHORT") || userMultiImage(s, run))
+        name = P + ext;
+    else if (isSourceFormat(s, "GE_MR")) {
+        name = P;
+        appendChar(name, delimiterChar(s.createDelimiter, 0));
+        name += number + ext;
+    } else
+        name = P + s.createDelimiter + number + ext;
+    return fromName(run, name);
 }
 
 }  // namespace
@@ -106,6 +161,21 @@ QString zeroPaddedNumber(int value, int digits)
     while (text.size() < digits)
         text.prepend(QLatin1Char('0'));
     return text;
+}
+
+QString philipsParFile(const QString& rec)
+{
+    const QString par = philipsCompanionFile(rec);
+    return par.isEmpty() ? removeExtension(rec) + QStringLiteral(".par") : par;
+}
+
+QString tooFewSourceFilesMessage(const CreationRun& run, int lastListIndex, const char* whole)
+{
+    return (QStringLiteral("ERROR: Too few source files: the ") + QLatin1String(whole)
+            + QStringLiteral(" needs %1 files from \"%2\" on, the folder holds %3."))
+        .arg(lastListIndex - run.firstFileIndex + 1)
+        .arg(run.sourceFileList.value(run.firstFileIndex))
+        .arg(run.sourceFileList.size() - run.firstFileIndex);
 }
 
 QString functionalNumberedName(const ProjectCreationSettings& s, const CreationRun& run, int i, int j)
@@ -180,26 +250,20 @@ SeriesImage functionalSeriesImage(const ProjectCreationSettings& s, const Creati
     } else {
         im = fromName(run, functionalNumberedName(s, run, i, j));
     }
-    if (!im.ok)
+    if (!im.ok || fixedScannerImage(im.load, s))
         return im;
 
-    const int rows = s.createImageRows;
-    const int cols = s.createImageColumns;
     const bool big = s.createBigEndian;
     ImageLoad& load = im.load;
-    if (isSourceFormat(s, "SIEMENS")) {
-        load = ima(load);
-    } else if (isSourceFormat(s, "DICOM")) {
+    if (isSourceFormat(s, "DICOM")) {
         load = dicom(load, -1);
-    } else if (isSourceFormat(s, "GE_I") || isSourceFormat(s, "GE_MR")) {
-        load = foreign(load, rows, cols, 7904, 0, ForeignPixelType::Int16, big, 0, 0);
     } else if (analyze) {
-        load = foreign(load, rows, cols, 0, 0, s.createBytesPerPixel, big, s.createAnalyzeSliceFiles ? 0 : i, 0);
+        load = foreign(load, s, 0, 0, s.createBytesPerPixel, big, s.createAnalyzeSliceFiles ? 0 : i, 0);
     } else if (philips) {
         int x = N * v + i;
         if (s.createSlicesTimeLooping)
             x = s.createFirstVolumeOnly ? i * s.createSeriesImageStride : v + T * i;
-        load = foreign(load, rows, cols, 0, 0, s.createBytesPerPixel, big, philipsImage(run, v, i, x), 0);
+        load = foreign(load, s, 0, 0, s.createBytesPerPixel, big, philipsImage(run, v, i, x), 0);
     } else if (run.isUserFormat && run.uff.uffIsDicom) {
         load = dicom(load, -1);
     } else if (run.isUserFormat) {
@@ -212,8 +276,7 @@ SeriesImage functionalSeriesImage(const ProjectCreationSettings& s, const Creati
             y = N * v + i;
         else if (run.uff.uffImageOrder == 3)
             y = v;
-        load = foreign(load, rows, cols, run.uff.uffFileHeaderBytes, run.uff.uffImageHeaderBytes,
-                       run.uff.uffDataType + 1, run.uff.uffBigEndian, y, run.uff.uffInterleaved ? T : 0);
+        load = userImage(load, s, run, y, run.uff.uffInterleaved ? T : 0);
     } else {
         im.ok = false;
         im.why = QStringLiteral("ERROR: Unknown file type !");
@@ -232,59 +295,31 @@ SeriesImage anatomicalSeriesImage(const ProjectCreationSettings& s, const Creati
     const bool oneFile = (analyze && !s.createAnalyzeSliceFiles) || (isSourceFormat(s, "DICOM") && s.createDicomLayout == 2)
                          || isSourceFormat(s, "BSHORT") || multi;
 
-    SeriesImage im;
-    if (isSourceFormat(s, "PHILIPS_REC")) {
-        im = fromName(run, s.createFirstSourceFile);
-    } else if (run.namingScheme == 4) {
-        im = fromList(run, run.firstFileIndex + (oneFile ? 0 : k));
-    } else {
-        const QString number = zeroPaddedNumber(run.firstSliceNumber + k, s.createFileNumberDigits);
-        const QString& P = s.createFileNamePrefix;
-        const QString ext = QLatin1Char('.') + s.createFileExtension;
-        QString name;
-        if (isSourceFormat(s, "MA") || isSourceFormat(s, "DCMPI"))
-            name = P + number;
-        else if (analyze || isSourceFormat(s, "BSHORT") || multi)
-            name = P + ext;
-        else if (isSourceFormat(s, "GE_MR")) {
-            name = P;
-            appendChar(name, delimiterChar(s.createDelimiter, 0));
-            name += number + ext;
-        } else
-            name = P + s.createDelimiter + number + ext;
-        im = fromName(run, name);
-    }
-    if (!im.ok)
+    SeriesImage im = stackSliceSource(s, run, k, oneFile, isSourceFormat(s, "MA") || isSourceFormat(s, "DCMPI"),
+                                      QLatin1String(""));
+    if (!im.ok || fixedScannerImage(im.load, s))
         return im;
 
-    const int rows = s.createImageRows;
-    const int cols = s.createImageColumns;
     const bool big = s.createBigEndian;
     ImageLoad& load = im.load;
-    if (isSourceFormat(s, "SIEMENS")) {
-        load = ima(load);
-    } else if (isSourceFormat(s, "BMP") || isSourceFormat(s, "PNG")) {
+    if (isSourceFormat(s, "BMP") || isSourceFormat(s, "PNG")) {
         // Read as pixmaps by the builder.
     } else if (isSourceFormat(s, "DICOM") || (!representative && isSourceFormat(s, "DCMPI"))) {
         load = dicom(load, s.createDicomLayout == 2 ? (representative ? 0 : slice) : -1);
     } else if (isSourceFormat(s, "MA")) {
-        load = foreign(load, rows, cols, 0, 0, ForeignPixelType::Int16, false, 0, 0);
-    } else if (isSourceFormat(s, "GE_I") || isSourceFormat(s, "GE_MR")) {
-        load = foreign(load, rows, cols, 7904, 0, ForeignPixelType::Int16, big, 0, 0);
+        load = foreign(load, s, 0, 0, ForeignPixelType::Int16, false, 0, 0);
     } else if (isSourceFormat(s, "BSHORT")) {
-        load = foreign(load, rows, cols, 0, 0, ForeignPixelType::Int16, big, k, 0);
+        load = foreign(load, s, 0, 0, ForeignPixelType::Int16, big, k, 0);
     } else if (analyze) {
-        load = foreign(load, rows, cols, 0, 0, s.createBytesPerPixel, big, s.createAnalyzeSliceFiles ? 0 : k, 0);
+        load = foreign(load, s, 0, 0, s.createBytesPerPixel, big, s.createAnalyzeSliceFiles ? 0 : k, 0);
     } else if (isSourceFormat(s, "PHILIPS_REC")) {
-        load = foreign(load, rows, cols, 0, 0, s.createBytesPerPixel, big,
+        load = foreign(load, s, 0, 0, s.createBytesPerPixel, big,
                        representative ? philipsImage(run, 0, r, 0) : philipsImage(run, 0, slice, slice), 0);
     } else if (run.isUserFormat && isSourceFormat(s, "TIFF") == false) {
         if (run.uff.uffIsDicom) {
             load = dicom(load, -1);
         } else {
-            const int index = !multi ? 0 : representative ? r : run.firstSliceNumber + slice - 1;
-            load = foreign(load, rows, cols, run.uff.uffFileHeaderBytes, run.uff.uffImageHeaderBytes,
-                           run.uff.uffDataType + 1, run.uff.uffBigEndian, index, 0);
+            load = userImage(load, s, run, !multi ? 0 : representative ? r : run.firstSliceNumber + slice - 1, 0);
         }
     } else {
         im.ok = false;
@@ -297,51 +332,23 @@ SeriesImage sliceImageSeriesImage(const ProjectCreationSettings& s, const Creati
 {
     const bool analyze = isSourceFormat(s, "ANALYZE");
     const bool multi = userMultiImage(s, run);
-    SeriesImage im;
-    if (isSourceFormat(s, "PHILIPS_REC")) {
-        im = fromName(run, s.createFirstSourceFile);
-    } else if (run.namingScheme == 4) {
-        const bool oneFile = analyze || isSourceFormat(s, "BSHORT") || multi;
-        im = fromList(run, run.firstFileIndex + (oneFile ? 0 : slice));
-    } else {
-        const QString number = zeroPaddedNumber(run.firstSliceNumber + slice, s.createFileNumberDigits);
-        const QString& P = s.createFileNamePrefix;
-        const QString ext = QLatin1Char('.') + s.createFileExtension;
-        QString name;
-        if (isSourceFormat(s, "MA"))
-            name = P + QLatin1Char('.') + number;
-        else if (analyze || isSourceFormat(s, "BSHORT") || multi)
-            name = P + ext;
-        else if (isSourceFormat(s, "GE_MR")) {
-            name = P;
-            appendChar(name, delimiterChar(s.createDelimiter, 0));
-            name += number + ext;
-        } else
-            name = P + s.createDelimiter + number + ext;
-        im = fromName(run, name);
-    }
-    if (!im.ok)
+    const bool oneFile = analyze || isSourceFormat(s, "BSHORT") || multi;
+    SeriesImage im = stackSliceSource(s, run, slice, oneFile, isSourceFormat(s, "MA"), QLatin1String("."));
+    if (!im.ok || fixedScannerImage(im.load, s))
         return im;
-    const int rows = s.createImageRows;
-    const int cols = s.createImageColumns;
     const bool big = s.createBigEndian;
     ImageLoad& load = im.load;
-    if (isSourceFormat(s, "SIEMENS"))
-        load = ima(load);
-    else if (isSourceFormat(s, "DICOM"))
+    if (isSourceFormat(s, "DICOM"))
         load = dicom(load, -1);
-    else if (isSourceFormat(s, "GE_I") || isSourceFormat(s, "GE_MR"))
-        load = foreign(load, rows, cols, 7904, 0, ForeignPixelType::Int16, big, 0, 0);
     else if (analyze || isSourceFormat(s, "BSHORT"))
-        load = foreign(load, rows, cols, 0, 0, ForeignPixelType::Int16, big, slice, 0);
+        load = foreign(load, s, 0, 0, ForeignPixelType::Int16, big, slice, 0);
     else if (isSourceFormat(s, "PHILIPS_REC"))
-        load = foreign(load, rows, cols, 0, 0, s.createBytesPerPixel, big, philipsImage(run, 0, slice, slice), 0);
+        load = foreign(load, s, 0, 0, s.createBytesPerPixel, big, philipsImage(run, 0, slice, slice), 0);
     else if (run.isUserFormat && !isSourceFormat(s, "TIFF") && !isSourceFormat(s, "BMP") && !isSourceFormat(s, "PNG")) {
         if (run.uff.uffIsDicom)
             load = dicom(load, -1);
         else
-            load = foreign(load, rows, cols, run.uff.uffFileHeaderBytes, run.uff.uffImageHeaderBytes,
-                           run.uff.uffDataType + 1, run.uff.uffBigEndian, multi ? slice : 0, 0);
+            load = userImage(load, s, run, multi ? slice : 0, 0);
     } else {
         im.ok = false;
         im.why = QStringLiteral("Unknown file extension");
@@ -361,9 +368,7 @@ bool preparePhilipsRecSeries(ProjectCreationSettings& s, CreationRun& run, QStri
         }
         s.createFirstSourceFile = rec;
     }
-    QString par = philipsCompanionFile(rec);
-    if (par.isEmpty())
-        par = removeExtension(rec) + QStringLiteral(".par");
+    const QString par = philipsParFile(rec);
     QFile file(par);
     if (!openRegularFile(file, kMaxProjectTextFileSize))
         return true;   // the builders report the missing header
@@ -423,11 +428,7 @@ bool checkFunctionalSeriesFiles(const ProjectCreationSettings& s, const Creation
             }
         }
     if (highest >= run.sourceFileList.size()) {
-        why = QStringLiteral("ERROR: Too few source files: the project needs %1 files from \"%2\" on, the folder "
-                             "holds %3.")
-                  .arg(highest - run.firstFileIndex + 1)
-                  .arg(run.sourceFileList.value(run.firstFileIndex))
-                  .arg(run.sourceFileList.size() - run.firstFileIndex);
+        why = tooFewSourceFilesMessage(run, highest, "project");
         return false;
     }
     return true;
@@ -443,11 +444,7 @@ bool checkAnatomicalSeriesFiles(const ProjectCreationSettings& s, const Creation
         return true;
     const SeriesImage last = anatomicalSeriesImage(s, run, s.createNrOfSlices - 1);
     if (!last.ok && last.listIndex >= run.sourceFileList.size()) {
-        why = QStringLiteral("ERROR: Too few source files: the volume needs %1 files from \"%2\" on, the folder "
-                             "holds %3.")
-                  .arg(last.listIndex - run.firstFileIndex + 1)
-                  .arg(run.sourceFileList.value(run.firstFileIndex))
-                  .arg(run.sourceFileList.size() - run.firstFileIndex);
+        why = tooFewSourceFilesMessage(run, last.listIndex, "volume");
         return false;
     }
     return true;
@@ -528,13 +525,8 @@ bool checkMosaicSeries(const ProjectCreationSettings& s, const CreationRun& run,
     }
     const SeriesImage last = mosaicSeriesImage(s, run, m, 0, s.createNrOfVolumes - 1);
     if (!last.ok) {
-        why = last.listIndex >= run.sourceFileList.size()
-                  ? QStringLiteral("ERROR: Too few source files: the project needs %1 files from \"%2\" on, the "
-                                   "folder holds %3.")
-                        .arg(last.listIndex - run.firstFileIndex + 1)
-                        .arg(run.sourceFileList.value(run.firstFileIndex))
-                        .arg(run.sourceFileList.size() - run.firstFileIndex)
-                  : last.why;
+        why = last.listIndex >= run.sourceFileList.size() ? tooFewSourceFilesMessage(run, last.listIndex, "project")
+                                                          : last.why;
         return false;
     }
     return true;

@@ -24,6 +24,13 @@ bool isSourceFormat(const ProjectCreationSettings& s, const char* name);
 // Z(x, n): decimal x with "0" put in front up to n characters.
 QString zeroPaddedNumber(int value, int digits);
 
+// The PAR header of a REC file: its companion file, else the same name ending in ".par".
+QString philipsParFile(const QString& rec);
+
+// "Too few source files" for a series whose last image is list entry
+// lastListIndex; `whole` is what needs them ("project", "volume").
+QString tooFewSourceFilesMessage(const CreationRun& run, int lastListIndex, const char* whole);
+
 // The numbered name of slice s (file number from createFirstFileNumber) and
 // converted volume j of a functional or diffusion series (naming schemes 1 to 3).
 QString functionalNumberedName(const ProjectCreationSettings& s, const CreationRun& run, int sliceIndex,

@@ -41,11 +41,7 @@ bool createSliceImageProject(CerebrixZnDoc& d, CreationRun& run, StagedFiles& ou
     if (run.namingScheme == 4) {
         const SeriesImage last = sliceImageSeriesImage(d, run, n - 1);
         if (!last.ok && last.listIndex >= run.sourceFileList.size())
-            return fail(run, QStringLiteral("ERROR: Too few source files: the project needs %1 files from \"%2\" "
-                                            "on, the folder holds %3.")
-                                 .arg(last.listIndex - run.firstFileIndex + 1)
-                                 .arg(run.sourceFileList.value(run.firstFileIndex))
-                                 .arg(run.sourceFileList.size() - run.firstFileIndex));
+            return fail(run, tooFewSourceFilesMessage(run, last.listIndex, "project"));
     }
     std::vector<std::vector<std::int16_t>> images(static_cast<size_t>(n));
     int columns = -1, rows = -1;
@@ -63,18 +59,9 @@ bool createSliceImageProject(CerebrixZnDoc& d, CreationRun& run, StagedFiles& ou
             return fail(run, im.why);
         if (!run.loader->load(d, im.load))
             return fail(run, QString());
-        if (columns < 0) {
-            columns = d.ResolutionX;
-            rows = d.ResolutionY;
-        }
-        if (d.ResolutionX != columns || d.ResolutionY != rows
-            || qint64(d.ImportBuffer.size()) != qint64(columns) * rows)
-            return fail(run, QStringLiteral("ERROR: Image \"%1\" has %2 x %3 pixels, the first image %4 x %5.")
-                                 .arg(im.load.file)
-                                 .arg(d.ResolutionX)
-                                 .arg(d.ResolutionY)
-                                 .arg(columns)
-                                 .arg(rows));
+        const QString mismatch = imageSizeMismatch(d, im.load.file, columns, rows, "the first image");
+        if (!mismatch.isEmpty())
+            return fail(run, mismatch);
         images[size_t(s)].assign(d.ImportBuffer.begin(), d.ImportBuffer.end());
         const int m = int(d.intensityMean);
         const int sd = int(d.intensityStdDev * AnatStdDevScale);
@@ -117,10 +104,7 @@ bool createSliceImageProject(CerebrixZnDoc& d, CreationRun& run, StagedFiles& ou
     if (!out.commitAll(why))
         return fail(run, why);
     d.createSourceFormat.clear();
-    if (run.showProgress && run.progress)
-        run.progress->setValue(100);
-    d.setTitle(QStringLiteral(" ") + d.DocumentName);
-    d.ModifiedFlag = true;
+    markCreatedProject(d, run, d.DocumentName);
     emit d.documentChanged();
     return true;
 }

@@ -19,6 +19,8 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include <initializer_list>
+
 namespace {
 
 const char kBanner[] = ":/images/CreateProjectWizard/banner.png";
@@ -32,6 +34,13 @@ QLabel* wrappedLabel(const QString& text, QWidget* parent)
     return label;
 }
 
+// The first and the last page: a title and the watermark.
+void setWatermarkTitle(QWizardPage* page, const QString& title)
+{
+    page->setTitle(title);
+    page->setPixmap(QWizard::WatermarkPixmap, QPixmap(QString::fromLatin1(kWatermark)));
+}
+
 QLineEdit* displayEdit(QWidget* parent)
 {
     auto* edit = new QLineEdit(parent);
@@ -39,13 +48,14 @@ QLineEdit* displayEdit(QWidget* parent)
     return edit;
 }
 
-// A row: stretch, label, spin box, spacing of 160.
-QHBoxLayout* spinRow(const QString& text, QSpinBox* spin, QWidget* parent)
+// A row: stretch, label, the widgets, spacing of 160.
+QHBoxLayout* paddedRow(const QString& text, std::initializer_list<QWidget*> widgets, QWidget* parent)
 {
     auto* row = new QHBoxLayout;
     row->addStretch();
     row->addWidget(new QLabel(text, parent));
-    row->addWidget(spin);
+    for (QWidget* widget : widgets)
+        row->addWidget(widget);
     row->addSpacing(160);
     return row;
 }
@@ -56,19 +66,6 @@ QSpinBox* spinBox(int low, int high, int value, QWidget* parent)
     spin->setRange(low, high);
     spin->setValue(value);
     return spin;
-}
-
-// Information, the volume count and a note: the top of the two volume pages.
-QVBoxLayout* volumePageLayout(QWidget* page, QLabel* info, QSpinBox* volumes, QLabel* note)
-{
-    auto* layout = new QVBoxLayout(page);
-    layout->addWidget(info);
-    layout->addSpacing(10);
-    layout->addLayout(spinRow(QStringLiteral("Number of volumes:"), volumes, page));
-    layout->addSpacing(30);
-    layout->addWidget(note);
-    layout->addSpacing(10);
-    return layout;
 }
 
 // Asks for a count, or proposes the estimated one (-1: none).
@@ -108,8 +105,7 @@ const QString kDirectionsEstimated = QStringLiteral(
 
 IntroPage::IntroPage(QWidget* parent) : QWizardPage(parent)
 {
-    setTitle(QStringLiteral("Welcome to the Create Project Wizard!"));
-    setPixmap(QWizard::WatermarkPixmap, QPixmap(QString::fromLatin1(kWatermark)));
+    setWatermarkTitle(this, QStringLiteral("Welcome to the Create Project Wizard!"));
     label = wrappedLabel(
         QStringLiteral("<html><head></head><body><p>This wizard helps you creating a Cerebrix ZN project from your "
                        "original MRI data files. You may create one of four basic project types: <b>FMR</b>, "
@@ -408,7 +404,7 @@ NrOfSlicesPage::NrOfSlicesPage(QWidget* parent) : QWizardPage(parent)
     m_layout = new QVBoxLayout(this);
     m_layout->addWidget(infoLbl);
     m_layout->addSpacing(10);
-    m_layout->addLayout(spinRow(QStringLiteral("Number of slices:"), nrOfSlicesSpinBox, this));
+    m_layout->addLayout(paddedRow(QStringLiteral("Number of slices:"), {nrOfSlicesSpinBox}, this));
 }
 
 void NrOfSlicesPage::initializePage()
@@ -433,21 +429,33 @@ int NrOfSlicesPage::nextId() const
     return wizardPageAfterSlices(static_cast<const CreateProjectWzd*>(wizard())->projectType);
 }
 
-NrOfVolumesPage::NrOfVolumesPage(QWidget* parent) : QWizardPage(parent)
+VolumeCountPage::VolumeCountPage(const QString& title, const QString& note, QWidget* parent) : QWizardPage(parent)
 {
-    setTitle(QStringLiteral("Number of Volumes"));
+    setTitle(title);
     setSubTitle(QStringLiteral("How many volumes have been scanned?"));
     infoLbl = wrappedLabel(QString(), this);
     nrOfVolumesSpinBox = spinBox(1, 10000, 1, this);
-    noteLbl = wrappedLabel(
-        QStringLiteral("Note: The first volume scans of a functional run have very high intensity values (T1 "
-                       "saturation). It is therefore recommended to skip a few volumes (e.g. 2 - 4). Cerebrix ZN "
-                       "still uses the first volume for display, since it holds more anatomical information."),
-        this);
+    noteLbl = wrappedLabel(note, this);
+    m_layout = new QVBoxLayout(this);
+    m_layout->addWidget(infoLbl);
+    m_layout->addSpacing(10);
+    m_layout->addLayout(paddedRow(QStringLiteral("Number of volumes:"), {nrOfVolumesSpinBox}, this));
+    m_layout->addSpacing(30);
+    m_layout->addWidget(noteLbl);
+    m_layout->addSpacing(10);
+}
+
+NrOfVolumesPage::NrOfVolumesPage(QWidget* parent)
+    : VolumeCountPage(
+          QStringLiteral("Number of Volumes"),
+          QStringLiteral("Note: The first volume scans of a functional run have very high intensity values (T1 "
+                         "saturation). It is therefore recommended to skip a few volumes (e.g. 2 - 4). Cerebrix ZN "
+                         "still uses the first volume for display, since it holds more anatomical information."),
+          parent)
+{
     nrOfVolumesToSkipSpinBox = spinBox(0, 10000, 2, this);
-    auto* layout = volumePageLayout(this, infoLbl, nrOfVolumesSpinBox, noteLbl);
-    layout->addLayout(spinRow(QStringLiteral("Number of volumes to skip:"), nrOfVolumesToSkipSpinBox, this));
-    layout->addStretch();
+    m_layout->addLayout(paddedRow(QStringLiteral("Number of volumes to skip:"), {nrOfVolumesToSkipSpinBox}, this));
+    m_layout->addStretch();
 }
 
 void NrOfVolumesPage::initializePage()
@@ -475,31 +483,21 @@ bool NrOfVolumesPage::validatePage()
     return false;
 }
 
-NrOfDirectionVolumesPage::NrOfDirectionVolumesPage(QWidget* parent) : QWizardPage(parent)
+NrOfDirectionVolumesPage::NrOfDirectionVolumesPage(QWidget* parent)
+    : VolumeCountPage(
+          QStringLiteral("Number of Direction Volumes"),
+          QStringLiteral("Note: If a GRB file has been made before for the same series of gradient directions, you "
+                         "may select it below. The entry may also stay blank: directions and b values can be "
+                         "specified later in the \"DMR Properties\" dialog."),
+          parent)
 {
-    setTitle(QStringLiteral("Number of Direction Volumes"));
-    setSubTitle(QStringLiteral("How many volumes have been scanned?"));
-    infoLbl = wrappedLabel(QString(), this);
-    nrOfVolumesSpinBox = spinBox(1, 10000, 1, this);
-    noteLbl = wrappedLabel(
-        QStringLiteral("Note: If a GRB file has been made before for the same series of gradient directions, you may "
-                       "select it below. The entry may also stay blank: directions and b values can be specified "
-                       "later in the \"DMR Properties\" dialog."),
-        this);
     gradientsFileEd = new QLineEdit(this);
     gradientsFileEd->setReadOnly(true);
     browseBtn = new QPushButton(QStringLiteral("Browse..."), this);
     registerField(QStringLiteral("GradientsFile"), gradientsFileEd);
     connect(browseBtn, &QPushButton::clicked, this, &NrOfDirectionVolumesPage::browseGradientsFile);
-    auto* gradientRow = new QHBoxLayout;
-    gradientRow->addStretch();
-    gradientRow->addWidget(new QLabel(QStringLiteral("Gradient direction file:"), this));
-    gradientRow->addWidget(gradientsFileEd);
-    gradientRow->addWidget(browseBtn);
-    gradientRow->addSpacing(160);
-    auto* layout = volumePageLayout(this, infoLbl, nrOfVolumesSpinBox, noteLbl);
-    layout->addLayout(gradientRow);
-    layout->addStretch();
+    m_layout->addLayout(paddedRow(QStringLiteral("Gradient direction file:"), {gradientsFileEd, browseBtn}, this));
+    m_layout->addStretch();
 }
 
 void NrOfDirectionVolumesPage::initializePage()
@@ -520,8 +518,7 @@ void NrOfDirectionVolumesPage::browseGradientsFile()
 
 ConclusionPage::ConclusionPage(QWidget* parent) : QWizardPage(parent)
 {
-    setTitle(QStringLiteral("Summary"));
-    setPixmap(QWizard::WatermarkPixmap, QPixmap(QString::fromLatin1(kWatermark)));
+    setWatermarkTitle(this, QStringLiteral("Summary"));
     infoLbl = wrappedLabel(
         QStringLiteral("All required information has been provided. You may choose a \"Target folder\" below to "
                        "place the project files elsewhere than the original data. After clicking \"Finish\", "

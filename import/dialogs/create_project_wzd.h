@@ -117,7 +117,23 @@ private:
     bool m_philipsRowsAdded = false;
 };
 
-class NrOfVolumesPage : public QWizardPage
+// What the two volume pages share: information, the volume count and a
+// note; each adds its own rows to the layout below the note.
+class VolumeCountPage : public QWizardPage
+{
+    Q_OBJECT
+
+public:
+    QLabel* infoLbl = nullptr;
+    QSpinBox* nrOfVolumesSpinBox = nullptr;
+    QLabel* noteLbl = nullptr;
+
+protected:
+    VolumeCountPage(const QString& title, const QString& note, QWidget* parent);
+    QVBoxLayout* m_layout = nullptr;
+};
+
+class NrOfVolumesPage : public VolumeCountPage
 {
     Q_OBJECT
 
@@ -128,13 +144,10 @@ public:
     // Refuses to go on while no volume would be left after skipping.
     bool validatePage() override;
 
-    QLabel* infoLbl = nullptr;
-    QSpinBox* nrOfVolumesSpinBox = nullptr;
-    QLabel* noteLbl = nullptr;
     QSpinBox* nrOfVolumesToSkipSpinBox = nullptr;
 };
 
-class NrOfDirectionVolumesPage : public QWizardPage
+class NrOfDirectionVolumesPage : public VolumeCountPage
 {
     Q_OBJECT
 
@@ -142,9 +155,6 @@ public:
     explicit NrOfDirectionVolumesPage(QWidget* parent = nullptr);
     void initializePage() override;
 
-    QLabel* infoLbl = nullptr;
-    QSpinBox* nrOfVolumesSpinBox = nullptr;
-    QLabel* noteLbl = nullptr;
     QLineEdit* gradientsFileEd = nullptr;
     QPushButton* browseBtn = nullptr;
 

@@ -205,6 +205,105 @@ TEST(SeriesFiles, NumberedNamesCountSkippedVolumesOnce)
     EXPECT_EQ(anatomicalSeriesImage(list.s, list.run, -1).listIndex, 5);
 }
 
+// Anatomical and slice-image stacks share the naming rule but differ in
+// the bare MA name, in which formats keep one list file for every slice and
+// in the raw image they read: prefix "anat", delimiter "_x", extension
+// "img", three digits, first number 1, slice 2.
+TEST(SeriesFiles, StackSlicesAreNamedAndLoadedPerFormat)
+{
+    enum Stack { Anatomical, SliceImage };
+    struct Case {
+        Stack stack;
+        const char* format;
+        bool user;
+        const char* name;   // numbered naming
+        ImageLoad::Kind kind;
+        int fileHeader, dataType, imageIndex;
+        bool big;
+        int listOffset;     // sorted-list naming: entry of slice 2 after the first
+    };
+    const int i16 = ForeignPixelType::Int16;
+    const Case cases[] = {
+        {Anatomical, "MA", true, "anat003", ImageLoad::Kind::Foreign, 0, i16, 0, false, 2},
+        {SliceImage, "MA", true, "anat.003", ImageLoad::Kind::Foreign, 128, 3, 0, false, 2},
+        {Anatomical, "DCMPI", false, "anat003", ImageLoad::Kind::Dicom, 0, i16, 0, false, 2},
+        {Anatomical, "GE_MR", false, "anat_003.img", ImageLoad::Kind::Foreign, 7904, i16, 0, true, 2},
+        {SliceImage, "GE_MR", false, "anat_003.img", ImageLoad::Kind::Foreign, 7904, i16, 0, true, 2},
+        {Anatomical, "GE_I", false, "anat_x003.img", ImageLoad::Kind::Foreign, 7904, i16, 0, true, 2},
+        {SliceImage, "GE_I", false, "anat_x003.img", ImageLoad::Kind::Foreign, 7904, i16, 0, true, 2},
+        {Anatomical, "SIEMENS", false, "anat_x003.img", ImageLoad::Kind::Ima, 0, i16, 0, false, 2},
+        {SliceImage, "SIEMENS", false, "anat_x003.img", ImageLoad::Kind::Ima, 0, i16, 0, false, 2},
+        {Anatomical, "BSHORT", false, "anat.img", ImageLoad::Kind::Foreign, 0, i16, 2, true, 0},
+        {SliceImage, "BSHORT", false, "anat.img", ImageLoad::Kind::Foreign, 0, i16, 2, true, 0},
+        {Anatomical, "ANALYZE", false, "anat.img", ImageLoad::Kind::Foreign, 0, 4, 2, true, 0},
+        {SliceImage, "ANALYZE", false, "anat.img", ImageLoad::Kind::Foreign, 0, i16, 2, true, 0},
+        {Anatomical, "MYRAW", true, "anat_x003.img", ImageLoad::Kind::Foreign, 128, 3, 0, false, 2},
+        {SliceImage, "MYRAW", true, "anat_x003.img", ImageLoad::Kind::Foreign, 128, 3, 0, false, 2},
+        {Anatomical, "DICOM", false, "anat_x003.img", ImageLoad::Kind::Dicom, 0, i16, 0, false, 2},
+        {SliceImage, "DICOM", false, "anat_x003.img", ImageLoad::Kind::Dicom, 0, i16, 0, false, 2},
+    };
+    for (const Case& c : cases) {
+        ProjectCreationSettings s;
+        s.createSourceFormat = QLatin1String(c.format);
+        s.createNrOfSlices = 4;
+        s.createFileNamePrefix = QStringLiteral("anat");
+        s.createDelimiter = QStringLiteral("_x");
+        s.createFileExtension = QStringLiteral("img");
+        s.createFileNumberDigits = 3;
+        s.createImageRows = 20;
+        s.createImageColumns = 30;
+        s.createBigEndian = true;
+        s.createBytesPerPixel = 4;
+        CreationRun run;
+        run.namingScheme = 1;
+        run.firstSliceNumber = 1;
+        run.listFolder = QStringLiteral("/src/");
+        run.isUserFormat = c.user;
+        run.uff.uffFileHeaderBytes = 128;
+        run.uff.uffDataType = 2;
+        const auto image = [&] {
+            return c.stack == Anatomical ? anatomicalSeriesImage(s, run, 2) : sliceImageSeriesImage(s, run, 2);
+        };
+        const std::string label = std::string(c.stack == Anatomical ? "anatomical " : "slice image ") + c.format;
+        SeriesImage im = image();
+        ASSERT_TRUE(im.ok) << label << ": " << im.why.toStdString();
+        EXPECT_EQ(im.load.file, QStringLiteral("/src/") + QLatin1String(c.name)) << label;
+        EXPECT_EQ(im.load.kind, c.kind) << label;
+        if (c.kind == ImageLoad::Kind::Foreign) {
+            EXPECT_EQ(im.load.rows, 20) << label;
+            EXPECT_EQ(im.load.columns, 30) << label;
+            EXPECT_EQ(im.load.fileHeaderBytes, c.fileHeader) << label;
+            EXPECT_EQ(im.load.dataType, c.dataType) << label;
+            EXPECT_EQ(im.load.imageIndex, c.imageIndex) << label;
+            EXPECT_EQ(im.load.bigEndian, c.big) << label;
+        }
+        if (c.kind == ImageLoad::Kind::Dicom) {
+            EXPECT_EQ(im.load.frameIndex, -1) << label;
+        }
+
+        run.namingScheme = 4;
+        run.sourceFileList = listOf(8);
+        run.firstFileIndex = 3;
+        im = image();
+        ASSERT_TRUE(im.ok) << label << ": " << im.why.toStdString();
+        EXPECT_EQ(im.listIndex, 3 + c.listOffset) << label;
+    }
+
+    // One multi-slice DICOM file holds an anatomical stack (frame = slice);
+    // slice-image stacks keep a file per slice; ANALYZE slice files are
+    // single files for an anatomical stack only.
+    Series dicom("DICOM", 4, 1, 8, 3);
+    dicom.s.createDicomLayout = 2;
+    EXPECT_EQ(anatomicalSeriesImage(dicom.s, dicom.run, 2).listIndex, 3);
+    EXPECT_EQ(anatomicalSeriesImage(dicom.s, dicom.run, 2).load.frameIndex, 2);
+    EXPECT_EQ(sliceImageSeriesImage(dicom.s, dicom.run, 2).listIndex, 5);
+    Series analyze("ANALYZE", 4, 1, 8, 3);
+    analyze.s.createAnalyzeSliceFiles = true;
+    EXPECT_EQ(anatomicalSeriesImage(analyze.s, analyze.run, 2).listIndex, 5);
+    EXPECT_EQ(anatomicalSeriesImage(analyze.s, analyze.run, 2).load.imageIndex, 0);
+    EXPECT_EQ(sliceImageSeriesImage(analyze.s, analyze.run, 2).listIndex, 3);
+}
+
 class CreationFolderTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -489,6 +588,60 @@ TEST_F(FakeCreationTest, SkipVolumesEntryFillsTheSettings)
     EXPECT_TRUE(doc.createBigEndian);
     EXPECT_EQ(g_CreateNamingScheme, 4);
     EXPECT_TRUE(outFiles().isEmpty());
+}
+
+// The first file is 3 x 2 pixels, every other 2 x 2.
+class SizeChangingLoader final : public CreationImageLoader {
+public:
+    bool load(CerebrixZnDoc& doc, const ImageLoad& im) override
+    {
+        doc.ResolutionX = QFileInfo(im.file).fileName() == QLatin1String("img-00") ? 3 : 2;
+        doc.ResolutionY = 2;
+        doc.ImportBuffer.assign(size_t(doc.ResolutionX) * 2, 7);
+        return true;
+    }
+};
+
+TEST_F(FakeCreationTest, EveryKindRefusesAnImageOfAnotherSizeAndTooFewFiles)
+{
+    struct Case {
+        bool fmr, vmr, amr;
+        const char* message;   // after the path of the second file read
+    };
+    const Case cases[] = {
+        {true, false, false, "/img-04\" has 2 x 2 pixels, the series 3 x 2."},
+        {false, true, false, "/img-01\" has 2 x 2 pixels, the first slice 3 x 2."},
+        {false, false, true, "/img-01\" has 2 x 2 pixels, the first image 3 x 2."},
+    };
+    SizeChangingLoader sizes;
+    for (const Case& c : cases) {
+        doc.createFMR = c.fmr;
+        doc.createVMR = c.vmr;
+        doc.createAMR = c.amr;
+        rec.clear();
+        EXPECT_FALSE(createProjectWith(doc, false, sizes));
+        const QString text = rec.lastMessageText();
+        EXPECT_TRUE(text.startsWith(QLatin1String("ERROR: Image \"")) && text.endsWith(QLatin1String(c.message)))
+            << text.toStdString();
+        EXPECT_TRUE(outFiles().isEmpty());
+    }
+
+    doc.createNrOfSlices = 13;   // the folder holds 12 images
+    const Case tooFew[] = {
+        {false, true, false, "ERROR: Too few source files: the volume needs 13 files from \"img-00\" on, the folder "
+                             "holds 12."},
+        {false, false, true, "ERROR: Too few source files: the project needs 13 files from \"img-00\" on, the folder "
+                             "holds 12."},
+    };
+    for (const Case& c : tooFew) {
+        doc.createFMR = c.fmr;
+        doc.createVMR = c.vmr;
+        doc.createAMR = c.amr;
+        rec.clear();
+        EXPECT_FALSE(createProjectWith(doc, false, loader));
+        EXPECT_EQ(rec.lastMessageText(), QLatin1String(c.message));
+        EXPECT_TRUE(loader.calls.empty());
+    }
 }
 
 TEST_F(FakeCreationTest, SliceImageProjectsMakeOneImageEachAndNoFile)

@@ -911,6 +911,25 @@ void CerebrixZnView::keyPressEvent(QKeyEvent* event)
     const auto raise = [](float& v, float step) { v = std::min(v + step, 1.0f); };
     const auto lower = [](float& v, float step) { v = std::max(v - step, 0.0f); };
     const bool hasSecondary = !d.SecondaryVMRData.empty();
+    // One voxel back (not below 0) or on (not past size - 1) along a cross axis.
+    const auto crossBack = [this](float& c) {
+        c = std::max(c - 1.0f, 0.0f);
+        crossMoved();
+    };
+    const auto crossOn = [this](float& c, int size) {
+        c = std::min(c + 1.0f, float(size - 1));
+        crossMoved();
+    };
+    // A display switch that needs the secondary volume: toggled with one, off without.
+    const auto secondarySwitch = [&](bool& on) {
+        if (!hasSecondary) {
+            on = false;
+            return;
+        }
+        on = !on;
+        updateTitle();
+        slotDocumentChangedRepaint();
+    };
 
     if (g_CtrlKey && g_ShiftKey) {
         if (d.transparentDisplay)
@@ -974,51 +993,33 @@ void CerebrixZnView::keyPressEvent(QKeyEvent* event)
         return;
     }
     if (g_ShiftKey) {
-        if (key == Qt::Key_Up) {
-            d.CrossX = std::max(d.CrossX - 1.0f, 0.0f);
-            crossMoved();
-        } else if (key == Qt::Key_Down) {
-            d.CrossX = std::min(d.CrossX + 1.0f, float(d.ResolutionX - 1));
-            crossMoved();
-        } else if (key == Qt::Key_G && g_SliceViewHooks.growRegion) {
+        if (key == Qt::Key_Up)
+            crossBack(d.CrossX);
+        else if (key == Qt::Key_Down)
+            crossOn(d.CrossX, d.ResolutionX);
+        else if (key == Qt::Key_G && g_SliceViewHooks.growRegion) {
             g_SliceViewHooks.growRegion(&d);
         }
         return;
     }
     switch (key) {
     case Qt::Key_Up:
-        d.CrossY = std::max(d.CrossY - 1.0f, 0.0f);
-        crossMoved();
+        crossBack(d.CrossY);
         break;
     case Qt::Key_Down:
-        d.CrossY = std::min(d.CrossY + 1.0f, float(d.ResolutionY - 1));
-        crossMoved();
+        crossOn(d.CrossY, d.ResolutionY);
         break;
     case Qt::Key_Left:
-        d.CrossZ = std::max(d.CrossZ - 1.0f, 0.0f);
-        crossMoved();
+        crossBack(d.CrossZ);
         break;
     case Qt::Key_Right:
-        d.CrossZ = std::min(d.CrossZ + 1.0f, float(d.DimZ - 1));
-        crossMoved();
+        crossOn(d.CrossZ, d.DimZ);
         break;
     case Qt::Key_F5:
-        if (hasSecondary) {
-            d.showTargetVolume = !d.showTargetVolume;
-            updateTitle();
-            slotDocumentChangedRepaint();
-        } else {
-            d.showTargetVolume = false;
-        }
+        secondarySwitch(d.showTargetVolume);
         break;
     case Qt::Key_F8:
-        if (hasSecondary) {
-            d.ShowSecondaryVMR = !d.ShowSecondaryVMR;
-            updateTitle();
-            slotDocumentChangedRepaint();
-        } else {
-            d.ShowSecondaryVMR = false;
-        }
+        secondarySwitch(d.ShowSecondaryVMR);
         break;
     case Qt::Key_F9:
         if (hasSecondary) {

@@ -7,11 +7,11 @@
 #include "document/document_kind.h"
 #include "foundation/feedback.h"
 #include "views/slice/cerebrix_zn_view.h"
+#include "views/slice/contrast_brightness_controls.h"
 #include "views/slice/contrast_targets.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSignalBlocker>
 
 #include <new>
 
@@ -33,19 +33,10 @@ bool canOpenIn(const QString& folder, const QString& name)
 ContrastBrightnessDlg::ContrastBrightnessDlg(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
     : ContrastBrightnessDlgBase(parent, name, modal, flags)
 {
-    connect(ContrastSlider, &QSlider::valueChanged, this, &ContrastBrightnessDlg::valueChangedContrastSlider);
-    connect(BrightnessSlider, &QSlider::valueChanged, this, &ContrastBrightnessDlg::valueChangedBrightnessSlider);
-    connect(ContrastSpinBox, &QSpinBox::valueChanged, this, &ContrastBrightnessDlg::valueChangedContrastSpinBox);
-    connect(BrightnessSpinBox, &QSpinBox::valueChanged, this, &ContrastBrightnessDlg::valueChangedBrightnessSpinBox);
-    connect(AdjustBtn, &QPushButton::clicked, this, &ContrastBrightnessDlg::adjustContrastBrightness);
-    connect(InvertBtn, &QPushButton::clicked, this, &ContrastBrightnessDlg::invertIntensities);
-    connect(DefaultsBtn, &QPushButton::clicked, this, &ContrastBrightnessDlg::setDefaultValues);
-    connect(OkBtn, &QPushButton::clicked, this, &QDialog::accept);
-    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+    connectContrastBrightnessDlg(this);
     connect(UseCurrentFMRRBtn, &QRadioButton::clicked, this, &ContrastBrightnessDlg::useCurrentAMRFMR);
     connect(UseLinkedFMRRBtn, &QRadioButton::clicked, this, &ContrastBrightnessDlg::useLinkedAMRFMR);
     connect(UseLinkedAMRRBtn, &QRadioButton::clicked, this, &ContrastBrightnessDlg::useLinkedAMR);
-    ApplyImmediatelyChkBx->setChecked(true);
 }
 
 ContrastBrightnessDlg::~ContrastBrightnessDlg()
@@ -175,13 +166,7 @@ void ContrastBrightnessDlg::adjustContrastBrightness()
 
 void ContrastBrightnessDlg::setContrastBrightnessSlidersSpinBoxes()
 {
-    {
-        const QSignalBlocker b1(ContrastSlider), b2(BrightnessSlider), b3(ContrastSpinBox), b4(BrightnessSpinBox);
-        ContrastSlider->setValue(g_DefaultContrast);
-        BrightnessSlider->setValue(g_DefaultBrightness);
-        ContrastSpinBox->setValue(g_DefaultContrast);
-        BrightnessSpinBox->setValue(g_DefaultBrightness);
-    }
+    showContrastBrightness(contrastBrightnessControls(*this), g_DefaultContrast, g_DefaultBrightness);
     adjustContrastBrightness();
 }
 
@@ -195,34 +180,6 @@ void ContrastBrightnessDlg::setDefaultValues()
 void ContrastBrightnessDlg::invertIntensities()
 {
     // Slice images are not inverted.
-}
-
-void ContrastBrightnessDlg::valueChangedContrastSlider(int value)
-{
-    setValueSilently(ContrastSpinBox, value);
-    if (ApplyImmediatelyChkBx->isChecked())
-        adjustContrastBrightness();
-}
-
-void ContrastBrightnessDlg::valueChangedBrightnessSlider(int value)
-{
-    setValueSilently(BrightnessSpinBox, value);
-    if (ApplyImmediatelyChkBx->isChecked())
-        adjustContrastBrightness();
-}
-
-void ContrastBrightnessDlg::valueChangedContrastSpinBox(int value)
-{
-    setValueSilently(ContrastSlider, value);
-    if (ApplyImmediatelyChkBx->isChecked())
-        adjustContrastBrightness();
-}
-
-void ContrastBrightnessDlg::valueChangedBrightnessSpinBox(int value)
-{
-    setValueSilently(BrightnessSlider, value);
-    if (ApplyImmediatelyChkBx->isChecked())
-        adjustContrastBrightness();
 }
 
 void ContrastBrightnessDlg::useCurrentAMRFMR()

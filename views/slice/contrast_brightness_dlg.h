@@ -54,10 +54,6 @@ public slots:
     void invertIntensities();
     void prepareSTCVolumeFromAMR();
     void adjustContrastBrightness();
-    void valueChangedContrastSlider(int value);
-    void valueChangedBrightnessSlider(int value);
-    void valueChangedContrastSpinBox(int value);
-    void valueChangedBrightnessSpinBox(int value);
     void useLinkedAMRFMR();
     void useCurrentAMRFMR();
     void useLinkedAMR();

@@ -4,9 +4,9 @@
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/feedback.h"
 #include "views/slice/cerebrix_zn_view.h"
+#include "views/slice/contrast_brightness_controls.h"
 
 #include <QCheckBox>
-#include <QSignalBlocker>
 
 #include <algorithm>
 #include <cmath>
@@ -24,17 +24,7 @@ ContrastBrightnessV16VMRDlg::ContrastBrightnessV16VMRDlg(QWidget* parent, const 
                                                          Qt::WindowFlags flags)
     : ContrastBrightnessV16VMRDlgBase(parent, name, modal, flags)
 {
-    using D = ContrastBrightnessV16VMRDlg;
-    connect(ContrastSlider, &QSlider::valueChanged, this, &D::valueChangedContrastSlider);
-    connect(BrightnessSlider, &QSlider::valueChanged, this, &D::valueChangedBrightnessSlider);
-    connect(ContrastSpinBox, &QSpinBox::valueChanged, this, &D::valueChangedContrastSpinBox);
-    connect(BrightnessSpinBox, &QSpinBox::valueChanged, this, &D::valueChangedBrightnessSpinBox);
-    connect(AdjustBtn, &QPushButton::clicked, this, &D::adjustContrastBrightness);
-    connect(InvertBtn, &QPushButton::clicked, this, &D::invertIntensities);
-    connect(DefaultsBtn, &QPushButton::clicked, this, &D::setDefaultValues);
-    connect(OkBtn, &QPushButton::clicked, this, &QDialog::accept);
-    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
-    ApplyImmediatelyChkBx->setChecked(true);
+    connectContrastBrightnessDlg(this);
     SaveV16ChkBx->setChecked(true);
 }
 
@@ -60,13 +50,7 @@ void ContrastBrightnessV16VMRDlg::initDlg()
 
 void ContrastBrightnessV16VMRDlg::setSlidersSpinBoxes()
 {
-    {
-        const QSignalBlocker b1(ContrastSlider), b2(BrightnessSlider), b3(ContrastSpinBox), b4(BrightnessSpinBox);
-        ContrastSlider->setValue(g_DefaultContrast);
-        BrightnessSlider->setValue(g_DefaultBrightness);
-        ContrastSpinBox->setValue(g_DefaultContrast);
-        BrightnessSpinBox->setValue(g_DefaultBrightness);
-    }
+    showContrastBrightness(contrastBrightnessControls(*this), g_DefaultContrast, g_DefaultBrightness);
     adjustContrastBrightness();
 }
 
@@ -127,34 +111,6 @@ void ContrastBrightnessV16VMRDlg::setDefaultValues()
     g_DefaultContrast = 50;
     g_DefaultBrightness = 50;
     setSlidersSpinBoxes();
-}
-
-void ContrastBrightnessV16VMRDlg::valueChangedContrastSlider(int value)
-{
-    setValueSilently(ContrastSpinBox, value);
-    if (ApplyImmediatelyChkBx->isChecked())
-        adjustContrastBrightness();
-}
-
-void ContrastBrightnessV16VMRDlg::valueChangedBrightnessSlider(int value)
-{
-    setValueSilently(BrightnessSpinBox, value);
-    if (ApplyImmediatelyChkBx->isChecked())
-        adjustContrastBrightness();
-}
-
-void ContrastBrightnessV16VMRDlg::valueChangedContrastSpinBox(int value)
-{
-    setValueSilently(ContrastSlider, value);
-    if (ApplyImmediatelyChkBx->isChecked())
-        adjustContrastBrightness();
-}
-
-void ContrastBrightnessV16VMRDlg::valueChangedBrightnessSpinBox(int value)
-{
-    setValueSilently(BrightnessSlider, value);
-    if (ApplyImmediatelyChkBx->isChecked())
-        adjustContrastBrightness();
 }
 
 // The 16-bit window over an anatomical document: a document without its own

@@ -51,10 +51,6 @@ public slots:
     void adjustContrastBrightness();
     void invertIntensities();
     void setDefaultValues();
-    void valueChangedContrastSlider(int value);
-    void valueChangedBrightnessSlider(int value);
-    void valueChangedContrastSpinBox(int value);
-    void valueChangedBrightnessSpinBox(int value);
 
 private:
     bool hasVolume() const;

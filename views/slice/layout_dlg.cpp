@@ -9,16 +9,6 @@
 
 #include <QSignalBlocker>
 
-namespace {
-
-void setBlocked(QSpinBox* box, int value)
-{
-    const QSignalBlocker block(box);
-    box->setValue(value);
-}
-
-}   // namespace
-
 LayoutDlg::LayoutDlg(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
     : LayoutDlgBase(parent, name, modal, flags)
 {
@@ -43,11 +33,11 @@ void LayoutDlg::setDocValues(bool zoomDisabled)
     ShowThresholdInfoChkBx->setChecked(d.showStatisticsThreshold);
     ShowBordersChkBx->setChecked(d.showBordersBetweenSlices);
     ShowSliceNumbersChkBx->setChecked(d.showSliceNumbers);
-    setBlocked(ZoomLevelSpinBox, d.LayoutZoomLevel);
+    setValueSilently(ZoomLevelSpinBox, d.LayoutZoomLevel);
     const bool zoomed = d.EnlargedSlice >= 0;
     ZoomedSingleSliceChkBx->setChecked(zoomed);
-    setBlocked(RowsSpinBox, zoomed ? d.SavedLayoutNRows : d.LayoutNRows);
-    setBlocked(ColumnsSpinBox, zoomed ? d.SavedLayoutNColumns : d.LayoutNColumns);
+    setValueSilently(RowsSpinBox, zoomed ? d.SavedLayoutNRows : d.LayoutNRows);
+    setValueSilently(ColumnsSpinBox, zoomed ? d.SavedLayoutNColumns : d.LayoutNColumns);
     RowsSpinBox->setEnabled(!zoomed);
     ColumnsSpinBox->setEnabled(!zoomed);
     if (isDocumentKind(ext, DocumentKind::VMR)) {
@@ -156,7 +146,7 @@ void LayoutDlg::showZoomedSingleSlice()
     const bool on = ZoomedSingleSliceChkBx->isChecked();
     setZoomedSingleSlice(*m_doc, on, FirstSliceSpinBox->value());
     if (!on)
-        setBlocked(FirstSliceSpinBox, 1);
+        setValueSilently(FirstSliceSpinBox, 1);
     RowsSpinBox->setEnabled(!on);
     ColumnsSpinBox->setEnabled(!on);
     rebuildView();

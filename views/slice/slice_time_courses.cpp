@@ -11,6 +11,7 @@
 #include "document/cerebrix_zn_doc.h"
 #include "document/document_kind.h"
 #include "foundation/feedback.h"
+#include "foundation/form_dialog_base.h"
 #include "plots/time_course_plot_dlg.h"
 #include "plots/time_course_plot_hooks.h"
 #include "views/slice/region_time_course.h"
@@ -61,14 +62,8 @@ void storeRegion(CerebrixZnDoc& d, std::vector<ClusterVoxel> voxels, bool asNew)
 // Refreshes the controls of a window whose curves changed in place.
 void refreshReusedWindow(TimeCoursePlotDlg& w)
 {
-    {
-        const QSignalBlocker block(w.m_CurrentTC);
-        w.m_CurrentTC->setValue(w.nrOfCurves);
-    }
-    {
-        const QSignalBlocker block(w.m_LastTime);
-        w.m_LastTime->setValue(w.nrOfTimePoints);
-    }
+    setValueSilently(w.m_CurrentTC, w.nrOfCurves);
+    setValueSilently(w.m_LastTime, w.nrOfTimePoints);
     w.m_NRTCsLbl->setText(QString::asprintf("/%i", w.nrOfCurves));
     if (w.nrOfCurves > 1)
         w.m_AverageTCs->setChecked(true);

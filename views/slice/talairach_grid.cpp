@@ -37,6 +37,12 @@ private:
     int m_row;
 };
 
+const char* const kLetters[] = {"A", "B", "C", "D"};
+const char* const kLettersAfterE[] = {"F", "G", "H", "I"};
+const char* const kSides[] = {"d", "c", "b", "a", "a", "b", "c", "d"};
+
+enum class Parts { Rows, Columns };
+
 struct Builder {
     TalairachGrid grid;
     const TalairachGridInput& in;
@@ -47,26 +53,53 @@ struct Builder {
         grid.lines.push_back(GridLine{QLineF(x1, y1, x2, y2), pen});
     }
     void label(const QString& t, int x, int y) { grid.labels.push_back(GridLabel{t, QPoint(x, y)}); }
+    // Baseline of a label row above the top edge.
+    int above(double top) const { return cut(top - h / 2 + 3 * sc); }
     // Lines at u + i (v - u) / k, i = 1 .. k - 1, across from a to b.
-    void horizontalParts(double u, double v, int k, double a, double b)
+    void parts(Parts kind, double u, double v, int k, double a, double b)
     {
         for (int i = 1; i < k; ++i) {
-            const double y = u + i * (v - u) / k;
-            line(a, y, b, y, GridPen::Grid);
+            const double t = u + i * (v - u) / k;
+            if (kind == Parts::Rows)
+                line(a, t, b, t, GridPen::Grid);
+            else
+                line(t, a, t, b, GridPen::Grid);
         }
     }
-    void verticalParts(double u, double v, int k, double a, double b)
+    // The box of a plane with z across, from the RP to the LP column: top,
+    // bottom, RP and LP edges.
+    void zBox(double rp, double lp, double top, double bottom)
     {
-        for (int i = 1; i < k; ++i) {
-            const double x = u + i * (v - u) / k;
-            line(x, a, x, b, GridPen::Grid);
-        }
+        line(rp, top, lp, top, GridPen::Box);
+        line(rp, bottom, lp, bottom, GridPen::Box);
+        line(rp, top, rp, bottom, GridPen::Box);
+        line(lp, top, lp, bottom, GridPen::Box);
+    }
+    // Rows across from a to b: eighths from top to the AC line numbered 1 to
+    // 8, quarters from there to the bottom numbered 9 to 12 from the PC line
+    // down; the numbers stand at b + 5.
+    void numberedRows(double top, double ac, double bottom, double pc, double a, double b)
+    {
+        double d = (ac - top) / 8;
+        parts(Parts::Rows, top, ac, 8, a, b);
+        for (int i = 0; i < 8; ++i)
+            label(QString::number(i + 1), cut(b + 5), cut(top + (i + 0.5) * d + h2));
+        d = (bottom - ac) / 4;
+        parts(Parts::Rows, ac, bottom, 4, a, b);
+        for (int i = 0; i < 4; ++i)
+            label(QString::number(i + 9), cut(b + 5), cut(pc + (i + 0.5) * d + h2));
+    }
+    // Eighths from the LP to the RP column lettered d c b a a b c d above
+    // the top edge.
+    void sideColumns(double lp, double rp, double top, double bottom)
+    {
+        const double d = (rp - lp) / 8;
+        parts(Parts::Columns, lp, rp, 8, top, bottom);
+        for (int i = 0; i < 8; ++i)
+            label(QLatin1String(kSides[i]), cut(lp + (i + 0.5) * d - wa / 2), above(top));
     }
 };
 
-const char* const kLetters[] = {"A", "B", "C", "D"};
-const char* const kLettersAfterE[] = {"F", "G", "H", "I"};
-const char* const kSides[] = {"d", "c", "b", "a", "a", "b", "c", "d"};
 
 void sagittal(Builder& b, const PlaneMap& p, const TalairachLandmarks& l)
 {
@@ -83,22 +116,15 @@ void sagittal(Builder& b, const PlaneMap& p, const TalairachLandmarks& l)
     b.line(PCx, IPy, PCx, SPy, GridPen::Box);
     if (!b.in.full)
         return;
-    double d = (ACy - SPy) / 8;
-    b.horizontalParts(SPy, ACy, 8, APx, PPx);
-    for (int i = 0; i < 8; ++i)
-        b.label(QString::number(i + 1), cut(PPx + 5), cut(SPy + (i + 0.5) * d + b.h2));
-    d = (IPy - ACy) / 4;
-    b.horizontalParts(ACy, IPy, 4, APx, PPx);
-    for (int i = 0; i < 4; ++i)
-        b.label(QString::number(i + 9), cut(PPx + 5), cut(PCy + (i + 0.5) * d + b.h2));
-    const int top = cut(SPy - b.h / 2 + 3 * b.sc);
-    d = (ACx - APx) / 4;
-    b.verticalParts(APx, ACx, 4, SPy, IPy);
+    b.numberedRows(SPy, ACy, IPy, PCy, APx, PPx);
+    const int top = b.above(SPy);
+    double d = (ACx - APx) / 4;
+    b.parts(Parts::Columns, APx, ACx, 4, SPy, IPy);
     for (int i = 0; i < 4; ++i)
         b.label(QLatin1String(kLetters[i]), cut(APx + (i + 0.5) * d - b.wA / 2), top);
     b.label(QStringLiteral("E"), cut(ACx + (PCx - ACx) / 2 - b.wA / 2), top);
     d = (PPx - PCx) / 4;
-    b.verticalParts(PCx, PPx, 4, SPy, IPy);
+    b.parts(Parts::Columns, PCx, PPx, 4, SPy, IPy);
     for (int i = 0; i < 4; ++i)
         b.label(QLatin1String(kLettersAfterE[i]), cut(PCx + i * d + cut(d / 2) - b.wA / 2), top);
 }
@@ -110,26 +136,20 @@ void transversal(Builder& b, const PlaneMap& p, const TalairachLandmarks& l)
     auto X = [&](int v) { return p.at(float(v), 0, 0).y(); };
     const double RPz = Z(l.talRP.z), LPz = Z(l.talLP.z), ACz = Z(l.talAC.z);
     const double APx = X(l.talAP.x), PPx = X(l.talPP.x), ACx = X(l.talAC.x), PCx = X(l.talPC.x);
-    b.line(RPz, APx, LPz, APx, GridPen::Box);
-    b.line(RPz, PPx, LPz, PPx, GridPen::Box);
-    b.line(RPz, APx, RPz, PPx, GridPen::Box);
-    b.line(LPz, APx, LPz, PPx, GridPen::Box);
+    b.zBox(RPz, LPz, APx, PPx);
     b.line(RPz, ACx, LPz, ACx, GridPen::Box);
     b.line(RPz, PCx, LPz, PCx, GridPen::Box);
     b.line(ACz, APx, ACz, PPx, GridPen::Box);
     if (!b.in.full)
         return;
-    double d = (RPz - LPz) / 8;
-    b.verticalParts(LPz, RPz, 8, APx, PPx);
-    for (int i = 0; i < 8; ++i)
-        b.label(QLatin1String(kSides[i]), cut(LPz + (i + 0.5) * d - b.wa / 2), cut(APx - b.h / 2 + 3 * b.sc));
-    d = (ACx - APx) / 4;
-    b.horizontalParts(APx, ACx, 4, LPz, RPz);
+    b.sideColumns(LPz, RPz, APx, PPx);
+    double d = (ACx - APx) / 4;
+    b.parts(Parts::Rows, APx, ACx, 4, LPz, RPz);
     for (int i = 0; i < 4; ++i)
         b.label(QLatin1String(kLetters[i]), cut(RPz + 5), cut(APx + i * d + cut(d / 2) + b.h2));
     b.label(QStringLiteral("E"), cut(RPz + 5), cut(ACx + (PCx - ACx) / 2 + b.h2));
     d = (PPx - PCx) / 4;
-    b.horizontalParts(PCx, PPx, 4, LPz, RPz);
+    b.parts(Parts::Rows, PCx, PPx, 4, LPz, RPz);
     for (int i = 0; i < 4; ++i)
         b.label(QLatin1String(kLettersAfterE[i]), cut(RPz + 5), cut(PCx + i * d + cut(d / 2) + b.h2));
 }
@@ -141,26 +161,13 @@ void coronal(Builder& b, const PlaneMap& p, const TalairachLandmarks& l)
     auto Y = [&](int v) { return p.at(0, float(v), 0).y(); };
     const double RPz = Z(l.talRP.z), LPz = Z(l.talLP.z), ACz = Z(l.talAC.z);
     const double SPy = Y(l.talSP.y), IPy = Y(l.talIP.y), ACy = Y(l.talAC.y), PCy = Y(l.talPC.y);
-    b.line(RPz, SPy, LPz, SPy, GridPen::Box);
-    b.line(RPz, IPy, LPz, IPy, GridPen::Box);
-    b.line(RPz, SPy, RPz, IPy, GridPen::Box);
-    b.line(LPz, SPy, LPz, IPy, GridPen::Box);
+    b.zBox(RPz, LPz, SPy, IPy);
     b.line(RPz, ACy, LPz, ACy, GridPen::Box);
     b.line(ACz, SPy, ACz, IPy, GridPen::Box);
     if (!b.in.full)
         return;
-    double d = (RPz - LPz) / 8;
-    b.verticalParts(LPz, RPz, 8, SPy, IPy);
-    for (int i = 0; i < 8; ++i)
-        b.label(QLatin1String(kSides[i]), cut(LPz + (i + 0.5) * d - b.wa / 2), cut(SPy - b.h / 2 + 3 * b.sc));
-    d = (ACy - SPy) / 8;
-    b.horizontalParts(SPy, ACy, 8, LPz, RPz);
-    for (int i = 0; i < 8; ++i)
-        b.label(QString::number(i + 1), cut(RPz + 5), cut(SPy + (i + 0.5) * d + b.h2));
-    d = (IPy - ACy) / 4;
-    b.horizontalParts(ACy, IPy, 4, LPz, RPz);
-    for (int i = 0; i < 4; ++i)
-        b.label(QString::number(i + 9), cut(RPz + 5), cut(PCy + (i + 0.5) * d + b.h2));
+    b.sideColumns(LPz, RPz, SPy, IPy);
+    b.numberedRows(SPy, ACy, IPy, PCy, LPz, RPz);
 }
 
 float planeScale(const TalairachGridInput& in)

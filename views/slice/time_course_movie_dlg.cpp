@@ -4,7 +4,6 @@
 #include "foundation/feedback.h"
 #include "views/slice/cerebrix_zn_view.h"
 
-#include <QSignalBlocker>
 #include <QTimer>
 
 #include <algorithm>
@@ -87,10 +86,7 @@ void TimeCourseMovieDlg::switchToVolume(int value)
     if (v == currentVolume)
         return;
     currentVolume = v;
-    {
-        const QSignalBlocker block(MovieSlider);
-        MovieSlider->setValue(v + 1);
-    }
+    setValueSilently(MovieSlider, v + 1);
     if (!allVolumesPreloaded)
         (void)readVolume(v);
     showPreparedVolume();

@@ -1,6 +1,6 @@
 // The slice-image contrast window offscreen: an in-memory AMR previewed
 // through the controls, the paired controls, Defaults and the targets of an
-// FMR without a linked AMR.
+// FMR without a linked AMR; the paired controls both contrast windows share.
 #include "app/cerebrix_zn.h"
 #include "app/document_window.h"
 #include "app/settings_globals.h"
@@ -9,11 +9,13 @@
 #include "foundation/recording_feedback.h"
 #include "tests/support/main_window_suite.h"
 #include "tests/support/python_reference.h"
+#include "views/slice/contrast_brightness_controls.h"
 #include "views/slice/contrast_brightness_dlg.h"
 #include "tests/support/test_paths.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QFile>
 #include <QImage>
 #include <QTimer>
@@ -110,6 +112,72 @@ TEST(ContrastBrightnessDlgGui, FunctionalProjectWithoutLinkedImages)
     EXPECT_FALSE(dlg.TargetGrpBx->isHidden());
     EXPECT_TRUE(dlg.linkedFMRName.isEmpty());
     EXPECT_FALSE(rec.messages.empty());   // the missing slice data are reported
+}
+
+// Each control moves its own partner only, without an echo, and previews once
+// with "Apply immediately" on, never with it off.
+TEST(ContrastBrightnessControls, EachControlMovesItsPartnerAndPreviews)
+{
+    QSlider contrastSlider, brightnessSlider;
+    QSpinBox contrastSpinBox, brightnessSpinBox;
+    QCheckBox apply;
+    for (QSlider* s : {&contrastSlider, &brightnessSlider})
+        s->setRange(1, 100);
+    for (QSpinBox* s : {&contrastSpinBox, &brightnessSpinBox})
+        s->setRange(1, 100);
+    const ContrastBrightnessControls c{{&contrastSlider, &contrastSpinBox}, {&brightnessSlider, &brightnessSpinBox},
+                                       &apply};
+    QObject context;
+    int previews = 0;
+    connectContrastBrightnessControls(c, &context, [&] { ++previews; });
+
+    enum Control { ContrastSlider, BrightnessSlider, ContrastSpin, BrightnessSpin };
+    const auto valueOf = [&](Control k) {
+        switch (k) {
+        case ContrastSlider: return contrastSlider.value();
+        case BrightnessSlider: return brightnessSlider.value();
+        case ContrastSpin: return contrastSpinBox.value();
+        case BrightnessSpin: return brightnessSpinBox.value();
+        }
+        return -1;
+    };
+    const auto set = [&](Control k, int v) {
+        switch (k) {
+        case ContrastSlider: contrastSlider.setValue(v); break;
+        case BrightnessSlider: brightnessSlider.setValue(v); break;
+        case ContrastSpin: contrastSpinBox.setValue(v); break;
+        case BrightnessSpin: brightnessSpinBox.setValue(v); break;
+        }
+    };
+    struct Case {
+        Control moved;
+        Control partner;
+        bool applyImmediately;
+    };
+    const Case cases[] = {
+        {ContrastSlider, ContrastSpin, true},     {BrightnessSlider, BrightnessSpin, true},
+        {ContrastSpin, ContrastSlider, true},     {BrightnessSpin, BrightnessSlider, true},
+        {ContrastSlider, ContrastSpin, false},    {BrightnessSlider, BrightnessSpin, false},
+        {ContrastSpin, ContrastSlider, false},    {BrightnessSpin, BrightnessSlider, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << "moved " << k.moved << ", apply " << k.applyImmediately);
+        showContrastBrightness(c, 50, 50);
+        EXPECT_EQ(previews, 0) << "setting the shown values previews nothing";
+        for (Control other : {ContrastSlider, BrightnessSlider, ContrastSpin, BrightnessSpin})
+            EXPECT_EQ(valueOf(other), 50);
+        apply.setChecked(k.applyImmediately);
+        set(k.moved, 73);
+        EXPECT_EQ(valueOf(k.moved), 73);
+        EXPECT_EQ(valueOf(k.partner), 73);
+        for (Control other : {ContrastSlider, BrightnessSlider, ContrastSpin, BrightnessSpin}) {
+            if (other != k.moved && other != k.partner) {
+                EXPECT_EQ(valueOf(other), 50);
+            }
+        }
+        EXPECT_EQ(previews, k.applyImmediately ? 1 : 0);
+        previews = 0;
+    }
 }
 
 class ContrastOpenerTest : public MainWindowSuite

@@ -241,6 +241,39 @@ TEST_F(SliceViewInputTest, DisplaySwitchesAndPlaneCycle)
     EXPECT_TRUE(view->showFourthQuadrantOnly);
 }
 
+// F5 (target volume) and F8 (secondary volume) switch off without a
+// secondary volume and toggle with one; the title marks the secondary as
+// shown ("->") or not ("<-").
+TEST_F(SliceViewInputTest, SecondaryDisplaySwitches)
+{
+    struct Case {
+        int key;
+        bool CerebrixZnDoc::*flag;
+    };
+    const Case cases[] = {{Qt::Key_F5, &CerebrixZnDoc::showTargetVolume}, {Qt::Key_F8, &CerebrixZnDoc::ShowSecondaryVMR}};
+    for (const Case& c : cases) {
+        doc->*c.flag = true;
+        key(c.key);
+        EXPECT_FALSE(doc->*c.flag) << "no secondary volume, key " << c.key;
+    }
+    doc->SecondaryVMRData.assign(doc->VMRData.size(), 30);
+    doc->SecondaryDimZ = kZ;
+    doc->SecondaryVMRName = QStringLiteral("second.vmr");
+    doc->SecondaryBlendMode = 0;
+    for (const Case& c : cases) {
+        doc->showTargetVolume = doc->ShowSecondaryVMR = false;
+        key(c.key);
+        EXPECT_TRUE(doc->*c.flag) << "key " << c.key;
+        key(c.key);
+        EXPECT_FALSE(doc->*c.flag) << "key " << c.key;
+    }
+    const QString name = QLatin1Char(' ') + doc->DocumentName;
+    key(Qt::Key_F8);
+    EXPECT_EQ(view->parentWidget()->windowTitle(), name + QStringLiteral("  ->  second.vmr"));
+    key(Qt::Key_F8);
+    EXPECT_EQ(view->parentWidget()->windowTitle(), name + QStringLiteral("  <-  second.vmr"));
+}
+
 TEST_F(SliceViewInputTest, ControlRightPressEnlargesThePlaneUnderTheMouse)
 {
     const QPoint coronal = pointOf(1, 0, VoxelPoint{7, 9, 5});

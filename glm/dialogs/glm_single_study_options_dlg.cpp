@@ -86,9 +86,6 @@ void GLMSingleStudyOptionsDlg::connectSlots()
     auto click = [this](QAbstractButton* b, void (D::*slot)()) { connect(b, &QAbstractButton::clicked, this, slot); };
     connect(OkBtn, &QPushButton::clicked, this, &QDialog::accept);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
-    click(TwoGammaHRFOp, &D::useTwoGammaHemoModel);
-    click(BoyntonHRFOp, &D::useBoyntonHemoModel);
-    click(ShiftHRFOp, &D::useShiftHemoModel);
     click(ShowHRFBtn, &D::showHRF);
     click(OneFactorDefinePredsBtn, &D::slotOneFactorAutoDefinePredictors);
     click(m_OneFactorExcludeFirstCond, &D::slotOneFactorExcludeFirstCondClicked);
@@ -120,8 +117,7 @@ void GLMSingleStudyOptionsDlg::connectSlots()
     click(HighPassDMFilterBtn, &D::filterMainDMPredictors);
     click(AutomaticAdditionOfConstantOp, &D::changedAutomaticAdditionOfConstantOption);
     click(BrowseSSMFileBtn, &D::browseSSMFile);
-    click(BrowseMaskFileBtn, &D::browseMaskFile);
-    click(m_EnableCbMask, &D::slotEnableCortexBasedStatistics);
+    connectHRFAndMaskFields(*this);
 }
 
 void GLMSingleStudyOptionsDlg::load(const DesignOptionsValues& v)
@@ -280,21 +276,6 @@ void GLMSingleStudyOptionsDlg::slotTwoFactorsTableVerticalHeaderClicked(int sect
     renameLevel(false, section);
 }
 
-void GLMSingleStudyOptionsDlg::useTwoGammaHemoModel()
-{
-    hrfFieldsOf(*this).setModel(EditorHRF::TwoGamma);
-}
-
-void GLMSingleStudyOptionsDlg::useBoyntonHemoModel()
-{
-    hrfFieldsOf(*this).setModel(EditorHRF::Boynton);
-}
-
-void GLMSingleStudyOptionsDlg::useShiftHemoModel()
-{
-    hrfFieldsOf(*this).setModel(EditorHRF::Shift);
-}
-
 void GLMSingleStudyOptionsDlg::slotOneFactorAutoDefinePredictors()
 {
     oneFactorRequest = exclusionOf(m_OneFactorExcludeFirstCond, m_OneFactorExcludeLastCond);
@@ -421,11 +402,6 @@ void GLMSingleStudyOptionsDlg::callSerialCorrelationsDlg()
     document->referencedVTCFiles = dlg.vtcFiles();
 }
 
-void GLMSingleStudyOptionsDlg::slotEnableCortexBasedStatistics()
-{
-    maskFieldsOf(*this).enableClicked();
-}
-
 void GLMSingleStudyOptionsDlg::slotClickedScalePredAfterHRF()
 {
     m_ScaleHRFedPredIfValsPos->setEnabled(m_ScaleHRFedPred->isChecked());
@@ -489,11 +465,6 @@ void GLMSingleStudyOptionsDlg::browseSSMFile()
         return;
     SSMFileForMTCGLM->setText(file);
     UseSSMFileOp->setChecked(true);
-}
-
-void GLMSingleStudyOptionsDlg::browseMaskFile()
-{
-    maskFieldsOf(*this).browse();
 }
 
 void GLMSingleStudyOptionsDlg::clickedAutoYRangeOption()

@@ -3,6 +3,7 @@
 // name: the three model buttons kept exclusive, the two-gamma, Boynton and
 // shift fields in the editor's order, the dispersion check, and the mask.
 //
+//   connectHRFAndMaskFields(*this);   // after setupUi
 //   HRFFields f = hrfFieldsOf(*this);
 //   f.show(v.twoGammaFields, v.hemoDelay, v.hemoDelta, v.hemoTau, v.repetitionTime);
 //   if (f.checkDispersions()) v.twoGammaFields = f.twoGammaFields();
@@ -12,6 +13,7 @@
 #include "foundation/path_helpers.h"
 #include "glm/single_study_options.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -105,4 +107,18 @@ template <class Form>
 MaskFields maskFieldsOf(Form& f)
 {
     return {&f, f.m_EnableCbMask, f.m_CortexMaskFile};
+}
+
+// A click on a model button selects its model; the mask box and its browse
+// button act on the mask fields.
+template <class Form>
+void connectHRFAndMaskFields(Form& f)
+{
+    const HRFFields h = hrfFieldsOf(f);
+    const MaskFields m = maskFieldsOf(f);
+    QObject::connect(h.twoGamma, &QAbstractButton::clicked, &f, [h] { h.setModel(EditorHRF::TwoGamma); });
+    QObject::connect(h.boynton, &QAbstractButton::clicked, &f, [h] { h.setModel(EditorHRF::Boynton); });
+    QObject::connect(h.shift, &QAbstractButton::clicked, &f, [h] { h.setModel(EditorHRF::Shift); });
+    QObject::connect(m.enable, &QAbstractButton::clicked, &f, [m] { m.enableClicked(); });
+    QObject::connect(f.BrowseMaskFileBtn, &QAbstractButton::clicked, &f, [m] { m.browse(); });
 }

@@ -978,11 +978,7 @@ bool CerebrixZnDoc::computeMultiStudyRFXGLM(bool showProgress, int dataType, Sur
         saveGLMFile(MultiStudyOutputName, dataType, mesh);
     fdrEnabled = J >= minSubjectsForRFXFDR;
     closeGlmRun(*this, false);
-    if (nrOfContrasts > 0 && nrOfContrastValues == NrOfPredictors) {
-        for (int j = 0; j < NrOfPredictors; ++j)
-            contrastValues[size_t(j)] = j < NrOfPredictors - J ? 1 : 0;
-        updateContrastName(0, false);
-    }
+    setDefaultContrast(*this, J);
     rfxMaps = 1;
     return true;
 }
@@ -997,11 +993,8 @@ void CerebrixZnDoc::overlayRFXGLM(int target, SurfaceMesh* mesh, bool /*ignoredF
     const GLMSurfaceAccess* surface = glmSurfaceAccess();
     std::int64_t N = 0;
     if (target == FunctionalDataType::MTC) {
-        if (!surface || !surface->vertexCount || !surface->createSMPFromData || !mesh) {
-            showInfoMessageBox(kNoMeshData);
+        if (!meshMapVertexCount(mesh, N))
             return;
-        }
-        N = surface->vertexCount(mesh);
     } else if (target == FunctionalDataType::VTC && isDocumentKind(TypeExtension, DocumentKind::VMR)) {
         N = gridOf(GLMBox).n();
     } else {
@@ -1009,9 +1002,7 @@ void CerebrixZnDoc::overlayRFXGLM(int target, SurfaceMesh* mesh, bool /*ignoredF
     }
     const int n = glmNrOfSubjects, K = glmNrOfSubjectPredictors, P = NrOfPredictors;
     if (n < 1 || K < 1 || P != n * K || N <= 0 || glmBetaMaps.size() != size_t(1 + std::int64_t(n) * K) * size_t(N)) {
-        showWarningMessageBox(QStringLiteral("ERROR: The GLM does not fit the current data: its maps do not cover "
-                                             "the %1 elements of the data's grid.")
-                                  .arg(N));
+        warnMapsDoNotCover(N);
         return;
     }
     RfxContrastInput in;
@@ -1019,24 +1010,12 @@ void CerebrixZnDoc::overlayRFXGLM(int target, SurfaceMesh* mesh, bool /*ignoredF
     in.N = N;
     in.n = n;
     in.K = K;
-    for (int c = 0; c < nrOfContrasts; ++c) {
-        std::vector<float> w(size_t(P), 0.0f);
-        for (int j = 0; j < nrOfContrastValues && j < P; ++j)
-            if (size_t(c) * nrOfContrastValues + j < contrastValues.size())
-                w[size_t(j)] = float(contrastValues[size_t(c) * nrOfContrastValues + j]);
-        in.contrasts.push_back(std::move(w));
-    }
+    in.contrasts = contrastWeights(*this, P);
     if (!glmOverlayConjunction && currentContrastIndex >= 0 && currentContrastIndex < int(in.contrasts.size()))
         in.contrast = in.contrasts[size_t(currentContrastIndex)];
     else
         in.contrast.assign(size_t(P), 0.0f);
-    std::vector<QString> subjectOf(size_t(std::max(0, P - n)));
-    for (int i = 0; i < P - n; ++i) {
-        QString subject, condition;
-        if (getPredictorSubjectAndCondition(i, subject, condition))
-            subjectOf[size_t(i)] = subject;
-    }
-    glmSubjectRanges(subjectOf, n, in.subjectFirst, in.subjectLength);
+    predictorSubjectRanges(*this, P - n, n, in.subjectFirst, in.subjectLength);
     in.subjectGroup = rfxSubjectGroup;
     in.conjunction = glmOverlayConjunction != 0;
     in.rfxOfConjunction = glmOverlayRFXOfConjunction != 0;

@@ -142,12 +142,7 @@ void CorrelationTestDlg::callOptionsDlg()
     if (!optionsHook())
         return;
     ReferenceOptionsValues v;
-    v.hrf = model.hrf;
-    v.twoGammaFields = twoGammaFields(model.twoGamma);
-    v.hemoDelay = model.hemoDelay;
-    v.hemoDelta = model.hemoDelta;
-    v.hemoTau = model.hemoTau;
-    v.repetitionTime = model.repetitionTime;
+    hrfOptionsFromEditor(v, model);
     v.intensityThreshold = editorIntensityThreshold;
     v.meshData = dataMode == FunctionalDataType::MTC;
     if (editorDoc) {
@@ -156,11 +151,7 @@ void CorrelationTestDlg::callOptionsDlg()
     }
     if (!optionsHook()(this, v))
         return;
-    model.hrf = v.hrf;
-    setTwoGammaFromFields(model.twoGamma, v.twoGammaFields);
-    model.hemoDelay = v.hemoDelay;
-    model.hemoDelta = v.hemoDelta;
-    model.hemoTau = v.hemoTau;
+    hrfEditorFromOptions(model, v);
     editorIntensityThreshold = v.intensityThreshold;
     if (editorDoc) {
         editorDoc->glmMaskFile = v.maskFile;

@@ -16,9 +16,7 @@ CorrelationTestOptionsDlg::CorrelationTestOptionsDlg(QWidget* parent) : QDialog(
 
 void CorrelationTestOptionsDlg::load(const ReferenceOptionsValues& v)
 {
-    HRFFields f = hrfFieldsOf(*this);
-    f.setModel(v.hrf);
-    f.show(v.twoGammaFields, v.hemoDelay, v.hemoDelta, v.hemoTau, v.repetitionTime);
+    hrfFieldsOf(*this).load(v);
     ExcludeIntensityThreshSpBx->setValue(v.intensityThreshold);
     m_CortexMaskFile->setText(v.maskFile);
     m_EnableCbMask->setChecked(v.maskUsed);
@@ -28,12 +26,7 @@ void CorrelationTestOptionsDlg::load(const ReferenceOptionsValues& v)
 
 void CorrelationTestOptionsDlg::readInto(ReferenceOptionsValues& v) const
 {
-    const HRFFields f = hrfFieldsOf(*this);
-    v.hrf = f.model();
-    v.twoGammaFields = f.twoGammaFields();
-    v.hemoDelay = m_ShiftPredsValue->value();
-    v.hemoDelta = fieldNumber(m_HRFDelta->text());
-    v.hemoTau = fieldNumber(m_HRFTau->text());
+    hrfFieldsOf(*this).readInto(v);
     v.intensityThreshold = ExcludeIntensityThreshSpBx->value();
     v.maskFile = m_CortexMaskFile->text();
     v.maskUsed = m_EnableCbMask->isChecked();

@@ -123,9 +123,7 @@ void GLMSingleStudyOptionsDlg::connectSlots()
 void GLMSingleStudyOptionsDlg::load(const DesignOptionsValues& v)
 {
     document = v.document;
-    HRFFields f = hrfFieldsOf(*this);
-    f.setModel(v.hrf);
-    f.show(v.twoGammaFields, v.hemoDelay, v.hemoDelta, v.hemoTau, v.repetitionTime);
+    hrfFieldsOf(*this).load(v);
     ExcludeIntensityThreshSpBx->setValue(v.glm.intensityThreshold);
     m_ScaleHRFedPred->setChecked(v.rescaleMode > 0);
     m_ScaleHRFedPredIfValsPos->setChecked(v.rescaleMode == 1);
@@ -179,12 +177,7 @@ void GLMSingleStudyOptionsDlg::load(const DesignOptionsValues& v)
 
 void GLMSingleStudyOptionsDlg::readInto(DesignOptionsValues& v) const
 {
-    const HRFFields f = hrfFieldsOf(*this);
-    v.hrf = f.model();
-    v.twoGammaFields = f.twoGammaFields();
-    v.hemoDelay = m_ShiftPredsValue->value();
-    v.hemoDelta = fieldNumber(m_HRFDelta->text());
-    v.hemoTau = fieldNumber(m_HRFTau->text());
+    hrfFieldsOf(*this).readInto(v);
     v.rescaleMode = !m_ScaleHRFedPred->isChecked() ? 0 : (m_ScaleHRFedPredIfValsPos->isChecked() ? 1 : 2);
     v.glm.intensityThreshold = ExcludeIntensityThreshSpBx->value();
     v.glm.maskFile = m_CortexMaskFile->text();

@@ -4,9 +4,9 @@
 // shift fields in the editor's order, the dispersion check, and the mask.
 //
 //   connectHRFAndMaskFields(*this);   // after setupUi
-//   HRFFields f = hrfFieldsOf(*this);
-//   f.show(v.twoGammaFields, v.hemoDelay, v.hemoDelta, v.hemoTau, v.repetitionTime);
-//   if (f.checkDispersions()) v.twoGammaFields = f.twoGammaFields();
+//   const HRFFields f = hrfFieldsOf(*this);
+//   f.load(values);
+//   if (f.checkDispersions()) f.readInto(values);
 
 #include "glm/design_editor_model.h"
 #include "foundation/feedback.h"
@@ -58,6 +58,22 @@ struct HRFFields {
         return {fieldNumber(responsePeak->text()),       fieldNumber(undershootPeak->text()),
                 fieldNumber(onset->text()),              fieldNumber(ratio->text()),
                 fieldNumber(responseDispersion->text()), fieldNumber(undershootDispersion->text())};
+    }
+    // The model and its fields from options values, and back (the TR is shown only).
+    template <class Values>
+    void load(const Values& v) const
+    {
+        setModel(v.hrf);
+        show(v.twoGammaFields, v.hemoDelay, v.hemoDelta, v.hemoTau, v.repetitionTime);
+    }
+    template <class Values>
+    void readInto(Values& v) const
+    {
+        v.hrf = model();
+        v.twoGammaFields = twoGammaFields();
+        v.hemoDelay = shiftValue->value();
+        v.hemoDelta = fieldNumber(delta->text());
+        v.hemoTau = fieldNumber(tau->text());
     }
     // Warns and returns false when a dispersion is not above 0.
     bool checkDispersions() const

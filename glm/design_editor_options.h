@@ -132,6 +132,26 @@ void hrfEditorFromOptions(Model& m, const Values& v)
     m.hemoTau = v.hemoTau;
 }
 
+// The haemodynamic settings an editor keeps from one model, or takes from
+// the document.
+template <class Model>
+void copyEditorHRF(Model& to, const Model& from)
+{
+    to.twoGamma = from.twoGamma;
+    to.hemoDelta = from.hemoDelta;
+    to.hemoTau = from.hemoTau;
+    to.hemoDelay = from.hemoDelay;
+}
+
+template <class Model, class Doc>
+void takeDocumentHRF(Model& m, const Doc& doc)
+{
+    m.twoGamma = doc.HRFValues;
+    m.hemoDelta = doc.HemoDelta;
+    m.hemoTau = doc.HemoTau;
+    m.hemoDelay = doc.HemoDelay;
+}
+
 // Exclusion mode of the stored defaults: 2 first, else 3 last, else 1.
 inline int exclusionMode(bool excludeFirst, bool excludeLast)
 {

@@ -47,26 +47,6 @@ EditorPlotControls editorPlotControlsOf(const Form& f)
     return {f.m_ConditionList, f.m_UseProtocol, f.m_SegmentSize, f.m_SegmentOffset, f.ProtocolBtn};
 }
 
-// The haemodynamic settings an editor keeps from one model, or takes from
-// the document.
-template <class Model>
-void copyEditorHRF(Model& to, const Model& from)
-{
-    to.twoGamma = from.twoGamma;
-    to.hemoDelta = from.hemoDelta;
-    to.hemoTau = from.hemoTau;
-    to.hemoDelay = from.hemoDelay;
-}
-
-template <class Model, class Doc>
-void takeDocumentHRF(Model& m, const Doc& doc)
-{
-    m.twoGamma = doc.HRFValues;
-    m.hemoDelta = doc.HemoDelta;
-    m.hemoTau = doc.HemoTau;
-    m.hemoDelay = doc.HemoDelay;
-}
-
 class EditorPlotDlg : public QDialog
 {
     Q_OBJECT

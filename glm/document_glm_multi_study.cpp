@@ -143,17 +143,26 @@ struct RunProgress {
 };
 
 // What the readers of a multi-study run share: the document (its study
-// list), the normalisation, the progress and the block fit.
+// list), the normalisation, the progress and the block fit. The readers hand
+// the studies' data block by block to the fit; false with the message to
+// show (empty: shown already, or stopped).
 using StackedBlockFit =
     std::function<void(std::int64_t first, int count, const std::function<bool(int i, float* y)>& read)>;
 struct StackedRun
 {
-    CerebrixZnDoc& doc;
+    CerebrixZnDoc& d;
     const StudyNormalisation& norm;
     RunProgress& progress;
     const StackedBlockFit& fitBlock;
     int S = 0, T = 0;
     std::int64_t N = 0;
+
+    // VTC studies: a z plane of the common box at a time, through each study's own grid.
+    bool fitVtcStudies(const CommonVtcGrid& vtc, QString& message) const;
+    // MTC studies: runs of vertices, each study's vertex by its SSM file.
+    bool fitMtcStudies(QString& message) const;
+    // FMR studies: a slice of every study at a time.
+    bool fitFmrStudies(QString& message) const;
 };
 
 bool failWith(QString& message, const QString& text)
@@ -162,18 +171,8 @@ bool failWith(QString& message, const QString& text)
     return false;
 }
 
-// The readers hand the studies' data block by block to the fit; false with
-// the message to show (empty: shown already, or stopped).
-
-// VTC studies: a z plane of the common box at a time, through each study's own grid.
-bool fitVtcStudies(const StackedRun& r, const CommonVtcGrid& vtc, QString& message)
+bool StackedRun::fitVtcStudies(const CommonVtcGrid& vtc, QString& message) const
 {
-    CerebrixZnDoc& d = r.doc;
-    const StudyNormalisation& norm = r.norm;
-    RunProgress& progress = r.progress;
-    const StackedBlockFit& fitBlock = r.fitBlock;
-    const int S = r.S;
-    const std::int64_t N = r.N;
     QString why;
     std::vector<std::uint8_t> mask;
     if (d.glmMaskUsed) {
@@ -230,15 +229,8 @@ bool fitVtcStudies(const StackedRun& r, const CommonVtcGrid& vtc, QString& messa
     return true;
 }
 
-// MTC studies: runs of vertices, each study's vertex by its SSM file.
-bool fitMtcStudies(const StackedRun& r, QString& message)
+bool StackedRun::fitMtcStudies(QString& message) const
 {
-    CerebrixZnDoc& d = r.doc;
-    const StudyNormalisation& norm = r.norm;
-    RunProgress& progress = r.progress;
-    const StackedBlockFit& fitBlock = r.fitBlock;
-    const int S = r.S;
-    const std::int64_t N = r.N;
     QString why;
     // Each study's vertex for every vertex of the mesh (its SSM file; none: the same vertex).
     std::vector<std::vector<int>> table(size_t(N), std::vector<int>(size_t(S), 0));
@@ -290,14 +282,8 @@ bool fitMtcStudies(const StackedRun& r, QString& message)
     return true;
 }
 
-// FMR studies: a slice of every study at a time.
-bool fitFmrStudies(const StackedRun& r, QString& message)
+bool StackedRun::fitFmrStudies(QString& message) const
 {
-    CerebrixZnDoc& d = r.doc;
-    const StudyNormalisation& norm = r.norm;
-    RunProgress& progress = r.progress;
-    const StackedBlockFit& fitBlock = r.fitBlock;
-    const int S = r.S, T = r.T;
     QString why;
     std::vector<StcLocation> where;
     for (int s = 0; s < S; ++s) {
@@ -740,9 +726,9 @@ bool CerebrixZnDoc::computeMultiStudyGLM(bool showProgress, int dataType, Surfac
     };
     const StackedRun stacked{*this, norm, progress, fitBlock, S, T, N};
     QString message;
-    const bool read = vtcRun   ? fitVtcStudies(stacked, vtc, message)
-                      : mtcRun ? fitMtcStudies(stacked, message)
-                               : fitFmrStudies(stacked, message);
+    const bool read = vtcRun   ? stacked.fitVtcStudies(vtc, message)
+                      : mtcRun ? stacked.fitMtcStudies(message)
+                               : stacked.fitFmrStudies(message);
     if (!read)
         return fail(message);
 

@@ -171,6 +171,19 @@ bool failWith(QString& message, const QString& text)
     return false;
 }
 
+// A listed text time course, which a multi-study GLM can not fit: true after the message.
+bool listsTextTimeCourse(const CerebrixZnDoc& d)
+{
+    for (int s = 0; s < d.nrOfListedStudies && s < d.StudyNames.size(); ++s)
+        if (d.StudyNames[s].toUpper().endsWith(QLatin1String(".DAT"))) {
+            showWarningMessageBox(QStringLiteral("ERROR: The text time course \"%1\" can not be fitted in a "
+                                                 "multi-study GLM; please list VTC or MTC files.")
+                                      .arg(d.StudyNames[s]));
+            return true;
+        }
+    return false;
+}
+
 bool StackedRun::fitVtcStudies(const CommonVtcGrid& vtc, QString& message) const
 {
     QString why;
@@ -637,14 +650,8 @@ bool CerebrixZnDoc::computeMultiStudyGLM(bool showProgress, int dataType, Surfac
         showInfoMessageBox(kNoMeshData);
         return false;
     }
-    if (!fmrRun)
-        for (int s = 0; s < nrOfListedStudies && s < StudyNames.size(); ++s)
-            if (StudyNames[s].toUpper().endsWith(QLatin1String(".DAT"))) {
-                showWarningMessageBox(QStringLiteral("ERROR: The text time course \"%1\" can not be fitted in a "
-                                                     "multi-study GLM; please list VTC or MTC files.")
-                                          .arg(StudyNames[s]));
-                return false;
-            }
+    if (!fmrRun && listsTextTimeCourse(*this))
+        return false;
     if (!fillMultiStudyDesignMatrix(dataType, mesh, false))
         return false;
     const int S = nrOfListedStudies;
@@ -794,13 +801,8 @@ bool CerebrixZnDoc::computeMultiStudyRFXGLM(bool showProgress, int dataType, Sur
                                           "separated by an underscrore, e.g. \"S1_experiment.vtc\" "));
         return false;
     }
-    for (int s = 0; s < nrOfListedStudies && s < StudyNames.size(); ++s)
-        if (StudyNames[s].toUpper().endsWith(QLatin1String(".DAT"))) {
-            showWarningMessageBox(QStringLiteral("ERROR: The text time course \"%1\" can not be fitted in a "
-                                                 "multi-study GLM; please list VTC or MTC files.")
-                                      .arg(StudyNames[s]));
-            return false;
-        }
+    if (listsTextTimeCourse(*this))
+        return false;
     if (!fillMultiStudyDesignMatrix(dataType, nullptr, true))
         return false;
     const int T = glmNrOfTimePoints, S = nrOfListedStudies, K = msPredictorsPerStudy;

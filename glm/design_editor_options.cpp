@@ -40,12 +40,7 @@ DesignOptionsValues designOptionsFromEditor(const DesignEditorModel& m, const Ed
 {
     DesignOptionsValues v;
     v.dataMode = dataMode;
-    v.hrf = m.hrf;
-    v.twoGammaFields = twoGammaFields(m.twoGamma);
-    v.hemoDelay = m.hemoDelay;
-    v.hemoDelta = m.hemoDelta;
-    v.hemoTau = m.hemoTau;
-    v.repetitionTime = m.repetitionTime;
+    hrfOptionsFromEditor(v, m);
     v.rescaleMode = m.rescaleMode;
     v.glm = glm;
     v.deconvLags = defaultDeconvLags(m.repetitionTime);
@@ -73,11 +68,7 @@ void applyDesignOptions(DesignEditorModel& m, EditorGLMOptions& glm, int code, c
     if (code == 0)
         return;
     glm = v.glm;
-    m.hrf = v.hrf;
-    setTwoGammaFromFields(m.twoGamma, v.twoGammaFields);
-    m.hemoDelay = v.hemoDelay;
-    m.hemoDelta = v.hemoDelta;
-    m.hemoTau = v.hemoTau;
+    hrfEditorFromOptions(m, v);
     m.rescaleMode = v.rescaleMode;
     int oneFactor = v.oneFactorRequest, deconv = v.deconvRequest;
     if (v.dataMode == FunctionalDataType::VTC && v.acrossVTC) {

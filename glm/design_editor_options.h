@@ -110,6 +110,48 @@ void applyDesignOptions(DesignEditorModel& m, EditorGLMOptions& glm, int code, c
 std::array<float, 6> twoGammaFields(const std::array<float, 7>& twoGamma);
 void setTwoGammaFromFields(std::array<float, 7>& twoGamma, const std::array<float, 6>& fields);
 
+// The haemodynamic model of a design or reference editor as its options
+// dialog shows it (with the TR, shown only), and back.
+template <class Values, class Model>
+void hrfOptionsFromEditor(Values& v, const Model& m)
+{
+    v.hrf = m.hrf;
+    v.twoGammaFields = twoGammaFields(m.twoGamma);
+    v.hemoDelay = m.hemoDelay;
+    v.hemoDelta = m.hemoDelta;
+    v.hemoTau = m.hemoTau;
+    v.repetitionTime = m.repetitionTime;
+}
+template <class Model, class Values>
+void hrfEditorFromOptions(Model& m, const Values& v)
+{
+    m.hrf = v.hrf;
+    setTwoGammaFromFields(m.twoGamma, v.twoGammaFields);
+    m.hemoDelay = v.hemoDelay;
+    m.hemoDelta = v.hemoDelta;
+    m.hemoTau = v.hemoTau;
+}
+
+// The haemodynamic settings an editor keeps from one model, or takes from
+// the document.
+template <class Model>
+void copyEditorHRF(Model& to, const Model& from)
+{
+    to.twoGamma = from.twoGamma;
+    to.hemoDelta = from.hemoDelta;
+    to.hemoTau = from.hemoTau;
+    to.hemoDelay = from.hemoDelay;
+}
+
+template <class Model, class Doc>
+void takeDocumentHRF(Model& m, const Doc& doc)
+{
+    m.twoGamma = doc.HRFValues;
+    m.hemoDelta = doc.HemoDelta;
+    m.hemoTau = doc.HemoTau;
+    m.hemoDelay = doc.HemoDelay;
+}
+
 // Exclusion mode of the stored defaults: 2 first, else 3 last, else 1.
 inline int exclusionMode(bool excludeFirst, bool excludeLast)
 {

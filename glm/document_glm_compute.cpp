@@ -160,18 +160,65 @@ void closeGlmRun(CerebrixZnDoc& d, bool singleStudy)
         d.currentMapType = kMapTypeF;
     d.clearContrasts();
     d.addContrast();
-    if (d.nrOfContrasts > 0 && d.nrOfContrastValues == d.NrOfPredictors) {
-        const int leftOut = glmNrOfConfounds(d);
-        for (int j = 0; j < d.NrOfPredictors; ++j)
-            d.contrastValues[size_t(j)] = j < d.NrOfPredictors - leftOut ? 1 : 0;
-        d.updateContrastName(0, false);
-    }
+    setDefaultContrast(d, glmNrOfConfounds(d));
     d.glmOverlayTwoSetRC = false;
     d.glmOverlayShowPositiveContributions = true;
     d.glmOverlayShowNegativeContributions = g_ShowNegativeBetaContribsGLM;
     d.rfxMaps = 0;
     if (singleStudy)
         d.glmFileName = QStringLiteral("untitled.glm");
+}
+
+void setDefaultContrast(CerebrixZnDoc& d, int leftOut)
+{
+    if (d.nrOfContrasts <= 0 || d.nrOfContrastValues != d.NrOfPredictors)
+        return;
+    for (int j = 0; j < d.NrOfPredictors; ++j)
+        d.contrastValues[size_t(j)] = j < d.NrOfPredictors - leftOut ? 1 : 0;
+    d.updateContrastName(0, false);
+}
+
+bool meshMapVertexCount(SurfaceMesh* mesh, std::int64_t& N)
+{
+    const GLMSurfaceAccess* surface = glmSurfaceAccess();
+    if (!surface || !surface->vertexCount || !surface->createSMPFromData || !mesh) {
+        showInfoMessageBox(kNoMeshData);
+        return false;
+    }
+    N = surface->vertexCount(mesh);
+    return true;
+}
+
+void warnMapsDoNotCover(std::int64_t N)
+{
+    showWarningMessageBox(QStringLiteral("ERROR: The GLM does not fit the current data: its maps do not cover "
+                                         "the %1 elements of the data's grid.")
+                              .arg(N));
+}
+
+std::vector<std::vector<float>> contrastWeights(const CerebrixZnDoc& d, int P)
+{
+    std::vector<std::vector<float>> contrasts;
+    for (int c = 0; c < d.nrOfContrasts; ++c) {
+        std::vector<float> w(size_t(P), 0.0f);
+        for (int j = 0; j < d.nrOfContrastValues && j < P; ++j)
+            if (size_t(c) * d.nrOfContrastValues + j < d.contrastValues.size())
+                w[size_t(j)] = float(d.contrastValues[size_t(c) * d.nrOfContrastValues + j]);
+        contrasts.push_back(std::move(w));
+    }
+    return contrasts;
+}
+
+void predictorSubjectRanges(const CerebrixZnDoc& d, int count, int n, std::vector<int>& first,
+                            std::vector<int>& length)
+{
+    std::vector<QString> subjects(size_t(std::max(0, count)));
+    for (int i = 0; i < count; ++i) {
+        QString subject, condition;
+        if (d.getPredictorSubjectAndCondition(i, subject, condition))
+            subjects[size_t(i)] = subject;
+    }
+    glmSubjectRanges(subjects, n, first, length);
 }
 
 
@@ -873,11 +920,8 @@ void CerebrixZnDoc::overlayGLM(int target, SurfaceMesh* mesh, bool /*ignoredFlag
     const bool fmr = isDocumentKind(TypeExtension, DocumentKind::FMR);
     std::int64_t N = 0;
     if (target == FunctionalDataType::MTC) {
-        if (!surface || !surface->vertexCount || !surface->createSMPFromData || !mesh) {
-            showInfoMessageBox(kNoMeshData);
+        if (!meshMapVertexCount(mesh, N))
             return;
-        }
-        N = surface->vertexCount(mesh);
     } else if (vmr) {
         N = gridOf(GLMBox).n();
     } else {
@@ -887,9 +931,7 @@ void CerebrixZnDoc::overlayGLM(int target, SurfaceMesh* mesh, bool /*ignoredFlag
     const int M = glmMapCount(P, CorrectForSerialCorrelations);
     if (N <= 0 || glmBetaMaps.size() != size_t(M) * size_t(N) || GLMDesignMatrix.size() != size_t(T) * P ||
         glmXtXInverse.size() != size_t(P) * P) {
-        showWarningMessageBox(QStringLiteral("ERROR: The GLM does not fit the current data: its maps do not cover "
-                                             "the %1 elements of the data's grid.")
-                                  .arg(N));
+        warnMapsDoNotCover(N);
         return;
     }
     GlmContrastInput in;
@@ -901,13 +943,7 @@ void CerebrixZnDoc::overlayGLM(int target, SurfaceMesh* mesh, bool /*ignoredFlag
     in.serialCorrelation = CorrectForSerialCorrelations;
     in.X = GLMDesignMatrix;
     in.xtxInverse = glmXtXInverse;
-    for (int c = 0; c < nrOfContrasts; ++c) {
-        std::vector<float> w(static_cast<size_t>(P), 0.0f);
-        for (int j = 0; j < nrOfContrastValues && j < P; ++j)
-            if (static_cast<size_t>(c) * nrOfContrastValues + j < contrastValues.size())
-                w[size_t(j)] = float(contrastValues[size_t(c) * nrOfContrastValues + j]);
-        in.contrasts.push_back(std::move(w));
-    }
+    in.contrasts = contrastWeights(*this, P);
     if (currentContrastIndex >= 0 && currentContrastIndex < int(in.contrasts.size()))
         in.contrast = in.contrasts[size_t(currentContrastIndex)];
     else
@@ -935,13 +971,7 @@ void CerebrixZnDoc::overlayGLM(int target, SurfaceMesh* mesh, bool /*ignoredFlag
             showInfoMessageBox(QStringLiteral("INFO: Random effects need more than two subjects; the map shows fixed "
                                               "effects."));
         } else {
-            std::vector<QString> subjects(static_cast<size_t>(std::max(0, P - in.S)));
-            for (int i = 0; i < P - in.S; ++i) {
-                QString subject, condition;
-                if (getPredictorSubjectAndCondition(i, subject, condition))
-                    subjects[size_t(i)] = subject;
-            }
-            glmSubjectRanges(subjects, glmNrOfSubjects, in.subjectFirst, in.subjectLength);
+            predictorSubjectRanges(*this, P - in.S, glmNrOfSubjects, in.subjectFirst, in.subjectLength);
             in.rfx = true;
         }
     }

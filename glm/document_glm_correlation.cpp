@@ -41,17 +41,17 @@ struct CorrelationRun
     const int& counted;
     const std::vector<int>& idx;
     int K = 0, T = 0, lags = 0;
+
+    // The mesh time course: runs of vertices into a surface map.
+    void correlateMeshRun(const GLMSurfaceAccess* surface, SurfaceMesh* mesh) const;
+    // The linked VTC: z planes into a native-resolution map.
+    void correlateVtcRun() const;
+    // The FMR: slice after slice into the slice maps.
+    void correlateFmrRun() const;
 };
 
-// The mesh time course: runs of vertices into a surface map.
-void correlateMeshRun(const CorrelationRun& r, const GLMSurfaceAccess* surface, SurfaceMesh* mesh)
+void CorrelationRun::correlateMeshRun(const GLMSurfaceAccess* surface, SurfaceMesh* mesh) const
 {
-    CerebrixZnDoc& doc = r.doc;
-    const CorrelationBlock& correlate = r.correlate;
-    std::vector<float>& values = r.values;
-    const std::vector<int>& idx = r.idx;
-    const int K = r.K, T = r.T, lags = r.lags;
-    const int& counted = r.counted;
     QString why;
     const int N = surface->vertexCount ? surface->vertexCount(mesh) : 0;
     values.assign(static_cast<size_t>(std::max(N, 0)), 0.0f);
@@ -93,14 +93,8 @@ void correlateMeshRun(const CorrelationRun& r, const GLMSurfaceAccess* surface, 
     doc.mapOverlayShown = true;
 }
 
-// The linked VTC: z planes into a native-resolution map.
-void correlateVtcRun(const CorrelationRun& r)
+void CorrelationRun::correlateVtcRun() const
 {
-    CerebrixZnDoc& doc = r.doc;
-    const CorrelationBlock& correlate = r.correlate;
-    std::vector<float>& values = r.values;
-    const std::vector<int>& idx = r.idx;
-    const int K = r.K, T = r.T, lags = r.lags;
     QString why;
     if (doc.VTCNrOfVolumes < 1) {
         doc.sliceMapShown[0] = true;
@@ -160,14 +154,8 @@ void correlateVtcRun(const CorrelationRun& r)
     doc.mapOverlayShown = true;
 }
 
-// The FMR: slice after slice into the slice maps.
-void correlateFmrRun(const CorrelationRun& r)
+void CorrelationRun::correlateFmrRun() const
 {
-    CerebrixZnDoc& doc = r.doc;
-    const CorrelationBlock& correlate = r.correlate;
-    std::vector<float>& values = r.values;
-    const std::vector<int>& idx = r.idx;
-    const int K = r.K, T = r.T, lags = r.lags;
     const int C = doc.ResolutionX, R = doc.ResolutionY, plane = C * R;
     values.assign(static_cast<size_t>(plane) * size_t(std::max(doc.NrOfSlices, 0)), 0.0f);
     for (int s = 0; s < doc.NrOfSlices; ++s) {
@@ -261,9 +249,9 @@ void CerebrixZnDoc::computeLinearCorrelation(int dataType, SurfaceMesh* mesh)
     };
     const CorrelationRun run{*this, correlate, values, counted, idx, K, T, lags};
     if (meshRun)
-        correlateMeshRun(run, surface, mesh);
+        run.correlateMeshRun(surface, mesh);
     else if (vtcRun)
-        correlateVtcRun(run);
+        run.correlateVtcRun();
     else
-        correlateFmrRun(run);
+        run.correlateFmrRun();
 }

@@ -143,17 +143,26 @@ struct RunProgress {
 };
 
 // What the readers of a multi-study run share: the document (its study
-// list), the normalisation, the progress and the block fit.
+// list), the normalisation, the progress and the block fit. The readers hand
+// the studies' data block by block to the fit; false with the message to
+// show (empty: shown already, or stopped).
 using StackedBlockFit =
     std::function<void(std::int64_t first, int count, const std::function<bool(int i, float* y)>& read)>;
 struct StackedRun
 {
-    CerebrixZnDoc& doc;
+    CerebrixZnDoc& d;
     const StudyNormalisation& norm;
     RunProgress& progress;
     const StackedBlockFit& fitBlock;
     int S = 0, T = 0;
     std::int64_t N = 0;
+
+    // VTC studies: a z plane of the common box at a time, through each study's own grid.
+    bool fitVtcStudies(const CommonVtcGrid& vtc, QString& message) const;
+    // MTC studies: runs of vertices, each study's vertex by its SSM file.
+    bool fitMtcStudies(QString& message) const;
+    // FMR studies: a slice of every study at a time.
+    bool fitFmrStudies(QString& message) const;
 };
 
 bool failWith(QString& message, const QString& text)
@@ -162,18 +171,21 @@ bool failWith(QString& message, const QString& text)
     return false;
 }
 
-// The readers hand the studies' data block by block to the fit; false with
-// the message to show (empty: shown already, or stopped).
-
-// VTC studies: a z plane of the common box at a time, through each study's own grid.
-bool fitVtcStudies(const StackedRun& r, const CommonVtcGrid& vtc, QString& message)
+// A listed text time course, which a multi-study GLM can not fit: true after the message.
+bool listsTextTimeCourse(const CerebrixZnDoc& d)
 {
-    CerebrixZnDoc& d = r.doc;
-    const StudyNormalisation& norm = r.norm;
-    RunProgress& progress = r.progress;
-    const StackedBlockFit& fitBlock = r.fitBlock;
-    const int S = r.S;
-    const std::int64_t N = r.N;
+    for (int s = 0; s < d.nrOfListedStudies && s < d.StudyNames.size(); ++s)
+        if (d.StudyNames[s].toUpper().endsWith(QLatin1String(".DAT"))) {
+            showWarningMessageBox(QStringLiteral("ERROR: The text time course \"%1\" can not be fitted in a "
+                                                 "multi-study GLM; please list VTC or MTC files.")
+                                      .arg(d.StudyNames[s]));
+            return true;
+        }
+    return false;
+}
+
+bool StackedRun::fitVtcStudies(const CommonVtcGrid& vtc, QString& message) const
+{
     QString why;
     std::vector<std::uint8_t> mask;
     if (d.glmMaskUsed) {
@@ -230,15 +242,8 @@ bool fitVtcStudies(const StackedRun& r, const CommonVtcGrid& vtc, QString& messa
     return true;
 }
 
-// MTC studies: runs of vertices, each study's vertex by its SSM file.
-bool fitMtcStudies(const StackedRun& r, QString& message)
+bool StackedRun::fitMtcStudies(QString& message) const
 {
-    CerebrixZnDoc& d = r.doc;
-    const StudyNormalisation& norm = r.norm;
-    RunProgress& progress = r.progress;
-    const StackedBlockFit& fitBlock = r.fitBlock;
-    const int S = r.S;
-    const std::int64_t N = r.N;
     QString why;
     // Each study's vertex for every vertex of the mesh (its SSM file; none: the same vertex).
     std::vector<std::vector<int>> table(size_t(N), std::vector<int>(size_t(S), 0));
@@ -290,14 +295,8 @@ bool fitMtcStudies(const StackedRun& r, QString& message)
     return true;
 }
 
-// FMR studies: a slice of every study at a time.
-bool fitFmrStudies(const StackedRun& r, QString& message)
+bool StackedRun::fitFmrStudies(QString& message) const
 {
-    CerebrixZnDoc& d = r.doc;
-    const StudyNormalisation& norm = r.norm;
-    RunProgress& progress = r.progress;
-    const StackedBlockFit& fitBlock = r.fitBlock;
-    const int S = r.S, T = r.T;
     QString why;
     std::vector<StcLocation> where;
     for (int s = 0; s < S; ++s) {
@@ -651,14 +650,8 @@ bool CerebrixZnDoc::computeMultiStudyGLM(bool showProgress, int dataType, Surfac
         showInfoMessageBox(kNoMeshData);
         return false;
     }
-    if (!fmrRun)
-        for (int s = 0; s < nrOfListedStudies && s < StudyNames.size(); ++s)
-            if (StudyNames[s].toUpper().endsWith(QLatin1String(".DAT"))) {
-                showWarningMessageBox(QStringLiteral("ERROR: The text time course \"%1\" can not be fitted in a "
-                                                     "multi-study GLM; please list VTC or MTC files.")
-                                          .arg(StudyNames[s]));
-                return false;
-            }
+    if (!fmrRun && listsTextTimeCourse(*this))
+        return false;
     if (!fillMultiStudyDesignMatrix(dataType, mesh, false))
         return false;
     const int S = nrOfListedStudies;
@@ -740,9 +733,9 @@ bool CerebrixZnDoc::computeMultiStudyGLM(bool showProgress, int dataType, Surfac
     };
     const StackedRun stacked{*this, norm, progress, fitBlock, S, T, N};
     QString message;
-    const bool read = vtcRun   ? fitVtcStudies(stacked, vtc, message)
-                      : mtcRun ? fitMtcStudies(stacked, message)
-                               : fitFmrStudies(stacked, message);
+    const bool read = vtcRun   ? stacked.fitVtcStudies(vtc, message)
+                      : mtcRun ? stacked.fitMtcStudies(message)
+                               : stacked.fitFmrStudies(message);
     if (!read)
         return fail(message);
 
@@ -808,13 +801,8 @@ bool CerebrixZnDoc::computeMultiStudyRFXGLM(bool showProgress, int dataType, Sur
                                           "separated by an underscrore, e.g. \"S1_experiment.vtc\" "));
         return false;
     }
-    for (int s = 0; s < nrOfListedStudies && s < StudyNames.size(); ++s)
-        if (StudyNames[s].toUpper().endsWith(QLatin1String(".DAT"))) {
-            showWarningMessageBox(QStringLiteral("ERROR: The text time course \"%1\" can not be fitted in a "
-                                                 "multi-study GLM; please list VTC or MTC files.")
-                                      .arg(StudyNames[s]));
-            return false;
-        }
+    if (listsTextTimeCourse(*this))
+        return false;
     if (!fillMultiStudyDesignMatrix(dataType, nullptr, true))
         return false;
     const int T = glmNrOfTimePoints, S = nrOfListedStudies, K = msPredictorsPerStudy;
@@ -978,11 +966,7 @@ bool CerebrixZnDoc::computeMultiStudyRFXGLM(bool showProgress, int dataType, Sur
         saveGLMFile(MultiStudyOutputName, dataType, mesh);
     fdrEnabled = J >= minSubjectsForRFXFDR;
     closeGlmRun(*this, false);
-    if (nrOfContrasts > 0 && nrOfContrastValues == NrOfPredictors) {
-        for (int j = 0; j < NrOfPredictors; ++j)
-            contrastValues[size_t(j)] = j < NrOfPredictors - J ? 1 : 0;
-        updateContrastName(0, false);
-    }
+    setDefaultContrast(*this, J);
     rfxMaps = 1;
     return true;
 }
@@ -997,11 +981,8 @@ void CerebrixZnDoc::overlayRFXGLM(int target, SurfaceMesh* mesh, bool /*ignoredF
     const GLMSurfaceAccess* surface = glmSurfaceAccess();
     std::int64_t N = 0;
     if (target == FunctionalDataType::MTC) {
-        if (!surface || !surface->vertexCount || !surface->createSMPFromData || !mesh) {
-            showInfoMessageBox(kNoMeshData);
+        if (!meshMapVertexCount(mesh, N))
             return;
-        }
-        N = surface->vertexCount(mesh);
     } else if (target == FunctionalDataType::VTC && isDocumentKind(TypeExtension, DocumentKind::VMR)) {
         N = gridOf(GLMBox).n();
     } else {
@@ -1009,9 +990,7 @@ void CerebrixZnDoc::overlayRFXGLM(int target, SurfaceMesh* mesh, bool /*ignoredF
     }
     const int n = glmNrOfSubjects, K = glmNrOfSubjectPredictors, P = NrOfPredictors;
     if (n < 1 || K < 1 || P != n * K || N <= 0 || glmBetaMaps.size() != size_t(1 + std::int64_t(n) * K) * size_t(N)) {
-        showWarningMessageBox(QStringLiteral("ERROR: The GLM does not fit the current data: its maps do not cover "
-                                             "the %1 elements of the data's grid.")
-                                  .arg(N));
+        warnMapsDoNotCover(N);
         return;
     }
     RfxContrastInput in;
@@ -1019,24 +998,12 @@ void CerebrixZnDoc::overlayRFXGLM(int target, SurfaceMesh* mesh, bool /*ignoredF
     in.N = N;
     in.n = n;
     in.K = K;
-    for (int c = 0; c < nrOfContrasts; ++c) {
-        std::vector<float> w(size_t(P), 0.0f);
-        for (int j = 0; j < nrOfContrastValues && j < P; ++j)
-            if (size_t(c) * nrOfContrastValues + j < contrastValues.size())
-                w[size_t(j)] = float(contrastValues[size_t(c) * nrOfContrastValues + j]);
-        in.contrasts.push_back(std::move(w));
-    }
+    in.contrasts = contrastWeights(*this, P);
     if (!glmOverlayConjunction && currentContrastIndex >= 0 && currentContrastIndex < int(in.contrasts.size()))
         in.contrast = in.contrasts[size_t(currentContrastIndex)];
     else
         in.contrast.assign(size_t(P), 0.0f);
-    std::vector<QString> subjectOf(size_t(std::max(0, P - n)));
-    for (int i = 0; i < P - n; ++i) {
-        QString subject, condition;
-        if (getPredictorSubjectAndCondition(i, subject, condition))
-            subjectOf[size_t(i)] = subject;
-    }
-    glmSubjectRanges(subjectOf, n, in.subjectFirst, in.subjectLength);
+    predictorSubjectRanges(*this, P - n, n, in.subjectFirst, in.subjectLength);
     in.subjectGroup = rfxSubjectGroup;
     in.conjunction = glmOverlayConjunction != 0;
     in.rfxOfConjunction = glmOverlayRFXOfConjunction != 0;

@@ -60,6 +60,22 @@ void setSliceMaps(CerebrixZnDoc& doc, const std::vector<float>& values, int C, i
 // and the overlay options; a single-study run also sets the map type and the
 // GLM file name.
 void closeGlmRun(CerebrixZnDoc& d, bool singleStudy);
+// The first contrast weighs every predictor but the last leftOut with 1 (when
+// it spans the predictors) and takes its name from them.
+void setDefaultContrast(CerebrixZnDoc& d, int leftOut);
+
+// ---- Contrast maps
+// The vertices of the mesh a map is drawn on; false after the message when
+// the mesh or what maps are drawn with is missing.
+bool meshMapVertexCount(SurfaceMesh* mesh, std::int64_t& N);
+// The message for maps that do not cover the data's N elements.
+void warnMapsDoNotCover(std::int64_t N);
+// Every contrast's weights over P predictors; 0 where none is stored.
+std::vector<std::vector<float>> contrastWeights(const CerebrixZnDoc& d, int P);
+// The predictor ranges of the n subjects among the first count predictors,
+// by the subject in each predictor's name.
+void predictorSubjectRanges(const CerebrixZnDoc& d, int count, int n, std::vector<int>& first,
+                            std::vector<int>& length);
 
 // The native-resolution store: one map over the box (appended in add mode),
 // its record (with useFdr the q = 0.05 threshold of its FDR table) and showing it.

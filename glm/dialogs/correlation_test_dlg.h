@@ -7,16 +7,12 @@
 //   dlg.initVars(doc);
 //   if (dlg.exec() == QDialog::Accepted) use(dlg.model.values);
 
-#include "glm/design_editor_model.h"
-
-#include <QDialog>
+#include "glm/dialogs/editor_plot_dlg.h"
 
 #include <functional>
 #include <memory>
 
 class CerebrixZnDoc;
-class QListWidgetItem;
-class RenderArea;
 namespace Ui {
 class CorrelationTestDlg;
 }
@@ -36,7 +32,7 @@ struct ReferenceOptionsValues {
 // Runs the options dialog; true after OK.
 using ReferenceOptionsHook = std::function<bool(QWidget* parent, ReferenceOptionsValues& values)>;
 
-class CorrelationTestDlg : public QDialog
+class CorrelationTestDlg : public EditorPlotDlg
 {
     Q_OBJECT
 
@@ -53,11 +49,7 @@ public:
     int dataMode = 0;
     CerebrixZnDoc* editorDoc = nullptr;
     int editorIntensityThreshold = 100;
-    RenderArea* renderArea = nullptr;
-    ProtocolState displayProtocol;
-    bool redrawPending = true;
 
-    EditorPlotLayout plotLayout() const;
     bool crossCorrelation() const;
     int nrOfLags() const;
 
@@ -67,19 +59,13 @@ public slots:
     void slotLoadRTC();
     void slotSaveRTC();
     void callOptionsDlg();
-    void clickedProtocol();
-    void slotConditionFromList(QListWidgetItem* item);
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
+    EditorPlotRun plotRun() const override;
+    void fillPlot(EditorPlotInput& in) const override;
+    void pickCondition(int c, bool right, Qt::KeyboardModifiers modifiers) override;
+    void editSegment(int first, int last, bool right, bool shift) override;
 
 private:
-    void requestRedraw();
-    void drawPlot();
-    void fillCondition(int c, float value, Qt::KeyboardModifiers modifiers);
-
     std::unique_ptr<Ui::CorrelationTestDlg> ui;
-    bool listConnected = false;
 };

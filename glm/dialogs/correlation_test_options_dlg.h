@@ -24,11 +24,6 @@ public:
     void readInto(ReferenceOptionsValues& v) const;
 
 public slots:
-    void useTwoGammaHemoModel();
-    void useBoyntonHemoModel();
-    void useShiftHemoModel();
-    void slotEnableCortexBasedStatistics();
-    void browseMaskFile();
     // Refuses a dispersion that is not above 0 (the dialog stays open).
     void accept() override;
 };

@@ -3,6 +3,7 @@
 #include "foundation/feedback.h"
 
 #include <QApplication>
+#include <QInputDialog>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
@@ -14,6 +15,16 @@ namespace {
 QPen plotPen(const QColor& c, int width = 1)
 {
     return QPen(c, std::max(1, width), Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
+}
+
+// Icon of a condition in the list: an 8 x 13 block of its colour on black.
+QIcon conditionIcon(const ProtocolCondition& c)
+{
+    QPixmap pm(16, 16);
+    pm.fill(Qt::black);
+    QPainter p(&pm);
+    p.fillRect(5, 2, 8, 13, QColor(c.red, c.green, c.blue));
+    return QIcon(pm);
 }
 
 }  // namespace
@@ -153,6 +164,27 @@ void drawEditorPlot(QImage& image, const EditorPlotInput& in)
             broken = false;
         }
     }
+}
+
+void fillConditionList(QListWidget* list, const std::vector<ProtocolCondition>& conditions)
+{
+    list->clear();
+    QPalette pal = list->palette();
+    pal.setColor(QPalette::Base, Qt::black);
+    pal.setColor(QPalette::Text, Qt::white);
+    list->setPalette(pal);
+    for (const ProtocolCondition& c : conditions)
+        list->addItem(new QListWidgetItem(conditionIcon(c), c.name));
+}
+
+float askConditionValue(QWidget* parent, float value, Qt::KeyboardModifiers modifiers)
+{
+    if (!(modifiers & Qt::ControlModifier))
+        return value;
+    bool ok = false;
+    const QString text = QInputDialog::getText(parent, kCerebrixTitle, QStringLiteral("Enter a value for condition intervals"),
+                                               QLineEdit::Normal, QString(), &ok);
+    return ok && !text.isEmpty() ? text.toFloat() : value;
 }
 
 bool canvasPoint(const QWidget* canvas, const QMouseEvent* event, QPoint& pos)

@@ -6,14 +6,9 @@
 #include "foundation/path_helpers.h"
 #include "glm/dialogs/editor_plot.h"
 #include "glm/single_study_options.h"
-#include "plots/render_area.h"
 #include "ui_glm_single_study_dlg.h"
 
 #include <QFileInfo>
-#include <QGuiApplication>
-#include <QInputDialog>
-#include <QMouseEvent>
-#include <QPainter>
 
 namespace {
 
@@ -26,43 +21,7 @@ DesignOptionsHook& optionsHook()
 const QColor kIndexColors[6] = {QColor(255, 0, 0),   QColor(0, 255, 0),   QColor(0, 0, 255),
                                 QColor(255, 255, 0), QColor(255, 0, 255), QColor(0, 255, 255)};
 
-QColor rgb(const std::array<int, 3>& c)
-{
-    return QColor(c[0], c[1], c[2]);
-}
-
-// Icon of a condition in the list: an 8 x 13 block of its colour on black.
-QIcon conditionIcon(const ProtocolCondition& c)
-{
-    QPixmap pm(16, 16);
-    pm.fill(Qt::black);
-    QPainter p(&pm);
-    p.fillRect(5, 2, 8, 13, QColor(c.red, c.green, c.blue));
-    return QIcon(pm);
-}
-
 }  // namespace
-
-void fillConditionList(QListWidget* list, const std::vector<ProtocolCondition>& conditions)
-{
-    list->clear();
-    QPalette pal = list->palette();
-    pal.setColor(QPalette::Base, Qt::black);
-    pal.setColor(QPalette::Text, Qt::white);
-    list->setPalette(pal);
-    for (const ProtocolCondition& c : conditions)
-        list->addItem(new QListWidgetItem(conditionIcon(c), c.name));
-}
-
-float askConditionValue(QWidget* parent, float value, Qt::KeyboardModifiers modifiers)
-{
-    if (!(modifiers & Qt::ControlModifier))
-        return value;
-    bool ok = false;
-    const QString text = QInputDialog::getText(parent, kCerebrixTitle, QStringLiteral("Enter a value for condition intervals"),
-                                               QLineEdit::Normal, QString(), &ok);
-    return ok && !text.isEmpty() ? text.toFloat() : value;
-}
 
 void GLMSingleStudyDlg::setOptionsHook(DesignOptionsHook hook)
 {
@@ -74,15 +33,11 @@ bool GLMSingleStudyDlg::hasOptionsHook()
     return bool(optionsHook());
 }
 
-GLMSingleStudyDlg::GLMSingleStudyDlg(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::GLMSingleStudyDlg>())
+GLMSingleStudyDlg::GLMSingleStudyDlg(QWidget* parent)
+    : EditorPlotDlg(parent, 565.0f, 145.0f), ui(std::make_unique<Ui::GLMSingleStudyDlg>())
 {
     ui->setupUi(this);
-    renderArea = new RenderArea(this);
-    renderArea->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-    ui->TopRow->insertWidget(0, renderArea, 4);
-    ui->m_ConditionList->hide();
-    setMouseTracking(true);
-    renderArea->setMouseTracking(true);
+    setUpPlot(ui->TopRow, editorPlotControlsOf(*ui));
     ui->OptionsBtn->setEnabled(bool(optionsHook()));
     connect(ui->GoBtn, &QPushButton::clicked, this, &QDialog::accept);
     connect(ui->CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
@@ -95,11 +50,7 @@ GLMSingleStudyDlg::GLMSingleStudyDlg(QWidget* parent) : QDialog(parent), ui(std:
     connect(ui->DeleteAllPredsBtn, &QPushButton::clicked, this, &GLMSingleStudyDlg::slotDeleteAllPredictors);
     connect(ui->ClearPredBtn, &QPushButton::clicked, this, &GLMSingleStudyDlg::slotClearPredictorTimeCourse);
     connect(ui->m_ShowAllPredictors, &QCheckBox::clicked, this, &GLMSingleStudyDlg::slotShowAllPredictors);
-    connect(ui->m_UseProtocol, &QCheckBox::clicked, this, &GLMSingleStudyDlg::updatePlot);
-    connect(ui->m_SegmentSize, &QSpinBox::valueChanged, this, &GLMSingleStudyDlg::updatePlot);
-    connect(ui->m_SegmentOffset, &QSpinBox::valueChanged, this, &GLMSingleStudyDlg::updatePlot);
     connect(ui->OptionsBtn, &QPushButton::clicked, this, &GLMSingleStudyDlg::slotOptions);
-    connect(ui->ProtocolBtn, &QPushButton::clicked, this, &GLMSingleStudyDlg::clickedProtocol);
     connect(ui->LoadDMBtn, &QPushButton::clicked, this, &GLMSingleStudyDlg::slotLoadDM);
     connect(ui->AddDMBtn, &QPushButton::clicked, this, &GLMSingleStudyDlg::slotAddDM);
     connect(ui->SaveDMBtn, &QPushButton::clicked, this, &GLMSingleStudyDlg::slotSaveDM);
@@ -127,10 +78,7 @@ void GLMSingleStudyDlg::initVars(CerebrixZnDoc* doc, int mode)
     glmOptions.pscTransformation = doc->glmPSCTransformation;
     glmOptions.maskFile = doc->glmMaskFile;
     glmOptions.maskUsed = doc->glmMaskUsed;
-    model.twoGamma = doc->HRFValues;
-    model.hemoDelta = doc->HemoDelta;
-    model.hemoTau = doc->HemoTau;
-    model.hemoDelay = doc->HemoDelay;
+    takeDocumentHRF(model, *doc);
     initRun(doc->getNrOfVolumes(), doc->TR, *doc, file);
 }
 
@@ -139,10 +87,7 @@ void GLMSingleStudyDlg::initRun(int nrOfTimePoints, float repetitionTime, const 
 {
     const DesignEditorModel keep = model;
     model = newDesignEditorModel(nrOfTimePoints, repetitionTime, protocol);
-    model.twoGamma = keep.twoGamma;
-    model.hemoDelta = keep.hemoDelta;
-    model.hemoTau = keep.hemoTau;
-    model.hemoDelay = keep.hemoDelay;
+    copyEditorHRF(model, keep);
     model.rescaleMode = 0;   // two-gamma selected
     displayProtocol = protocol;
     dataFileName = fileName;
@@ -174,8 +119,7 @@ void GLMSingleStudyDlg::updatePlot()
         const QSignalBlocker block(ui->m_PredictorName);
         ui->m_PredictorName->setText(model.names.value(model.currentPredictor));
     }
-    redrawPending = true;
-    update();
+    requestRedraw();
 }
 
 void GLMSingleStudyDlg::slotPredictorNameChanged()
@@ -260,10 +204,7 @@ void GLMSingleStudyDlg::slotOptions()
     if (editorDoc && r != 0) {
         storeHRFSettings(*editorDoc, model.twoGamma, model.hemoDelay, model.hemoDelta, model.hemoTau);
     } else if (editorDoc) {
-        model.twoGamma = editorDoc->HRFValues;
-        model.hemoDelay = editorDoc->HemoDelay;
-        model.hemoDelta = editorDoc->HemoDelta;
-        model.hemoTau = editorDoc->HemoTau;
+        takeDocumentHRF(model, *editorDoc);
     }
     syncSpin();
     updatePlot();
@@ -325,72 +266,35 @@ void GLMSingleStudyDlg::copyDesignMatrixToDoc()
     editorDoc->SegmentOffset = ui->m_SegmentOffset->value();
 }
 
-void GLMSingleStudyDlg::clickedProtocol()
+EditorPlotRun GLMSingleStudyDlg::plotRun() const
 {
-    QListWidget* list = ui->m_ConditionList;
-    if (list->isHidden()) {
-        if (model.conditions.empty())
-            return;
-        fillConditionList(list, model.conditions);
-        list->show();
-        ui->ProtocolBtn->setText(QStringLiteral("Hide conds"));
-        if (!listConnected) {
-            connect(list, &QListWidget::itemPressed, this, &GLMSingleStudyDlg::slotConditionFromList);
-            listConnected = true;
-        }
-    } else {
-        list->hide();
-        ui->ProtocolBtn->setText(QStringLiteral("Show conds"));
-        updatePlot();
-    }
+    return {model.nrOfTimePoints, model.timeResolution, model.repetitionTime, &model.conditions};
 }
 
-void GLMSingleStudyDlg::fillCondition(int c, float value, int p, Qt::KeyboardModifiers modifiers)
+void GLMSingleStudyDlg::redraw()
 {
-    const float v = askConditionValue(this, value, modifiers);
-    setConditionIntervals(model, c, v, p, modifiers & Qt::ShiftModifier);
-}
-
-void GLMSingleStudyDlg::slotConditionFromList(QListWidgetItem* item)
-{
-    const Qt::MouseButtons buttons = QGuiApplication::mouseButtons();
-    const int r = ui->m_ConditionList->row(item), c = currentPredictor();
-    if (r < 0 || !(buttons & (Qt::LeftButton | Qt::RightButton)))
-        return;
-    const bool right = buttons & Qt::RightButton;
-    fillCondition(r, right ? 1.0f : 0.0f, c, QGuiApplication::keyboardModifiers());
-    if (right) {
-        model.names[c] = model.conditions[size_t(r)].name;
-        ui->m_PredictorName->setText(model.names[c]);
-    }
     updatePlot();
 }
 
-EditorPlotLayout GLMSingleStudyDlg::plotLayout() const
+void GLMSingleStudyDlg::pickCondition(int c, bool right, Qt::KeyboardModifiers modifiers)
 {
-    return editorPlotLayout(renderArea->width(), renderArea->height(), model.nrOfTimePoints, 565.0f, 145.0f);
+    const int p = currentPredictor();
+    const float v = askConditionValue(this, right ? 1.0f : 0.0f, modifiers);
+    setConditionIntervals(model, c, v, p, modifiers & Qt::ShiftModifier);
+    if (right) {
+        model.names[p] = model.conditions[size_t(c)].name;
+        ui->m_PredictorName->setText(model.names[p]);
+    }
 }
 
-void GLMSingleStudyDlg::drawPlot()
+void GLMSingleStudyDlg::editSegment(int first, int last, bool right, bool shift)
 {
-    if (renderArea->pixmap.size() != renderArea->size())
-        renderArea->pixmap = QImage(renderArea->size(), QImage::Format_RGB32);
-    if (renderArea->pixmap.isNull())
-        return;
-    EditorPlotInput in;
-    const bool all = ui->m_ShowAllPredictors->isChecked(), useProtocol = ui->m_UseProtocol->isChecked();
-    in.nrOfTimePoints = model.nrOfTimePoints;
-    in.timeResolution = model.timeResolution;
-    in.repetitionTime = model.repetitionTime;
-    in.conditions = &model.conditions;
-    in.useProtocol = useProtocol;
-    in.segSize = ui->m_SegmentSize->value();
-    in.segOffset = ui->m_SegmentOffset->value();
-    in.timeCourseThick = displayProtocol.timeCourseThick;
-    in.referenceFuncThick = displayProtocol.referenceFuncThick;
-    in.referenceFuncColor = rgb(displayProtocol.referenceFuncColor);
-    in.backgroundColor = rgb(displayProtocol.backgroundColor);
-    in.textColor = rgb(displayProtocol.textColor);
+    editDesignSegment(model, currentPredictor(), first, last, right, shift);
+}
+
+void GLMSingleStudyDlg::fillPlot(EditorPlotInput& in) const
+{
+    const bool all = ui->m_ShowAllPredictors->isChecked(), useProtocol = in.useProtocol;
     in.msCurveCentred = !all;
     const int c = currentPredictor();
     const int first = all ? 0 : c, last = all ? model.nrOfPredictors - 1 : c;
@@ -401,7 +305,7 @@ void GLMSingleStudyDlg::drawPlot()
             hi = std::max(hi, model.value(p, t));
         }
     in.axis = editorAxisRange(lo, hi, model.lockYRange, model.yRangeMin, model.yRangeMax);
-    const QColor tc = rgb(displayProtocol.timeCourseColor);
+    const QColor tc = timeCourseColor();
     const bool haveConditions = !model.conditions.empty();
     for (int p = first; p <= last && model.nrOfTimePoints > 0; ++p) {
         QColor color = tc;
@@ -421,57 +325,4 @@ void GLMSingleStudyDlg::drawPlot()
         for (const EditorMsEvent& e : model.msEvents)
             if (e.predictor == c)
                 in.bars.push_back(e);
-    drawEditorPlot(renderArea->pixmap, in);
-}
-
-void GLMSingleStudyDlg::paintEvent(QPaintEvent* event)
-{
-    if (redrawPending || renderArea->pixmap.size() != renderArea->size()) {
-        drawPlot();
-        renderArea->update();
-        redrawPending = false;
-    }
-    QDialog::paintEvent(event);
-}
-
-void GLMSingleStudyDlg::mouseMoveEvent(QMouseEvent* event)
-{
-    QDialog::mouseMoveEvent(event);
-    if (model.nrOfTimePoints == 0 || ui->m_ConditionList->isHidden() || event->buttons() != Qt::NoButton ||
-        !ui->m_UseProtocol->isChecked())
-        return;
-    QPoint pos;
-    if (canvasPoint(renderArea, event, pos))
-        selectConditionUnderX(ui->m_ConditionList, model.conditions, plotLayout(), pos.x(), model.timeResolution,
-                              model.repetitionTime);
-}
-
-void GLMSingleStudyDlg::mousePressEvent(QMouseEvent* event)
-{
-    QDialog::mousePressEvent(event);
-    const bool left = event->button() == Qt::LeftButton, right = event->button() == Qt::RightButton;
-    if (model.nrOfTimePoints == 0 || !(left || right))
-        return;
-    QPoint pos;
-    if (!canvasPoint(renderArea, event, pos) || refuseWithoutTR(this, model.milliseconds(), model.repetitionTime))
-        return;
-    const EditorPlotLayout l = plotLayout();
-    const int c = currentPredictor();
-    const bool shift = event->modifiers() & Qt::ShiftModifier;
-    if (ui->m_UseProtocol->isChecked()) {
-        const int k = conditionUnderTimePoint(model.conditions, timePointUnderX(l, pos.x()), model.timeResolution,
-                                              model.repetitionTime);
-        if (k >= 0) {
-            fillCondition(k, right ? 1.0f : 0.0f, c, event->modifiers());
-            if (right) {
-                model.names[c] = model.conditions[size_t(k)].name;
-                ui->m_PredictorName->setText(model.names[c]);
-            }
-            updatePlot();
-            return;
-        }
-    }
-    const std::array<int, 2> seg = segmentUnderX(l, pos.x(), ui->m_SegmentSize->value(), ui->m_SegmentOffset->value());
-    editDesignSegment(model, c, seg[0], seg[1], right, shift);
-    updatePlot();
 }

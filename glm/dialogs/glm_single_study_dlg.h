@@ -8,19 +8,16 @@
 //   if (dlg.exec() == QDialog::Accepted) dlg.copyDesignMatrixToDoc();
 
 #include "glm/design_editor_options.h"
-
-#include <QDialog>
+#include "glm/dialogs/editor_plot_dlg.h"
 
 #include <memory>
 
 class CerebrixZnDoc;
-class QListWidgetItem;
-class RenderArea;
 namespace Ui {
 class GLMSingleStudyDlg;
 }
 
-class GLMSingleStudyDlg : public QDialog
+class GLMSingleStudyDlg : public EditorPlotDlg
 {
     Q_OBJECT
 
@@ -46,11 +43,6 @@ public:
     QString dataFileName;
     bool defaultExcludeFirst = true;    // stored preferences
     bool defaultExcludeLast = false;
-    RenderArea* renderArea = nullptr;
-    ProtocolState displayProtocol;      // colours and pens of the plot
-    bool redrawPending = true;
-
-    EditorPlotLayout plotLayout() const;
 
 public slots:
     void updatePlot();
@@ -66,22 +58,20 @@ public slots:
     void slotLoadDM();
     void slotAddDM();
     void slotSaveDM();
-    void clickedProtocol();
-    void slotConditionFromList(QListWidgetItem* item);
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
+    EditorPlotRun plotRun() const override;
+    void fillPlot(EditorPlotInput& in) const override;
+    void redraw() override;
+    // Fills the current predictor from condition c, asking for the value while
+    // Control is held; a right pick also names the predictor after it.
+    void pickCondition(int c, bool right, Qt::KeyboardModifiers modifiers) override;
+    void editSegment(int first, int last, bool right, bool shift) override;
 
 private:
     int currentPredictor() const;
     void syncSpin();
-    void drawPlot();
-    // Fills predictor p from condition c, asking for the value while Control is held.
-    void fillCondition(int c, float value, int p, Qt::KeyboardModifiers modifiers);
     void loadDesign(bool append);
 
     std::unique_ptr<Ui::GLMSingleStudyDlg> ui;
-    bool listConnected = false;
 };

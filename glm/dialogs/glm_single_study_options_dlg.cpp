@@ -86,9 +86,6 @@ void GLMSingleStudyOptionsDlg::connectSlots()
     auto click = [this](QAbstractButton* b, void (D::*slot)()) { connect(b, &QAbstractButton::clicked, this, slot); };
     connect(OkBtn, &QPushButton::clicked, this, &QDialog::accept);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
-    click(TwoGammaHRFOp, &D::useTwoGammaHemoModel);
-    click(BoyntonHRFOp, &D::useBoyntonHemoModel);
-    click(ShiftHRFOp, &D::useShiftHemoModel);
     click(ShowHRFBtn, &D::showHRF);
     click(OneFactorDefinePredsBtn, &D::slotOneFactorAutoDefinePredictors);
     click(m_OneFactorExcludeFirstCond, &D::slotOneFactorExcludeFirstCondClicked);
@@ -120,16 +117,13 @@ void GLMSingleStudyOptionsDlg::connectSlots()
     click(HighPassDMFilterBtn, &D::filterMainDMPredictors);
     click(AutomaticAdditionOfConstantOp, &D::changedAutomaticAdditionOfConstantOption);
     click(BrowseSSMFileBtn, &D::browseSSMFile);
-    click(BrowseMaskFileBtn, &D::browseMaskFile);
-    click(m_EnableCbMask, &D::slotEnableCortexBasedStatistics);
+    connectHRFAndMaskFields(*this);
 }
 
 void GLMSingleStudyOptionsDlg::load(const DesignOptionsValues& v)
 {
     document = v.document;
-    HRFFields f = hrfFieldsOf(*this);
-    f.setModel(v.hrf);
-    f.show(v.twoGammaFields, v.hemoDelay, v.hemoDelta, v.hemoTau, v.repetitionTime);
+    hrfFieldsOf(*this).load(v);
     ExcludeIntensityThreshSpBx->setValue(v.glm.intensityThreshold);
     m_ScaleHRFedPred->setChecked(v.rescaleMode > 0);
     m_ScaleHRFedPredIfValsPos->setChecked(v.rescaleMode == 1);
@@ -183,12 +177,7 @@ void GLMSingleStudyOptionsDlg::load(const DesignOptionsValues& v)
 
 void GLMSingleStudyOptionsDlg::readInto(DesignOptionsValues& v) const
 {
-    const HRFFields f = hrfFieldsOf(*this);
-    v.hrf = f.model();
-    v.twoGammaFields = f.twoGammaFields();
-    v.hemoDelay = m_ShiftPredsValue->value();
-    v.hemoDelta = fieldNumber(m_HRFDelta->text());
-    v.hemoTau = fieldNumber(m_HRFTau->text());
+    hrfFieldsOf(*this).readInto(v);
     v.rescaleMode = !m_ScaleHRFedPred->isChecked() ? 0 : (m_ScaleHRFedPredIfValsPos->isChecked() ? 1 : 2);
     v.glm.intensityThreshold = ExcludeIntensityThreshSpBx->value();
     v.glm.maskFile = m_CortexMaskFile->text();
@@ -278,21 +267,6 @@ void GLMSingleStudyOptionsDlg::slotTwoFactorsTableHorizontalHeaderClicked(int se
 void GLMSingleStudyOptionsDlg::slotTwoFactorsTableVerticalHeaderClicked(int section)
 {
     renameLevel(false, section);
-}
-
-void GLMSingleStudyOptionsDlg::useTwoGammaHemoModel()
-{
-    hrfFieldsOf(*this).setModel(EditorHRF::TwoGamma);
-}
-
-void GLMSingleStudyOptionsDlg::useBoyntonHemoModel()
-{
-    hrfFieldsOf(*this).setModel(EditorHRF::Boynton);
-}
-
-void GLMSingleStudyOptionsDlg::useShiftHemoModel()
-{
-    hrfFieldsOf(*this).setModel(EditorHRF::Shift);
 }
 
 void GLMSingleStudyOptionsDlg::slotOneFactorAutoDefinePredictors()
@@ -421,11 +395,6 @@ void GLMSingleStudyOptionsDlg::callSerialCorrelationsDlg()
     document->referencedVTCFiles = dlg.vtcFiles();
 }
 
-void GLMSingleStudyOptionsDlg::slotEnableCortexBasedStatistics()
-{
-    maskFieldsOf(*this).enableClicked();
-}
-
 void GLMSingleStudyOptionsDlg::slotClickedScalePredAfterHRF()
 {
     m_ScaleHRFedPredIfValsPos->setEnabled(m_ScaleHRFedPred->isChecked());
@@ -489,11 +458,6 @@ void GLMSingleStudyOptionsDlg::browseSSMFile()
         return;
     SSMFileForMTCGLM->setText(file);
     UseSSMFileOp->setChecked(true);
-}
-
-void GLMSingleStudyOptionsDlg::browseMaskFile()
-{
-    maskFieldsOf(*this).browse();
 }
 
 void GLMSingleStudyOptionsDlg::clickedAutoYRangeOption()

@@ -51,9 +51,6 @@ public:
     QStringList predictorNames;
 
 public slots:
-    void useTwoGammaHemoModel();
-    void useBoyntonHemoModel();
-    void useShiftHemoModel();
     void slotOneFactorAutoDefinePredictors();
     void slotOneFactorExcludeFirstCondClicked();
     void slotOneFactorExcludeLastCondClicked();
@@ -70,7 +67,6 @@ public slots:
     void showDesignMatrix();
     void callFDRDlg();
     void callSerialCorrelationsDlg();
-    void slotEnableCortexBasedStatistics();
     void slotTwoFactorsTableHorizontalHeaderClicked(int section);
     void slotTwoFactorsTableVerticalHeaderClicked(int section);
     void slotClickedScalePredAfterHRF();
@@ -81,7 +77,6 @@ public slots:
     void clickedZTransformationOption();
     void showHRF();
     void browseSSMFile();
-    void browseMaskFile();
     void clickedAutoYRangeOption();
     void clickedLockYRangeOption();
     void slotScaleAllPredictors();

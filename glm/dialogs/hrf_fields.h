@@ -3,15 +3,17 @@
 // name: the three model buttons kept exclusive, the two-gamma, Boynton and
 // shift fields in the editor's order, the dispersion check, and the mask.
 //
-//   HRFFields f = hrfFieldsOf(*this);
-//   f.show(v.twoGammaFields, v.hemoDelay, v.hemoDelta, v.hemoTau, v.repetitionTime);
-//   if (f.checkDispersions()) v.twoGammaFields = f.twoGammaFields();
+//   connectHRFAndMaskFields(*this);   // after setupUi
+//   const HRFFields f = hrfFieldsOf(*this);
+//   f.load(values);
+//   if (f.checkDispersions()) f.readInto(values);
 
 #include "glm/design_editor_model.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "glm/single_study_options.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -56,6 +58,22 @@ struct HRFFields {
         return {fieldNumber(responsePeak->text()),       fieldNumber(undershootPeak->text()),
                 fieldNumber(onset->text()),              fieldNumber(ratio->text()),
                 fieldNumber(responseDispersion->text()), fieldNumber(undershootDispersion->text())};
+    }
+    // The model and its fields from options values, and back (the TR is shown only).
+    template <class Values>
+    void load(const Values& v) const
+    {
+        setModel(v.hrf);
+        show(v.twoGammaFields, v.hemoDelay, v.hemoDelta, v.hemoTau, v.repetitionTime);
+    }
+    template <class Values>
+    void readInto(Values& v) const
+    {
+        v.hrf = model();
+        v.twoGammaFields = twoGammaFields();
+        v.hemoDelay = shiftValue->value();
+        v.hemoDelta = fieldNumber(delta->text());
+        v.hemoTau = fieldNumber(tau->text());
     }
     // Warns and returns false when a dispersion is not above 0.
     bool checkDispersions() const
@@ -105,4 +123,18 @@ template <class Form>
 MaskFields maskFieldsOf(Form& f)
 {
     return {&f, f.m_EnableCbMask, f.m_CortexMaskFile};
+}
+
+// A click on a model button selects its model; the mask box and its browse
+// button act on the mask fields.
+template <class Form>
+void connectHRFAndMaskFields(Form& f)
+{
+    const HRFFields h = hrfFieldsOf(f);
+    const MaskFields m = maskFieldsOf(f);
+    QObject::connect(h.twoGamma, &QAbstractButton::clicked, &f, [h] { h.setModel(EditorHRF::TwoGamma); });
+    QObject::connect(h.boynton, &QAbstractButton::clicked, &f, [h] { h.setModel(EditorHRF::Boynton); });
+    QObject::connect(h.shift, &QAbstractButton::clicked, &f, [h] { h.setModel(EditorHRF::Shift); });
+    QObject::connect(m.enable, &QAbstractButton::clicked, &f, [m] { m.enableClicked(); });
+    QObject::connect(f.BrowseMaskFileBtn, &QAbstractButton::clicked, &f, [m] { m.browse(); });
 }

@@ -27,6 +27,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 ProtocolCondition cond(const char* name, std::vector<int> from, std::vector<int> to, int red)
@@ -253,6 +255,59 @@ TEST(DesignEditorsGui, ReferenceEditorClicksFilesOptionsAndOK)
     EXPECT_TRUE(dlg.crossCorrelation());
     EXPECT_EQ(dlg.nrOfLags(), 4);
     CorrelationTestDlg::setOptionsHook({});
+}
+
+// Both editors: the mouse over a protocol block selects its condition in the
+// list, and a right press on a list row fills that condition's intervals
+// (Rest: time points 1-10 and 21-30) while the other condition keeps its value.
+TEST(DesignEditorsGui, HoverAndListPressActOnTheConditionInBothEditors)
+{
+    RecordingFeedback rec;
+    GLMSingleStudyDlg::setOptionsHook({});
+    CorrelationTestDlg::setOptionsHook({});
+    CerebrixZnDoc designDoc, referenceDoc;
+    makeFMR(designDoc, 40, 2000.0f);
+    makeFMR(referenceDoc, 40, 2000.0f);
+    GLMSingleStudyDlg design;
+    design.initVars(&designDoc, 1);
+    CorrelationTestDlg reference;
+    reference.initVars(&referenceDoc);
+    struct Case {
+        const char* what;
+        QDialog* dlg;
+        RenderArea* canvas;
+        std::function<EditorPlotLayout()> layout;
+        std::function<float(int t)> value;   // t 0-based
+        float untouched;                      // a time point no fill reached
+    } cases[] = {
+        {"design editor", &design, design.renderArea, [&] { return design.plotLayout(); },
+         [&](int t) { return design.model.value(0, t); }, 0.0f},
+        {"reference editor", &reference, reference.renderArea, [&] { return reference.plotLayout(); },
+         [&](int t) { return reference.model.values[size_t(t)]; }, -1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.dlg->resize(757, 330);
+        c.dlg->show();
+        QApplication::processEvents();
+        auto* list = child<QListWidget>(*c.dlg, "m_ConditionList");
+        ASSERT_TRUE(list->isVisible());
+        const EditorPlotLayout l = c.layout();
+        QTest::mouseMove(c.canvas, QPoint(xOf(l, 14), l.T + 5));   // Faces: 11-20
+        EXPECT_EQ(list->currentRow(), 1);
+        QTest::mouseMove(c.canvas, QPoint(xOf(l, 24), l.T + 5));   // Rest: 21-30
+        EXPECT_EQ(list->currentRow(), 0);
+
+        const QPoint rest = list->visualItemRect(list->item(0)).center();
+        QTest::mousePress(list->viewport(), Qt::RightButton, {}, rest);
+        QTest::mouseRelease(list->viewport(), Qt::RightButton, {}, rest);
+        for (int t : {0, 9, 20, 29})
+            EXPECT_EQ(c.value(t), 1.0f) << t;
+        for (int t : {10, 19, 30, 39})
+            EXPECT_EQ(c.value(t), c.untouched) << t;
+        c.dlg->hide();
+    }
+    EXPECT_EQ(design.model.names[0], "Rest");
 }
 
 namespace {

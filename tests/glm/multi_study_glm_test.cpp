@@ -202,6 +202,31 @@ TEST_F(MultiStudyGlm, RefusedDesignsLeaveThePreviousDesign)
     }
 }
 
+// A listed text time course is refused by both fits before any design is
+// built, naming the file; the list stays.
+TEST_F(MultiStudyGlm, TextTimeCoursesAreRefusedByBothFits)
+{
+    struct Case {
+        const char* what;
+        bool randomEffects;
+    } cases[] = {{"fixed effects", false}, {"random effects", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        feedback.clear();
+        list({"S1_a.vtc:S1_a.sdm", "S2_a.vtc:S2_a.sdm"});
+        doc.StudyNames[1] = path("S2_a.DAT");
+        EXPECT_FALSE(c.randomEffects ? doc.computeMultiStudyRFXGLM(false, 2, nullptr)
+                                     : doc.computeMultiStudyGLM(false, 2, nullptr));
+        EXPECT_TRUE(feedback.hasMessageContaining(
+            QStringLiteral("ERROR: The text time course \"%1\" can not be fitted in a multi-study GLM; please list "
+                           "VTC or MTC files.")
+                .arg(path("S2_a.DAT"))))
+            << feedback.lastMessageText().toStdString();
+        EXPECT_EQ(doc.nrOfListedStudies, 2);
+        EXPECT_TRUE(doc.glmBetaMaps.empty());
+    }
+}
+
 TEST_F(MultiStudyGlm, FixedEffectsMatchLeastSquaresOnTheStackedCourses)
 {
     list({"S1_a.vtc:S1_a.sdm", "S1_b.vtc:S1_b.sdm", "S2_a.vtc:S2_a.sdm"});

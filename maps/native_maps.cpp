@@ -97,6 +97,17 @@ std::vector<std::uint32_t> ascendingMapOrder(const std::vector<float>& values)
     return {idx.begin() + 1, idx.end()};
 }
 
+std::vector<std::uint32_t> ascendingParamOrder(const MapStoreNR& store, int p, int n)
+{
+    std::vector<float> values(size_t(std::max(0, n)), 0.0f);
+    for (int m = 0; m < n; ++m) {
+        const auto& params = store.CMPs[size_t(m)].cmpComponentParams;
+        if (p >= 0 && size_t(p) < params.size())
+            values[size_t(m)] = params[size_t(p)];
+    }
+    return ascendingMapOrder(values);
+}
+
 int mapOfRow(int row, int nrOfMaps, const std::vector<std::uint32_t>& order)
 {
     if (row < 0 || row >= nrOfMaps)

@@ -33,6 +33,10 @@ int addProbabilityMap(MapStoreNR& store, bool removeSources, int threads = 1);
 // for no values.
 std::vector<std::uint32_t> ascendingMapOrder(const std::vector<float>& values);
 
+// The order of the first n maps by component parameter p (0 for a map
+// without it), as ascendingMapOrder gives it.
+std::vector<std::uint32_t> ascendingParamOrder(const MapStoreNR& store, int p, int n);
+
 // The map shown in list row `row`: without an order (or one of another
 // length) the row itself, else the map of entry n - 1 - row, so row 0 holds
 // the largest value. -1 for a row outside the list.

@@ -11,6 +11,7 @@
 #include "glm/glm_publish.h"
 #include "maps/dialogs/combine_maps_dlg.h"
 #include "maps/dialogs/map_list_icons.h"
+#include "maps/dialogs/map_list_rows.h"
 #include "maps/map_store_ops.h"
 #include "maps/map_type.h"
 #include "maps/native_maps.h"
@@ -442,12 +443,6 @@ void NativeResolutionVolumeMapsDlg::setMark(QTreeWidgetItem* item, int mark)
     item->setIcon(0, mark ? m_markedIcon : m_unmarkedIcon);
 }
 
-int NativeResolutionVolumeMapsDlg::markOf(int row) const
-{
-    QTreeWidgetItem* item = ComponentListTrWdg->topLevelItem(row);
-    return item ? item->data(0, Qt::UserRole).toInt() : 0;
-}
-
 void NativeResolutionVolumeMapsDlg::resetSortToMapOrder()
 {
     sortChoice = 0;
@@ -524,7 +519,7 @@ void NativeResolutionVolumeMapsDlg::updateICList(bool resetMarks)
     std::vector<int> marks;
     if (!resetMarks) {
         for (int r = 0; r < std::min(n, ComponentListTrWdg->topLevelItemCount()); ++r)
-            marks.push_back(markOf(r));
+            marks.push_back(rowMark(ComponentListTrWdg, r));
     }
     ComponentListTrWdg->clear();
     const int from = std::max(0, doc->cmpShowParamsFrom);
@@ -533,9 +528,6 @@ void NativeResolutionVolumeMapsDlg::updateICList(bool resetMarks)
     for (int r = 0; r < n; ++r) {
         const int m = mapOfRow(r);
         const VolumeMapNR& map = doc->CMPs[size_t(m)];
-        auto* item = new QTreeWidgetItem;
-        item->setText(0, QStringLiteral(" %1").arg(m + 1));
-        setMark(item, size_t(r) < marks.size() ? marks[size_t(r)] : 0);
         QColor max;
         QColor min;
         if (map.cmpUseMapColors) {
@@ -552,12 +544,8 @@ void NativeResolutionVolumeMapsDlg::updateICList(bool resetMarks)
             max = QColor(doc->mapLUTColorR[9], doc->mapLUTColorG[9], doc->mapLUTColorB[9]);
             min = QColor(doc->mapLUTColorR[0], doc->mapLUTColorG[0], doc->mapLUTColorB[0]);
         }
-        item->setIcon(1, mapSwatchIcon(max, min));
-        item->setText(2, map.cmpMapName);
-        for (int p = from; p < to; ++p) {
-            const float v = size_t(p) < map.cmpComponentParams.size() ? map.cmpComponentParams[size_t(p)] : 0.0f;
-            item->setText(3 + p - from, QString::number(double(v), 'g', 6));
-        }
+        QTreeWidgetItem* item = mapListItem(map, m, mapSwatchIcon(max, min), from, to);
+        setMark(item, size_t(r) < marks.size() ? marks[size_t(r)] : 0);
         items << item;
     }
     ComponentListTrWdg->addTopLevelItems(items);
@@ -575,14 +563,7 @@ void NativeResolutionVolumeMapsDlg::selectedColumnForSorting(int index)
     const int n = mapCount();
     if (n == 0)
         return;
-    const int p = doc->cmpShowParamsFrom + index - 1;
-    std::vector<float> values(size_t(n), 0.0f);
-    for (int m = 0; m < n; ++m) {
-        const auto& params = doc->CMPs[size_t(m)].cmpComponentParams;
-        if (p >= 0 && size_t(p) < params.size())
-            values[size_t(m)] = params[size_t(p)];
-    }
-    sortOrder = ascendingMapOrder(values);
+    sortOrder = ascendingParamOrder(*doc, doc->cmpShowParamsFrom + index - 1, n);
     updateICList(true);
 }
 
@@ -628,7 +609,7 @@ void NativeResolutionVolumeMapsDlg::slotClickedICView(QTreeWidgetItem* clickedIt
         return;
     if (SingleMapSelectionModeOp->isChecked()) {
         showCMPValues(m);
-        const int was = markOf(row);
+        const int was = rowMark(ComponentListTrWdg, row);
         for (int r = 0; r < ComponentListTrWdg->topLevelItemCount(); ++r)
             setMark(ComponentListTrWdg->topLevelItem(r), 0);
         if (!was)
@@ -643,7 +624,7 @@ void NativeResolutionVolumeMapsDlg::slotClickedICView(QTreeWidgetItem* clickedIt
         showCMPValues(m);
         return;
     }
-    setMark(clickedItem, markOf(row) ? 0 : 1);
+    setMark(clickedItem, rowMark(ComponentListTrWdg, row) ? 0 : 1);
     showCMPValues(m);
     if (ApplyImmediatelyAfterSelectionOp->isChecked())
         slotUpdateVMR();
@@ -703,10 +684,7 @@ void NativeResolutionVolumeMapsDlg::clickedShowTimeCourses()
     }
     if (!doc)
         return;
-    auto* view = qobject_cast<QWidget*>(doc->View.data());
-    auto* plot = new SimpleTimeCoursePlotDlg(view);
-    plot->setObjectName(QStringLiteral("SimpleTimeCoursePlotDlg"));
-    plot->setNrOfTimePoints(1, doc->cmpNrOfTimePoints);
+    auto* plot = newMapTimeCoursePlot(qobject_cast<QWidget*>(doc->View.data()), doc->cmpNrOfTimePoints);
     timeCoursePlot = plot;
     connect(plot, &SimpleTimeCoursePlotDlg::TimeCoursePlotDestroyed, this,
             &NativeResolutionVolumeMapsDlg::TimeCoursePlotHasBeenDestroyed);
@@ -721,42 +699,19 @@ void NativeResolutionVolumeMapsDlg::clickedShowTimeCourses()
 
 void NativeResolutionVolumeMapsDlg::showComponentTimeCourse()
 {
-    if (!doc || !timeCoursePlot || timeCoursePlot->nrOfTimePoints != doc->cmpNrOfTimePoints)
-        return;
-    int marked = -1;
-    int count = 0;
-    for (int r = 0; r < ComponentListTrWdg->topLevelItemCount(); ++r) {
-        if (markOf(r) == 1) {
-            marked = r;
-            ++count;
-        }
-    }
-    if (count != 1)
-        return;
-    const int m = mapOfRow(marked);
-    if (m < 0)
-        return;
-    const auto& tc = doc->CMPs[size_t(m)].cmpTimeCourses;
-    for (int t = 0; t < doc->cmpNrOfTimePoints && size_t(t) < tc.size(); ++t)
-        timeCoursePlot->setTCValue(0, t, tc[size_t(t)]);
-    timeCoursePlot->setWindowTitle(QStringLiteral("Time Course Plot [IC: %1]").arg(m + 1));
-    timeCoursePlot->update();
+    if (doc)
+        plotMapTimeCourse(timeCoursePlot, *doc, mapOfRow(soleMarkedRow(ComponentListTrWdg)));
 }
 
 void NativeResolutionVolumeMapsDlg::updateProtocol(const QString& fileName)
 {
     protocolFile = fileName;
-    ProtocolEd->setText(getFileNameFromFullFileName(fileName));
-    if (timeCoursePlot) {
-        timeCoursePlot->loadStimulationProtocol(fileName);
-        timeCoursePlot->update();
-    }
+    showProtocol(ProtocolEd, timeCoursePlot, fileName);
 }
 
 void NativeResolutionVolumeMapsDlg::clickedBrowseProtocolBtn()
 {
-    const QString file = chooseOpenFileName(this, QStringLiteral("Open PRT File"), getCurrentDir(),
-                                            QStringLiteral("Stimulation Protocol Files (*.prt)"));
+    const QString file = chooseProtocolFile(this);
     if (!file.isEmpty())
         updateProtocol(file);
 }
@@ -915,19 +870,13 @@ void NativeResolutionVolumeMapsDlg::invokeANCOVADlg()
 
 int NativeResolutionVolumeMapsDlg::getIndexOfHighlightedItem(bool rowOnly) const
 {
-    QTreeWidgetItem* item = ComponentListTrWdg->currentItem();
-    if (!item)
-        return -1;
-    const int row = ComponentListTrWdg->indexOfTopLevelItem(item);
+    const int row = currentRow(ComponentListTrWdg);
     return rowOnly ? row : mapOfRow(row);
 }
 
 void NativeResolutionVolumeMapsDlg::setIndexAsCurrentCMPItem(int row)
 {
-    if (QTreeWidgetItem* item = ComponentListTrWdg->topLevelItem(row)) {
-        ComponentListTrWdg->setCurrentItem(item);
-        item->setSelected(true);
-    }
+    selectRow(ComponentListTrWdg, row);
 }
 
 void NativeResolutionVolumeMapsDlg::showThresholds(int map)
@@ -1352,13 +1301,9 @@ void NativeResolutionVolumeMapsDlg::slotUpdateVMR()
     if (!doc)
         return;
     std::vector<int> shown;
-    for (int r = 0; r < ComponentListTrWdg->topLevelItemCount(); ++r) {
-        if (markOf(r) == 1) {
-            const int m = mapOfRow(r);
-            if (m >= 0)
-                shown.push_back(m);
-        }
-    }
+    for (const int r : markedRows(ComponentListTrWdg))
+        if (const int m = mapOfRow(r); m >= 0)
+            shown.push_back(m);
     doc->cmpShownMaps = shown;
     doc->cmpShownMaps.resize(std::max(shown.size(), size_t(std::max(0, doc->cmpNrOfMaps))), 0);
     doc->cmpNrOfShownMaps = int(shown.size());

@@ -146,7 +146,6 @@ private:
     void connectForm();
     int mapCount() const;
     void setMark(QTreeWidgetItem* item, int mark);
-    int markOf(int row) const;
     void resetSortToMapOrder();
     void redrawIfImmediate();
     void setThreshold(bool lower, double value);

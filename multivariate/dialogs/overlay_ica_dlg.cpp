@@ -6,6 +6,7 @@
 #include "foundation/path_helpers.h"
 #include "glm/glm_publish.h"
 #include "maps/dialogs/map_list_icons.h"
+#include "maps/dialogs/map_list_rows.h"
 #include "maps/map_store_ops.h"
 #include "maps/native_maps.h"
 #include "plots/plot2d_dlg.h"
@@ -124,25 +125,18 @@ int OverlayICADlg::componentOfRow(int row) const
 
 int OverlayICADlg::getIndexOfHighlightedItem(bool raw) const
 {
-    QTreeWidgetItem* current = ComponentListTrWdg->currentItem();
-    if (!current)
-        return -1;
-    const int row = ComponentListTrWdg->indexOfTopLevelItem(current);
+    const int row = currentRow(ComponentListTrWdg);
     return raw ? row : componentOfRow(row);
 }
 
 void OverlayICADlg::setIndexAsCurrentCMPItem(int row)
 {
-    if (QTreeWidgetItem* item = ComponentListTrWdg->topLevelItem(row)) {
-        ComponentListTrWdg->setCurrentItem(item);
-        item->setSelected(true);
-    }
+    selectRow(ComponentListTrWdg, row);
 }
 
 int OverlayICADlg::markOfRow(int row) const
 {
-    QTreeWidgetItem* item = ComponentListTrWdg->topLevelItem(row);
-    return item ? item->data(0, kMarkRole).toInt() : 0;
+    return rowMark(ComponentListTrWdg, row);
 }
 
 void OverlayICADlg::setRowMark(int row, int mark)
@@ -217,11 +211,6 @@ void OverlayICADlg::updateICList(bool resetMarks)
     for (int r = 0; r < n; ++r) {
         const int c = componentOfRow(r);
         const VolumeMapNR& map = doc->CMPs[static_cast<size_t>(c)];
-        auto* item = new QTreeWidgetItem;
-        const int mark = static_cast<size_t>(r) < marks.size() ? marks[static_cast<size_t>(r)] : 0;
-        item->setText(0, QStringLiteral(" %1").arg(c + 1));
-        item->setData(0, kMarkRole, mark);
-        item->setIcon(0, QIcon(mark ? markedIcon : unmarkedIcon));
         QColor max, min;
         if (map.cmpUseMapColors) {
             max = colorOf(map.cmpColorPosMax);
@@ -230,13 +219,10 @@ void OverlayICADlg::updateICList(bool resetMarks)
             max = QColor(doc->overlayColorR[9], doc->overlayColorG[9], doc->overlayColorB[9]);
             min = QColor(doc->overlayColorR[0], doc->overlayColorG[0], doc->overlayColorB[0]);
         }
-        item->setIcon(1, mapSwatchIcon(max, min));
-        item->setText(2, map.cmpMapName);
-        for (int p = from; p < to; ++p) {
-            const float v =
-                static_cast<size_t>(p) < map.cmpComponentParams.size() ? map.cmpComponentParams[static_cast<size_t>(p)] : 0.0f;
-            item->setText(3 + p - from, QString::number(static_cast<double>(v), 'g', 6));
-        }
+        QTreeWidgetItem* item = mapListItem(map, c, mapSwatchIcon(max, min), from, to);
+        const int mark = static_cast<size_t>(r) < marks.size() ? marks[static_cast<size_t>(r)] : 0;
+        item->setData(0, kMarkRole, mark);
+        item->setIcon(0, QIcon(mark ? markedIcon : unmarkedIcon));
         items << item;
     }
     ComponentListTrWdg->addTopLevelItems(items);
@@ -256,14 +242,7 @@ void OverlayICADlg::selectedColumnForSorting(int index)
     if (index <= 0 || n < 1) {
         endSort();
     } else {
-        const int p = doc->cmpShowParamsFrom + index - 1;
-        std::vector<float> values(static_cast<size_t>(n), 0.0f);
-        for (int c = 0; c < n; ++c) {
-            const auto& params = doc->CMPs[static_cast<size_t>(c)].cmpComponentParams;
-            if (p >= 0 && static_cast<size_t>(p) < params.size())
-                values[static_cast<size_t>(c)] = params[static_cast<size_t>(p)];
-        }
-        sortIndex = ascendingMapOrder(values);
+        sortIndex = ascendingParamOrder(*doc, doc->cmpShowParamsFrom + index - 1, n);
         sortColumn = index;
     }
     updateICList(true);
@@ -393,9 +372,9 @@ void OverlayICADlg::slotUpdateVMR()
     if (!doc)
         return;
     std::vector<int> shown;
-    for (int r = 0; r < ComponentListTrWdg->topLevelItemCount(); ++r)
-        if (markOfRow(r) == 1 && componentOfRow(r) >= 0)
-            shown.push_back(componentOfRow(r));
+    for (const int r : markedRows(ComponentListTrWdg))
+        if (const int c = componentOfRow(r); c >= 0)
+            shown.push_back(c);
     doc->cmpShownMaps = shown;
     doc->cmpNrOfShownMaps = static_cast<int>(shown.size());
     if (shown.empty()) {
@@ -591,13 +570,8 @@ void OverlayICADlg::slotUseOverlayLUT()
 
 void OverlayICADlg::flipComponentsValues()
 {
-    int marked = 0, row = -1;
-    for (int r = 0; r < ComponentListTrWdg->topLevelItemCount(); ++r)
-        if (markOfRow(r) == 1) {
-            ++marked;
-            row = r;
-        }
-    if (marked != 1 || !doc) {
+    const int row = soleMarkedRow(ComponentListTrWdg);
+    if (row < 0 || !doc) {
         showInfoMessageBox(tr("INFO - At present this function requires that exactly one component is \"plus\" selected."),
                            this);
         return;
@@ -657,9 +631,7 @@ void OverlayICADlg::clickedShowTimeCourses()
         timeCoursePlot = nullptr;
         return;
     }
-    auto* plot = new SimpleTimeCoursePlotDlg(doc->View.data() ? qobject_cast<QWidget*>(doc->View.data()) : nullptr);
-    plot->setObjectName(QStringLiteral("SimpleTimeCoursePlotDlg"));
-    plot->setNrOfTimePoints(1, doc->cmpNrOfTimePoints);
+    auto* plot = newMapTimeCoursePlot(qobject_cast<QWidget*>(doc->View.data()), doc->cmpNrOfTimePoints);
     timeCoursePlot = plot;
     connect(plot, &SimpleTimeCoursePlotDlg::TimeCoursePlotDestroyed, this, &OverlayICADlg::TimeCoursePlotHasBeenDestroyed);
     const int x = std::max(0, this->x());
@@ -684,28 +656,13 @@ void OverlayICADlg::TimeCoursePlotHasBeenDestroyed()
 
 void OverlayICADlg::showComponentTimeCourse()
 {
-    if (!doc || !timeCoursePlot || timeCoursePlot->nrOfTimePoints != doc->cmpNrOfTimePoints)
-        return;
-    int marked = 0, row = -1;
-    for (int r = 0; r < ComponentListTrWdg->topLevelItemCount(); ++r)
-        if (markOfRow(r) == 1) {
-            ++marked;
-            row = r;
-        }
-    const int c = marked == 1 ? componentOfRow(row) : -1;
-    if (c < 0 || static_cast<size_t>(c) >= doc->CMPs.size())
-        return;
-    const auto& tc = doc->CMPs[static_cast<size_t>(c)].cmpTimeCourses;
-    for (int t = 0; t < doc->cmpNrOfTimePoints && static_cast<size_t>(t) < tc.size(); ++t)
-        timeCoursePlot->setTCValue(0, t, tc[static_cast<size_t>(t)]);
-    timeCoursePlot->setWindowTitle(tr("Time Course Plot [IC: %1]").arg(c + 1));
-    timeCoursePlot->update();
+    if (doc)
+        plotMapTimeCourse(timeCoursePlot, *doc, componentOfRow(soleMarkedRow(ComponentListTrWdg)));
 }
 
 void OverlayICADlg::clickedBrowseProtocolBtn()
 {
-    const QString name = chooseOpenFileName(this, tr("Open PRT File"), getCurrentDir(),
-                                                      tr("Stimulation Protocol Files (*.prt)"));
+    const QString name = chooseProtocolFile(this);
     if (!name.isEmpty())
         updateProtocol(name);
 }
@@ -713,9 +670,5 @@ void OverlayICADlg::clickedBrowseProtocolBtn()
 void OverlayICADlg::updateProtocol(const QString& name)
 {
     protocolFileName = name;
-    ProtocolEd->setText(getFileNameFromFullFileName(name));
-    if (timeCoursePlot) {
-        timeCoursePlot->loadStimulationProtocol(name);
-        timeCoursePlot->update();
-    }
+    showProtocol(ProtocolEd, timeCoursePlot, name);
 }

@@ -52,8 +52,17 @@ std::optional<int> ancovaConditionCount(const QStringList& names);
 // type has no conversion.
 std::optional<float> thresholdFromP(double p, const VolumeMapNR& map, bool bonferroni, std::int64_t gridVoxels);
 
+// The store's shown maps (its first cmpNrOfShownMaps entries) from 0 to
+// limit - 1, in their order.
+std::vector<int> shownMapsBelow(const MapStoreNR& store, int limit);
+
 // The shown-map list after map m is deleted: m dropped, later maps one down.
 std::vector<int> shownMapsAfterDelete(const std::vector<int>& shown, int m);
+
+// The store's overlay options; the sign code of a map: 1 positive values
+// shown, 2 negative, 3 both, 0 none.
+void keepOverlayOptions(MapStoreNR& store, bool interpolate, bool positive, bool negative);
+int shownSignsCode(bool positive, bool negative);
 
 // Clamps the lag range of a map to 0..nrOfLags - 1 with lo <= hi.
 void clampLagRange(VolumeMapNR& map);

@@ -1,13 +1,18 @@
 #include "maps/dialogs/map_list_rows.h"
 
+#include "document/cerebrix_zn_doc.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "maps/map_store.h"
+#include "maps/native_maps.h"
 #include "plots/simple_time_course_plot_dlg.h"
+#include "views/slice/cerebrix_zn_view.h"
 
 #include <QIcon>
 #include <QLineEdit>
 #include <QTreeWidget>
+
+#include <algorithm>
 
 int rowMark(const QTreeWidget* list, int row)
 {
@@ -38,6 +43,14 @@ std::vector<int> markedRows(const QTreeWidget* list)
     return rows;
 }
 
+std::vector<int> rowMarks(const QTreeWidget* list, int n)
+{
+    std::vector<int> marks;
+    for (int r = 0; r < std::min(n, list->topLevelItemCount()); ++r)
+        marks.push_back(rowMark(list, r));
+    return marks;
+}
+
 int soleMarkedRow(const QTreeWidget* list)
 {
     const std::vector<int> rows = markedRows(list);
@@ -55,6 +68,31 @@ QTreeWidgetItem* mapListItem(const VolumeMapNR& map, int m, const QIcon& swatch,
         item->setText(3 + p - from, QString::number(double(v), 'g', 6));
     }
     return item;
+}
+
+namespace {
+
+void redrawView(CerebrixZnDoc& doc)
+{
+    if (auto* view = qobject_cast<CerebrixZnView*>(doc.View.data()))
+        view->slotDocumentChangedUpdate();
+}
+
+}  // namespace
+
+void clearMapOverlay(CerebrixZnDoc& doc)
+{
+    doc.freeVMPMemory();
+    redrawView(doc);
+}
+
+void overlayShownMaps(CerebrixZnDoc& doc, bool interpolate, bool positive, bool negative)
+{
+    showBusyCursor();
+    doc.showSelectedComponents(interpolate);
+    hideBusyCursor();
+    redrawView(doc);
+    keepOverlayOptions(doc, interpolate, positive, negative);
 }
 
 SimpleTimeCoursePlotDlg* newMapTimeCoursePlot(QWidget* parent, int nrOfTimePoints)

@@ -9,6 +9,7 @@
 
 #include <vector>
 
+class CerebrixZnDoc;
 class QIcon;
 class QLineEdit;
 class QString;
@@ -27,11 +28,29 @@ int currentRow(const QTreeWidget* list);
 void selectRow(QTreeWidget* list, int row);
 // The rows marked 1, top down.
 std::vector<int> markedRows(const QTreeWidget* list);
+// The maps of the marked rows, top down; rowToMap gives a row's map (-1: none).
+template <class RowToMap>
+std::vector<int> markedMaps(const QTreeWidget* list, RowToMap rowToMap)
+{
+    std::vector<int> maps;
+    for (const int r : markedRows(list))
+        if (const int m = rowToMap(r); m >= 0)
+            maps.push_back(m);
+    return maps;
+}
+// The marks of the first n rows (of every row when the list is shorter).
+std::vector<int> rowMarks(const QTreeWidget* list, int n);
 // The marked row when exactly one is marked, else -1.
 int soleMarkedRow(const QTreeWidget* list);
 // The row of map m (shown as number m + 1): its swatch, its name and the
 // component parameters from..to-1 (0 where the map has fewer); no mark.
 QTreeWidgetItem* mapListItem(const VolumeMapNR& map, int m, const QIcon& swatch, int from, int to);
+
+// Frees the document's overlay and redraws its view.
+void clearMapOverlay(CerebrixZnDoc& doc);
+// Overlays the document's shown maps under the busy cursor, redraws its view
+// and keeps the overlay options.
+void overlayShownMaps(CerebrixZnDoc& doc, bool interpolate, bool positive, bool negative);
 
 // A one-curve time-course window of the given length.
 SimpleTimeCoursePlotDlg* newMapTimeCoursePlot(QWidget* parent, int nrOfTimePoints);

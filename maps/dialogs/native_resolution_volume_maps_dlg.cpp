@@ -474,18 +474,12 @@ void NativeResolutionVolumeMapsDlg::initDlg()
         return;
     if (mapCount() > 0 && doc->cmpProtocolFileName.size() > 1)
         updateProtocol(doc->cmpProtocolFileName);
-    const int shown = std::min<int>(doc->cmpNrOfShownMaps, int(doc->cmpShownMaps.size()));
-    int last = -1;
-    for (int k = 0; k < shown; ++k) {
-        const int m = doc->cmpShownMaps[size_t(k)];
-        if (m >= 0 && m < ComponentListTrWdg->topLevelItemCount()) {
-            setMark(ComponentListTrWdg->topLevelItem(m), 1);
-            last = m;
-        }
-    }
-    if (last >= 0) {
-        setIndexAsCurrentCMPItem(last);
-        showCMPValues(mapOfRow(last));
+    const std::vector<int> shown = shownMapsBelow(*doc, ComponentListTrWdg->topLevelItemCount());
+    for (const int r : shown)
+        setMark(ComponentListTrWdg->topLevelItem(r), 1);
+    if (!shown.empty()) {
+        setIndexAsCurrentCMPItem(shown.back());
+        showCMPValues(mapOfRow(shown.back()));
     }
 }
 
@@ -516,11 +510,7 @@ void NativeResolutionVolumeMapsDlg::updateICList(bool resetMarks)
         ComponentListTrWdg->clear();
         return;
     }
-    std::vector<int> marks;
-    if (!resetMarks) {
-        for (int r = 0; r < std::min(n, ComponentListTrWdg->topLevelItemCount()); ++r)
-            marks.push_back(rowMark(ComponentListTrWdg, r));
-    }
+    const std::vector<int> marks = resetMarks ? std::vector<int>{} : rowMarks(ComponentListTrWdg, n);
     ComponentListTrWdg->clear();
     const int from = std::max(0, doc->cmpShowParamsFrom);
     const int to = std::min(doc->cmpShowParamsTo, doc->cmpNrOfComponentParams);
@@ -989,19 +979,13 @@ void NativeResolutionVolumeMapsDlg::setCMPValues()
     m.cmpThreshMax = float(MaxStatValueDSpBx->value());
     checkStatValueThreshMinMax(map);
     showThresholds(map);
-    if (UseColorOfCMPOp->isChecked()) {
-        m.cmpColorPosMin = mapColorOf(colors[0]);
-        m.cmpColorPosMax = mapColorOf(colors[1]);
-        m.cmpColorNegMin = mapColorOf(colors[2]);
-        m.cmpColorNegMax = mapColorOf(colors[3]);
-    }
+    if (UseColorOfCMPOp->isChecked())
+        setOwnMapColors(m, colors);
     const int row = getIndexOfHighlightedItem(true);
     updateICList(false);
     setIndexAsCurrentCMPItem(row);
-    doc->cmpShowPositive = ShowPosValuesOp->isChecked();
-    doc->cmpShowNegative = ShowNegValuesOp->isChecked();
-    doc->cmpInterpolate = InterpolationOp->isChecked();
-    m.cmpShowPosNeg = (ShowPosValuesOp->isChecked() ? 1 : 0) + (ShowNegValuesOp->isChecked() ? 2 : 0);
+    keepOverlayOptions(*doc, InterpolationOp->isChecked(), ShowPosValuesOp->isChecked(), ShowNegValuesOp->isChecked());
+    m.cmpShowPosNeg = shownSignsCode(ShowPosValuesOp->isChecked(), ShowNegValuesOp->isChecked());
     m.cmpCCOverlay = ShowSignificanceOp->isChecked() ? 1 : 0;
     m.cmpLagMin = MinLagSpBx->value();
     m.cmpLagMax = MaxLagSpBx->value();
@@ -1127,8 +1111,7 @@ void NativeResolutionVolumeMapsDlg::updateMinMaxColorBtns(int map)
         return;
     const VolumeMapNR& m = doc->CMPs[size_t(map)];
     if (UseColorOfCMPOp->isChecked()) {
-        colors = {colorOf(m.cmpColorPosMin), colorOf(m.cmpColorPosMax), colorOf(m.cmpColorNegMin),
-                  colorOf(m.cmpColorNegMax)};
+        colors = ownMapColors(m);
     } else {
         const bool own = m.cmpLUTFileName != QLatin1String("<default>") && QFileInfo::exists(m.cmpLUTFileName);
         if (own)
@@ -1136,8 +1119,7 @@ void NativeResolutionVolumeMapsDlg::updateMinMaxColorBtns(int map)
         const auto& r = own ? doc->mapLUTColorR : doc->overlayColorR;
         const auto& g = own ? doc->mapLUTColorG : doc->overlayColorG;
         const auto& b = own ? doc->mapLUTColorB : doc->overlayColorB;
-        auto entry = [&](int e) { return QColor(r[size_t(e)], g[size_t(e)], b[size_t(e)]); };
-        colors = {entry(0), entry(9), entry(10), entry(19)};
+        colors = tableMapColors(r, g, b);
     }
     paintColorButtons();
 }
@@ -1288,27 +1270,17 @@ void NativeResolutionVolumeMapsDlg::smoothMap()
     slotUpdateVMR();
 }
 
-void NativeResolutionVolumeMapsDlg::refreshViewWithoutMaps()
-{
-    doc->freeVMPMemory();
-    if (auto* view = qobject_cast<CerebrixZnView*>(doc->View.data()))
-        view->slotDocumentChangedUpdate();
-}
-
 void NativeResolutionVolumeMapsDlg::slotUpdateVMR()
 {
     UpdateICOverlayBtn->setFocus();
     if (!doc)
         return;
-    std::vector<int> shown;
-    for (const int r : markedRows(ComponentListTrWdg))
-        if (const int m = mapOfRow(r); m >= 0)
-            shown.push_back(m);
+    const std::vector<int> shown = markedMaps(ComponentListTrWdg, [this](int r) { return mapOfRow(r); });
     doc->cmpShownMaps = shown;
     doc->cmpShownMaps.resize(std::max(shown.size(), size_t(std::max(0, doc->cmpNrOfMaps))), 0);
     doc->cmpNrOfShownMaps = int(shown.size());
     if (shown.empty()) {
-        refreshViewWithoutMaps();
+        clearMapOverlay(*doc);
         return;
     }
     doc->mapOverlayShown = true;
@@ -1316,14 +1288,7 @@ void NativeResolutionVolumeMapsDlg::slotUpdateVMR()
     setFdrEnabled(*doc, first.cmpFDRLevelIndex >= 0 && first.cmpUseFDR);
     if (shown.size() == 1)
         showComponentTimeCourse();
-    showBusyCursor();
-    doc->showSelectedComponents(InterpolationOp->isChecked());
-    hideBusyCursor();
-    if (auto* view = qobject_cast<CerebrixZnView*>(doc->View.data()))
-        view->slotDocumentChangedUpdate();
-    doc->cmpInterpolate = InterpolationOp->isChecked();
-    doc->cmpShowPositive = ShowPosValuesOp->isChecked();
-    doc->cmpShowNegative = ShowNegValuesOp->isChecked();
+    overlayShownMaps(*doc, InterpolationOp->isChecked(), ShowPosValuesOp->isChecked(), ShowNegValuesOp->isChecked());
     ComponentListTrWdg->setFocus();
 }
 

@@ -151,7 +151,6 @@ private:
     void setThreshold(bool lower, double value);
     void changeColor(int which);
     void paintColorButtons();
-    void refreshViewWithoutMaps();
     void showThresholds(int map);
 
     QIcon m_markedIcon;

@@ -49,14 +49,20 @@ QIcon swatch(const std::array<int, 3>& c, int w, int h)
     return QIcon(p);
 }
 
-std::array<int, 3> rgbOf(const MapColor& c)
+std::array<std::array<int, 3>, 4> rgbOf(const std::array<QColor, 4>& c)
 {
-    return {c.r, c.g, c.b};
+    std::array<std::array<int, 3>, 4> out{};
+    for (size_t i = 0; i < 4; ++i)
+        out[i] = {c[i].red(), c[i].green(), c[i].blue()};
+    return out;
 }
 
-MapColor mapColorOfRgb(const std::array<int, 3>& c)
+std::array<QColor, 4> colorsOfRgb(const std::array<std::array<int, 3>, 4>& rgb)
 {
-    return mapColorOf(QColor(std::clamp(c[0], 0, 255), std::clamp(c[1], 0, 255), std::clamp(c[2], 0, 255)));
+    std::array<QColor, 4> out;
+    for (size_t i = 0; i < 4; ++i)
+        out[i] = QColor(std::clamp(rgb[i][0], 0, 255), std::clamp(rgb[i][1], 0, 255), std::clamp(rgb[i][2], 0, 255));
+    return out;
 }
 
 struct TypeLook {
@@ -159,18 +165,11 @@ void OverlayICADlg::initDlg()
         return;
     if (doc->cmpNrOfMaps > 0 && doc->cmpProtocolFileName.size() > 1)
         updateProtocol(doc->cmpProtocolFileName);
-    const int rows = ComponentListTrWdg->topLevelItemCount();
-    const int shown = std::min<int>(doc->cmpNrOfShownMaps, static_cast<int>(doc->cmpShownMaps.size()));
-    int last = -1;
-    for (int k = 0; k < shown; ++k) {
-        const int c = doc->cmpShownMaps[static_cast<size_t>(k)];
-        if (c >= 0 && c < rows) {
-            setRowMark(c, 1);
-            last = c;
-        }
-    }
-    if (last >= 0) {
-        setIndexAsCurrentCMPItem(last);
+    const std::vector<int> shown = shownMapsBelow(*doc, ComponentListTrWdg->topLevelItemCount());
+    for (const int r : shown)
+        setRowMark(r, 1);
+    if (!shown.empty()) {
+        setIndexAsCurrentCMPItem(shown.back());
         showCMPValues(getIndexOfHighlightedItem(false));
     }
 }
@@ -200,10 +199,7 @@ void OverlayICADlg::updateICList(bool resetMarks)
         ComponentListTrWdg->clear();
         return;
     }
-    std::vector<int> marks;
-    if (!resetMarks)
-        for (int r = 0; r < std::min(n, ComponentListTrWdg->topLevelItemCount()); ++r)
-            marks.push_back(markOfRow(r));
+    const std::vector<int> marks = resetMarks ? std::vector<int>{} : rowMarks(ComponentListTrWdg, n);
     ComponentListTrWdg->clear();
     const int from = std::max(0, doc->cmpShowParamsFrom);
     const int to = std::min(doc->cmpShowParamsTo, doc->cmpNrOfComponentParams);
@@ -360,39 +356,23 @@ void OverlayICADlg::saveICA()
         doc->saveCMPs(name);
 }
 
-void OverlayICADlg::redraw()
-{
-    if (auto* view = doc ? qobject_cast<CerebrixZnView*>(doc->View.data()) : nullptr)
-        view->slotDocumentChangedUpdate();
-}
-
 void OverlayICADlg::slotUpdateVMR()
 {
     UpdateICOverlayBtn->setFocus();
     if (!doc)
         return;
-    std::vector<int> shown;
-    for (const int r : markedRows(ComponentListTrWdg))
-        if (const int c = componentOfRow(r); c >= 0)
-            shown.push_back(c);
+    const std::vector<int> shown = markedMaps(ComponentListTrWdg, [this](int r) { return componentOfRow(r); });
     doc->cmpShownMaps = shown;
     doc->cmpNrOfShownMaps = static_cast<int>(shown.size());
     if (shown.empty()) {
-        doc->freeVMPMemory();
-        redraw();
+        clearMapOverlay(*doc);
         return;
     }
     doc->mapOverlayShown = true;
     setFdrEnabled(*doc, false);
     if (shown.size() == 1)
         showComponentTimeCourse();
-    showBusyCursor();
-    doc->showSelectedComponents(InterpolationOp->isChecked());
-    hideBusyCursor();
-    redraw();
-    doc->cmpInterpolate = InterpolationOp->isChecked();
-    doc->cmpShowPositive = ShowPosValuesOp->isChecked();
-    doc->cmpShowNegative = ShowNegValuesOp->isChecked();
+    overlayShownMaps(*doc, InterpolationOp->isChecked(), ShowPosValuesOp->isChecked(), ShowNegValuesOp->isChecked());
     ComponentListTrWdg->setFocus();
 }
 
@@ -430,16 +410,9 @@ void OverlayICADlg::updateMinMaxColorBtns(int c)
     if (!doc || c < 0 || static_cast<size_t>(c) >= doc->CMPs.size())
         return;
     const VolumeMapNR& map = doc->CMPs[static_cast<size_t>(c)];
-    if (m_UseColorOfIC->isChecked()) {
-        editColors = {rgbOf(map.cmpColorPosMin), rgbOf(map.cmpColorPosMax), rgbOf(map.cmpColorNegMin),
-                      rgbOf(map.cmpColorNegMax)};
-    } else {
-        const auto entry = [&](int i) {
-            return std::array<int, 3>{doc->overlayColorR[static_cast<size_t>(i)], doc->overlayColorG[static_cast<size_t>(i)],
-                                      doc->overlayColorB[static_cast<size_t>(i)]};
-        };
-        editColors = {entry(0), entry(9), entry(10), entry(19)};
-    }
+    editColors = rgbOf(m_UseColorOfIC->isChecked()
+                           ? ownMapColors(map)
+                           : tableMapColors(doc->overlayColorR, doc->overlayColorG, doc->overlayColorB));
     ColorPosMinBtn->setIcon(swatch(editColors[0], 22, 14));
     ColorPosMaxBtn->setIcon(swatch(editColors[1], 22, 14));
     ColorNegMinBtn->setIcon(swatch(editColors[2], 22, 14));
@@ -467,21 +440,13 @@ void OverlayICADlg::setCMPValues()
         MinStatValueDSpBx->setValue(map.cmpThreshMin);
         MaxStatValueDSpBx->setValue(map.cmpThreshMax);
     }
-    if (m_UseColorOfIC->isChecked()) {
-        map.cmpColorPosMin = mapColorOfRgb(editColors[0]);
-        map.cmpColorPosMax = mapColorOfRgb(editColors[1]);
-        map.cmpColorNegMin = mapColorOfRgb(editColors[2]);
-        map.cmpColorNegMax = mapColorOfRgb(editColors[3]);
-    }
+    if (m_UseColorOfIC->isChecked())
+        setOwnMapColors(map, colorsOfRgb(editColors));
     const int row = getIndexOfHighlightedItem(true);
     updateICList(false);
     setIndexAsCurrentCMPItem(row);
-    doc->cmpShowPositive = ShowPosValuesOp->isChecked();
-    doc->cmpShowNegative = ShowNegValuesOp->isChecked();
-    doc->cmpInterpolate = InterpolationOp->isChecked();
-    const bool pos = ShowPosValuesOp->isChecked();
-    const bool neg = ShowNegValuesOp->isChecked();
-    map.cmpShowPosNeg = pos && neg ? 3 : pos ? 1 : neg ? 2 : 0;
+    keepOverlayOptions(*doc, InterpolationOp->isChecked(), ShowPosValuesOp->isChecked(), ShowNegValuesOp->isChecked());
+    map.cmpShowPosNeg = shownSignsCode(ShowPosValuesOp->isChecked(), ShowNegValuesOp->isChecked());
 }
 
 void OverlayICADlg::slotSetFloatSpinBoxValue(double)

@@ -8,6 +8,7 @@
 #include "plots/simple_time_course_plot_dlg.h"
 #include "views/slice/cerebrix_zn_view.h"
 
+#include <QComboBox>
 #include <QIcon>
 #include <QLineEdit>
 #include <QTreeWidget>
@@ -43,11 +44,22 @@ std::vector<int> markedRows(const QTreeWidget* list)
     return rows;
 }
 
-std::vector<int> rowMarks(const QTreeWidget* list, int n)
+void showParamColumns(QTreeWidget* list, QComboBox* sortBox, int columns, const QStringList& labels,
+                      const QStringList& params)
+{
+    list->setColumnCount(columns);
+    list->setHeaderLabels(labels + params);
+    sortBox->clear();
+    sortBox->addItem(QStringLiteral("Nr"));
+    sortBox->addItems(params);
+}
+
+std::vector<int> clearMapList(QTreeWidget* list, int n, bool keepMarks)
 {
     std::vector<int> marks;
-    for (int r = 0; r < std::min(n, list->topLevelItemCount()); ++r)
+    for (int r = 0; keepMarks && r < std::min(n, list->topLevelItemCount()); ++r)
         marks.push_back(rowMark(list, r));
+    list->clear();
     return marks;
 }
 
@@ -55,6 +67,12 @@ int soleMarkedRow(const QTreeWidget* list)
 {
     const std::vector<int> rows = markedRows(list);
     return rows.size() == 1 ? rows.front() : -1;
+}
+
+void setRowMark(QTreeWidgetItem* item, int mark, const QIcon& marked, const QIcon& unmarked)
+{
+    item->setData(0, Qt::UserRole, mark);
+    item->setIcon(0, mark ? marked : unmarked);
 }
 
 QTreeWidgetItem* mapListItem(const VolumeMapNR& map, int m, const QIcon& swatch, int from, int to)

@@ -7,18 +7,22 @@
 //   const int row = soleMarkedRow(list);   // -1 with none or several marked
 //   plotMapTimeCourse(plot, *doc, mapOfRow(row));
 
+#include "maps/map_store.h"
+
+#include <QList>
+#include <QStringList>
+
+#include <algorithm>
 #include <vector>
 
 class CerebrixZnDoc;
+class QComboBox;
 class QIcon;
 class QLineEdit;
-class QString;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QWidget;
 class SimpleTimeCoursePlotDlg;
-struct MapStoreNR;
-struct VolumeMapNR;
 
 // The mark (1: shown) of a row; 0 for a row outside the list.
 int rowMark(const QTreeWidget* list, int row);
@@ -38,13 +42,40 @@ std::vector<int> markedMaps(const QTreeWidget* list, RowToMap rowToMap)
             maps.push_back(m);
     return maps;
 }
-// The marks of the first n rows (of every row when the list is shorter).
-std::vector<int> rowMarks(const QTreeWidget* list, int n);
+// Gives the list its columns, the labels and then the parameter names, and
+// the sort box "Nr" and the parameter names.
+void showParamColumns(QTreeWidget* list, QComboBox* sortBox, int columns, const QStringList& labels,
+                      const QStringList& params);
+// Empties the list; returns the marks its first n rows had when they are
+// kept, else none.
+std::vector<int> clearMapList(QTreeWidget* list, int n, bool keepMarks);
 // The marked row when exactly one is marked, else -1.
 int soleMarkedRow(const QTreeWidget* list);
+// Sets a row's mark (kept with the item) and its icon.
+void setRowMark(QTreeWidgetItem* item, int mark, const QIcon& marked, const QIcon& unmarked);
 // The row of map m (shown as number m + 1): its swatch, its name and the
 // component parameters from..to-1 (0 where the map has fewer); no mark.
 QTreeWidgetItem* mapListItem(const VolumeMapNR& map, int m, const QIcon& swatch, int from, int to);
+// The rows of the store's first n maps in row order (rowToMap gives a row's
+// map), with the shown parameters, the swatch swatchOf(map) and the marks
+// (0 past their end).
+template <class RowToMap, class SwatchOf>
+QList<QTreeWidgetItem*> mapListItems(const MapStoreNR& store, int n, const std::vector<int>& marks,
+                                     const QIcon& marked, const QIcon& unmarked, RowToMap rowToMap,
+                                     SwatchOf swatchOf)
+{
+    const int from = std::max(0, store.cmpShowParamsFrom);
+    const int to = std::min(store.cmpShowParamsTo, store.cmpNrOfComponentParams);
+    QList<QTreeWidgetItem*> items;
+    for (int r = 0; r < n; ++r) {
+        const int m = rowToMap(r);
+        const VolumeMapNR& map = store.CMPs[size_t(m)];
+        QTreeWidgetItem* item = mapListItem(map, m, swatchOf(map), from, to);
+        setRowMark(item, size_t(r) < marks.size() ? marks[size_t(r)] : 0, marked, unmarked);
+        items << item;
+    }
+    return items;
+}
 
 // Frees the document's overlay and redraws its view.
 void clearMapOverlay(CerebrixZnDoc& doc);

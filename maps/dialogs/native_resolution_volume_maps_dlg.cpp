@@ -439,8 +439,7 @@ int NativeResolutionVolumeMapsDlg::mapOfRow(int row) const
 
 void NativeResolutionVolumeMapsDlg::setMark(QTreeWidgetItem* item, int mark)
 {
-    item->setData(0, Qt::UserRole, mark);
-    item->setIcon(0, mark ? m_markedIcon : m_unmarkedIcon);
+    setRowMark(item, mark, m_markedIcon, m_unmarkedIcon);
 }
 
 void NativeResolutionVolumeMapsDlg::resetSortToMapOrder()
@@ -494,11 +493,7 @@ void NativeResolutionVolumeMapsDlg::updateICListParamColumns()
     QStringList params;
     for (int p = from; p < to; ++p)
         params << doc->cmpComponentParamNames[p];
-    ComponentListTrWdg->setColumnCount(3 + int(params.size()));
-    ComponentListTrWdg->setHeaderLabels(labels + params);
-    SortByColumnCmBx->clear();
-    SortByColumnCmBx->addItem(QStringLiteral("Nr"));
-    SortByColumnCmBx->addItems(params);
+    showParamColumns(ComponentListTrWdg, SortByColumnCmBx, 3 + int(params.size()), labels, params);
     resetSortToMapOrder();
 }
 
@@ -506,18 +501,10 @@ void NativeResolutionVolumeMapsDlg::updateICList(bool resetMarks)
 {
     const int n = mapCount();
     const QSignalBlocker block(ComponentListTrWdg);   // names set here are not renames
-    if (n == 0) {
-        ComponentListTrWdg->clear();
+    const std::vector<int> marks = clearMapList(ComponentListTrWdg, n, !resetMarks);
+    if (n == 0)
         return;
-    }
-    const std::vector<int> marks = resetMarks ? std::vector<int>{} : rowMarks(ComponentListTrWdg, n);
-    ComponentListTrWdg->clear();
-    const int from = std::max(0, doc->cmpShowParamsFrom);
-    const int to = std::min(doc->cmpShowParamsTo, doc->cmpNrOfComponentParams);
-    QList<QTreeWidgetItem*> items;
-    for (int r = 0; r < n; ++r) {
-        const int m = mapOfRow(r);
-        const VolumeMapNR& map = doc->CMPs[size_t(m)];
+    auto swatchOf = [this](const VolumeMapNR& map) {
         QColor max;
         QColor min;
         if (map.cmpUseMapColors) {
@@ -534,11 +521,10 @@ void NativeResolutionVolumeMapsDlg::updateICList(bool resetMarks)
             max = QColor(doc->mapLUTColorR[9], doc->mapLUTColorG[9], doc->mapLUTColorB[9]);
             min = QColor(doc->mapLUTColorR[0], doc->mapLUTColorG[0], doc->mapLUTColorB[0]);
         }
-        QTreeWidgetItem* item = mapListItem(map, m, mapSwatchIcon(max, min), from, to);
-        setMark(item, size_t(r) < marks.size() ? marks[size_t(r)] : 0);
-        items << item;
-    }
-    ComponentListTrWdg->addTopLevelItems(items);
+        return mapSwatchIcon(max, min);
+    };
+    ComponentListTrWdg->addTopLevelItems(mapListItems(*doc, n, marks, m_markedIcon, m_unmarkedIcon,
+                                                      [this](int r) { return mapOfRow(r); }, swatchOf));
 }
 
 void NativeResolutionVolumeMapsDlg::selectedColumnForSorting(int index)

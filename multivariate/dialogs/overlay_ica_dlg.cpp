@@ -40,8 +40,6 @@
 
 namespace {
 
-constexpr int kMarkRole = Qt::UserRole;
-
 QIcon swatch(const std::array<int, 3>& c, int w, int h)
 {
     QPixmap p(w, h);
@@ -147,10 +145,8 @@ int OverlayICADlg::markOfRow(int row) const
 
 void OverlayICADlg::setRowMark(int row, int mark)
 {
-    if (QTreeWidgetItem* item = ComponentListTrWdg->topLevelItem(row)) {
-        item->setData(0, kMarkRole, mark);
-        item->setIcon(0, QIcon(mark ? markedIcon : unmarkedIcon));
-    }
+    if (QTreeWidgetItem* item = ComponentListTrWdg->topLevelItem(row))
+        ::setRowMark(item, mark, QIcon(markedIcon), QIcon(unmarkedIcon));
 }
 
 void OverlayICADlg::initDlg()
@@ -184,29 +180,18 @@ void OverlayICADlg::updateICListParamColumns()
     QStringList params;
     for (int p = std::max(0, from); p < to && p < doc->cmpComponentParamNames.size(); ++p)
         params << doc->cmpComponentParamNames[p];
-    ComponentListTrWdg->setColumnCount(3 + std::max(0, doc->cmpShowParamsTo - from));
-    ComponentListTrWdg->setHeaderLabels(headers + params);
-    SortByColumnCmBx->clear();
-    SortByColumnCmBx->addItem(tr("Nr"));
-    SortByColumnCmBx->addItems(params);
+    showParamColumns(ComponentListTrWdg, SortByColumnCmBx, 3 + std::max(0, doc->cmpShowParamsTo - from), headers,
+                     params);
     endSort();
 }
 
 void OverlayICADlg::updateICList(bool resetMarks)
 {
     const int n = doc ? std::min(doc->cmpNrOfMaps, static_cast<int>(doc->CMPs.size())) : 0;
-    if (n == 0) {
-        ComponentListTrWdg->clear();
+    const std::vector<int> marks = clearMapList(ComponentListTrWdg, n, !resetMarks);
+    if (n == 0)
         return;
-    }
-    const std::vector<int> marks = resetMarks ? std::vector<int>{} : rowMarks(ComponentListTrWdg, n);
-    ComponentListTrWdg->clear();
-    const int from = std::max(0, doc->cmpShowParamsFrom);
-    const int to = std::min(doc->cmpShowParamsTo, doc->cmpNrOfComponentParams);
-    QList<QTreeWidgetItem*> items;
-    for (int r = 0; r < n; ++r) {
-        const int c = componentOfRow(r);
-        const VolumeMapNR& map = doc->CMPs[static_cast<size_t>(c)];
+    auto swatchOf = [this](const VolumeMapNR& map) {
         QColor max, min;
         if (map.cmpUseMapColors) {
             max = colorOf(map.cmpColorPosMax);
@@ -215,13 +200,10 @@ void OverlayICADlg::updateICList(bool resetMarks)
             max = QColor(doc->overlayColorR[9], doc->overlayColorG[9], doc->overlayColorB[9]);
             min = QColor(doc->overlayColorR[0], doc->overlayColorG[0], doc->overlayColorB[0]);
         }
-        QTreeWidgetItem* item = mapListItem(map, c, mapSwatchIcon(max, min), from, to);
-        const int mark = static_cast<size_t>(r) < marks.size() ? marks[static_cast<size_t>(r)] : 0;
-        item->setData(0, kMarkRole, mark);
-        item->setIcon(0, QIcon(mark ? markedIcon : unmarkedIcon));
-        items << item;
-    }
-    ComponentListTrWdg->addTopLevelItems(items);
+        return mapSwatchIcon(max, min);
+    };
+    ComponentListTrWdg->addTopLevelItems(mapListItems(*doc, n, marks, QIcon(markedIcon), QIcon(unmarkedIcon),
+                                                      [this](int r) { return componentOfRow(r); }, swatchOf));
 }
 
 void OverlayICADlg::endSort()

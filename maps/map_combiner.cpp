@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <new>
+#include <tuple>
 
 namespace {
 
@@ -31,6 +32,37 @@ public:
 QString formatG(float v)
 {
     return QString::number(double(v), 'g', 6);
+}
+
+// The fields of a volume map whose source value a result setting may replace.
+template <class Map>
+struct ResultFields {
+    int Map::*type;
+    float Map::*threshMin;
+    float Map::*threshMax;
+    int Map::*df1;
+    int Map::*df2;
+    int Map::*signCode;
+    bool Map::*useColors;
+    QString Map::*lut;
+    QString Map::*name;
+};
+
+// Map d takes the settings of map s, the fields of `copied` as they are,
+// then those the result settings set.
+template <class Map, class Copied>
+void takeResultSettings(const Map& s, Map& d, const ResultSpec& spec, const ResultFields<Map>& f, const Copied& copied)
+{
+    d.*f.type = spec.type.value_or(s.*f.type);
+    d.*f.threshMin = spec.threshMin.value_or(s.*f.threshMin);
+    d.*f.threshMax = spec.threshMax.value_or(s.*f.threshMax);
+    d.*f.df1 = spec.df1.value_or(s.*f.df1);
+    d.*f.df2 = spec.df2.value_or(s.*f.df2);
+    d.*f.signCode = spec.signCode.value_or(s.*f.signCode);
+    d.*f.useColors = spec.ownColorsOff ? false : s.*f.useColors;
+    std::apply([&](auto... field) { ((d.*field = s.*field), ...); }, copied);
+    d.*f.lut = spec.defaultLUT ? QStringLiteral("<default>") : s.*f.lut;
+    d.*f.name = spec.name;
 }
 
 }  // namespace
@@ -170,56 +202,26 @@ int VolumeStoreMaps::append(int k)
 void VolumeStoreMaps::takeSettings(int from, int to, const ResultSpec& spec)
 {
     if (m_native) {
-        const VolumeMapNR& s = m_doc.CMPs[size_t(from)];
-        VolumeMapNR& d = m_doc.CMPs[size_t(to)];
-        d.cmpMapType = spec.type.value_or(s.cmpMapType);
-        d.cmpThreshMin = spec.threshMin.value_or(s.cmpThreshMin);
-        d.cmpThreshMax = spec.threshMax.value_or(s.cmpThreshMax);
-        d.cmpDF1 = spec.df1.value_or(s.cmpDF1);
-        d.cmpDF2 = spec.df2.value_or(s.cmpDF2);
-        d.cmpShowPosNeg = spec.signCode.value_or(s.cmpShowPosNeg);
-        d.cmpUseMapColors = spec.ownColorsOff ? false : s.cmpUseMapColors;
-        d.cmpColorPosMin = s.cmpColorPosMin;
-        d.cmpColorPosMax = s.cmpColorPosMax;
-        d.cmpColorNegMin = s.cmpColorNegMin;
-        d.cmpColorNegMax = s.cmpColorNegMax;
-        d.cmpNrOfLags = s.cmpNrOfLags;
-        d.cmpLagMin = s.cmpLagMin;
-        d.cmpLagMax = s.cmpLagMax;
-        d.cmpCCOverlay = s.cmpCCOverlay;
-        d.cmpClusterSize = s.cmpClusterSize;
-        d.cmpClusterCheck = s.cmpClusterCheck;
-        d.cmpIncludeValuesGreaterMax = s.cmpIncludeValuesGreaterMax;
-        d.cmpFDRNrOfPValues = s.cmpFDRNrOfPValues;
-        d.cmpOpacity = s.cmpOpacity;
-        d.cmpLUTFileName = spec.defaultLUT ? QStringLiteral("<default>") : s.cmpLUTFileName;
-        d.cmpMapName = spec.name;
+        using M = VolumeMapNR;
+        constexpr ResultFields<M> fields{&M::cmpMapType,      &M::cmpThreshMin,   &M::cmpThreshMax,
+                                         &M::cmpDF1,          &M::cmpDF2,         &M::cmpShowPosNeg,
+                                         &M::cmpUseMapColors, &M::cmpLUTFileName, &M::cmpMapName};
+        constexpr std::tuple copied{&M::cmpColorPosMin, &M::cmpColorPosMax, &M::cmpColorNegMin, &M::cmpColorNegMax,
+                                    &M::cmpNrOfLags, &M::cmpLagMin, &M::cmpLagMax, &M::cmpCCOverlay, &M::cmpClusterSize,
+                                    &M::cmpClusterCheck, &M::cmpIncludeValuesGreaterMax, &M::cmpFDRNrOfPValues,
+                                    &M::cmpOpacity};
+        takeResultSettings(m_doc.CMPs[size_t(from)], m_doc.CMPs[size_t(to)], spec, fields, copied);
         return;
     }
-    const VolumeMapAR& s = m_doc.VMPs[size_t(from)];
-    VolumeMapAR& d = m_doc.VMPs[size_t(to)];
-    d.vmpMapType = spec.type.value_or(s.vmpMapType);
-    d.vmpThreshMin = spec.threshMin.value_or(s.vmpThreshMin);
-    d.vmpThreshMax = spec.threshMax.value_or(s.vmpThreshMax);
-    d.vmpDF1 = spec.df1.value_or(s.vmpDF1);
-    d.vmpDF2 = spec.df2.value_or(s.vmpDF2);
-    d.vmpShowPosNeg = spec.signCode.value_or(s.vmpShowPosNeg);
-    d.vmpUseMapColors = spec.ownColorsOff ? false : s.vmpUseMapColors;
-    d.vmpColorPosMin = s.vmpColorPosMin;
-    d.vmpColorPosMax = s.vmpColorPosMax;
-    d.vmpColorNegMin = s.vmpColorNegMin;
-    d.vmpColorNegMax = s.vmpColorNegMax;
-    d.vmpNrOfLags = s.vmpNrOfLags;
-    d.vmpLagMin = s.vmpLagMin;
-    d.vmpLagMax = s.vmpLagMax;
-    d.vmpCCOverlay = s.vmpCCOverlay;
-    d.vmpClusterSize = s.vmpClusterSize;
-    d.vmpClusterCheck = s.vmpClusterCheck;
-    d.vmpIncludeValuesGreaterMax = s.vmpIncludeValuesGreaterMax;
-    d.vmpFDRNrOfPValues = s.vmpFDRNrOfPValues;
-    d.vmpOpacity = s.vmpOpacity;
-    d.vmpLUTFileName = spec.defaultLUT ? QStringLiteral("<default>") : s.vmpLUTFileName;
-    d.vmpMapName = spec.name;
+    using M = VolumeMapAR;
+    constexpr ResultFields<M> fields{&M::vmpMapType,      &M::vmpThreshMin,   &M::vmpThreshMax,
+                                     &M::vmpDF1,          &M::vmpDF2,         &M::vmpShowPosNeg,
+                                     &M::vmpUseMapColors, &M::vmpLUTFileName, &M::vmpMapName};
+    constexpr std::tuple copied{&M::vmpColorPosMin, &M::vmpColorPosMax, &M::vmpColorNegMin, &M::vmpColorNegMax,
+                                &M::vmpNrOfLags, &M::vmpLagMin, &M::vmpLagMax, &M::vmpCCOverlay, &M::vmpClusterSize,
+                                &M::vmpClusterCheck, &M::vmpIncludeValuesGreaterMax, &M::vmpFDRNrOfPValues,
+                                &M::vmpOpacity};
+    takeResultSettings(m_doc.VMPs[size_t(from)], m_doc.VMPs[size_t(to)], spec, fields, copied);
 }
 
 void VolumeStoreMaps::finishAppend(int k)

@@ -3,6 +3,7 @@
 #include "foundation/recording_feedback.h"
 #include "maps/map_combination.h"
 #include "maps/map_combiner.h"
+#include "maps/map_type.h"
 #include "surface/maps/surface_map_block.h"
 #include "tests/maps/map_test_document.h"
 #include "tests/support/python_reference.h"
@@ -404,6 +405,111 @@ TEST(MapCombinerSettings, NativeStoreAndMeshGrowByTheirOwnRules)
     ASSERT_EQ(nrOfSurfaceMaps(mesh), 3);
     EXPECT_EQ(surfaceMapsOf(mesh)->maps[2].smpData, (std::vector<float>{1, 7, 7, 4}));
     EXPECT_EQ(surfaceMapsOf(mesh)->smpShownMaps, std::vector<int>{0});
+}
+
+// The settings of a volume map of either store, compared as one record.
+struct MapSettings {
+    int type, df1, df2, sign, lags, lagMin, lagMax, ccOverlay, clusterSize, includeAboveMax, fdrPValues;
+    bool clusterCheck, ownColors;
+    float lo, hi, opacity;
+    MapColor posMin, posMax, negMin, negMax;
+    QString lut, name;
+    friend bool operator==(const MapSettings&, const MapSettings&) = default;
+};
+
+MapSettings settingsOf(const VolumeMapNR& m)
+{
+    return {m.cmpMapType,      m.cmpDF1,         m.cmpDF2,         m.cmpShowPosNeg,  m.cmpNrOfLags,
+            m.cmpLagMin,       m.cmpLagMax,      m.cmpCCOverlay,   m.cmpClusterSize, m.cmpIncludeValuesGreaterMax,
+            m.cmpFDRNrOfPValues, m.cmpClusterCheck, m.cmpUseMapColors, m.cmpThreshMin, m.cmpThreshMax,
+            m.cmpOpacity,      m.cmpColorPosMin, m.cmpColorPosMax, m.cmpColorNegMin, m.cmpColorNegMax,
+            m.cmpLUTFileName,  m.cmpMapName};
+}
+
+MapSettings settingsOf(const VolumeMapAR& m)
+{
+    return {m.vmpMapType,      m.vmpDF1,         m.vmpDF2,         m.vmpShowPosNeg,  m.vmpNrOfLags,
+            m.vmpLagMin,       m.vmpLagMax,      m.vmpCCOverlay,   m.vmpClusterSize, m.vmpIncludeValuesGreaterMax,
+            m.vmpFDRNrOfPValues, m.vmpClusterCheck, m.vmpUseMapColors, m.vmpThreshMin, m.vmpThreshMax,
+            m.vmpOpacity,      m.vmpColorPosMin, m.vmpColorPosMax, m.vmpColorNegMin, m.vmpColorNegMax,
+            m.vmpLUTFileName,  m.vmpMapName};
+}
+
+// A source unlike the defaults of a new map in every setting.
+const MapSettings kSource{kMapTypeT, 7, 9, 2, 3, 4, 6, 1, 33, 0, 500, true, true, 2.5f, 6.5f, 0.4f,
+                          {1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {10, 11, 12}, {}, {}};
+
+void setSettings(VolumeMapNR& m, const MapSettings& s)
+{
+    m.cmpMapType = s.type, m.cmpDF1 = s.df1, m.cmpDF2 = s.df2, m.cmpShowPosNeg = s.sign, m.cmpNrOfLags = s.lags;
+    m.cmpLagMin = s.lagMin, m.cmpLagMax = s.lagMax, m.cmpCCOverlay = s.ccOverlay, m.cmpClusterSize = s.clusterSize;
+    m.cmpIncludeValuesGreaterMax = s.includeAboveMax, m.cmpFDRNrOfPValues = s.fdrPValues;
+    m.cmpClusterCheck = s.clusterCheck, m.cmpUseMapColors = s.ownColors, m.cmpThreshMin = s.lo, m.cmpThreshMax = s.hi;
+    m.cmpOpacity = s.opacity, m.cmpColorPosMin = s.posMin, m.cmpColorPosMax = s.posMax, m.cmpColorNegMin = s.negMin;
+    m.cmpColorNegMax = s.negMax, m.cmpLUTFileName = s.lut, m.cmpMapName = s.name;
+}
+
+void setSettings(VolumeMapAR& m, const MapSettings& s)
+{
+    m.vmpMapType = s.type, m.vmpDF1 = s.df1, m.vmpDF2 = s.df2, m.vmpShowPosNeg = s.sign, m.vmpNrOfLags = s.lags;
+    m.vmpLagMin = s.lagMin, m.vmpLagMax = s.lagMax, m.vmpCCOverlay = s.ccOverlay, m.vmpClusterSize = s.clusterSize;
+    m.vmpIncludeValuesGreaterMax = s.includeAboveMax, m.vmpFDRNrOfPValues = s.fdrPValues;
+    m.vmpClusterCheck = s.clusterCheck, m.vmpUseMapColors = s.ownColors, m.vmpThreshMin = s.lo, m.vmpThreshMax = s.hi;
+    m.vmpOpacity = s.opacity, m.vmpColorPosMin = s.posMin, m.vmpColorPosMax = s.posMax, m.vmpColorNegMin = s.negMin;
+    m.vmpColorNegMax = s.negMax, m.vmpLUTFileName = s.lut, m.vmpMapName = s.name;
+}
+
+TEST(MapCombinerSettings, ResultMapsTakeTheirSourceSettingsInBothStores)
+{
+    RecordingFeedback feedback;
+    MapSettings source = kSource;
+    source.lut = QStringLiteral("/maps/own.olt");
+    source.name = QStringLiteral("source");
+    // Adding a value keeps everything but the name; a correlation of three
+    // pairs is an r map with n - 2 = 1 df, positive values, the default table
+    // and no own colours.
+    MapSettings added = source;
+    added.name = QStringLiteral("<value added>");
+    MapSettings correlation = source;
+    correlation.type = kMapTypeR, correlation.df1 = 1, correlation.df2 = 0, correlation.sign = 1;
+    correlation.lo = 0.3f, correlation.hi = 0.8f, correlation.ownColors = false;
+    correlation.lut = QStringLiteral("<default>");
+    correlation.name = QStringLiteral("<correlation between two groups>");
+    struct Case {
+        bool native;
+        CombineOp op;
+        std::vector<int> g1, g2;
+        const MapSettings* want;
+    };
+    const std::vector<Case> cases = {
+        {false, CombineOp::AddValue, {0}, {}, &added},
+        {true, CombineOp::AddValue, {0}, {}, &added},
+        {false, CombineOp::Correlation, {0, 1, 2}, {3, 4, 5}, &correlation},
+        {true, CombineOp::Correlation, {0, 1, 2}, {3, 4, 5}, &correlation},
+    };
+    for (const Case& c : cases) {
+        CerebrixZnDoc doc;
+        makeShownMapDocument(doc, 3, 2, 2, 6);
+        doc.cmpResolution = 1;
+        doc.cmpXStart = 0, doc.cmpXEnd = 3, doc.cmpYStart = 0, doc.cmpYEnd = 2, doc.cmpZStart = 0, doc.cmpZEnd = 2;
+        doc.allocateCMPsMemory1(6, 0, 0);
+        doc.allocateCMPsMemory2();
+        for (int m = 0; m < 6; ++m) {
+            std::vector<float> values(12);
+            for (int i = 0; i < 12; ++i)
+                values[size_t(i)] = float((i * (m + 2)) % 7);
+            doc.VMPs[size_t(m)].vmpData = values;
+            doc.CMPs[size_t(m)].cmpData = values;
+        }
+        setSettings(doc.VMPs[0], source);
+        setSettings(doc.CMPs[0], source);
+        VolumeStoreMaps store(doc, c.native);
+        ASSERT_TRUE(MapCombiner(store).run(c.op, c.g1, c.g2, {})) << int(c.op);
+        ASSERT_EQ(store.count(), 7);
+        const MapSettings got = c.native ? settingsOf(doc.CMPs[6]) : settingsOf(doc.VMPs[6]);
+        EXPECT_TRUE(got == *c.want) << "native " << c.native << ", operation " << int(c.op) << ", name "
+                                    << got.name.toStdString() << ", lut " << got.lut.toStdString();
+    }
 }
 
 TEST(MapCombinerSettings, ListEntries)

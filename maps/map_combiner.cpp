@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <new>
 #include <tuple>
+#include <type_traits>
 
 namespace {
 
@@ -34,35 +35,62 @@ QString formatG(float v)
     return QString::number(double(v), 'g', 6);
 }
 
-// The fields of a volume map whose source value a result setting may replace.
-template <class Map>
-struct ResultFields {
-    int Map::*type;
-    float Map::*threshMin;
-    float Map::*threshMax;
-    int Map::*df1;
-    int Map::*df2;
-    int Map::*signCode;
-    bool Map::*useColors;
-    QString Map::*lut;
-    QString Map::*name;
+// A setting of a map in each volume store: native, anatomical resolution.
+template <class T, class U>
+struct StoreField {
+    T VolumeMapNR::*native;
+    U VolumeMapAR::*anatomical;
+    template <class Map>
+    constexpr auto of() const
+    {
+        if constexpr (std::is_same_v<Map, VolumeMapNR>)
+            return native;
+        else
+            return anatomical;
+    }
 };
 
-// Map d takes the settings of map s, the fields of `copied` as they are,
-// then those the result settings set.
-template <class Map, class Copied>
-void takeResultSettings(const Map& s, Map& d, const ResultSpec& spec, const ResultFields<Map>& f, const Copied& copied)
+// The settings a result setting may replace, and those a result map copies as they are.
+constexpr StoreField kType{&VolumeMapNR::cmpMapType, &VolumeMapAR::vmpMapType};
+constexpr StoreField kThreshMin{&VolumeMapNR::cmpThreshMin, &VolumeMapAR::vmpThreshMin};
+constexpr StoreField kThreshMax{&VolumeMapNR::cmpThreshMax, &VolumeMapAR::vmpThreshMax};
+constexpr StoreField kDF1{&VolumeMapNR::cmpDF1, &VolumeMapAR::vmpDF1};
+constexpr StoreField kDF2{&VolumeMapNR::cmpDF2, &VolumeMapAR::vmpDF2};
+constexpr StoreField kSignCode{&VolumeMapNR::cmpShowPosNeg, &VolumeMapAR::vmpShowPosNeg};
+constexpr StoreField kOwnColors{&VolumeMapNR::cmpUseMapColors, &VolumeMapAR::vmpUseMapColors};
+constexpr StoreField kLUT{&VolumeMapNR::cmpLUTFileName, &VolumeMapAR::vmpLUTFileName};
+constexpr StoreField kName{&VolumeMapNR::cmpMapName, &VolumeMapAR::vmpMapName};
+constexpr std::tuple kCopied{
+    StoreField{&VolumeMapNR::cmpColorPosMin, &VolumeMapAR::vmpColorPosMin},
+    StoreField{&VolumeMapNR::cmpColorPosMax, &VolumeMapAR::vmpColorPosMax},
+    StoreField{&VolumeMapNR::cmpColorNegMin, &VolumeMapAR::vmpColorNegMin},
+    StoreField{&VolumeMapNR::cmpColorNegMax, &VolumeMapAR::vmpColorNegMax},
+    StoreField{&VolumeMapNR::cmpNrOfLags, &VolumeMapAR::vmpNrOfLags},
+    StoreField{&VolumeMapNR::cmpLagMin, &VolumeMapAR::vmpLagMin},
+    StoreField{&VolumeMapNR::cmpLagMax, &VolumeMapAR::vmpLagMax},
+    StoreField{&VolumeMapNR::cmpCCOverlay, &VolumeMapAR::vmpCCOverlay},
+    StoreField{&VolumeMapNR::cmpClusterSize, &VolumeMapAR::vmpClusterSize},
+    StoreField{&VolumeMapNR::cmpClusterCheck, &VolumeMapAR::vmpClusterCheck},
+    StoreField{&VolumeMapNR::cmpIncludeValuesGreaterMax, &VolumeMapAR::vmpIncludeValuesGreaterMax},
+    StoreField{&VolumeMapNR::cmpFDRNrOfPValues, &VolumeMapAR::vmpFDRNrOfPValues},
+    StoreField{&VolumeMapNR::cmpOpacity, &VolumeMapAR::vmpOpacity}};
+
+// Map d takes the settings of map s, then those the result settings set.
+template <class Map>
+void takeResultSettings(const Map& s, Map& d, const ResultSpec& spec)
 {
-    d.*f.type = spec.type.value_or(s.*f.type);
-    d.*f.threshMin = spec.threshMin.value_or(s.*f.threshMin);
-    d.*f.threshMax = spec.threshMax.value_or(s.*f.threshMax);
-    d.*f.df1 = spec.df1.value_or(s.*f.df1);
-    d.*f.df2 = spec.df2.value_or(s.*f.df2);
-    d.*f.signCode = spec.signCode.value_or(s.*f.signCode);
-    d.*f.useColors = spec.ownColorsOff ? false : s.*f.useColors;
-    std::apply([&](auto... field) { ((d.*field = s.*field), ...); }, copied);
-    d.*f.lut = spec.defaultLUT ? QStringLiteral("<default>") : s.*f.lut;
-    d.*f.name = spec.name;
+    auto from = [&](const auto& f) { return s.*f.template of<Map>(); };
+    auto set = [&](const auto& f, const auto& value) { d.*f.template of<Map>() = value; };
+    set(kType, spec.type.value_or(from(kType)));
+    set(kThreshMin, spec.threshMin.value_or(from(kThreshMin)));
+    set(kThreshMax, spec.threshMax.value_or(from(kThreshMax)));
+    set(kDF1, spec.df1.value_or(from(kDF1)));
+    set(kDF2, spec.df2.value_or(from(kDF2)));
+    set(kSignCode, spec.signCode.value_or(from(kSignCode)));
+    set(kOwnColors, spec.ownColorsOff ? false : from(kOwnColors));
+    std::apply([&](const auto&... f) { (set(f, from(f)), ...); }, kCopied);
+    set(kLUT, spec.defaultLUT ? QStringLiteral("<default>") : from(kLUT));
+    set(kName, spec.name);
 }
 
 }  // namespace
@@ -201,27 +229,10 @@ int VolumeStoreMaps::append(int k)
 
 void VolumeStoreMaps::takeSettings(int from, int to, const ResultSpec& spec)
 {
-    if (m_native) {
-        using M = VolumeMapNR;
-        constexpr ResultFields<M> fields{&M::cmpMapType,      &M::cmpThreshMin,   &M::cmpThreshMax,
-                                         &M::cmpDF1,          &M::cmpDF2,         &M::cmpShowPosNeg,
-                                         &M::cmpUseMapColors, &M::cmpLUTFileName, &M::cmpMapName};
-        constexpr std::tuple copied{&M::cmpColorPosMin, &M::cmpColorPosMax, &M::cmpColorNegMin, &M::cmpColorNegMax,
-                                    &M::cmpNrOfLags, &M::cmpLagMin, &M::cmpLagMax, &M::cmpCCOverlay, &M::cmpClusterSize,
-                                    &M::cmpClusterCheck, &M::cmpIncludeValuesGreaterMax, &M::cmpFDRNrOfPValues,
-                                    &M::cmpOpacity};
-        takeResultSettings(m_doc.CMPs[size_t(from)], m_doc.CMPs[size_t(to)], spec, fields, copied);
-        return;
-    }
-    using M = VolumeMapAR;
-    constexpr ResultFields<M> fields{&M::vmpMapType,      &M::vmpThreshMin,   &M::vmpThreshMax,
-                                     &M::vmpDF1,          &M::vmpDF2,         &M::vmpShowPosNeg,
-                                     &M::vmpUseMapColors, &M::vmpLUTFileName, &M::vmpMapName};
-    constexpr std::tuple copied{&M::vmpColorPosMin, &M::vmpColorPosMax, &M::vmpColorNegMin, &M::vmpColorNegMax,
-                                &M::vmpNrOfLags, &M::vmpLagMin, &M::vmpLagMax, &M::vmpCCOverlay, &M::vmpClusterSize,
-                                &M::vmpClusterCheck, &M::vmpIncludeValuesGreaterMax, &M::vmpFDRNrOfPValues,
-                                &M::vmpOpacity};
-    takeResultSettings(m_doc.VMPs[size_t(from)], m_doc.VMPs[size_t(to)], spec, fields, copied);
+    if (m_native)
+        takeResultSettings(m_doc.CMPs[size_t(from)], m_doc.CMPs[size_t(to)], spec);
+    else
+        takeResultSettings(m_doc.VMPs[size_t(from)], m_doc.VMPs[size_t(to)], spec);
 }
 
 void VolumeStoreMaps::finishAppend(int k)

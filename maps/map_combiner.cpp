@@ -369,6 +369,22 @@ bool MapCombiner::run(CombineOp op, const std::vector<int>& group1, const std::v
     const QString atLeastTwo = traits.surface ? QStringLiteral("INFO - At least two SMPs needed for this function.")
                                               : QStringLiteral("INFO - At least two VMPs needed for this function!");
     std::vector<int> used1 = group1, used2;
+    // Group 1 holds two maps or more, all of one type (or the user goes on).
+    auto twoOfOneType = [&] {
+        if (n1 < 2)
+            return refuse(atLeastTwo);
+        return typesAgree(group1.front(), group1, {});
+    };
+    // The types agree with group 1's first map, and no group holds lag maps;
+    // then group 2 is used too.
+    auto groupsUsable = [&](const std::vector<int>& typed1) {
+        if (!typesAgree(group1.front(), typed1, group2))
+            return false;
+        if (firstLagMap(group1) >= 0 || firstLagMap(group2) >= 0)
+            return refuse(kCrossCorrelationNotSupported);
+        used2 = group2;
+        return true;
+    };
     switch (op) {
     case CombineOp::AddValue:
     case CombineOp::MultiplyValue:
@@ -385,17 +401,13 @@ bool MapCombiner::run(CombineOp op, const std::vector<int>& group1, const std::v
             return refuse(kLagMapsNotSupported);
         [[fallthrough]];
     case CombineOp::Average:
-        if (n1 < 2)
-            return refuse(atLeastTwo);
-        if (!typesAgree(group1.front(), group1, {}))
+        if (!twoOfOneType())
             return false;
         break;
     case CombineOp::OneGroupT:
         if (!traits.surface && firstLagMap(group1) >= 0)
             return refuse(kCrossCorrelationNotSupported);
-        if (n1 < 2)
-            return refuse(atLeastTwo);
-        if (!typesAgree(group1.front(), group1, {}))
+        if (!twoOfOneType())
             return false;
         if (firstLagMap(group1) >= 0)
             return refuse(kCrossCorrelationNotSupported);
@@ -405,11 +417,8 @@ bool MapCombiner::run(CombineOp op, const std::vector<int>& group1, const std::v
             return refuse(QStringLiteral("INFO - Please select at least two %1s in group 1 for t-Test.").arg(noun));
         if (n2 < 2)
             return refuse(QStringLiteral("INFO - Please select at least two %1s in group 2 for t-Test.").arg(noun));
-        if (!typesAgree(group1.front(), group1, group2))
+        if (!groupsUsable(group1))
             return false;
-        if (firstLagMap(group1) >= 0 || firstLagMap(group2) >= 0)
-            return refuse(kCrossCorrelationNotSupported);
-        used2 = group2;
         break;
     case CombineOp::Correlation:
         if (n1 < 2)
@@ -419,22 +428,16 @@ bool MapCombiner::run(CombineOp op, const std::vector<int>& group1, const std::v
             return refuse(QStringLiteral("INFO - Please select the same number of %1s in group 1 and group 2 for "
                                          "correlation test.")
                               .arg(noun));
-        if (!typesAgree(group1.front(), group1, group2))
+        if (!groupsUsable(group1))
             return false;
-        if (firstLagMap(group1) >= 0 || firstLagMap(group2) >= 0)
-            return refuse(kCrossCorrelationNotSupported);
-        used2 = group2;
         break;
     case CombineOp::Difference:
         if (n1 != 1 || n2 != 1)
             return refuse(
                 QStringLiteral("INFO - There must be exactly one %1 per group selected for subtraction!").arg(noun));
-        if (!typesAgree(group1.front(), {}, group2))
-            return false;
         // Packed lags do not subtract: lag codes would be taken as values.
-        if (firstLagMap(group1) >= 0 || firstLagMap(group2) >= 0)
-            return refuse(kCrossCorrelationNotSupported);
-        used2 = group2;
+        if (!groupsUsable({}))
+            return false;
         break;
     }
     const std::size_t n = m_maps.valuesPerMap();

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -126,6 +127,13 @@ StatAndP statAndPOfSliceValue(float v, const OverlayStatState& s)
     return out;
 }
 
+// The types whose values have a name but no p.
+constexpr std::pair<int, const char*> kLabelOnlyTypes[] = {{kMapTypePercent, "PSC"},
+                                                           {kMapTypeIcaZ, "z_ica"},
+                                                           {kMapTypeThickness, "TH"},
+                                                           {kMapTypeBeta, "beta"},
+                                                           {kMapTypeProbability, "PM"}};
+
 void pForStatValue(float stat, int type, int df1, int df2, float& p, QString& label)
 {
     p = 0.0f;
@@ -156,22 +164,10 @@ void pForStatValue(float stat, int type, int df1, int df2, float& p, QString& la
         p = float(nr::z_to_p(stat));
         label = QStringLiteral("z");
         break;
-    case kMapTypePercent:
-        label = QStringLiteral("PSC");
-        break;
-    case kMapTypeIcaZ:
-        label = QStringLiteral("z_ica");
-        break;
-    case kMapTypeThickness:
-        label = QStringLiteral("TH");
-        break;
-    case kMapTypeBeta:
-        label = QStringLiteral("beta");
-        break;
-    case kMapTypeProbability:
-        label = QStringLiteral("PM");
-        break;
     default:
+        for (const auto& [t, name] : kLabelOnlyTypes)
+            if (t == type)
+                label = QLatin1String(name);
         break;
     }
 }

@@ -32,7 +32,8 @@ TEST(MapStatistics, PValuesOfEveryTypeMatchScipy)
         {-1.2f, 5, 0, 0, "z"},   {8.0f, 1, 475, 0, "t"},     {-17.0f, 1, 475, 0, "t"}, {33.0f, 1, 475, 0, "t"},
         {25.0f, 1, 20000, 0, "t"}, {0.93f, 2, 400, 0, "r"}, {-0.999f, 2, 60, 0, "r"}, {7.62f, 3, 300, 0, "r"},
         {300.0f, 4, 3, 400, "F"}, {12.0f, 5, 0, 0, "z"},    {3.0f, 11, 0, 0, "PSC"}, {3.0f, 14, 5, 0, "unknown"},
-        {3.0f, 1, 10, 4, "unknown"},
+        {3.0f, 1, 10, 4, "unknown"}, {3.0f, 12, 0, 0, "z_ica"}, {3.0f, 13, 0, 0, "TH"}, {3.0f, 15, 4, 0, "beta"},
+        {3.0f, 16, 0, 0, "PM"},      {3.0f, 21, 0, 0, "unknown"},
     };
     QString script = QStringLiteral("import numpy as np\nfrom scipy import stats\nout = []\n");
     for (const auto& r : rows) {

@@ -50,47 +50,58 @@ struct StoreField {
     }
 };
 
-// The settings a result setting may replace, and those a result map copies as they are.
-constexpr StoreField kType{&VolumeMapNR::cmpMapType, &VolumeMapAR::vmpMapType};
-constexpr StoreField kThreshMin{&VolumeMapNR::cmpThreshMin, &VolumeMapAR::vmpThreshMin};
-constexpr StoreField kThreshMax{&VolumeMapNR::cmpThreshMax, &VolumeMapAR::vmpThreshMax};
-constexpr StoreField kDF1{&VolumeMapNR::cmpDF1, &VolumeMapAR::vmpDF1};
-constexpr StoreField kDF2{&VolumeMapNR::cmpDF2, &VolumeMapAR::vmpDF2};
-constexpr StoreField kSignCode{&VolumeMapNR::cmpShowPosNeg, &VolumeMapAR::vmpShowPosNeg};
-constexpr StoreField kOwnColors{&VolumeMapNR::cmpUseMapColors, &VolumeMapAR::vmpUseMapColors};
-constexpr StoreField kLUT{&VolumeMapNR::cmpLUTFileName, &VolumeMapAR::vmpLUTFileName};
-constexpr StoreField kName{&VolumeMapNR::cmpMapName, &VolumeMapAR::vmpMapName};
-constexpr std::tuple kCopied{
-    StoreField{&VolumeMapNR::cmpColorPosMin, &VolumeMapAR::vmpColorPosMin},
-    StoreField{&VolumeMapNR::cmpColorPosMax, &VolumeMapAR::vmpColorPosMax},
-    StoreField{&VolumeMapNR::cmpColorNegMin, &VolumeMapAR::vmpColorNegMin},
-    StoreField{&VolumeMapNR::cmpColorNegMax, &VolumeMapAR::vmpColorNegMax},
-    StoreField{&VolumeMapNR::cmpNrOfLags, &VolumeMapAR::vmpNrOfLags},
-    StoreField{&VolumeMapNR::cmpLagMin, &VolumeMapAR::vmpLagMin},
-    StoreField{&VolumeMapNR::cmpLagMax, &VolumeMapAR::vmpLagMax},
-    StoreField{&VolumeMapNR::cmpCCOverlay, &VolumeMapAR::vmpCCOverlay},
-    StoreField{&VolumeMapNR::cmpClusterSize, &VolumeMapAR::vmpClusterSize},
-    StoreField{&VolumeMapNR::cmpClusterCheck, &VolumeMapAR::vmpClusterCheck},
-    StoreField{&VolumeMapNR::cmpIncludeValuesGreaterMax, &VolumeMapAR::vmpIncludeValuesGreaterMax},
-    StoreField{&VolumeMapNR::cmpFDRNrOfPValues, &VolumeMapAR::vmpFDRNrOfPValues},
-    StoreField{&VolumeMapNR::cmpOpacity, &VolumeMapAR::vmpOpacity}};
+using NR = VolumeMapNR;
+using AR = VolumeMapAR;
+
+// The settings a result setting may replace.
+struct ReplacedSettings {
+    StoreField<int, int> type;
+    StoreField<float, float> threshMin, threshMax;
+    StoreField<int, int> df1, df2, signCode;
+    StoreField<bool, bool> ownColors;
+    StoreField<QString, QString> lut, name;
+};
+constexpr ReplacedSettings kReplaced{{&NR::cmpMapType, &AR::vmpMapType},
+                                     {&NR::cmpThreshMin, &AR::vmpThreshMin},
+                                     {&NR::cmpThreshMax, &AR::vmpThreshMax},
+                                     {&NR::cmpDF1, &AR::vmpDF1},
+                                     {&NR::cmpDF2, &AR::vmpDF2},
+                                     {&NR::cmpShowPosNeg, &AR::vmpShowPosNeg},
+                                     {&NR::cmpUseMapColors, &AR::vmpUseMapColors},
+                                     {&NR::cmpLUTFileName, &AR::vmpLUTFileName},
+                                     {&NR::cmpMapName, &AR::vmpMapName}};
+
+// The settings a result map copies as they are.
+constexpr std::tuple kCopied{StoreField{&NR::cmpColorPosMin, &AR::vmpColorPosMin},
+                             StoreField{&NR::cmpColorPosMax, &AR::vmpColorPosMax},
+                             StoreField{&NR::cmpColorNegMin, &AR::vmpColorNegMin},
+                             StoreField{&NR::cmpColorNegMax, &AR::vmpColorNegMax},
+                             StoreField{&NR::cmpNrOfLags, &AR::vmpNrOfLags},
+                             StoreField{&NR::cmpLagMin, &AR::vmpLagMin},
+                             StoreField{&NR::cmpLagMax, &AR::vmpLagMax},
+                             StoreField{&NR::cmpCCOverlay, &AR::vmpCCOverlay},
+                             StoreField{&NR::cmpClusterSize, &AR::vmpClusterSize},
+                             StoreField{&NR::cmpClusterCheck, &AR::vmpClusterCheck},
+                             StoreField{&NR::cmpIncludeValuesGreaterMax, &AR::vmpIncludeValuesGreaterMax},
+                             StoreField{&NR::cmpFDRNrOfPValues, &AR::vmpFDRNrOfPValues},
+                             StoreField{&NR::cmpOpacity, &AR::vmpOpacity}};
 
 // Map d takes the settings of map s, then those the result settings set.
-template <class Map>
-void takeResultSettings(const Map& s, Map& d, const ResultSpec& spec)
+template <class Map> void takeResultSettings(const Map& s, Map& d, const ResultSpec& spec)
 {
     auto from = [&](const auto& f) { return s.*f.template of<Map>(); };
     auto set = [&](const auto& f, const auto& value) { d.*f.template of<Map>() = value; };
-    set(kType, spec.type.value_or(from(kType)));
-    set(kThreshMin, spec.threshMin.value_or(from(kThreshMin)));
-    set(kThreshMax, spec.threshMax.value_or(from(kThreshMax)));
-    set(kDF1, spec.df1.value_or(from(kDF1)));
-    set(kDF2, spec.df2.value_or(from(kDF2)));
-    set(kSignCode, spec.signCode.value_or(from(kSignCode)));
-    set(kOwnColors, spec.ownColorsOff ? false : from(kOwnColors));
+    const ReplacedSettings& r = kReplaced;
+    set(r.type, spec.type.value_or(from(r.type)));
+    set(r.threshMin, spec.threshMin.value_or(from(r.threshMin)));
+    set(r.threshMax, spec.threshMax.value_or(from(r.threshMax)));
+    set(r.df1, spec.df1.value_or(from(r.df1)));
+    set(r.df2, spec.df2.value_or(from(r.df2)));
+    set(r.signCode, spec.signCode.value_or(from(r.signCode)));
+    set(r.ownColors, spec.ownColorsOff ? false : from(r.ownColors));
     std::apply([&](const auto&... f) { (set(f, from(f)), ...); }, kCopied);
-    set(kLUT, spec.defaultLUT ? QStringLiteral("<default>") : from(kLUT));
-    set(kName, spec.name);
+    set(r.lut, spec.defaultLUT ? QStringLiteral("<default>") : from(r.lut));
+    set(r.name, spec.name);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <random>
+#include <tuple>
 
 namespace {
 
@@ -407,57 +408,43 @@ TEST(MapCombinerSettings, NativeStoreAndMeshGrowByTheirOwnRules)
     EXPECT_EQ(surfaceMapsOf(mesh)->smpShownMaps, std::vector<int>{0});
 }
 
-// The settings of a volume map of either store, compared as one record.
+// The settings of a volume map of either store, as one record.
 struct MapSettings {
     int type, df1, df2, sign, lags, lagMin, lagMax, ccOverlay, clusterSize, includeAboveMax, fdrPValues;
     bool clusterCheck, ownColors;
     float lo, hi, opacity;
     MapColor posMin, posMax, negMin, negMax;
     QString lut, name;
-    friend bool operator==(const MapSettings&, const MapSettings&) = default;
 };
 
-MapSettings settingsOf(const VolumeMapNR& m)
+// The record's fields and those of a map of each store, in one order, to be
+// compared and assigned as a whole.
+auto tied(const MapSettings& s)
 {
-    return {m.cmpMapType,      m.cmpDF1,         m.cmpDF2,         m.cmpShowPosNeg,  m.cmpNrOfLags,
-            m.cmpLagMin,       m.cmpLagMax,      m.cmpCCOverlay,   m.cmpClusterSize, m.cmpIncludeValuesGreaterMax,
-            m.cmpFDRNrOfPValues, m.cmpClusterCheck, m.cmpUseMapColors, m.cmpThreshMin, m.cmpThreshMax,
-            m.cmpOpacity,      m.cmpColorPosMin, m.cmpColorPosMax, m.cmpColorNegMin, m.cmpColorNegMax,
-            m.cmpLUTFileName,  m.cmpMapName};
+    return std::tie(s.type, s.df1, s.df2, s.sign, s.lags, s.lagMin, s.lagMax, s.ccOverlay, s.clusterSize,
+                    s.includeAboveMax, s.fdrPValues, s.clusterCheck, s.ownColors, s.lo, s.hi, s.opacity, s.posMin,
+                    s.posMax, s.negMin, s.negMax, s.lut, s.name);
 }
 
-MapSettings settingsOf(const VolumeMapAR& m)
+auto tied(VolumeMapNR& m)
 {
-    return {m.vmpMapType,      m.vmpDF1,         m.vmpDF2,         m.vmpShowPosNeg,  m.vmpNrOfLags,
-            m.vmpLagMin,       m.vmpLagMax,      m.vmpCCOverlay,   m.vmpClusterSize, m.vmpIncludeValuesGreaterMax,
-            m.vmpFDRNrOfPValues, m.vmpClusterCheck, m.vmpUseMapColors, m.vmpThreshMin, m.vmpThreshMax,
-            m.vmpOpacity,      m.vmpColorPosMin, m.vmpColorPosMax, m.vmpColorNegMin, m.vmpColorNegMax,
-            m.vmpLUTFileName,  m.vmpMapName};
+    return std::tie(m.cmpMapType, m.cmpDF1, m.cmpDF2, m.cmpShowPosNeg, m.cmpNrOfLags, m.cmpLagMin, m.cmpLagMax,
+                    m.cmpCCOverlay, m.cmpClusterSize, m.cmpIncludeValuesGreaterMax, m.cmpFDRNrOfPValues,
+                    m.cmpClusterCheck, m.cmpUseMapColors, m.cmpThreshMin, m.cmpThreshMax, m.cmpOpacity, m.cmpColorPosMin,
+                    m.cmpColorPosMax, m.cmpColorNegMin, m.cmpColorNegMax, m.cmpLUTFileName, m.cmpMapName);
+}
+
+auto tied(VolumeMapAR& m)
+{
+    return std::tie(m.vmpMapType, m.vmpDF1, m.vmpDF2, m.vmpShowPosNeg, m.vmpNrOfLags, m.vmpLagMin, m.vmpLagMax,
+                    m.vmpCCOverlay, m.vmpClusterSize, m.vmpIncludeValuesGreaterMax, m.vmpFDRNrOfPValues,
+                    m.vmpClusterCheck, m.vmpUseMapColors, m.vmpThreshMin, m.vmpThreshMax, m.vmpOpacity, m.vmpColorPosMin,
+                    m.vmpColorPosMax, m.vmpColorNegMin, m.vmpColorNegMax, m.vmpLUTFileName, m.vmpMapName);
 }
 
 // A source unlike the defaults of a new map in every setting.
 const MapSettings kSource{kMapTypeT, 7, 9, 2, 3, 4, 6, 1, 33, 0, 500, true, true, 2.5f, 6.5f, 0.4f,
                           {1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {10, 11, 12}, {}, {}};
-
-void setSettings(VolumeMapNR& m, const MapSettings& s)
-{
-    m.cmpMapType = s.type, m.cmpDF1 = s.df1, m.cmpDF2 = s.df2, m.cmpShowPosNeg = s.sign, m.cmpNrOfLags = s.lags;
-    m.cmpLagMin = s.lagMin, m.cmpLagMax = s.lagMax, m.cmpCCOverlay = s.ccOverlay, m.cmpClusterSize = s.clusterSize;
-    m.cmpIncludeValuesGreaterMax = s.includeAboveMax, m.cmpFDRNrOfPValues = s.fdrPValues;
-    m.cmpClusterCheck = s.clusterCheck, m.cmpUseMapColors = s.ownColors, m.cmpThreshMin = s.lo, m.cmpThreshMax = s.hi;
-    m.cmpOpacity = s.opacity, m.cmpColorPosMin = s.posMin, m.cmpColorPosMax = s.posMax, m.cmpColorNegMin = s.negMin;
-    m.cmpColorNegMax = s.negMax, m.cmpLUTFileName = s.lut, m.cmpMapName = s.name;
-}
-
-void setSettings(VolumeMapAR& m, const MapSettings& s)
-{
-    m.vmpMapType = s.type, m.vmpDF1 = s.df1, m.vmpDF2 = s.df2, m.vmpShowPosNeg = s.sign, m.vmpNrOfLags = s.lags;
-    m.vmpLagMin = s.lagMin, m.vmpLagMax = s.lagMax, m.vmpCCOverlay = s.ccOverlay, m.vmpClusterSize = s.clusterSize;
-    m.vmpIncludeValuesGreaterMax = s.includeAboveMax, m.vmpFDRNrOfPValues = s.fdrPValues;
-    m.vmpClusterCheck = s.clusterCheck, m.vmpUseMapColors = s.ownColors, m.vmpThreshMin = s.lo, m.vmpThreshMax = s.hi;
-    m.vmpOpacity = s.opacity, m.vmpColorPosMin = s.posMin, m.vmpColorPosMax = s.posMax, m.vmpColorNegMin = s.negMin;
-    m.vmpColorNegMax = s.negMax, m.vmpLUTFileName = s.lut, m.vmpMapName = s.name;
-}
 
 TEST(MapCombinerSettings, ResultMapsTakeTheirSourceSettingsInBothStores)
 {
@@ -501,14 +488,14 @@ TEST(MapCombinerSettings, ResultMapsTakeTheirSourceSettingsInBothStores)
             doc.VMPs[size_t(m)].vmpData = values;
             doc.CMPs[size_t(m)].cmpData = values;
         }
-        setSettings(doc.VMPs[0], source);
-        setSettings(doc.CMPs[0], source);
+        tied(doc.VMPs[0]) = tied(source);
+        tied(doc.CMPs[0]) = tied(source);
         VolumeStoreMaps store(doc, c.native);
         ASSERT_TRUE(MapCombiner(store).run(c.op, c.g1, c.g2, {})) << int(c.op);
         ASSERT_EQ(store.count(), 7);
-        const MapSettings got = c.native ? settingsOf(doc.CMPs[6]) : settingsOf(doc.VMPs[6]);
-        EXPECT_TRUE(got == *c.want) << "native " << c.native << ", operation " << int(c.op) << ", name "
-                                    << got.name.toStdString() << ", lut " << got.lut.toStdString();
+        const bool same = c.native ? tied(doc.CMPs[6]) == tied(*c.want) : tied(doc.VMPs[6]) == tied(*c.want);
+        const QString& name = c.native ? doc.CMPs[6].cmpMapName : doc.VMPs[6].vmpMapName;
+        EXPECT_TRUE(same) << "native " << c.native << ", operation " << int(c.op) << ", name " << name.toStdString();
     }
 }
 

@@ -87,7 +87,8 @@ constexpr std::tuple kCopied{StoreField{&NR::cmpColorPosMin, &AR::vmpColorPosMin
                              StoreField{&NR::cmpOpacity, &AR::vmpOpacity}};
 
 // Map d takes the settings of map s, then those the result settings set.
-template <class Map> void takeResultSettings(const Map& s, Map& d, const ResultSpec& spec)
+template <class Map>
+void takeResultSettings(const Map& s, Map& d, const ResultSpec& spec)
 {
     auto from = [&](const auto& f) { return s.*f.template of<Map>(); };
     auto set = [&](const auto& f, const auto& value) { d.*f.template of<Map>() = value; };

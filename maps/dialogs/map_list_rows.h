@@ -1,8 +1,8 @@
 #pragma once
-// The rows of the lists of a native-resolution store's maps, which the maps
-// window and the ICA window share: a row's shown mark, the current row, the
-// marked rows, the row item of a map; and the time course of a map with its
-// protocol.
+// The lists of a native-resolution store's maps, which the maps window and
+// the ICA window share: a row's shown mark, the current row, the marked rows,
+// the rows and columns of the list; the overlay of the marked maps; and the
+// time course of a map with its protocol.
 //
 //   const int row = soleMarkedRow(list);   // -1 with none or several marked
 //   plotMapTimeCourse(plot, *doc, mapOfRow(row));
@@ -32,6 +32,8 @@ int currentRow(const QTreeWidget* list);
 void selectRow(QTreeWidget* list, int row);
 // The rows marked 1, top down.
 std::vector<int> markedRows(const QTreeWidget* list);
+// The marked row when exactly one is marked, else -1.
+int soleMarkedRow(const QTreeWidget* list);
 // The maps of the marked rows, top down; rowToMap gives a row's map (-1: none).
 template <class RowToMap>
 std::vector<int> markedMaps(const QTreeWidget* list, RowToMap rowToMap)
@@ -42,15 +44,10 @@ std::vector<int> markedMaps(const QTreeWidget* list, RowToMap rowToMap)
             maps.push_back(m);
     return maps;
 }
-// Gives the list its columns, the labels and then the parameter names, and
-// the sort box "Nr" and the parameter names.
-void showParamColumns(QTreeWidget* list, QComboBox* sortBox, int columns, const QStringList& labels,
-                      const QStringList& params);
+
 // Empties the list; returns the marks its first n rows had when they are
 // kept, else none.
 std::vector<int> clearMapList(QTreeWidget* list, int n, bool keepMarks);
-// The marked row when exactly one is marked, else -1.
-int soleMarkedRow(const QTreeWidget* list);
 // Sets a row's mark (kept with the item) and its icon.
 void setRowMark(QTreeWidgetItem* item, int mark, const QIcon& marked, const QIcon& unmarked);
 // The row of map m (shown as number m + 1): its swatch, its name and the
@@ -76,6 +73,11 @@ QList<QTreeWidgetItem*> mapListItems(const MapStoreNR& store, int n, const std::
     }
     return items;
 }
+
+// Gives the list its columns, the labels and then the parameter names, and
+// the sort box "Nr" and the parameter names.
+void showParamColumns(QTreeWidget* list, QComboBox* sortBox, int columns, const QStringList& labels,
+                      const QStringList& params);
 
 // Frees the document's overlay and redraws its view.
 void clearMapOverlay(CerebrixZnDoc& doc);

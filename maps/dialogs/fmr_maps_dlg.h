@@ -53,6 +53,8 @@ public slots:
 
 private:
     void buildForm();
+    // For a cross-correlation map a lag box set past the other goes back to it.
+    void keepLagsInOrder(QSpinBox* changed, QSpinBox* other);
 };
 
 // The opener's part after OK: FDR choice, thresholds (clamped), cluster

@@ -15,18 +15,26 @@
 
 #include <new>
 
+namespace {
+
+// Whether the path names a regular file that opens for reading.
+bool opensForReading(const QString& path)
+{
+    QFile probe(path);
+    return openRegularFile(probe);
+}
+
+}  // namespace
+
 int CerebrixZnDoc::loadAnalyzeMaps(const QString& headerPath)
 {
     if (ResolutionX != 256 || ResolutionY != 256 || DimZ != 256) {
         showWarningMessageBox(QStringLiteral("ERROR: Anatomical .VMR file must have dimensions 256 x 256 x 256!"));
         return 0;
     }
-    {
-        QFile probe(headerPath);
-        if (!openRegularFile(probe)) {
-            showQtMessageBox(QStringLiteral("Can not open ANALYZE file !"));
-            return 0;
-        }
+    if (!opensForReading(headerPath)) {
+        showQtMessageBox(QStringLiteral("Can not open ANALYZE file !"));
+        return 0;
     }
     dsr header;
     QString byteOrder;
@@ -39,12 +47,9 @@ int CerebrixZnDoc::loadAnalyzeMaps(const QString& headerPath)
         return 0;
     }
     const QString imagePath = headerPath.left(headerPath.lastIndexOf(QLatin1Char('.'))) + QStringLiteral(".img");
-    {
-        QFile probe(imagePath);
-        if (!openRegularFile(probe)) {
-            showWarningMessageBox(QStringLiteral("ERROR: Could not open ANALYZE file !"));
-            return 0;
-        }
+    if (!opensForReading(imagePath)) {
+        showWarningMessageBox(QStringLiteral("ERROR: Could not open ANALYZE file !"));
+        return 0;
     }
     AnalyzeMapImport map;
     QString why;

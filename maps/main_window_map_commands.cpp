@@ -73,30 +73,29 @@ private:
     int m_row = -1;
 };
 
+// One threshold step of the active surface map, else of the document's map.
+void stepThreshold(CerebrixZn& main, bool up)
+{
+    CerebrixZnDoc* doc = main.checkDocWithMap();
+    if (!doc || clickOpensDialog(main))
+        return;
+    if (stepActiveSurfaceMapThreshold(main.workspaceZN()->activeChildWindow(), up))
+        return;
+    NativeMapsFollower follower(*doc);
+    if (stepMapThreshold(*doc, up))
+        follower.follow();
+}
+
 }  // namespace
 
 void CerebrixZn::slotDecreaseThreshold()
 {
-    CerebrixZnDoc* doc = checkDocWithMap();
-    if (!doc || clickOpensDialog(*this))
-        return;
-    if (stepActiveSurfaceMapThreshold(workspaceZN()->activeChildWindow(), false))
-        return;
-    NativeMapsFollower follower(*doc);
-    if (stepMapThreshold(*doc, false))
-        follower.follow();
+    stepThreshold(*this, false);
 }
 
 void CerebrixZn::slotIncreaseThreshold()
 {
-    CerebrixZnDoc* doc = checkDocWithMap();
-    if (!doc || clickOpensDialog(*this))
-        return;
-    if (stepActiveSurfaceMapThreshold(workspaceZN()->activeChildWindow(), true))
-        return;
-    NativeMapsFollower follower(*doc);
-    if (stepMapThreshold(*doc, true))
-        follower.follow();
+    stepThreshold(*this, true);
 }
 
 void CerebrixZn::slotCreateMaskFromVMP()

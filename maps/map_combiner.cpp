@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <new>
+#include <tuple>
+#include <type_traits>
 
 namespace {
 
@@ -31,6 +33,76 @@ public:
 QString formatG(float v)
 {
     return QString::number(double(v), 'g', 6);
+}
+
+// A setting of a map in each volume store: native, anatomical resolution.
+template <class T, class U>
+struct StoreField {
+    T VolumeMapNR::*native;
+    U VolumeMapAR::*anatomical;
+    template <class Map>
+    constexpr auto of() const
+    {
+        if constexpr (std::is_same_v<Map, VolumeMapNR>)
+            return native;
+        else
+            return anatomical;
+    }
+};
+
+using NR = VolumeMapNR;
+using AR = VolumeMapAR;
+
+// The settings a result setting may replace.
+struct ReplacedSettings {
+    StoreField<int, int> type;
+    StoreField<float, float> threshMin, threshMax;
+    StoreField<int, int> df1, df2, signCode;
+    StoreField<bool, bool> ownColors;
+    StoreField<QString, QString> lut, name;
+};
+constexpr ReplacedSettings kReplaced{{&NR::cmpMapType, &AR::vmpMapType},
+                                     {&NR::cmpThreshMin, &AR::vmpThreshMin},
+                                     {&NR::cmpThreshMax, &AR::vmpThreshMax},
+                                     {&NR::cmpDF1, &AR::vmpDF1},
+                                     {&NR::cmpDF2, &AR::vmpDF2},
+                                     {&NR::cmpShowPosNeg, &AR::vmpShowPosNeg},
+                                     {&NR::cmpUseMapColors, &AR::vmpUseMapColors},
+                                     {&NR::cmpLUTFileName, &AR::vmpLUTFileName},
+                                     {&NR::cmpMapName, &AR::vmpMapName}};
+
+// The settings a result map copies as they are.
+constexpr std::tuple kCopied{StoreField{&NR::cmpColorPosMin, &AR::vmpColorPosMin},
+                             StoreField{&NR::cmpColorPosMax, &AR::vmpColorPosMax},
+                             StoreField{&NR::cmpColorNegMin, &AR::vmpColorNegMin},
+                             StoreField{&NR::cmpColorNegMax, &AR::vmpColorNegMax},
+                             StoreField{&NR::cmpNrOfLags, &AR::vmpNrOfLags},
+                             StoreField{&NR::cmpLagMin, &AR::vmpLagMin},
+                             StoreField{&NR::cmpLagMax, &AR::vmpLagMax},
+                             StoreField{&NR::cmpCCOverlay, &AR::vmpCCOverlay},
+                             StoreField{&NR::cmpClusterSize, &AR::vmpClusterSize},
+                             StoreField{&NR::cmpClusterCheck, &AR::vmpClusterCheck},
+                             StoreField{&NR::cmpIncludeValuesGreaterMax, &AR::vmpIncludeValuesGreaterMax},
+                             StoreField{&NR::cmpFDRNrOfPValues, &AR::vmpFDRNrOfPValues},
+                             StoreField{&NR::cmpOpacity, &AR::vmpOpacity}};
+
+// Map d takes the settings of map s, then those the result settings set.
+template <class Map>
+void takeResultSettings(const Map& s, Map& d, const ResultSpec& spec)
+{
+    auto from = [&](const auto& f) { return s.*f.template of<Map>(); };
+    auto set = [&](const auto& f, const auto& value) { d.*f.template of<Map>() = value; };
+    const ReplacedSettings& r = kReplaced;
+    set(r.type, spec.type.value_or(from(r.type)));
+    set(r.threshMin, spec.threshMin.value_or(from(r.threshMin)));
+    set(r.threshMax, spec.threshMax.value_or(from(r.threshMax)));
+    set(r.df1, spec.df1.value_or(from(r.df1)));
+    set(r.df2, spec.df2.value_or(from(r.df2)));
+    set(r.signCode, spec.signCode.value_or(from(r.signCode)));
+    set(r.ownColors, spec.ownColorsOff ? false : from(r.ownColors));
+    std::apply([&](const auto&... f) { (set(f, from(f)), ...); }, kCopied);
+    set(r.lut, spec.defaultLUT ? QStringLiteral("<default>") : from(r.lut));
+    set(r.name, spec.name);
 }
 
 }  // namespace
@@ -169,57 +241,10 @@ int VolumeStoreMaps::append(int k)
 
 void VolumeStoreMaps::takeSettings(int from, int to, const ResultSpec& spec)
 {
-    if (m_native) {
-        const VolumeMapNR& s = m_doc.CMPs[size_t(from)];
-        VolumeMapNR& d = m_doc.CMPs[size_t(to)];
-        d.cmpMapType = spec.type.value_or(s.cmpMapType);
-        d.cmpThreshMin = spec.threshMin.value_or(s.cmpThreshMin);
-        d.cmpThreshMax = spec.threshMax.value_or(s.cmpThreshMax);
-        d.cmpDF1 = spec.df1.value_or(s.cmpDF1);
-        d.cmpDF2 = spec.df2.value_or(s.cmpDF2);
-        d.cmpShowPosNeg = spec.signCode.value_or(s.cmpShowPosNeg);
-        d.cmpUseMapColors = spec.ownColorsOff ? false : s.cmpUseMapColors;
-        d.cmpColorPosMin = s.cmpColorPosMin;
-        d.cmpColorPosMax = s.cmpColorPosMax;
-        d.cmpColorNegMin = s.cmpColorNegMin;
-        d.cmpColorNegMax = s.cmpColorNegMax;
-        d.cmpNrOfLags = s.cmpNrOfLags;
-        d.cmpLagMin = s.cmpLagMin;
-        d.cmpLagMax = s.cmpLagMax;
-        d.cmpCCOverlay = s.cmpCCOverlay;
-        d.cmpClusterSize = s.cmpClusterSize;
-        d.cmpClusterCheck = s.cmpClusterCheck;
-        d.cmpIncludeValuesGreaterMax = s.cmpIncludeValuesGreaterMax;
-        d.cmpFDRNrOfPValues = s.cmpFDRNrOfPValues;
-        d.cmpOpacity = s.cmpOpacity;
-        d.cmpLUTFileName = spec.defaultLUT ? QStringLiteral("<default>") : s.cmpLUTFileName;
-        d.cmpMapName = spec.name;
-        return;
-    }
-    const VolumeMapAR& s = m_doc.VMPs[size_t(from)];
-    VolumeMapAR& d = m_doc.VMPs[size_t(to)];
-    d.vmpMapType = spec.type.value_or(s.vmpMapType);
-    d.vmpThreshMin = spec.threshMin.value_or(s.vmpThreshMin);
-    d.vmpThreshMax = spec.threshMax.value_or(s.vmpThreshMax);
-    d.vmpDF1 = spec.df1.value_or(s.vmpDF1);
-    d.vmpDF2 = spec.df2.value_or(s.vmpDF2);
-    d.vmpShowPosNeg = spec.signCode.value_or(s.vmpShowPosNeg);
-    d.vmpUseMapColors = spec.ownColorsOff ? false : s.vmpUseMapColors;
-    d.vmpColorPosMin = s.vmpColorPosMin;
-    d.vmpColorPosMax = s.vmpColorPosMax;
-    d.vmpColorNegMin = s.vmpColorNegMin;
-    d.vmpColorNegMax = s.vmpColorNegMax;
-    d.vmpNrOfLags = s.vmpNrOfLags;
-    d.vmpLagMin = s.vmpLagMin;
-    d.vmpLagMax = s.vmpLagMax;
-    d.vmpCCOverlay = s.vmpCCOverlay;
-    d.vmpClusterSize = s.vmpClusterSize;
-    d.vmpClusterCheck = s.vmpClusterCheck;
-    d.vmpIncludeValuesGreaterMax = s.vmpIncludeValuesGreaterMax;
-    d.vmpFDRNrOfPValues = s.vmpFDRNrOfPValues;
-    d.vmpOpacity = s.vmpOpacity;
-    d.vmpLUTFileName = spec.defaultLUT ? QStringLiteral("<default>") : s.vmpLUTFileName;
-    d.vmpMapName = spec.name;
+    if (m_native)
+        takeResultSettings(m_doc.CMPs[size_t(from)], m_doc.CMPs[size_t(to)], spec);
+    else
+        takeResultSettings(m_doc.VMPs[size_t(from)], m_doc.VMPs[size_t(to)], spec);
 }
 
 void VolumeStoreMaps::finishAppend(int k)
@@ -356,6 +381,22 @@ bool MapCombiner::run(CombineOp op, const std::vector<int>& group1, const std::v
     const QString atLeastTwo = traits.surface ? QStringLiteral("INFO - At least two SMPs needed for this function.")
                                               : QStringLiteral("INFO - At least two VMPs needed for this function!");
     std::vector<int> used1 = group1, used2;
+    // Group 1 holds two maps or more, all of one type (or the user goes on).
+    auto twoOfOneType = [&] {
+        if (n1 < 2)
+            return refuse(atLeastTwo);
+        return typesAgree(group1.front(), group1, {});
+    };
+    // The types agree with group 1's first map, and no group holds lag maps;
+    // then group 2 is used too.
+    auto groupsUsable = [&](const std::vector<int>& typed1) {
+        if (!typesAgree(group1.front(), typed1, group2))
+            return false;
+        if (firstLagMap(group1) >= 0 || firstLagMap(group2) >= 0)
+            return refuse(kCrossCorrelationNotSupported);
+        used2 = group2;
+        return true;
+    };
     switch (op) {
     case CombineOp::AddValue:
     case CombineOp::MultiplyValue:
@@ -372,17 +413,13 @@ bool MapCombiner::run(CombineOp op, const std::vector<int>& group1, const std::v
             return refuse(kLagMapsNotSupported);
         [[fallthrough]];
     case CombineOp::Average:
-        if (n1 < 2)
-            return refuse(atLeastTwo);
-        if (!typesAgree(group1.front(), group1, {}))
+        if (!twoOfOneType())
             return false;
         break;
     case CombineOp::OneGroupT:
         if (!traits.surface && firstLagMap(group1) >= 0)
             return refuse(kCrossCorrelationNotSupported);
-        if (n1 < 2)
-            return refuse(atLeastTwo);
-        if (!typesAgree(group1.front(), group1, {}))
+        if (!twoOfOneType())
             return false;
         if (firstLagMap(group1) >= 0)
             return refuse(kCrossCorrelationNotSupported);
@@ -392,11 +429,8 @@ bool MapCombiner::run(CombineOp op, const std::vector<int>& group1, const std::v
             return refuse(QStringLiteral("INFO - Please select at least two %1s in group 1 for t-Test.").arg(noun));
         if (n2 < 2)
             return refuse(QStringLiteral("INFO - Please select at least two %1s in group 2 for t-Test.").arg(noun));
-        if (!typesAgree(group1.front(), group1, group2))
+        if (!groupsUsable(group1))
             return false;
-        if (firstLagMap(group1) >= 0 || firstLagMap(group2) >= 0)
-            return refuse(kCrossCorrelationNotSupported);
-        used2 = group2;
         break;
     case CombineOp::Correlation:
         if (n1 < 2)
@@ -406,22 +440,16 @@ bool MapCombiner::run(CombineOp op, const std::vector<int>& group1, const std::v
             return refuse(QStringLiteral("INFO - Please select the same number of %1s in group 1 and group 2 for "
                                          "correlation test.")
                               .arg(noun));
-        if (!typesAgree(group1.front(), group1, group2))
+        if (!groupsUsable(group1))
             return false;
-        if (firstLagMap(group1) >= 0 || firstLagMap(group2) >= 0)
-            return refuse(kCrossCorrelationNotSupported);
-        used2 = group2;
         break;
     case CombineOp::Difference:
         if (n1 != 1 || n2 != 1)
             return refuse(
                 QStringLiteral("INFO - There must be exactly one %1 per group selected for subtraction!").arg(noun));
-        if (!typesAgree(group1.front(), {}, group2))
-            return false;
         // Packed lags do not subtract: lag codes would be taken as values.
-        if (firstLagMap(group1) >= 0 || firstLagMap(group2) >= 0)
-            return refuse(kCrossCorrelationNotSupported);
-        used2 = group2;
+        if (!groupsUsable({}))
+            return false;
         break;
     }
     const std::size_t n = m_maps.valuesPerMap();

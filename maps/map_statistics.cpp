@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -57,15 +58,29 @@ int dfRFX(const OverlayStatState& s)
     return s.glmNrOfSubjects - (s.rfxTwoGroups ? 2 : 1);
 }
 
+namespace {
+
+// The two-tailed p of a t value of the current map (the random-effects df
+// for RFX maps); 0 without a df.
+float pOfT(float v, const OverlayStatState& s)
+{
+    return s.currentDF1 >= 1 ? nr::t_to_p(v, udf(s.rfxMaps ? dfRFX(s) : s.currentDF1)) : 0.0f;
+}
+
+// The upper-tail p of an F value (1 and the random-effects df for RFX maps).
+float pOfF(float v, const OverlayStatState& s, int df1, int df2)
+{
+    return s.rfxMaps ? nr::F_to_p(v, 1, udf(dfRFX(s))) : nr::F_to_p(v, udf(df1), udf(df2));
+}
+
+}  // namespace
+
 StatAndP statAndPOfVolumeValue(float v, const OverlayStatState& s, int mapDF1, int mapDF2)
 {
     StatAndP out;
     const int type = s.currentMapType;
-    if (type == kMapTypeT && s.currentDF2 == 0) {
-        out.stat = v;
-        if (s.currentDF1 >= 1)
-            out.p = nr::t_to_p(v, udf(s.rfxMaps ? dfRFX(s) : s.currentDF1));
-    }
+    if (type == kMapTypeT && s.currentDF2 == 0)
+        out = {v, pOfT(v, s)};
     if (type == kMapTypeR) {
         out.stat = v;
         out.p = s.currentDF1 > 0 ? nr::r_to_p(v, udf(s.currentDF1)) : 0.0f;
@@ -79,7 +94,7 @@ StatAndP statAndPOfVolumeValue(float v, const OverlayStatState& s, int mapDF1, i
         out.stat = v;
         out.p = 0.0f;
         if (mapDF1 > 0 && mapDF2 > 0)
-            out.p = s.rfxMaps ? nr::F_to_p(v, 1, udf(dfRFX(s))) : nr::F_to_p(v, udf(mapDF1), udf(mapDF2));
+            out.p = pOfF(v, s, mapDF1, mapDF2);
     }
     if (type == kMapTypeZ) {
         out.stat = v;
@@ -98,11 +113,8 @@ StatAndP statAndPOfSliceValue(float v, const OverlayStatState& s)
 {
     StatAndP out;
     const int type = s.currentMapType;
-    if (type == kMapTypeT && s.currentDF2 == 0) {
-        out.stat = v;
-        if (s.currentDF1 >= 1)
-            out.p = nr::t_to_p(v, udf(s.rfxMaps ? dfRFX(s) : s.currentDF1));
-    }
+    if (type == kMapTypeT && s.currentDF2 == 0)
+        out = {v, pOfT(v, s)};
     if (type == kMapTypeR) {
         out.stat = unfoldSliceR(v);
         out.p = s.currentDF1 > 0 ? nr::r_to_p(out.stat, udf(s.currentDF1)) : 0.0f;
@@ -116,7 +128,7 @@ StatAndP statAndPOfSliceValue(float v, const OverlayStatState& s)
         out.stat = v;
         out.p = 0.0f;
         if (s.currentDF1 >= 1 && s.currentDF2 >= 1)
-            out.p = s.rfxMaps ? nr::F_to_p(v, 1, udf(dfRFX(s))) : nr::F_to_p(v, udf(s.currentDF1), udf(s.currentDF2));
+            out.p = pOfF(v, s, s.currentDF1, s.currentDF2);
     }
     if (type == kMapTypePercent)
         out = {v, 0.0f};
@@ -125,6 +137,13 @@ StatAndP statAndPOfSliceValue(float v, const OverlayStatState& s)
         out = {};
     return out;
 }
+
+// The types whose values have a name but no p.
+constexpr std::pair<int, const char*> kLabelOnlyTypes[] = {{kMapTypePercent, "PSC"},
+                                                           {kMapTypeIcaZ, "z_ica"},
+                                                           {kMapTypeThickness, "TH"},
+                                                           {kMapTypeBeta, "beta"},
+                                                           {kMapTypeProbability, "PM"}};
 
 void pForStatValue(float stat, int type, int df1, int df2, float& p, QString& label)
 {
@@ -156,22 +175,10 @@ void pForStatValue(float stat, int type, int df1, int df2, float& p, QString& la
         p = float(nr::z_to_p(stat));
         label = QStringLiteral("z");
         break;
-    case kMapTypePercent:
-        label = QStringLiteral("PSC");
-        break;
-    case kMapTypeIcaZ:
-        label = QStringLiteral("z_ica");
-        break;
-    case kMapTypeThickness:
-        label = QStringLiteral("TH");
-        break;
-    case kMapTypeBeta:
-        label = QStringLiteral("beta");
-        break;
-    case kMapTypeProbability:
-        label = QStringLiteral("PM");
-        break;
     default:
+        for (const auto& [t, name] : kLabelOnlyTypes)
+            if (t == type)
+                label = QLatin1String(name);
         break;
     }
 }

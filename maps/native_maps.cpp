@@ -97,6 +97,39 @@ std::vector<std::uint32_t> ascendingMapOrder(const std::vector<float>& values)
     return {idx.begin() + 1, idx.end()};
 }
 
+void keepOverlayOptions(MapStoreNR& store, bool interpolate, bool positive, bool negative)
+{
+    store.cmpInterpolate = interpolate;
+    store.cmpShowPositive = positive;
+    store.cmpShowNegative = negative;
+}
+
+int shownSignsCode(bool positive, bool negative)
+{
+    return (positive ? 1 : 0) + (negative ? 2 : 0);
+}
+
+std::vector<int> shownMapsBelow(const MapStoreNR& store, int limit)
+{
+    const int n = std::min<int>(store.cmpNrOfShownMaps, int(store.cmpShownMaps.size()));
+    std::vector<int> maps;
+    for (int k = 0; k < n; ++k)
+        if (const int m = store.cmpShownMaps[size_t(k)]; m >= 0 && m < limit)
+            maps.push_back(m);
+    return maps;
+}
+
+std::vector<std::uint32_t> ascendingParamOrder(const MapStoreNR& store, int p, int n)
+{
+    std::vector<float> values(size_t(std::max(0, n)), 0.0f);
+    for (int m = 0; m < n; ++m) {
+        const auto& params = store.CMPs[size_t(m)].cmpComponentParams;
+        if (p >= 0 && size_t(p) < params.size())
+            values[size_t(m)] = params[size_t(p)];
+    }
+    return ascendingMapOrder(values);
+}
+
 int mapOfRow(int row, int nrOfMaps, const std::vector<std::uint32_t>& order)
 {
     if (row < 0 || row >= nrOfMaps)

@@ -33,6 +33,10 @@ int addProbabilityMap(MapStoreNR& store, bool removeSources, int threads = 1);
 // for no values.
 std::vector<std::uint32_t> ascendingMapOrder(const std::vector<float>& values);
 
+// The order of the first n maps by component parameter p (0 for a map
+// without it), as ascendingMapOrder gives it.
+std::vector<std::uint32_t> ascendingParamOrder(const MapStoreNR& store, int p, int n);
+
 // The map shown in list row `row`: without an order (or one of another
 // length) the row itself, else the map of entry n - 1 - row, so row 0 holds
 // the largest value. -1 for a row outside the list.
@@ -48,8 +52,17 @@ std::optional<int> ancovaConditionCount(const QStringList& names);
 // type has no conversion.
 std::optional<float> thresholdFromP(double p, const VolumeMapNR& map, bool bonferroni, std::int64_t gridVoxels);
 
+// The store's shown maps (its first cmpNrOfShownMaps entries) from 0 to
+// limit - 1, in their order.
+std::vector<int> shownMapsBelow(const MapStoreNR& store, int limit);
+
 // The shown-map list after map m is deleted: m dropped, later maps one down.
 std::vector<int> shownMapsAfterDelete(const std::vector<int>& shown, int m);
+
+// The store's overlay options; the sign code of a map: 1 positive values
+// shown, 2 negative, 3 both, 0 none.
+void keepOverlayOptions(MapStoreNR& store, bool interpolate, bool positive, bool negative);
+int shownSignsCode(bool positive, bool negative);
 
 // Clamps the lag range of a map to 0..nrOfLags - 1 with lo <= hi.
 void clampLagRange(VolumeMapNR& map);

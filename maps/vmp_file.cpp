@@ -142,11 +142,9 @@ bool boxIsSound(const VmpFileHeader& h)
 VmpReadStatus readVmpFileAR(const QString& path, int firstIndex, VmpARFileRecord& out, QString& why, int threads)
 {
     QFile file(path);
-    if (!openRegularFile(file)) {
-        why = file.errorString();
+    const qint64 size = openMapFile(file, why);
+    if (size < 0)
         return VmpReadStatus::CannotOpen;
-    }
-    const qint64 size = file.size();
     BinaryReader in(&file);
     VmpARFileRecord rec;
     qint16 version16 = 0;

@@ -133,11 +133,9 @@ VmpReadStatus readVmpFileNR(const QString& path, bool magic, MapStoreNR& out, in
                             int* vmrDims)
 {
     QFile file(path);
-    if (!openRegularFile(file)) {
-        why = file.errorString();
+    const qint64 size = openMapFile(file, why);
+    if (size < 0)
         return VmpReadStatus::CannotOpen;
-    }
-    const qint64 size = file.size();
     BinaryReader in(&file);
     if (magic) {
         quint32 word = 0;
@@ -325,11 +323,9 @@ bool writeVmpFileVersion6(const QString& path, const MapStoreNR& s, int vmrDimX,
 VmpReadStatus readIcaOldFile(const QString& path, IcaOldFileRecord& out, QString& why)
 {
     QFile file(path);
-    if (!openRegularFile(file)) {
-        why = file.errorString();
+    const qint64 size = openMapFile(file, why);
+    if (size < 0)
         return VmpReadStatus::CannotOpen;
-    }
-    const qint64 size = file.size();
     BinaryReader in(&file);
     IcaOldFileRecord rec;
     MapStoreNR& s = rec.store;

@@ -3,7 +3,21 @@
 // Small field helpers shared by the two VMP layouts' readers and writers.
 
 #include "foundation/binary_stream.h"
+#include "foundation/regular_file.h"
 #include "maps/map_store.h"
+
+#include <QFile>
+
+// Opens a map file (its name set) for reading: its size, or -1 with the
+// file's own error.
+inline qint64 openMapFile(QFile& file, QString& why)
+{
+    if (!openRegularFile(file)) {
+        why = file.errorString();
+        return -1;
+    }
+    return file.size();
+}
 
 inline MapColor readMapColor(BinaryReader& in)
 {

@@ -264,22 +264,20 @@ void FMRMapsDlg::clickedCorrValues()
 
 void FMRMapsDlg::on_MinLagChanged(int)
 {
-    if (!doc || doc->currentMapType != kMapTypeCrossCorrelation)
-        return;
-    if (MinLagSpBx->value() > MaxLagSpBx->value()) {
-        const QSignalBlocker b(MinLagSpBx);
-        MinLagSpBx->setValue(MaxLagSpBx->value());
-    }
+    keepLagsInOrder(MinLagSpBx, MaxLagSpBx);
 }
 
 void FMRMapsDlg::on_MaxLagChanged(int)
 {
-    if (!doc || doc->currentMapType != kMapTypeCrossCorrelation)
+    keepLagsInOrder(MaxLagSpBx, MinLagSpBx);
+}
+
+void FMRMapsDlg::keepLagsInOrder(QSpinBox* changed, QSpinBox* other)
+{
+    if (!doc || doc->currentMapType != kMapTypeCrossCorrelation || MinLagSpBx->value() <= MaxLagSpBx->value())
         return;
-    if (MinLagSpBx->value() > MaxLagSpBx->value()) {
-        const QSignalBlocker b(MaxLagSpBx);
-        MaxLagSpBx->setValue(MinLagSpBx->value());
-    }
+    const QSignalBlocker b(changed);
+    changed->setValue(other->value());
 }
 
 void FMRMapsDlg::slotLoadMaps()

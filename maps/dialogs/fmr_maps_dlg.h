@@ -8,19 +8,9 @@
 //   if (dlg.exec() == QDialog::Accepted) writeBackFMRMaps(dlg, *doc);
 
 #include "maps/dialogs/fdr_panel.h"
+#include "maps/dialogs/map_dialog_widgets.h"
 
 #include <QDialog>
-
-class CerebrixZnDoc;
-class QCheckBox;
-class QDoubleSpinBox;
-class QFrame;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QRadioButton;
-class QSpinBox;
 
 // The shown lag range from the two fields: lo >= 0, lo <= hi <= nrOfLags - 1.
 void clampLagRange(int minField, int maxField, int nrOfLags, int& lo, int& hi);
@@ -63,6 +53,8 @@ public slots:
 
 private:
     void buildForm();
+    // For a cross-correlation map a lag box set past the other goes back to it.
+    void keepLagsInOrder(QSpinBox* changed, QSpinBox* other);
 };
 
 // The opener's part after OK: FDR choice, thresholds (clamped), cluster

@@ -50,25 +50,60 @@ NativeResolutionVolumeMapsDlg* openNativeMapsDlg(CerebrixZn* main, CerebrixZnVie
     return dlg;
 }
 
+// Whether the active window asks for a VMR's maps; a 3D window opens the
+// surface maps and an FMR or DMR window its slice maps instead.
+bool wantsVolumeMaps(CerebrixZn* main)
+{
+    QWidget* active = main->workspaceZN()->activeChildWindow();
+    if (!active)
+        return false;
+    const WorkspaceWindowInfo info = inspectWorkspaceWindow(active);
+    if (info.kind == WorkspaceWindowKind::View3D) {
+        openSurfaceMaps(main);
+        return false;
+    }
+    if (info.kind != WorkspaceWindowKind::Document2D)
+        return false;
+    if (isDocumentKind(info.fileType, DocumentKind::FMR) || isDocumentKind(info.fileType, DocumentKind::DMR)) {
+        main->slotOverlayFMRorDMRMaps();
+        return false;
+    }
+    return true;
+}
+
+// The view of the current VMR when it has no native-resolution maps window
+// yet; an existing window is shown instead.
+CerebrixZnView* viewForNativeMaps(CerebrixZn* main, CerebrixZnDoc*& doc)
+{
+    doc = main->checkDocIsVMR();
+    if (!doc)
+        return nullptr;
+    auto* view = qobject_cast<CerebrixZnView*>(doc->View.data());
+    if (!view)
+        return nullptr;
+    if (view->nativeMapsDlg) {
+        if (view->nativeMapsDlg->isHidden())
+            view->nativeMapsDlg->show();
+        return nullptr;
+    }
+    return view;
+}
+
+// Redraws the main window, then overlays the document's probability map.
+void overlayAfterMapsDialog(CerebrixZn* main, CerebrixZnDoc* doc)
+{
+    main->repaint();
+    QApplication::processEvents();
+    doc->overlayPMap(doc->currentThreshMin, doc->currentThreshMax);
+}
+
 }  // namespace
 
 void CerebrixZn::slotOverlayMaps()
 {
     setStatusBarString(QStringLiteral(" Overlay (statistical) volume maps..."));
-    QWidget* active = workspaceZN()->activeChildWindow();
-    if (!active)
+    if (!wantsVolumeMaps(this))
         return;
-    const WorkspaceWindowInfo info = inspectWorkspaceWindow(active);
-    if (info.kind == WorkspaceWindowKind::View3D) {
-        openSurfaceMaps(this);
-        return;
-    }
-    if (info.kind != WorkspaceWindowKind::Document2D)
-        return;
-    if (isDocumentKind(info.fileType, DocumentKind::FMR) || isDocumentKind(info.fileType, DocumentKind::DMR)) {
-        slotOverlayFMRorDMRMaps();
-        return;
-    }
     CerebrixZnDoc* doc = checkDocIsVMR();
     if (!doc)
         return;
@@ -78,11 +113,8 @@ void CerebrixZn::slotOverlayMaps()
     dlg->initDlg();
     const int result = dlg->exec();
     delete dlg;
-    if (result != QDialog::Accepted)
-        return;
-    repaint();
-    QApplication::processEvents();
-    doc->overlayPMap(doc->currentThreshMin, doc->currentThreshMax);
+    if (result == QDialog::Accepted)
+        overlayAfterMapsDialog(this, doc);
 }
 
 void CerebrixZn::slotOverlayCMPs()
@@ -91,31 +123,12 @@ void CerebrixZn::slotOverlayCMPs()
         slotOverlayMaps();
         return;
     }
-    QWidget* active = workspaceZN()->activeChildWindow();
-    if (!active)
+    if (!wantsVolumeMaps(this))
         return;
-    const WorkspaceWindowInfo info = inspectWorkspaceWindow(active);
-    if (info.kind == WorkspaceWindowKind::View3D) {
-        openSurfaceMaps(this);
-        return;
-    }
-    if (info.kind != WorkspaceWindowKind::Document2D)
-        return;
-    if (isDocumentKind(info.fileType, DocumentKind::FMR) || isDocumentKind(info.fileType, DocumentKind::DMR)) {
-        slotOverlayFMRorDMRMaps();
-        return;
-    }
-    CerebrixZnDoc* doc = checkDocIsVMR();
-    if (!doc)
-        return;
-    auto* view = qobject_cast<CerebrixZnView*>(doc->View.data());
+    CerebrixZnDoc* doc = nullptr;
+    CerebrixZnView* view = viewForNativeMaps(this, doc);
     if (!view)
         return;
-    if (view->nativeMapsDlg) {
-        if (view->nativeMapsDlg->isHidden())
-            view->nativeMapsDlg->show();
-        return;
-    }
     setStatusBarString(QStringLiteral(" Overlay (statistical) volume maps..."));
     NativeResolutionVolumeMapsDlg* dlg = openNativeMapsDlg(this, view, doc, QStringLiteral("VMP"));
     dlg->initDlg();
@@ -125,17 +138,10 @@ void CerebrixZn::slotOverlayCMPs()
 
 void CerebrixZn::callGenericComponentOverlayDlg(const QString& registration)
 {
-    CerebrixZnDoc* doc = checkDocIsVMR();
-    if (!doc)
-        return;
-    auto* view = qobject_cast<CerebrixZnView*>(doc->View.data());
+    CerebrixZnDoc* doc = nullptr;
+    CerebrixZnView* view = viewForNativeMaps(this, doc);
     if (!view)
         return;
-    if (view->nativeMapsDlg) {
-        if (view->nativeMapsDlg->isHidden())
-            view->nativeMapsDlg->show();
-        return;
-    }
     setStatusBarString(QStringLiteral(" Overlay computed Independent Components (ICA files)..."));
     NativeResolutionVolumeMapsDlg* dlg = openNativeMapsDlg(this, view, doc, componentLoaderFileKind(registration));
     dlg->initDlg();
@@ -161,7 +167,5 @@ void CerebrixZn::slotOverlayFMRorDMRMaps()
     }
     writeBackFMRMaps(*dlg, *doc);
     delete dlg;
-    repaint();
-    QApplication::processEvents();
-    doc->overlayPMap(doc->currentThreshMin, doc->currentThreshMax);
+    overlayAfterMapsDialog(this, doc);
 }

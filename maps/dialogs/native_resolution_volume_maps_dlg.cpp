@@ -11,6 +11,7 @@
 #include "glm/glm_publish.h"
 #include "maps/dialogs/combine_maps_dlg.h"
 #include "maps/dialogs/map_list_icons.h"
+#include "maps/dialogs/map_list_rows.h"
 #include "maps/map_store_ops.h"
 #include "maps/map_type.h"
 #include "maps/native_maps.h"
@@ -438,14 +439,7 @@ int NativeResolutionVolumeMapsDlg::mapOfRow(int row) const
 
 void NativeResolutionVolumeMapsDlg::setMark(QTreeWidgetItem* item, int mark)
 {
-    item->setData(0, Qt::UserRole, mark);
-    item->setIcon(0, mark ? m_markedIcon : m_unmarkedIcon);
-}
-
-int NativeResolutionVolumeMapsDlg::markOf(int row) const
-{
-    QTreeWidgetItem* item = ComponentListTrWdg->topLevelItem(row);
-    return item ? item->data(0, Qt::UserRole).toInt() : 0;
+    setRowMark(item, mark, m_markedIcon, m_unmarkedIcon);
 }
 
 void NativeResolutionVolumeMapsDlg::resetSortToMapOrder()
@@ -479,18 +473,12 @@ void NativeResolutionVolumeMapsDlg::initDlg()
         return;
     if (mapCount() > 0 && doc->cmpProtocolFileName.size() > 1)
         updateProtocol(doc->cmpProtocolFileName);
-    const int shown = std::min<int>(doc->cmpNrOfShownMaps, int(doc->cmpShownMaps.size()));
-    int last = -1;
-    for (int k = 0; k < shown; ++k) {
-        const int m = doc->cmpShownMaps[size_t(k)];
-        if (m >= 0 && m < ComponentListTrWdg->topLevelItemCount()) {
-            setMark(ComponentListTrWdg->topLevelItem(m), 1);
-            last = m;
-        }
-    }
-    if (last >= 0) {
-        setIndexAsCurrentCMPItem(last);
-        showCMPValues(mapOfRow(last));
+    const std::vector<int> shown = shownMapsBelow(*doc, ComponentListTrWdg->topLevelItemCount());
+    for (const int r : shown)
+        setMark(ComponentListTrWdg->topLevelItem(r), 1);
+    if (!shown.empty()) {
+        setIndexAsCurrentCMPItem(shown.back());
+        showCMPValues(mapOfRow(shown.back()));
     }
 }
 
@@ -505,11 +493,7 @@ void NativeResolutionVolumeMapsDlg::updateICListParamColumns()
     QStringList params;
     for (int p = from; p < to; ++p)
         params << doc->cmpComponentParamNames[p];
-    ComponentListTrWdg->setColumnCount(3 + int(params.size()));
-    ComponentListTrWdg->setHeaderLabels(labels + params);
-    SortByColumnCmBx->clear();
-    SortByColumnCmBx->addItem(QStringLiteral("Nr"));
-    SortByColumnCmBx->addItems(params);
+    showParamColumns(ComponentListTrWdg, SortByColumnCmBx, 3 + int(params.size()), labels, params);
     resetSortToMapOrder();
 }
 
@@ -517,25 +501,10 @@ void NativeResolutionVolumeMapsDlg::updateICList(bool resetMarks)
 {
     const int n = mapCount();
     const QSignalBlocker block(ComponentListTrWdg);   // names set here are not renames
-    if (n == 0) {
-        ComponentListTrWdg->clear();
+    const std::vector<int> marks = clearMapList(ComponentListTrWdg, n, !resetMarks);
+    if (n == 0)
         return;
-    }
-    std::vector<int> marks;
-    if (!resetMarks) {
-        for (int r = 0; r < std::min(n, ComponentListTrWdg->topLevelItemCount()); ++r)
-            marks.push_back(markOf(r));
-    }
-    ComponentListTrWdg->clear();
-    const int from = std::max(0, doc->cmpShowParamsFrom);
-    const int to = std::min(doc->cmpShowParamsTo, doc->cmpNrOfComponentParams);
-    QList<QTreeWidgetItem*> items;
-    for (int r = 0; r < n; ++r) {
-        const int m = mapOfRow(r);
-        const VolumeMapNR& map = doc->CMPs[size_t(m)];
-        auto* item = new QTreeWidgetItem;
-        item->setText(0, QStringLiteral(" %1").arg(m + 1));
-        setMark(item, size_t(r) < marks.size() ? marks[size_t(r)] : 0);
+    auto swatchOf = [this](const VolumeMapNR& map) {
         QColor max;
         QColor min;
         if (map.cmpUseMapColors) {
@@ -552,15 +521,10 @@ void NativeResolutionVolumeMapsDlg::updateICList(bool resetMarks)
             max = QColor(doc->mapLUTColorR[9], doc->mapLUTColorG[9], doc->mapLUTColorB[9]);
             min = QColor(doc->mapLUTColorR[0], doc->mapLUTColorG[0], doc->mapLUTColorB[0]);
         }
-        item->setIcon(1, mapSwatchIcon(max, min));
-        item->setText(2, map.cmpMapName);
-        for (int p = from; p < to; ++p) {
-            const float v = size_t(p) < map.cmpComponentParams.size() ? map.cmpComponentParams[size_t(p)] : 0.0f;
-            item->setText(3 + p - from, QString::number(double(v), 'g', 6));
-        }
-        items << item;
-    }
-    ComponentListTrWdg->addTopLevelItems(items);
+        return mapSwatchIcon(max, min);
+    };
+    ComponentListTrWdg->addTopLevelItems(mapListItems(*doc, n, marks, m_markedIcon, m_unmarkedIcon,
+                                                      [this](int r) { return mapOfRow(r); }, swatchOf));
 }
 
 void NativeResolutionVolumeMapsDlg::selectedColumnForSorting(int index)
@@ -575,14 +539,7 @@ void NativeResolutionVolumeMapsDlg::selectedColumnForSorting(int index)
     const int n = mapCount();
     if (n == 0)
         return;
-    const int p = doc->cmpShowParamsFrom + index - 1;
-    std::vector<float> values(size_t(n), 0.0f);
-    for (int m = 0; m < n; ++m) {
-        const auto& params = doc->CMPs[size_t(m)].cmpComponentParams;
-        if (p >= 0 && size_t(p) < params.size())
-            values[size_t(m)] = params[size_t(p)];
-    }
-    sortOrder = ascendingMapOrder(values);
+    sortOrder = ascendingParamOrder(*doc, doc->cmpShowParamsFrom + index - 1, n);
     updateICList(true);
 }
 
@@ -628,7 +585,7 @@ void NativeResolutionVolumeMapsDlg::slotClickedICView(QTreeWidgetItem* clickedIt
         return;
     if (SingleMapSelectionModeOp->isChecked()) {
         showCMPValues(m);
-        const int was = markOf(row);
+        const int was = rowMark(ComponentListTrWdg, row);
         for (int r = 0; r < ComponentListTrWdg->topLevelItemCount(); ++r)
             setMark(ComponentListTrWdg->topLevelItem(r), 0);
         if (!was)
@@ -643,7 +600,7 @@ void NativeResolutionVolumeMapsDlg::slotClickedICView(QTreeWidgetItem* clickedIt
         showCMPValues(m);
         return;
     }
-    setMark(clickedItem, markOf(row) ? 0 : 1);
+    setMark(clickedItem, rowMark(ComponentListTrWdg, row) ? 0 : 1);
     showCMPValues(m);
     if (ApplyImmediatelyAfterSelectionOp->isChecked())
         slotUpdateVMR();
@@ -703,10 +660,7 @@ void NativeResolutionVolumeMapsDlg::clickedShowTimeCourses()
     }
     if (!doc)
         return;
-    auto* view = qobject_cast<QWidget*>(doc->View.data());
-    auto* plot = new SimpleTimeCoursePlotDlg(view);
-    plot->setObjectName(QStringLiteral("SimpleTimeCoursePlotDlg"));
-    plot->setNrOfTimePoints(1, doc->cmpNrOfTimePoints);
+    auto* plot = newMapTimeCoursePlot(qobject_cast<QWidget*>(doc->View.data()), doc->cmpNrOfTimePoints);
     timeCoursePlot = plot;
     connect(plot, &SimpleTimeCoursePlotDlg::TimeCoursePlotDestroyed, this,
             &NativeResolutionVolumeMapsDlg::TimeCoursePlotHasBeenDestroyed);
@@ -721,42 +675,19 @@ void NativeResolutionVolumeMapsDlg::clickedShowTimeCourses()
 
 void NativeResolutionVolumeMapsDlg::showComponentTimeCourse()
 {
-    if (!doc || !timeCoursePlot || timeCoursePlot->nrOfTimePoints != doc->cmpNrOfTimePoints)
-        return;
-    int marked = -1;
-    int count = 0;
-    for (int r = 0; r < ComponentListTrWdg->topLevelItemCount(); ++r) {
-        if (markOf(r) == 1) {
-            marked = r;
-            ++count;
-        }
-    }
-    if (count != 1)
-        return;
-    const int m = mapOfRow(marked);
-    if (m < 0)
-        return;
-    const auto& tc = doc->CMPs[size_t(m)].cmpTimeCourses;
-    for (int t = 0; t < doc->cmpNrOfTimePoints && size_t(t) < tc.size(); ++t)
-        timeCoursePlot->setTCValue(0, t, tc[size_t(t)]);
-    timeCoursePlot->setWindowTitle(QStringLiteral("Time Course Plot [IC: %1]").arg(m + 1));
-    timeCoursePlot->update();
+    if (doc)
+        plotMapTimeCourse(timeCoursePlot, *doc, mapOfRow(soleMarkedRow(ComponentListTrWdg)));
 }
 
 void NativeResolutionVolumeMapsDlg::updateProtocol(const QString& fileName)
 {
     protocolFile = fileName;
-    ProtocolEd->setText(getFileNameFromFullFileName(fileName));
-    if (timeCoursePlot) {
-        timeCoursePlot->loadStimulationProtocol(fileName);
-        timeCoursePlot->update();
-    }
+    showProtocol(ProtocolEd, timeCoursePlot, fileName);
 }
 
 void NativeResolutionVolumeMapsDlg::clickedBrowseProtocolBtn()
 {
-    const QString file = chooseOpenFileName(this, QStringLiteral("Open PRT File"), getCurrentDir(),
-                                            QStringLiteral("Stimulation Protocol Files (*.prt)"));
+    const QString file = chooseProtocolFile(this);
     if (!file.isEmpty())
         updateProtocol(file);
 }
@@ -915,19 +846,13 @@ void NativeResolutionVolumeMapsDlg::invokeANCOVADlg()
 
 int NativeResolutionVolumeMapsDlg::getIndexOfHighlightedItem(bool rowOnly) const
 {
-    QTreeWidgetItem* item = ComponentListTrWdg->currentItem();
-    if (!item)
-        return -1;
-    const int row = ComponentListTrWdg->indexOfTopLevelItem(item);
+    const int row = currentRow(ComponentListTrWdg);
     return rowOnly ? row : mapOfRow(row);
 }
 
 void NativeResolutionVolumeMapsDlg::setIndexAsCurrentCMPItem(int row)
 {
-    if (QTreeWidgetItem* item = ComponentListTrWdg->topLevelItem(row)) {
-        ComponentListTrWdg->setCurrentItem(item);
-        item->setSelected(true);
-    }
+    selectRow(ComponentListTrWdg, row);
 }
 
 void NativeResolutionVolumeMapsDlg::showThresholds(int map)
@@ -1040,19 +965,13 @@ void NativeResolutionVolumeMapsDlg::setCMPValues()
     m.cmpThreshMax = float(MaxStatValueDSpBx->value());
     checkStatValueThreshMinMax(map);
     showThresholds(map);
-    if (UseColorOfCMPOp->isChecked()) {
-        m.cmpColorPosMin = mapColorOf(colors[0]);
-        m.cmpColorPosMax = mapColorOf(colors[1]);
-        m.cmpColorNegMin = mapColorOf(colors[2]);
-        m.cmpColorNegMax = mapColorOf(colors[3]);
-    }
+    if (UseColorOfCMPOp->isChecked())
+        setOwnMapColors(m, colors);
     const int row = getIndexOfHighlightedItem(true);
     updateICList(false);
     setIndexAsCurrentCMPItem(row);
-    doc->cmpShowPositive = ShowPosValuesOp->isChecked();
-    doc->cmpShowNegative = ShowNegValuesOp->isChecked();
-    doc->cmpInterpolate = InterpolationOp->isChecked();
-    m.cmpShowPosNeg = (ShowPosValuesOp->isChecked() ? 1 : 0) + (ShowNegValuesOp->isChecked() ? 2 : 0);
+    keepOverlayOptions(*doc, InterpolationOp->isChecked(), ShowPosValuesOp->isChecked(), ShowNegValuesOp->isChecked());
+    m.cmpShowPosNeg = shownSignsCode(ShowPosValuesOp->isChecked(), ShowNegValuesOp->isChecked());
     m.cmpCCOverlay = ShowSignificanceOp->isChecked() ? 1 : 0;
     m.cmpLagMin = MinLagSpBx->value();
     m.cmpLagMax = MaxLagSpBx->value();
@@ -1178,8 +1097,7 @@ void NativeResolutionVolumeMapsDlg::updateMinMaxColorBtns(int map)
         return;
     const VolumeMapNR& m = doc->CMPs[size_t(map)];
     if (UseColorOfCMPOp->isChecked()) {
-        colors = {colorOf(m.cmpColorPosMin), colorOf(m.cmpColorPosMax), colorOf(m.cmpColorNegMin),
-                  colorOf(m.cmpColorNegMax)};
+        colors = ownMapColors(m);
     } else {
         const bool own = m.cmpLUTFileName != QLatin1String("<default>") && QFileInfo::exists(m.cmpLUTFileName);
         if (own)
@@ -1187,8 +1105,7 @@ void NativeResolutionVolumeMapsDlg::updateMinMaxColorBtns(int map)
         const auto& r = own ? doc->mapLUTColorR : doc->overlayColorR;
         const auto& g = own ? doc->mapLUTColorG : doc->overlayColorG;
         const auto& b = own ? doc->mapLUTColorB : doc->overlayColorB;
-        auto entry = [&](int e) { return QColor(r[size_t(e)], g[size_t(e)], b[size_t(e)]); };
-        colors = {entry(0), entry(9), entry(10), entry(19)};
+        colors = tableMapColors(r, g, b);
     }
     paintColorButtons();
 }
@@ -1339,31 +1256,17 @@ void NativeResolutionVolumeMapsDlg::smoothMap()
     slotUpdateVMR();
 }
 
-void NativeResolutionVolumeMapsDlg::refreshViewWithoutMaps()
-{
-    doc->freeVMPMemory();
-    if (auto* view = qobject_cast<CerebrixZnView*>(doc->View.data()))
-        view->slotDocumentChangedUpdate();
-}
-
 void NativeResolutionVolumeMapsDlg::slotUpdateVMR()
 {
     UpdateICOverlayBtn->setFocus();
     if (!doc)
         return;
-    std::vector<int> shown;
-    for (int r = 0; r < ComponentListTrWdg->topLevelItemCount(); ++r) {
-        if (markOf(r) == 1) {
-            const int m = mapOfRow(r);
-            if (m >= 0)
-                shown.push_back(m);
-        }
-    }
+    const std::vector<int> shown = markedMaps(ComponentListTrWdg, [this](int r) { return mapOfRow(r); });
     doc->cmpShownMaps = shown;
     doc->cmpShownMaps.resize(std::max(shown.size(), size_t(std::max(0, doc->cmpNrOfMaps))), 0);
     doc->cmpNrOfShownMaps = int(shown.size());
     if (shown.empty()) {
-        refreshViewWithoutMaps();
+        clearMapOverlay(*doc);
         return;
     }
     doc->mapOverlayShown = true;
@@ -1371,14 +1274,7 @@ void NativeResolutionVolumeMapsDlg::slotUpdateVMR()
     setFdrEnabled(*doc, first.cmpFDRLevelIndex >= 0 && first.cmpUseFDR);
     if (shown.size() == 1)
         showComponentTimeCourse();
-    showBusyCursor();
-    doc->showSelectedComponents(InterpolationOp->isChecked());
-    hideBusyCursor();
-    if (auto* view = qobject_cast<CerebrixZnView*>(doc->View.data()))
-        view->slotDocumentChangedUpdate();
-    doc->cmpInterpolate = InterpolationOp->isChecked();
-    doc->cmpShowPositive = ShowPosValuesOp->isChecked();
-    doc->cmpShowNegative = ShowNegValuesOp->isChecked();
+    overlayShownMaps(*doc, InterpolationOp->isChecked(), ShowPosValuesOp->isChecked(), ShowNegValuesOp->isChecked());
     ComponentListTrWdg->setFocus();
 }
 

@@ -9,6 +9,7 @@
 //   dlg->doc = doc; dlg->fileKind = "VMP"; dlg->initDlg(); dlg->show();
 
 #include "maps/dialogs/fdr_panel.h"
+#include "maps/dialogs/map_dialog_widgets.h"
 
 #include <QColor>
 #include <QDialog>
@@ -19,20 +20,6 @@
 #include <cstdint>
 #include <vector>
 
-class CerebrixZnDoc;
-class QCheckBox;
-class QComboBox;
-class QDoubleSpinBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QRadioButton;
-class QSpinBox;
-class QTabWidget;
-class QToolButton;
-class QTreeWidget;
-class QTreeWidgetItem;
 class SimpleTimeCoursePlotDlg;
 
 class NativeResolutionVolumeMapsDlg : public QDialog
@@ -146,13 +133,11 @@ private:
     void connectForm();
     int mapCount() const;
     void setMark(QTreeWidgetItem* item, int mark);
-    int markOf(int row) const;
     void resetSortToMapOrder();
     void redrawIfImmediate();
     void setThreshold(bool lower, double value);
     void changeColor(int which);
     void paintColorButtons();
-    void refreshViewWithoutMaps();
     void showThresholds(int map);
 
     QIcon m_markedIcon;

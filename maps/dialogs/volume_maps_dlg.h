@@ -9,6 +9,7 @@
 //   if (dlg.exec() == QDialog::Accepted) doc->overlayPMap(doc->currentThreshMin, doc->currentThreshMax);
 
 #include "maps/dialogs/fdr_panel.h"
+#include "maps/dialogs/map_dialog_widgets.h"
 #include "maps/dialogs/volume_map_options_dlg.h"
 
 #include <QDialog>
@@ -17,21 +18,6 @@
 
 #include <array>
 #include <optional>
-
-class CerebrixZnDoc;
-class QCheckBox;
-class QComboBox;
-class QDoubleSpinBox;
-class QFrame;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QRadioButton;
-class QSpinBox;
-class QToolButton;
-class QTreeWidget;
-class QTreeWidgetItem;
 
 // Texts and ranges of the settings panel for a map type; nothing for a type
 // the panel leaves as it was.

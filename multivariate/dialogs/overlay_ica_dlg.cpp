@@ -6,6 +6,7 @@
 #include "foundation/path_helpers.h"
 #include "glm/glm_publish.h"
 #include "maps/dialogs/map_list_icons.h"
+#include "maps/dialogs/map_list_rows.h"
 #include "maps/map_store_ops.h"
 #include "maps/native_maps.h"
 #include "plots/plot2d_dlg.h"
@@ -39,8 +40,6 @@
 
 namespace {
 
-constexpr int kMarkRole = Qt::UserRole;
-
 QIcon swatch(const std::array<int, 3>& c, int w, int h)
 {
     QPixmap p(w, h);
@@ -48,14 +47,20 @@ QIcon swatch(const std::array<int, 3>& c, int w, int h)
     return QIcon(p);
 }
 
-std::array<int, 3> rgbOf(const MapColor& c)
+std::array<std::array<int, 3>, 4> rgbOf(const std::array<QColor, 4>& c)
 {
-    return {c.r, c.g, c.b};
+    std::array<std::array<int, 3>, 4> out{};
+    for (size_t i = 0; i < 4; ++i)
+        out[i] = {c[i].red(), c[i].green(), c[i].blue()};
+    return out;
 }
 
-MapColor mapColorOfRgb(const std::array<int, 3>& c)
+std::array<QColor, 4> colorsOfRgb(const std::array<std::array<int, 3>, 4>& rgb)
 {
-    return mapColorOf(QColor(std::clamp(c[0], 0, 255), std::clamp(c[1], 0, 255), std::clamp(c[2], 0, 255)));
+    std::array<QColor, 4> out;
+    for (size_t i = 0; i < 4; ++i)
+        out[i] = QColor(std::clamp(rgb[i][0], 0, 255), std::clamp(rgb[i][1], 0, 255), std::clamp(rgb[i][2], 0, 255));
+    return out;
 }
 
 struct TypeLook {
@@ -124,33 +129,24 @@ int OverlayICADlg::componentOfRow(int row) const
 
 int OverlayICADlg::getIndexOfHighlightedItem(bool raw) const
 {
-    QTreeWidgetItem* current = ComponentListTrWdg->currentItem();
-    if (!current)
-        return -1;
-    const int row = ComponentListTrWdg->indexOfTopLevelItem(current);
+    const int row = currentRow(ComponentListTrWdg);
     return raw ? row : componentOfRow(row);
 }
 
 void OverlayICADlg::setIndexAsCurrentCMPItem(int row)
 {
-    if (QTreeWidgetItem* item = ComponentListTrWdg->topLevelItem(row)) {
-        ComponentListTrWdg->setCurrentItem(item);
-        item->setSelected(true);
-    }
+    selectRow(ComponentListTrWdg, row);
 }
 
 int OverlayICADlg::markOfRow(int row) const
 {
-    QTreeWidgetItem* item = ComponentListTrWdg->topLevelItem(row);
-    return item ? item->data(0, kMarkRole).toInt() : 0;
+    return rowMark(ComponentListTrWdg, row);
 }
 
 void OverlayICADlg::setRowMark(int row, int mark)
 {
-    if (QTreeWidgetItem* item = ComponentListTrWdg->topLevelItem(row)) {
-        item->setData(0, kMarkRole, mark);
-        item->setIcon(0, QIcon(mark ? markedIcon : unmarkedIcon));
-    }
+    if (QTreeWidgetItem* item = ComponentListTrWdg->topLevelItem(row))
+        ::setRowMark(item, mark, QIcon(markedIcon), QIcon(unmarkedIcon));
 }
 
 void OverlayICADlg::initDlg()
@@ -165,18 +161,11 @@ void OverlayICADlg::initDlg()
         return;
     if (doc->cmpNrOfMaps > 0 && doc->cmpProtocolFileName.size() > 1)
         updateProtocol(doc->cmpProtocolFileName);
-    const int rows = ComponentListTrWdg->topLevelItemCount();
-    const int shown = std::min<int>(doc->cmpNrOfShownMaps, static_cast<int>(doc->cmpShownMaps.size()));
-    int last = -1;
-    for (int k = 0; k < shown; ++k) {
-        const int c = doc->cmpShownMaps[static_cast<size_t>(k)];
-        if (c >= 0 && c < rows) {
-            setRowMark(c, 1);
-            last = c;
-        }
-    }
-    if (last >= 0) {
-        setIndexAsCurrentCMPItem(last);
+    const std::vector<int> shown = shownMapsBelow(*doc, ComponentListTrWdg->topLevelItemCount());
+    for (const int r : shown)
+        setRowMark(r, 1);
+    if (!shown.empty()) {
+        setIndexAsCurrentCMPItem(shown.back());
         showCMPValues(getIndexOfHighlightedItem(false));
     }
 }
@@ -191,37 +180,18 @@ void OverlayICADlg::updateICListParamColumns()
     QStringList params;
     for (int p = std::max(0, from); p < to && p < doc->cmpComponentParamNames.size(); ++p)
         params << doc->cmpComponentParamNames[p];
-    ComponentListTrWdg->setColumnCount(3 + std::max(0, doc->cmpShowParamsTo - from));
-    ComponentListTrWdg->setHeaderLabels(headers + params);
-    SortByColumnCmBx->clear();
-    SortByColumnCmBx->addItem(tr("Nr"));
-    SortByColumnCmBx->addItems(params);
+    showParamColumns(ComponentListTrWdg, SortByColumnCmBx, 3 + std::max(0, doc->cmpShowParamsTo - from), headers,
+                     params);
     endSort();
 }
 
 void OverlayICADlg::updateICList(bool resetMarks)
 {
     const int n = doc ? std::min(doc->cmpNrOfMaps, static_cast<int>(doc->CMPs.size())) : 0;
-    if (n == 0) {
-        ComponentListTrWdg->clear();
+    const std::vector<int> marks = clearMapList(ComponentListTrWdg, n, !resetMarks);
+    if (n == 0)
         return;
-    }
-    std::vector<int> marks;
-    if (!resetMarks)
-        for (int r = 0; r < std::min(n, ComponentListTrWdg->topLevelItemCount()); ++r)
-            marks.push_back(markOfRow(r));
-    ComponentListTrWdg->clear();
-    const int from = std::max(0, doc->cmpShowParamsFrom);
-    const int to = std::min(doc->cmpShowParamsTo, doc->cmpNrOfComponentParams);
-    QList<QTreeWidgetItem*> items;
-    for (int r = 0; r < n; ++r) {
-        const int c = componentOfRow(r);
-        const VolumeMapNR& map = doc->CMPs[static_cast<size_t>(c)];
-        auto* item = new QTreeWidgetItem;
-        const int mark = static_cast<size_t>(r) < marks.size() ? marks[static_cast<size_t>(r)] : 0;
-        item->setText(0, QStringLiteral(" %1").arg(c + 1));
-        item->setData(0, kMarkRole, mark);
-        item->setIcon(0, QIcon(mark ? markedIcon : unmarkedIcon));
+    auto swatchOf = [this](const VolumeMapNR& map) {
         QColor max, min;
         if (map.cmpUseMapColors) {
             max = colorOf(map.cmpColorPosMax);
@@ -230,16 +200,10 @@ void OverlayICADlg::updateICList(bool resetMarks)
             max = QColor(doc->overlayColorR[9], doc->overlayColorG[9], doc->overlayColorB[9]);
             min = QColor(doc->overlayColorR[0], doc->overlayColorG[0], doc->overlayColorB[0]);
         }
-        item->setIcon(1, mapSwatchIcon(max, min));
-        item->setText(2, map.cmpMapName);
-        for (int p = from; p < to; ++p) {
-            const float v =
-                static_cast<size_t>(p) < map.cmpComponentParams.size() ? map.cmpComponentParams[static_cast<size_t>(p)] : 0.0f;
-            item->setText(3 + p - from, QString::number(static_cast<double>(v), 'g', 6));
-        }
-        items << item;
-    }
-    ComponentListTrWdg->addTopLevelItems(items);
+        return mapSwatchIcon(max, min);
+    };
+    ComponentListTrWdg->addTopLevelItems(mapListItems(*doc, n, marks, QIcon(markedIcon), QIcon(unmarkedIcon),
+                                                      [this](int r) { return componentOfRow(r); }, swatchOf));
 }
 
 void OverlayICADlg::endSort()
@@ -256,14 +220,7 @@ void OverlayICADlg::selectedColumnForSorting(int index)
     if (index <= 0 || n < 1) {
         endSort();
     } else {
-        const int p = doc->cmpShowParamsFrom + index - 1;
-        std::vector<float> values(static_cast<size_t>(n), 0.0f);
-        for (int c = 0; c < n; ++c) {
-            const auto& params = doc->CMPs[static_cast<size_t>(c)].cmpComponentParams;
-            if (p >= 0 && static_cast<size_t>(p) < params.size())
-                values[static_cast<size_t>(c)] = params[static_cast<size_t>(p)];
-        }
-        sortIndex = ascendingMapOrder(values);
+        sortIndex = ascendingParamOrder(*doc, doc->cmpShowParamsFrom + index - 1, n);
         sortColumn = index;
     }
     updateICList(true);
@@ -381,39 +338,23 @@ void OverlayICADlg::saveICA()
         doc->saveCMPs(name);
 }
 
-void OverlayICADlg::redraw()
-{
-    if (auto* view = doc ? qobject_cast<CerebrixZnView*>(doc->View.data()) : nullptr)
-        view->slotDocumentChangedUpdate();
-}
-
 void OverlayICADlg::slotUpdateVMR()
 {
     UpdateICOverlayBtn->setFocus();
     if (!doc)
         return;
-    std::vector<int> shown;
-    for (int r = 0; r < ComponentListTrWdg->topLevelItemCount(); ++r)
-        if (markOfRow(r) == 1 && componentOfRow(r) >= 0)
-            shown.push_back(componentOfRow(r));
+    const std::vector<int> shown = markedMaps(ComponentListTrWdg, [this](int r) { return componentOfRow(r); });
     doc->cmpShownMaps = shown;
     doc->cmpNrOfShownMaps = static_cast<int>(shown.size());
     if (shown.empty()) {
-        doc->freeVMPMemory();
-        redraw();
+        clearMapOverlay(*doc);
         return;
     }
     doc->mapOverlayShown = true;
     setFdrEnabled(*doc, false);
     if (shown.size() == 1)
         showComponentTimeCourse();
-    showBusyCursor();
-    doc->showSelectedComponents(InterpolationOp->isChecked());
-    hideBusyCursor();
-    redraw();
-    doc->cmpInterpolate = InterpolationOp->isChecked();
-    doc->cmpShowPositive = ShowPosValuesOp->isChecked();
-    doc->cmpShowNegative = ShowNegValuesOp->isChecked();
+    overlayShownMaps(*doc, InterpolationOp->isChecked(), ShowPosValuesOp->isChecked(), ShowNegValuesOp->isChecked());
     ComponentListTrWdg->setFocus();
 }
 
@@ -451,16 +392,9 @@ void OverlayICADlg::updateMinMaxColorBtns(int c)
     if (!doc || c < 0 || static_cast<size_t>(c) >= doc->CMPs.size())
         return;
     const VolumeMapNR& map = doc->CMPs[static_cast<size_t>(c)];
-    if (m_UseColorOfIC->isChecked()) {
-        editColors = {rgbOf(map.cmpColorPosMin), rgbOf(map.cmpColorPosMax), rgbOf(map.cmpColorNegMin),
-                      rgbOf(map.cmpColorNegMax)};
-    } else {
-        const auto entry = [&](int i) {
-            return std::array<int, 3>{doc->overlayColorR[static_cast<size_t>(i)], doc->overlayColorG[static_cast<size_t>(i)],
-                                      doc->overlayColorB[static_cast<size_t>(i)]};
-        };
-        editColors = {entry(0), entry(9), entry(10), entry(19)};
-    }
+    editColors = rgbOf(m_UseColorOfIC->isChecked()
+                           ? ownMapColors(map)
+                           : tableMapColors(doc->overlayColorR, doc->overlayColorG, doc->overlayColorB));
     ColorPosMinBtn->setIcon(swatch(editColors[0], 22, 14));
     ColorPosMaxBtn->setIcon(swatch(editColors[1], 22, 14));
     ColorNegMinBtn->setIcon(swatch(editColors[2], 22, 14));
@@ -488,21 +422,13 @@ void OverlayICADlg::setCMPValues()
         MinStatValueDSpBx->setValue(map.cmpThreshMin);
         MaxStatValueDSpBx->setValue(map.cmpThreshMax);
     }
-    if (m_UseColorOfIC->isChecked()) {
-        map.cmpColorPosMin = mapColorOfRgb(editColors[0]);
-        map.cmpColorPosMax = mapColorOfRgb(editColors[1]);
-        map.cmpColorNegMin = mapColorOfRgb(editColors[2]);
-        map.cmpColorNegMax = mapColorOfRgb(editColors[3]);
-    }
+    if (m_UseColorOfIC->isChecked())
+        setOwnMapColors(map, colorsOfRgb(editColors));
     const int row = getIndexOfHighlightedItem(true);
     updateICList(false);
     setIndexAsCurrentCMPItem(row);
-    doc->cmpShowPositive = ShowPosValuesOp->isChecked();
-    doc->cmpShowNegative = ShowNegValuesOp->isChecked();
-    doc->cmpInterpolate = InterpolationOp->isChecked();
-    const bool pos = ShowPosValuesOp->isChecked();
-    const bool neg = ShowNegValuesOp->isChecked();
-    map.cmpShowPosNeg = pos && neg ? 3 : pos ? 1 : neg ? 2 : 0;
+    keepOverlayOptions(*doc, InterpolationOp->isChecked(), ShowPosValuesOp->isChecked(), ShowNegValuesOp->isChecked());
+    map.cmpShowPosNeg = shownSignsCode(ShowPosValuesOp->isChecked(), ShowNegValuesOp->isChecked());
 }
 
 void OverlayICADlg::slotSetFloatSpinBoxValue(double)
@@ -591,13 +517,8 @@ void OverlayICADlg::slotUseOverlayLUT()
 
 void OverlayICADlg::flipComponentsValues()
 {
-    int marked = 0, row = -1;
-    for (int r = 0; r < ComponentListTrWdg->topLevelItemCount(); ++r)
-        if (markOfRow(r) == 1) {
-            ++marked;
-            row = r;
-        }
-    if (marked != 1 || !doc) {
+    const int row = soleMarkedRow(ComponentListTrWdg);
+    if (row < 0 || !doc) {
         showInfoMessageBox(tr("INFO - At present this function requires that exactly one component is \"plus\" selected."),
                            this);
         return;
@@ -657,9 +578,7 @@ void OverlayICADlg::clickedShowTimeCourses()
         timeCoursePlot = nullptr;
         return;
     }
-    auto* plot = new SimpleTimeCoursePlotDlg(doc->View.data() ? qobject_cast<QWidget*>(doc->View.data()) : nullptr);
-    plot->setObjectName(QStringLiteral("SimpleTimeCoursePlotDlg"));
-    plot->setNrOfTimePoints(1, doc->cmpNrOfTimePoints);
+    auto* plot = newMapTimeCoursePlot(qobject_cast<QWidget*>(doc->View.data()), doc->cmpNrOfTimePoints);
     timeCoursePlot = plot;
     connect(plot, &SimpleTimeCoursePlotDlg::TimeCoursePlotDestroyed, this, &OverlayICADlg::TimeCoursePlotHasBeenDestroyed);
     const int x = std::max(0, this->x());
@@ -684,28 +603,13 @@ void OverlayICADlg::TimeCoursePlotHasBeenDestroyed()
 
 void OverlayICADlg::showComponentTimeCourse()
 {
-    if (!doc || !timeCoursePlot || timeCoursePlot->nrOfTimePoints != doc->cmpNrOfTimePoints)
-        return;
-    int marked = 0, row = -1;
-    for (int r = 0; r < ComponentListTrWdg->topLevelItemCount(); ++r)
-        if (markOfRow(r) == 1) {
-            ++marked;
-            row = r;
-        }
-    const int c = marked == 1 ? componentOfRow(row) : -1;
-    if (c < 0 || static_cast<size_t>(c) >= doc->CMPs.size())
-        return;
-    const auto& tc = doc->CMPs[static_cast<size_t>(c)].cmpTimeCourses;
-    for (int t = 0; t < doc->cmpNrOfTimePoints && static_cast<size_t>(t) < tc.size(); ++t)
-        timeCoursePlot->setTCValue(0, t, tc[static_cast<size_t>(t)]);
-    timeCoursePlot->setWindowTitle(tr("Time Course Plot [IC: %1]").arg(c + 1));
-    timeCoursePlot->update();
+    if (doc)
+        plotMapTimeCourse(timeCoursePlot, *doc, componentOfRow(soleMarkedRow(ComponentListTrWdg)));
 }
 
 void OverlayICADlg::clickedBrowseProtocolBtn()
 {
-    const QString name = chooseOpenFileName(this, tr("Open PRT File"), getCurrentDir(),
-                                                      tr("Stimulation Protocol Files (*.prt)"));
+    const QString name = chooseProtocolFile(this);
     if (!name.isEmpty())
         updateProtocol(name);
 }
@@ -713,9 +617,5 @@ void OverlayICADlg::clickedBrowseProtocolBtn()
 void OverlayICADlg::updateProtocol(const QString& name)
 {
     protocolFileName = name;
-    ProtocolEd->setText(getFileNameFromFullFileName(name));
-    if (timeCoursePlot) {
-        timeCoursePlot->loadStimulationProtocol(name);
-        timeCoursePlot->update();
-    }
+    showProtocol(ProtocolEd, timeCoursePlot, name);
 }

@@ -90,5 +90,4 @@ protected:
 private:
     void changeColor(int which, QToolButton* button);
     void chooseColorSource(bool own);
-    void redraw();
 };

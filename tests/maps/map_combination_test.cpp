@@ -3,6 +3,7 @@
 #include "foundation/recording_feedback.h"
 #include "maps/map_combination.h"
 #include "maps/map_combiner.h"
+#include "maps/map_type.h"
 #include "surface/maps/surface_map_block.h"
 #include "tests/maps/map_test_document.h"
 #include "tests/support/python_reference.h"
@@ -14,6 +15,7 @@
 
 #include <cmath>
 #include <random>
+#include <tuple>
 
 namespace {
 
@@ -404,6 +406,97 @@ TEST(MapCombinerSettings, NativeStoreAndMeshGrowByTheirOwnRules)
     ASSERT_EQ(nrOfSurfaceMaps(mesh), 3);
     EXPECT_EQ(surfaceMapsOf(mesh)->maps[2].smpData, (std::vector<float>{1, 7, 7, 4}));
     EXPECT_EQ(surfaceMapsOf(mesh)->smpShownMaps, std::vector<int>{0});
+}
+
+// The settings of a volume map of either store, as one record.
+struct MapSettings {
+    int type, df1, df2, sign, lags, lagMin, lagMax, ccOverlay, clusterSize, includeAboveMax, fdrPValues;
+    bool clusterCheck, ownColors;
+    float lo, hi, opacity;
+    MapColor posMin, posMax, negMin, negMax;
+    QString lut, name;
+};
+
+// The record's fields and those of a map of each store, in one order, to be
+// compared and assigned as a whole.
+auto tied(const MapSettings& s)
+{
+    return std::tie(s.type, s.df1, s.df2, s.sign, s.lags, s.lagMin, s.lagMax, s.ccOverlay, s.clusterSize,
+                    s.includeAboveMax, s.fdrPValues, s.clusterCheck, s.ownColors, s.lo, s.hi, s.opacity, s.posMin,
+                    s.posMax, s.negMin, s.negMax, s.lut, s.name);
+}
+
+auto tied(VolumeMapNR& m)
+{
+    return std::tie(m.cmpMapType, m.cmpDF1, m.cmpDF2, m.cmpShowPosNeg, m.cmpNrOfLags, m.cmpLagMin, m.cmpLagMax,
+                    m.cmpCCOverlay, m.cmpClusterSize, m.cmpIncludeValuesGreaterMax, m.cmpFDRNrOfPValues,
+                    m.cmpClusterCheck, m.cmpUseMapColors, m.cmpThreshMin, m.cmpThreshMax, m.cmpOpacity, m.cmpColorPosMin,
+                    m.cmpColorPosMax, m.cmpColorNegMin, m.cmpColorNegMax, m.cmpLUTFileName, m.cmpMapName);
+}
+
+auto tied(VolumeMapAR& m)
+{
+    return std::tie(m.vmpMapType, m.vmpDF1, m.vmpDF2, m.vmpShowPosNeg, m.vmpNrOfLags, m.vmpLagMin, m.vmpLagMax,
+                    m.vmpCCOverlay, m.vmpClusterSize, m.vmpIncludeValuesGreaterMax, m.vmpFDRNrOfPValues,
+                    m.vmpClusterCheck, m.vmpUseMapColors, m.vmpThreshMin, m.vmpThreshMax, m.vmpOpacity, m.vmpColorPosMin,
+                    m.vmpColorPosMax, m.vmpColorNegMin, m.vmpColorNegMax, m.vmpLUTFileName, m.vmpMapName);
+}
+
+// A source unlike the defaults of a new map in every setting.
+const MapSettings kSource{kMapTypeT, 7, 9, 2, 3, 4, 6, 1, 33, 0, 500, true, true, 2.5f, 6.5f, 0.4f,
+                          {1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {10, 11, 12}, {}, {}};
+
+TEST(MapCombinerSettings, ResultMapsTakeTheirSourceSettingsInBothStores)
+{
+    RecordingFeedback feedback;
+    MapSettings source = kSource;
+    source.lut = QStringLiteral("/maps/own.olt");
+    source.name = QStringLiteral("source");
+    // Adding a value keeps everything but the name; a correlation of three
+    // pairs is an r map with n - 2 = 1 df, positive values, the default table
+    // and no own colours.
+    MapSettings added = source;
+    added.name = QStringLiteral("<value added>");
+    MapSettings correlation = source;
+    correlation.type = kMapTypeR, correlation.df1 = 1, correlation.df2 = 0, correlation.sign = 1;
+    correlation.lo = 0.3f, correlation.hi = 0.8f, correlation.ownColors = false;
+    correlation.lut = QStringLiteral("<default>");
+    correlation.name = QStringLiteral("<correlation between two groups>");
+    struct Case {
+        bool native;
+        CombineOp op;
+        std::vector<int> g1, g2;
+        const MapSettings* want;
+    };
+    const std::vector<Case> cases = {
+        {false, CombineOp::AddValue, {0}, {}, &added},
+        {true, CombineOp::AddValue, {0}, {}, &added},
+        {false, CombineOp::Correlation, {0, 1, 2}, {3, 4, 5}, &correlation},
+        {true, CombineOp::Correlation, {0, 1, 2}, {3, 4, 5}, &correlation},
+    };
+    for (const Case& c : cases) {
+        CerebrixZnDoc doc;
+        makeShownMapDocument(doc, 3, 2, 2, 6);
+        doc.cmpResolution = 1;
+        doc.cmpXStart = 0, doc.cmpXEnd = 3, doc.cmpYStart = 0, doc.cmpYEnd = 2, doc.cmpZStart = 0, doc.cmpZEnd = 2;
+        doc.allocateCMPsMemory1(6, 0, 0);
+        doc.allocateCMPsMemory2();
+        for (int m = 0; m < 6; ++m) {
+            std::vector<float> values(12);
+            for (int i = 0; i < 12; ++i)
+                values[size_t(i)] = float((i * (m + 2)) % 7);
+            doc.VMPs[size_t(m)].vmpData = values;
+            doc.CMPs[size_t(m)].cmpData = values;
+        }
+        tied(doc.VMPs[0]) = tied(source);
+        tied(doc.CMPs[0]) = tied(source);
+        VolumeStoreMaps store(doc, c.native);
+        ASSERT_TRUE(MapCombiner(store).run(c.op, c.g1, c.g2, {})) << int(c.op);
+        ASSERT_EQ(store.count(), 7);
+        const bool same = c.native ? tied(doc.CMPs[6]) == tied(*c.want) : tied(doc.VMPs[6]) == tied(*c.want);
+        const QString& name = c.native ? doc.CMPs[6].cmpMapName : doc.VMPs[6].vmpMapName;
+        EXPECT_TRUE(same) << "native " << c.native << ", operation " << int(c.op) << ", name " << name.toStdString();
+    }
 }
 
 TEST(MapCombinerSettings, ListEntries)

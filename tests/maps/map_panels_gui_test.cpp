@@ -461,6 +461,10 @@ TEST(FMRMapsDlg, FillAndWriteBack)
         dlg.MaxLagSpBx->setValue(3);
         dlg.MinLagSpBx->setValue(7);   // pulled back to the highest lag
         EXPECT_EQ(dlg.MinLagSpBx->value(), 3);
+        dlg.MinLagSpBx->setValue(2);
+        dlg.MaxLagSpBx->setValue(1);   // pulled back to the lowest lag
+        EXPECT_EQ(dlg.MaxLagSpBx->value(), 2);
+        EXPECT_EQ(dlg.MinLagSpBx->value(), 2);
         writeBackFMRMaps(dlg, doc);
         EXPECT_EQ(doc.sliceMapClusterThreshold, 150);
         EXPECT_FALSE(doc.fdrEnabled);

@@ -32,7 +32,8 @@ TEST(MapStatistics, PValuesOfEveryTypeMatchScipy)
         {-1.2f, 5, 0, 0, "z"},   {8.0f, 1, 475, 0, "t"},     {-17.0f, 1, 475, 0, "t"}, {33.0f, 1, 475, 0, "t"},
         {25.0f, 1, 20000, 0, "t"}, {0.93f, 2, 400, 0, "r"}, {-0.999f, 2, 60, 0, "r"}, {7.62f, 3, 300, 0, "r"},
         {300.0f, 4, 3, 400, "F"}, {12.0f, 5, 0, 0, "z"},    {3.0f, 11, 0, 0, "PSC"}, {3.0f, 14, 5, 0, "unknown"},
-        {3.0f, 1, 10, 4, "unknown"},
+        {3.0f, 1, 10, 4, "unknown"}, {3.0f, 12, 0, 0, "z_ica"}, {3.0f, 13, 0, 0, "TH"}, {3.0f, 15, 4, 0, "beta"},
+        {3.0f, 16, 0, 0, "PM"},      {3.0f, 21, 0, 0, "unknown"},
     };
     QString script = QStringLiteral("import numpy as np\nfrom scipy import stats\nout = []\n");
     for (const auto& r : rows) {
@@ -88,6 +89,52 @@ TEST(MapStatistics, PValuesOfEveryTypeMatchScipy)
         EXPECT_NEAR(d / want, 1.0, 1e-9) << d << " against " << want;
     }
     EXPECT_GE(belowFloat, 3);   // the rows that single precision cannot hold
+}
+
+// t and F values of volume and slice maps, fixed and random effects (the
+// subjects' df, one or two groups), against scipy.
+TEST(MapStatistics, RandomEffectsValuesTakeTheSubjectsDf)
+{
+    SKIP_WITHOUT_PYTHON("scipy");
+    const struct {
+        const char* what;
+        bool slice;
+        int type, currentDF1, currentDF2, mapDF1, mapDF2, rfx;
+        bool twoGroups;
+        int subjects;
+        float v;
+        const char* scipy;   // p of v
+    } rows[] = {
+        {"volume t, fixed", false, 1, 20, 0, 0, 0, 0, false, 0, -2.3f, "2*stats.t.sf(2.3, 20)"},
+        {"volume t, one group", false, 1, 20, 0, 0, 0, 1, false, 12, 2.3f, "2*stats.t.sf(2.3, 11)"},
+        {"slice t, two groups", true, 1, 20, 0, 0, 0, 1, true, 12, 3.1f, "2*stats.t.sf(3.1, 10)"},
+        {"slice t without df", true, 1, 0, 0, 0, 0, 0, false, 0, 3.1f, "0"},
+        {"volume F, fixed", false, 4, 0, 0, 3, 40, 0, false, 0, 2.9f, "stats.f.sf(2.9, 3, 40)"},
+        {"volume F, one group", false, 4, 0, 0, 3, 40, 1, false, 9, 5.5f, "stats.f.sf(5.5, 1, 8)"},
+        {"slice F, two groups", true, 4, 2, 30, 0, 0, 1, true, 14, 4.2f, "stats.f.sf(4.2, 1, 12)"},
+        {"slice F, fixed", true, 4, 2, 30, 0, 0, 0, false, 0, 4.2f, "stats.f.sf(4.2, 2, 30)"},
+    };
+    QString script = QStringLiteral("from scipy import stats\nimport math\nout = [");
+    for (const auto& r : rows)
+        script += QLatin1String(r.scipy) + QLatin1Char(',');
+    script += QStringLiteral("]\nassert all(math.isfinite(x) and 0 <= x <= 1 for x in out)\n"
+                             "print(' '.join(repr(float(x)) for x in out))\n");
+    const std::vector<double> expected = referenceNumbers(script);
+    ASSERT_EQ(expected.size(), std::size(rows));
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        const auto& r = rows[i];
+        SCOPED_TRACE(r.what);
+        ASSERT_TRUE(std::isfinite(expected[i]));
+        OverlayStatState s;
+        s.currentMapType = r.type, s.currentDF1 = r.currentDF1, s.currentDF2 = r.currentDF2;
+        s.rfxMaps = r.rfx, s.rfxTwoGroups = r.twoGroups, s.glmNrOfSubjects = r.subjects;
+        const StatAndP got = r.slice ? statAndPOfSliceValue(r.v, s) : statAndPOfVolumeValue(r.v, s, r.mapDF1, r.mapDF2);
+        EXPECT_EQ(got.stat, r.v);
+        if (expected[i] == 0.0)
+            EXPECT_EQ(got.p, 0.0f);
+        else
+            EXPECT_NEAR(got.p / expected[i], 1.0, 1e-4) << got.p << " against " << expected[i];
+    }
 }
 
 TEST(MapStatistics, VoxelQueriesAndTheLagCodecReadTheSameValue)

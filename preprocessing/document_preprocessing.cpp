@@ -99,20 +99,28 @@ bool checkSliceStepInput(const CerebrixZnDoc& doc, QString& why, bool& warn)
     return true;
 }
 
+// The same check, its failure shown as a warning or an error.
+bool sliceStepInputOrQuit(const CerebrixZnDoc& doc)
+{
+    QString why;
+    bool warn = false;
+    if (checkSliceStepInput(doc, why, warn))
+        return true;
+    if (warn)
+        showWarningMessageBox(why);
+    else
+        showCriticalErrorMessageBox(why);
+    return false;
+}
+
 // The slice-wise walk: every slice is read from the step's input (Prefix),
 // processed and written under a temporary name; the files replace the output
 // only after the last slice. On cancel or failure nothing is left behind.
 bool runSliceStep(CerebrixZnDoc& doc, const SliceStep& step, const SliceProcessor& process)
 {
-    QString why;
-    bool warn = false;
-    if (!checkSliceStepInput(doc, why, warn)) {
-        if (warn)
-            showWarningMessageBox(why);
-        else
-            showCriticalErrorMessageBox(why);
+    if (!sliceStepInputOrQuit(doc))
         return false;
-    }
+    QString why;
     const StcGeometry g = doc.stcGeometry();
     const StcLocation input = doc.stcLocation();
     const StcLocation output{doc.ProjectFolder, doc.newSTCPrefix, doc.DataFileExtension, doc.DataStorageFormat};
@@ -177,10 +185,11 @@ bool vtcExtent(const CerebrixZnDoc& doc, VtcExtent& e)
     return true;
 }
 
-// The VTC walk over planes of the slowest axis; course(i) is the time course
-// of voxel i, processed in place.
-bool runVtcCourses(CerebrixZnDoc& doc, const QString& title, const VtcExtent& e,
-                   const std::function<void(std::uint16_t* course)>& course)
+// The VTC walk over planes of the slowest axis, one unit of progress a
+// plane; planeCourses(base, voxels, pool) processes in place the time courses
+// of the plane's voxels, voxel v's at base + v * volumes.
+bool runVtcPlanes(CerebrixZnDoc& doc, const QString& title, const VtcExtent& e,
+                  const std::function<void(std::uint16_t* base, std::int64_t voxels, WorkerPool& pool)>& planeCourses)
 {
     StepProgress progress(title);
     WorkerPool pool(NrOfWorkerThreads);
@@ -189,13 +198,21 @@ bool runVtcCourses(CerebrixZnDoc& doc, const QString& title, const VtcExtent& e,
         for (int p = 0; p < e.slow; ++p) {
             if (!progress.unit(p + 1, e.slow))
                 return false;
-            std::uint16_t* base = doc.VTCData.data() + std::int64_t(p) * plane * e.volumes;
-            pool.run(int(plane), [&](int v0, int v1) {
-                for (std::int64_t v = v0; v < v1; ++v)
-                    course(base + v * e.volumes);
-            });
+            planeCourses(doc.VTCData.data() + std::int64_t(p) * plane * e.volumes, plane, pool);
         }
         return true;
+    });
+}
+
+// The same walk; course(i) is the time course of voxel i, processed in place.
+bool runVtcCourses(CerebrixZnDoc& doc, const QString& title, const VtcExtent& e,
+                   const std::function<void(std::uint16_t* course)>& course)
+{
+    return runVtcPlanes(doc, title, e, [&](std::uint16_t* base, std::int64_t plane, WorkerPool& pool) {
+        pool.run(int(plane), [&](int v0, int v1) {
+            for (std::int64_t v = v0; v < v1; ++v)
+                course(base + v * e.volumes);
+        });
     });
 }
 
@@ -206,6 +223,13 @@ bool kernelOrQuit(float fwhm, GaussKernel& kernel)
         return true;
     showWarningMessageBox(why);
     return false;
+}
+
+// The linked VTC and the kernel of the width; false (after the message for
+// a width no kernel fits) when either is missing.
+bool vtcAndKernel(const CerebrixZnDoc& doc, float fwhm, VtcExtent& e, GaussKernel& k)
+{
+    return vtcExtent(doc, e) && kernelOrQuit(fwhm, k);
 }
 
 // What a streamed step's threads share: the lock, the changes the workers
@@ -1372,10 +1396,8 @@ bool CerebrixZnDoc::smoothSpatiallyWithGaussKernel()
 bool CerebrixZnDoc::smoothVTCSpatiallyWithGaussKernel()
 {
     VtcExtent e;
-    if (!vtcExtent(*this, e))
-        return false;
     GaussKernel k;
-    if (!kernelOrQuit(spatialSmoothingFWHM, k))
+    if (!vtcAndKernel(*this, spatialSmoothingFWHM, e, k))
         return false;
     StepProgress progress(QStringLiteral("  Gaussian Spatial Smoothing..."));
     WorkerPool pool(NrOfWorkerThreads);
@@ -1565,23 +1587,13 @@ bool CerebrixZnDoc::smoothTemporallyWithGaussKernel()
 bool CerebrixZnDoc::smoothTemporallyWithGaussKernelVTC()
 {
     VtcExtent e;
-    if (!vtcExtent(*this, e))
-        return false;
     GaussKernel k;
-    if (!kernelOrQuit(temporalSmoothingFWHM, k))
+    if (!vtcAndKernel(*this, temporalSmoothingFWHM, e, k))
         return false;
-    StepProgress progress(QStringLiteral("  Gaussian Smoothing of Time Courses..."));
-    WorkerPool pool(NrOfWorkerThreads);
-    const std::int64_t plane = std::int64_t(e.fast) * e.middle;
-    return withMemory([&] {
-        for (int p = 0; p < e.slow; ++p) {
-            if (!progress.unit(p + 1, e.slow))
-                return false;
-            smoothTimeCoursesGauss(VTCData.data() + std::int64_t(p) * plane * e.volumes, plane, e.volumes, 1, e.volumes,
-                                   k, true, &pool);
-        }
-        return true;
-    });
+    return runVtcPlanes(*this, QStringLiteral("  Gaussian Smoothing of Time Courses..."), e,
+                        [&](std::uint16_t* base, std::int64_t plane, WorkerPool& pool) {
+                            smoothTimeCoursesGauss(base, plane, e.volumes, 1, e.volumes, k, true, &pool);
+                        });
 }
 
 // ---- High-pass with a basis set ----
@@ -1590,15 +1602,9 @@ namespace {
 
 bool runBasisHighPass(CerebrixZnDoc& doc, const BasisHighPass& basis, const QString& title, const QString& fileName)
 {
-    QString why;
-    bool warn = false;
-    if (!checkSliceStepInput(doc, why, warn)) {
-        if (warn)
-            showWarningMessageBox(why);
-        else
-            showCriticalErrorMessageBox(why);
+    if (!sliceStepInputOrQuit(doc))
         return false;
-    }
+    QString why;
     // The design matrix lies beside the project, written before any slice is filtered.
     if (!saveBytesSafely(doc.ProjectFolder + fileName, designMatrixText(basis), why))
         appendLogLine(QStringLiteral("// Can not write %1: %2").arg(fileName, why));

@@ -1600,11 +1600,19 @@ bool CerebrixZnDoc::smoothTemporallyWithGaussKernelVTC()
 
 namespace {
 
-bool runBasisHighPass(CerebrixZnDoc& doc, const BasisHighPass& basis, const QString& title, const QString& fileName)
+// The basis of `count` members from make(volumes, count, basis, why), a
+// failure shown as a warning; then the slice step that filters with it.
+bool runBasisHighPass(CerebrixZnDoc& doc, bool (*make)(int, int, BasisHighPass&, QString&), int count,
+                      const QString& title, const QString& fileName)
 {
+    BasisHighPass basis;
+    QString why;
+    if (!make(doc.NrOfVolumes, count, basis, why)) {
+        showWarningMessageBox(why);
+        return false;
+    }
     if (!sliceStepInputOrQuit(doc))
         return false;
-    QString why;
     // The design matrix lies beside the project, written before any slice is filtered.
     if (!saveBytesSafely(doc.ProjectFolder + fileName, designMatrixText(basis), why))
         appendLogLine(QStringLiteral("// Can not write %1: %2").arg(fileName, why));
@@ -1618,24 +1626,12 @@ bool runBasisHighPass(CerebrixZnDoc& doc, const BasisHighPass& basis, const QStr
 
 bool CerebrixZnDoc::filterTimeCoursesWithGLMFourier()
 {
-    BasisHighPass basis;
-    QString why;
-    if (!makeFourierBasisHighPass(NrOfVolumes, hpfNrOfFourierCycles, basis, why)) {
-        showWarningMessageBox(why);
-        return false;
-    }
-    return runBasisHighPass(*this, basis, QStringLiteral("  Highpass Filtering (GLM-Fourier)..."),
-                            QStringLiteral("DM-Fourier.txt"));
+    return runBasisHighPass(*this, makeFourierBasisHighPass, hpfNrOfFourierCycles,
+                            QStringLiteral("  Highpass Filtering (GLM-Fourier)..."), QStringLiteral("DM-Fourier.txt"));
 }
 
 bool CerebrixZnDoc::filterTimeCoursesWithGLMDCT()
 {
-    BasisHighPass basis;
-    QString why;
-    if (!makeDctBasisHighPass(NrOfVolumes, hpfNrOfDCTBasisFunctions, basis, why)) {
-        showWarningMessageBox(why);
-        return false;
-    }
-    return runBasisHighPass(*this, basis, QStringLiteral("  Highpass Filtering (GLM-DCT)..."),
-                            QStringLiteral("DM-DCT.txt"));
+    return runBasisHighPass(*this, makeDctBasisHighPass, hpfNrOfDCTBasisFunctions,
+                            QStringLiteral("  Highpass Filtering (GLM-DCT)..."), QStringLiteral("DM-DCT.txt"));
 }

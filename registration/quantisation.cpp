@@ -31,25 +31,38 @@ double snrOf(double signal, double noise)
     return (signal != 0.0 && noise != 0.0) ? 10.0 * std::log10(signal / noise) : 0.0;
 }
 
-// Builds the output of a 16-bit input from its table; the messages of a failure included.
-int buildOutput(qParam* q, std::vector<double>& table, short min, long nbins)
+// Builds the output of a 16-bit input from its table; a failure adds the
+// message of the output's type.
+int buildOutput(qParam* q, std::vector<double>& table, short min, long nbins,
+                const char* floatFailed = "ERROR - Unable to build (float) output image",
+                const char* shortFailed = "ERROR - Unable to build (short) output image")
 {
     const short* in = static_cast<const short*>(q->inImage);
     double mse = 0.0, snr = 0.0;
     if (q->outType != 0) {
         if (buildFloatImage(in, &mse, &snr, q->nx, q->ny, q->nz, static_cast<float*>(q->outImage), table.data(),
                             min) != 0) {
-            warn("ERROR - Unable to build (float) output image");
+            warn(floatFailed);
             return 1;
         }
     } else if (buildShortImage(in, &mse, &snr, q->nx, q->ny, q->nz, static_cast<short*>(q->outImage), table.data(),
                                min, nbins) != 0) {
-        warn("ERROR - Unable to build (short) output image");
+        warn(shortFailed);
         return 1;
     }
     q->meanSquareError = mse;
     q->snr = snr;
     return 0;
+}
+
+// computeHistSnr, a failure told by its message; false then.
+bool histSnrOrWarn(const short* volume, const double* table, double* meanSquareError, double* snr, int nx, int ny,
+                   int nz)
+{
+    if (computeHistSnr(volume, table, meanSquareError, snr, nx, ny, nz) == 0)
+        return true;
+    warn("ERROR - Unable to compute signal to noise ratio");
+    return false;
 }
 
 } // namespace
@@ -192,10 +205,8 @@ int computeHistSnr(const short* volume, const double* table, double* meanSquareE
 int buildFloatImage(const short* volume, double* meanSquareError, double* snr, int nx, int ny, int nz,
                     float* output, const double* table, short min)
 {
-    if (computeHistSnr(volume, table, meanSquareError, snr, nx, ny, nz) != 0) {
-        warn("ERROR - Unable to compute signal to noise ratio");
+    if (!histSnrOrWarn(volume, table, meanSquareError, snr, nx, ny, nz))
         return 1;
-    }
     const size_t n = voxelCount(nx, ny, nz);
     for (size_t i = 0; i < n; ++i)
         output[i] = float(table[volume[i] - min]);
@@ -207,10 +218,8 @@ int buildShortImage(const short* volume, double* meanSquareError, double* snr, i
 {
     for (long k = 0; k < nbins; ++k)
         table[k] = std::floor(table[k] + 0.5);
-    if (computeHistSnr(volume, table, meanSquareError, snr, nx, ny, nz) != 0) {
-        warn("ERROR - Unable to compute signal to noise ratio");
+    if (!histSnrOrWarn(volume, table, meanSquareError, snr, nx, ny, nz))
         return 1;
-    }
     const size_t n = voxelCount(nx, ny, nz);
     for (size_t i = 0; i < n; ++i)
         output[i] = roundedShort(table[volume[i] - min]);
@@ -388,21 +397,8 @@ int thrQuant(qParam* q)
     const double cut = std::floor(double(q->threshold) + 0.5);
     for (long k = 0; k < nbins; ++k)
         h[size_t(k)] = double(min) + double(k) > cut ? q->aboveValue : q->belowValue;
-    const short* in = static_cast<const short*>(q->inImage);
-    double mse = 0.0, snr = 0.0;
-    if (q->outType != 0) {
-        if (buildFloatImage(in, &mse, &snr, q->nx, q->ny, q->nz, static_cast<float*>(q->outImage), h.data(), min)) {
-            warn("ERROR - Unable to build output (float) image");
-            return 1;
-        }
-    } else if (buildShortImage(in, &mse, &snr, q->nx, q->ny, q->nz, static_cast<short*>(q->outImage), h.data(), min,
-                               nbins)) {
-        warn("ERROR - Unable to build output (short) image");
-        return 1;
-    }
-    q->meanSquareError = mse;
-    q->snr = snr;
-    return 0;
+    return buildOutput(q, h, min, nbins, "ERROR - Unable to build output (float) image",
+                       "ERROR - Unable to build output (short) image");
 }
 
 void quantizeFromBins(const float* volume, const float* values, short* output, int nx, int ny, int nz, int n)

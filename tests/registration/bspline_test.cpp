@@ -227,6 +227,76 @@ TEST(RegistrationBspline, ConstantsOneSampleLinesAndRefusals)
     EXPECT_EQ(untouched, std::vector<double>(4, -1.0));
 }
 
+// The transforms named for a boundary: each works under its own boundary
+// (against scipy's spline_filter1d and numpy's convolution over a padded
+// line; the direct finite one has no outside reference) and refuses with its
+// own words.
+TEST(RegistrationBspline, NamedTransformsKeepTheirBoundary)
+{
+    SKIP_WITHOUT_PYTHON("numpy", "scipy");
+    const long nx = 7, ny = 6, nz = 5;
+    const std::vector<double> vol = randomVolume(size_t(nx * ny * nz), 11u);
+    QTemporaryDir dir;
+    const QString src = dir.filePath("vol.raw");
+    ASSERT_TRUE(writeDoubles(src, vol));
+    const auto ref = referenceLines(R"(
+import sys, numpy as np
+from scipy import ndimage
+v = np.fromfile(sys.argv[1]).reshape(5, 6, 7)
+def direct(mode):
+    c = v.copy()
+    for axis in range(3):
+        c = ndimage.spline_filter1d(c, order=3, axis=axis, mode=mode, output=np.float64)
+    return c
+def inverse(mode):
+    k = np.array([1.0, 4.0, 1.0]) / 6.0
+    c = v.copy()
+    for axis in range(3):
+        pad = [(0, 0)] * 3; pad[axis] = (1, 1)
+        p = np.pad(c, pad, mode=mode)
+        c = np.apply_along_axis(lambda a: np.convolve(a, k, mode='valid'), axis, p)
+    return c
+for c in (direct('mirror'), direct('grid-wrap'), inverse('reflect'), inverse('constant'), inverse('wrap')):
+    print(' '.join(repr(float(a)) for a in c.ravel()))
+)",
+                                    {src});
+    ASSERT_EQ(ref.size(), 5u);
+    using Transform = int (*)(const double*, double*, long, long, long, int, WorkerPool*);
+    const struct {
+        Transform transform;
+        int reference; // line of ref, -1 for none
+        double tolerance;
+        const char* refusal;
+    } cases[] = {
+        {directBsplineMirror, 0, 1e-4, "ERROR - Unable to perform direct B-spline transform (mirror boundary)"},
+        {directBsplinePeriodic, 1, 1e-4, "ERROR - Unable to perform direct B-spline transform (periodic boundary)"},
+        {directBsplineFinite, -1, 0.0, "ERROR - Unable to perform direct B-spline transform (finite boundary)"},
+        {inverseBsplineMirror, 2, 1e-11, "ERROR - Unable to perform inverse B-spline transform (mirror boundary)"},
+        {inverseBsplineFinite, 3, 1e-11, "ERROR - Unable to perform inverse B-spline transform (finite boundary)"},
+        {inverseBsplinePeriodic, 4, 1e-11, "ERROR - Unable to perform inverse B-spline transform (periodic boundary)"},
+    };
+    for (const auto& c : cases) {
+        RecordingFeedback rec;
+        std::vector<double> out(vol.size());
+        ASSERT_EQ(c.transform(vol.data(), out.data(), nx, ny, nz, 3, nullptr), 0) << c.refusal;
+        if (c.reference >= 0) {
+            const std::vector<double>& expected = ref[size_t(c.reference)];
+            ASSERT_EQ(expected.size(), vol.size());
+            double worst = 0.0;
+            for (size_t i = 0; i < out.size(); ++i)
+                worst = std::max(worst, std::fabs(out[i] - expected[i]));
+            EXPECT_LT(worst, c.tolerance) << c.refusal;
+        }
+        EXPECT_TRUE(rec.messages.empty()) << c.refusal;
+        std::vector<double> untouched(vol.size(), -1.0);
+        EXPECT_EQ(c.transform(vol.data(), untouched.data(), nx, ny, nz, 9, nullptr), 1);
+        ASSERT_EQ(rec.messages.size(), 2u) << c.refusal;
+        EXPECT_EQ(rec.messages[0].text.toStdString(), "ERROR - Unknown degree");
+        EXPECT_EQ(rec.messages[1].text.toStdString(), c.refusal);
+        EXPECT_EQ(untouched, std::vector<double>(vol.size(), -1.0));
+    }
+}
+
 TEST(RegistrationBspline, ThreadCountDoesNotChangeTheResult)
 {
     const long nx = 37, ny = 29, nz = 23;

@@ -28,6 +28,18 @@ bool writeDoubles(const QString& name, const std::vector<double>& v)
                qint64(v.size() * sizeof(double));
 }
 
+// The lines the script prints for the volume, handed to it as the file sys.argv[1].
+std::vector<std::vector<double>> referencesOfVolume(const std::vector<double>& vol, const char* script)
+{
+    QTemporaryDir dir;
+    const QString src = dir.filePath("vol.raw");
+    if (!writeDoubles(src, vol)) {
+        ADD_FAILURE() << "can not write " << src.toStdString();
+        return {};
+    }
+    return referenceLines(QString::fromUtf8(script), {src});
+}
+
 std::vector<double> randomVolume(size_t n, unsigned seed)
 {
     std::vector<double> v(n);
@@ -110,10 +122,7 @@ TEST(RegistrationBspline, TransformsAgreeWithScipyAndNumpy)
     RecordingFeedback rec;
     const long nx = 11, ny = 9, nz = 7;
     const std::vector<double> vol = randomVolume(size_t(nx * ny * nz), 7u);
-    QTemporaryDir dir;
-    const QString src = dir.filePath("vol.raw");
-    ASSERT_TRUE(writeDoubles(src, vol));
-    const auto ref = referenceLines(R"(
+    const auto ref = referencesOfVolume(vol, R"(
 import sys, numpy as np
 from scipy import ndimage
 v = np.fromfile(sys.argv[1]).reshape(7, 9, 11)
@@ -151,8 +160,7 @@ for n in range(2, 8):
         p = np.pad(c, pad, mode='reflect')
         c = np.apply_along_axis(lambda a: np.convolve(a, k, mode='valid'), axis, p)
     print(' '.join(repr(float(a)) for a in c.ravel()))
-)",
-                                    {src});
+)");
     ASSERT_EQ(ref.size(), 12u);
     std::vector<double> out(vol.size());
     for (int n = 2; n <= 7; ++n) {
@@ -236,10 +244,7 @@ TEST(RegistrationBspline, NamedTransformsKeepTheirBoundary)
     SKIP_WITHOUT_PYTHON("numpy", "scipy");
     const long nx = 7, ny = 6, nz = 5;
     const std::vector<double> vol = randomVolume(size_t(nx * ny * nz), 11u);
-    QTemporaryDir dir;
-    const QString src = dir.filePath("vol.raw");
-    ASSERT_TRUE(writeDoubles(src, vol));
-    const auto ref = referenceLines(R"(
+    const auto ref = referencesOfVolume(vol, R"(
 import sys, numpy as np
 from scipy import ndimage
 v = np.fromfile(sys.argv[1]).reshape(5, 6, 7)
@@ -258,8 +263,7 @@ def inverse(mode):
     return c
 for c in (direct('mirror'), direct('grid-wrap'), inverse('reflect'), inverse('constant'), inverse('wrap')):
     print(' '.join(repr(float(a)) for a in c.ravel()))
-)",
-                                    {src});
+)");
     ASSERT_EQ(ref.size(), 5u);
     using Transform = int (*)(const double*, double*, long, long, long, int, WorkerPool*);
     const struct {

@@ -22,6 +22,25 @@ void warn(const char* text)
     showWarningMessageBox(QString::fromLatin1(text));
 }
 
+// The sum of the values, in their order.
+double sumOf(const std::vector<double>& values)
+{
+    double total = 0.0;
+    for (double v : values)
+        total += v;
+    return total;
+}
+
+// True for a total too small to divide by, after the two messages.
+bool emptyTotal(double total, const char* empty, const char* unable)
+{
+    if (!(total * total < kEpsilon))
+        return false;
+    warn(empty);
+    warn(unable);
+    return true;
+}
+
 size_t voxelCount(const qParam* q)
 {
     return size_t(std::max(q->nx, 0)) * size_t(std::max(q->ny, 0)) * size_t(std::max(q->nz, 0));
@@ -155,14 +174,9 @@ bool histogramLines(qParam* q, HistogramLines& out)
         for (size_t i = 0; i < n; ++i)
             if (v[i] == v[i])
                 spread(bins, (double(v[i]) - m) * l1 / (mx - m), 1.0, degree);
-        double total = 0.0;
-        for (double b : bins)
-            total += b;
-        if (total * total < kEpsilon) {
-            warn("ERROR - Empty histogram");
-            warn("ERROR - Unable to perform parzenHistogram");
+        const double total = sumOf(bins);
+        if (emptyTotal(total, "ERROR - Empty histogram", "ERROR - Unable to perform parzenHistogram"))
             return false;
-        }
         for (unsigned int i = 0; i < levels; ++i)
             out.line(i, m + double(i) * (mx - m) / l1, bins[i] / total);
         return true;
@@ -180,9 +194,7 @@ bool histogramLines(qParam* q, HistogramLines& out)
     for (long k = 0; k < nbins; ++k)
         if (h[size_t(k)] != 0.0)
             spread(bins, l1 * double(k) / double(nbins - 1), h[size_t(k)], degree);
-    double total = 0.0;
-    for (double b : bins)
-        total += b;
+    const double total = sumOf(bins);
     const double width = double(nbins) / double(levels);
     for (unsigned int i = 0; i < levels; ++i)
         out.line(i, double(min) - 0.5 + 0.5 * width + double(i) * width, bins[i] / total);
@@ -347,14 +359,9 @@ int parzenEntropy(qParam* q)
         e += b * b;
         d += (b - a) * (b - a);
     }
-    double total = 0.0;
-    for (double t : table)
-        total += t;
-    if (total * total < kEpsilon) {
-        warn("ERROR - Empty cross-histogram");
-        warn("ERROR - Unable to compute the cross-histogram");
+    const double total = sumOf(table);
+    if (emptyTotal(total, "ERROR - Empty cross-histogram", "ERROR - Unable to compute the cross-histogram"))
         return 1;
-    }
     for (double& t : table)
         t /= total;
     // Fold the borders onto the outermost inner cells, rows first, then columns.

@@ -281,4 +281,17 @@ print(repr(mi / np.log(2)), repr(np.mean((B - A) ** 2)), repr(10 * np.log10((B *
     EXPECT_EQ(p.mutualInformation, -7);
     ASSERT_FALSE(rec.messages.empty());
     EXPECT_EQ(rec.messages.back().text, "ERROR - At least one of the input volumes is blank");
+
+    // No voxel defined in both volumes: the cross-histogram stays empty.
+    std::vector<float> early = {1.0f, 2.0f, NAN, NAN}, late = {NAN, NAN, 3.0f, 4.0f};
+    qParam apart = p;
+    apart.inImage = early.data();
+    apart.outImage = late.data();
+    apart.nx = 4;
+    rec.messages.clear();
+    EXPECT_EQ(parzenEntropy(&apart), 1);
+    EXPECT_EQ(apart.mutualInformation, -7);
+    ASSERT_EQ(rec.messages.size(), 2u);
+    EXPECT_EQ(rec.messages[0].text.toStdString(), "ERROR - Empty cross-histogram");
+    EXPECT_EQ(rec.messages[1].text.toStdString(), "ERROR - Unable to compute the cross-histogram");
 }

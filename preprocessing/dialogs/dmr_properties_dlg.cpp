@@ -11,11 +11,7 @@
 DMRPropertiesDlg::DMRPropertiesDlg(QWidget* parent) : ProjectPropertiesDlgBase(parent)
 {
     setupUi(this);
-    connectSharedControls({this, m_InplaneVoxelSizeX, m_InplaneVoxelSizeY, m_SliceThickness, m_GapThickness,
-                           m_SliceTimeCorrectionTR, m_InterSliceTime, m_VoxelResolutionVerified,
-                           m_TimeResolutionVerified, VoxelResolutionOptionsBtn, m_AMRFile, BrowseAMRFileBtn,
-                           DetachAMRFileBtn},
-                          POSInfoBtn, EditLayoutBtn, OptionsBtn, CloseBtn);
+    connectSharedControlsOf(*this);
     connect(TEEd, &QLineEdit::textChanged, this, &DMRPropertiesDlg::slotChangeTE);
     connect(GradientsTableBtn, &QPushButton::clicked, this, &DMRPropertiesDlg::callDWIVolumesSpecificationsDlg);
 }

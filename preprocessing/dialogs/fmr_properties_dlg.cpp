@@ -7,11 +7,7 @@
 FMRPropertiesDlg::FMRPropertiesDlg(QWidget* parent) : ProjectPropertiesDlgBase(parent)
 {
     setupUi(this);
-    connectSharedControls({this, m_InplaneVoxelSizeX, m_InplaneVoxelSizeY, m_SliceThickness, m_GapThickness,
-                           m_SliceTimeCorrectionTR, m_InterSliceTime, m_VoxelResolutionVerified,
-                           m_TimeResolutionVerified, VoxelResolutionOptionsBtn, m_AMRFile, BrowseAMRFileBtn,
-                           DetachAMRFileBtn},
-                          POSInfoBtn, EditLayoutBtn, OptionsBtn, CloseBtn);
+    connectSharedControlsOf(*this);
     connect(BrowsePRTFileBtn, &QPushButton::clicked, this, &FMRPropertiesDlg::slotSelectPRTFile);
     connect(DetachPRTFileBtn, &QPushButton::clicked, this, &FMRPropertiesDlg::slotDetachPRTFile);
     connect(EditPRTBtn, &QPushButton::clicked, this, &FMRPropertiesDlg::slotEditPRTFile);

@@ -112,11 +112,10 @@ bool histogramLines(qParam* q, HistogramLines& out)
     if (degree == -1) {
         warn("WARNING - Ignoring the width and levels directives");
         if (q->inType == 0) {
-            std::vector<double> h;
-            long nbins = 0;
-            short min = 0;
-            if (!requestHistogram(q, h, nbins, min))
+            GreyHistogram histogram;
+            if (!requestHistogram(q, histogram))
                 return false;
+            const auto& [h, nbins, min] = histogram;
             for (long k = 0; k < nbins; ++k)
                 out.line(k, double(min) + double(k), h[size_t(k)] / double(n), true);
             return true;
@@ -181,11 +180,10 @@ bool histogramLines(qParam* q, HistogramLines& out)
             out.line(i, m + double(i) * (mx - m) / l1, bins[i] / total);
         return true;
     }
-    std::vector<double> h;
-    long nbins = 0;
-    short min = 0;
-    if (!requestHistogram(q, h, nbins, min))
+    GreyHistogram histogram;
+    if (!requestHistogram(q, histogram))
         return false;
+    const auto& [h, nbins, min] = histogram;
     if (nbins == 1) {
         for (unsigned int i = 0; i < levels; ++i)
             out.line(i, double(min), 1.0 / double(levels));

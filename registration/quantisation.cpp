@@ -67,9 +67,10 @@ bool histSnrOrWarn(const short* volume, const double* table, double* meanSquareE
 
 } // namespace
 
-bool requestHistogram(const qParam* q, std::vector<double>& h, long& nbins, short& min)
+bool requestHistogram(const qParam* q, GreyHistogram& histogram)
 {
-    if (getHistogram(h, &nbins, &min, static_cast<const short*>(q->inImage), q->nx, q->ny, q->nz) != 0) {
+    if (getHistogram(histogram.counts, &histogram.nbins, &histogram.min, static_cast<const short*>(q->inImage), q->nx,
+                     q->ny, q->nz) != 0) {
         warn("ERROR - Unable to get histogram");
         return false;
     }
@@ -240,11 +241,10 @@ int histQuant(qParam* q)
         warn("ERROR - At least one level is needed");
         return 1;
     }
-    std::vector<double> h;
-    long nbins = 0;
-    short min = 0;
-    if (!requestHistogram(q, h, nbins, min))
+    GreyHistogram histogram;
+    if (!requestHistogram(q, histogram))
         return 1;
+    auto& [h, nbins, min] = histogram;
     const unsigned int levels = q->levels;
     const bool greyValues = q->outType != 0 || q->labelTag == 3;
     if (q->mode == 0) {
@@ -344,11 +344,10 @@ int sliceQuant(qParam* q)
         warn("ERROR - Conflicting pair (omin, oMax)");
         return 1;
     }
-    std::vector<double> h;
-    long nbins = 0;
-    short min = 0;
-    if (!requestHistogram(q, h, nbins, min))
+    GreyHistogram histogram;
+    if (!requestHistogram(q, histogram))
         return 1;
+    auto& [h, nbins, min] = histogram;
     for (long k = 0; k < nbins; ++k) {
         const double g = double(min) + double(k);
         if (g < q->imin)
@@ -389,11 +388,10 @@ int thrQuant(qParam* q)
         q->meanSquareError = n ? noise / double(n) : 0.0;
         return 0;
     }
-    std::vector<double> h;
-    long nbins = 0;
-    short min = 0;
-    if (!requestHistogram(q, h, nbins, min))
+    GreyHistogram histogram;
+    if (!requestHistogram(q, histogram))
         return 1;
+    auto& [h, nbins, min] = histogram;
     const double cut = std::floor(double(q->threshold) + 0.5);
     for (long k = 0; k < nbins; ++k)
         h[size_t(k)] = double(min) + double(k) > cut ? q->aboveValue : q->belowValue;

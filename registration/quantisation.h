@@ -41,8 +41,15 @@ struct qParam {
 // Counts of every grey level from the minimum to the maximum.
 int getHistogram(std::vector<double>& histogram, long* nbins, short* min, const short* volume, int nx, int ny,
                  int nz);
+// A 16-bit input's histogram: counts[k] voxels of grey level min + k, nbins levels.
+struct GreyHistogram
+{
+    std::vector<double> counts;
+    long nbins = 0;
+    short min = 0;
+};
 // getHistogram of the request's 16-bit input; false after "ERROR - Unable to get histogram".
-bool requestHistogram(const qParam* q, std::vector<double>& histogram, long& nbins, short& min);
+bool requestHistogram(const qParam* q, GreyHistogram& histogram);
 // Thresholds where the cumulative counts reach i / levels of the total.
 int equalizeHist(const double* histogram, double* thresholds, long nbins, unsigned int levels);
 // Centroid of the piecewise constant density between neighbouring thresholds.

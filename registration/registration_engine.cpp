@@ -148,18 +148,24 @@ struct Pyramids {
 int leastSquaresPath(rParam* r, fitRec* fit, ProgressDialogHandle* progress, RegistrationHost* host)
 {
     Pyramids p;
+    // The pyramid of one image in p's sizes; false after the message.
+    const auto build = [&](const unsigned char* image, unsigned char** levels, const char* failure) {
+        if (pyramid(image, r->levels, levels, p.nx, p.ny, p.nz, r->nx, r->ny, r->nz, r->zSqueeze, r->interpolation,
+                    r->pool) == 0)
+            return true;
+        warn(failure);
+        return false;
+    };
     if (progress)
         progress->setLabelText(alignmentLabel(r->fmrToVmr, "creating mask pyramids"));
     if (stepProgress(progress, 3))
         return 0;
-    if (pyramid(r->testMaskImage, r->levels, p.testMask, p.nx, p.ny, p.nz, r->nx, r->ny, r->nz, r->zSqueeze,
-                r->interpolation, r->pool) != 0)
-        return warn("ERROR - Not enough memory for 1st mask pyramid computation");
+    if (!build(r->testMaskImage, p.testMask, "ERROR - Not enough memory for 1st mask pyramid computation"))
+        return 1;
     if (stepProgress(progress, 6))
         return 0;
-    if (pyramid(r->referenceMaskImage, r->levels, p.referenceMask, p.nx, p.ny, p.nz, r->nx, r->ny, r->nz,
-                r->zSqueeze, r->interpolation, r->pool) != 0)
-        return warn("ERROR - Not enough memory for 2nd mask pyramid computation");
+    if (!build(r->referenceMaskImage, p.referenceMask, "ERROR - Not enough memory for 2nd mask pyramid computation"))
+        return 1;
     if (progress)
         progress->setLabelText(alignmentLabel(r->fmrToVmr, "creating data pyramids"));
     if (stepProgress(progress, 9))
@@ -171,14 +177,12 @@ int leastSquaresPath(rParam* r, fitRec* fit, ProgressDialogHandle* progress, Reg
             p.referenceMask[l][i] = p.referenceMask[l][i] >= 1 ? 1 : 0;
         }
     }
-    if (pyramid(r->testImage, r->levels, p.test, p.nx, p.ny, p.nz, r->nx, r->ny, r->nz, r->zSqueeze,
-                r->interpolation, r->pool) != 0)
-        return warn("ERROR - Not enough memory for 1st pyramid computation");
+    if (!build(r->testImage, p.test, "ERROR - Not enough memory for 1st pyramid computation"))
+        return 1;
     if (stepProgress(progress, 12))
         return 0;
-    if (pyramid(r->referenceImage, r->levels, p.reference, p.nx, p.ny, p.nz, r->nx, r->ny, r->nz, r->zSqueeze,
-                r->interpolation, r->pool) != 0)
-        return warn("ERROR - Not enough memory for 2nd pyramid computation");
+    if (!build(r->referenceImage, p.reference, "ERROR - Not enough memory for 2nd pyramid computation"))
+        return 1;
     if (stepProgress(progress, 15))
         return 0;
     double origin[3] = {(double(p.nx[0]) - 1.0) / 2.0, (double(p.ny[0]) - 1.0) / 2.0, (double(p.nz[0]) - 1.0) / 2.0};

@@ -440,6 +440,27 @@ int directBspline(const double* in, double* out, long nx, long ny, long nz, int 
     return 0;
 }
 
+int directBsplineMirror(const double* in, double* out, long nx, long ny, long nz, int degree,
+                        WorkerPool* pool)
+{
+    return wrapped(directBspline(in, out, nx, ny, nz, degree, kMirrorBoundary, pool),
+                   "ERROR - Unable to perform direct B-spline transform (mirror boundary)");
+}
+
+int directBsplineFinite(const double* in, double* out, long nx, long ny, long nz, int degree,
+                        WorkerPool* pool)
+{
+    return wrapped(directBspline(in, out, nx, ny, nz, degree, kFiniteBoundary, pool),
+                   "ERROR - Unable to perform direct B-spline transform (finite boundary)");
+}
+
+int directBsplinePeriodic(const double* in, double* out, long nx, long ny, long nz, int degree,
+                          WorkerPool* pool)
+{
+    return wrapped(directBspline(in, out, nx, ny, nz, degree, kPeriodicBoundary, pool),
+                   "ERROR - Unable to perform direct B-spline transform (periodic boundary)");
+}
+
 int inverseBspline(const double* in, double* out, long nx, long ny, long nz, int degree, bBrands boundary,
                    WorkerPool* pool)
 {
@@ -458,20 +479,23 @@ int inverseBspline(const double* in, double* out, long nx, long ny, long nz, int
                      "ERROR - Unable to allocate z inData", pool);
 }
 
-// The transforms of one boundary under names of their own, a failure told
-// with the boundary's words.
-#define CXZN_TRANSFORMS(Name, boundary, words)                                                                         \
-    int directBspline##Name(const double* in, double* out, long nx, long ny, long nz, int degree, WorkerPool* pool)    \
-    {                                                                                                                  \
-        return wrapped(directBspline(in, out, nx, ny, nz, degree, boundary, pool),                                     \
-                       "ERROR - Unable to perform direct B-spline transform (" words " boundary)");                    \
-    }                                                                                                                  \
-    int inverseBspline##Name(const double* in, double* out, long nx, long ny, long nz, int degree, WorkerPool* pool)   \
-    {                                                                                                                  \
-        return wrapped(inverseBspline(in, out, nx, ny, nz, degree, boundary, pool),                                    \
-                       "ERROR - Unable to perform inverse B-spline transform (" words " boundary)");                   \
-    }
-CXZN_TRANSFORMS(Mirror, kMirrorBoundary, "mirror")
-CXZN_TRANSFORMS(Finite, kFiniteBoundary, "finite")
-CXZN_TRANSFORMS(Periodic, kPeriodicBoundary, "periodic")
-#undef CXZN_TRANSFORMS
+int inverseBsplineMirror(const double* in, double* out, long nx, long ny, long nz, int degree,
+                         WorkerPool* pool)
+{
+    return wrapped(inverseBspline(in, out, nx, ny, nz, degree, kMirrorBoundary, pool),
+                   "ERROR - Unable to perform inverse B-spline transform (mirror boundary)");
+}
+
+int inverseBsplineFinite(const double* in, double* out, long nx, long ny, long nz, int degree,
+                         WorkerPool* pool)
+{
+    return wrapped(inverseBspline(in, out, nx, ny, nz, degree, kFiniteBoundary, pool),
+                   "ERROR - Unable to perform inverse B-spline transform (finite boundary)");
+}
+
+int inverseBsplinePeriodic(const double* in, double* out, long nx, long ny, long nz, int degree,
+                           WorkerPool* pool)
+{
+    return wrapped(inverseBspline(in, out, nx, ny, nz, degree, kPeriodicBoundary, pool),
+                   "ERROR - Unable to perform inverse B-spline transform (periodic boundary)");
+}

@@ -558,48 +558,40 @@ void togglePlane(Planes& p, int plane, bool keepOthers)
     p.slicingOn = p.activeSlicePlane != 0;
 }
 
+// A slice-plane key: Shift opens the slicing dialog instead, Ctrl keeps the
+// other planes; `change` acts on the current mesh's planes, or the scene's.
+template <typename Change>
+void changeSlicePlane(CXZNOpenGLView& view, Change change)
+{
+    if (g_ShiftReleaseKey) {
+        g_ShiftReleaseKey = false;
+        QMetaObject::invokeMethod(&view, "slotTextureSlicingDlg");
+        return;
+    }
+    const bool keep = g_CtrlReleaseKey;
+    g_CtrlReleaseKey = false;
+    view.fibers().tensorLinesValid = false;   // the glyphs near the slices follow
+    if (SurfaceMesh* m = view.scene().current()) {
+        change(*m, keep);
+        if (!view.dipoleTables().dipoles.empty())
+            view.setSliceAtActiveDipole();
+        view.updateCurrentMesh();
+    } else {
+        change(view.scene().render.slices, keep);
+        view.refreshWindow();
+    }
+}
+
 }  // namespace
 
 void CXZNOpenGLView::selectSlicePlane(int plane)
 {
-    if (g_ShiftReleaseKey) {
-        g_ShiftReleaseKey = false;
-        QMetaObject::invokeMethod(this, "slotTextureSlicingDlg");
-        return;
-    }
-    const bool keep = g_CtrlReleaseKey;
-    g_CtrlReleaseKey = false;
-    fibers().tensorLinesValid = false;   // the glyphs near the slices follow
-    if (SurfaceMesh* m = m_scene.current()) {
-        selectPlane(*m, plane, keep);
-        if (!dipoleTables().dipoles.empty())
-            setSliceAtActiveDipole();
-        updateCurrentMesh();
-    } else {
-        selectPlane(m_scene.render.slices, plane, keep);
-        refreshWindow();
-    }
+    changeSlicePlane(*this, [plane](auto& p, bool keep) { selectPlane(p, plane, keep); });
 }
 
 void CXZNOpenGLView::toggleSlicePlane(int plane)
 {
-    if (g_ShiftReleaseKey) {
-        g_ShiftReleaseKey = false;
-        QMetaObject::invokeMethod(this, "slotTextureSlicingDlg");
-        return;
-    }
-    const bool keep = g_CtrlReleaseKey;
-    g_CtrlReleaseKey = false;
-    fibers().tensorLinesValid = false;   // the glyphs near the slices follow
-    if (SurfaceMesh* m = m_scene.current()) {
-        togglePlane(*m, plane, keep);
-        if (!dipoleTables().dipoles.empty())
-            setSliceAtActiveDipole();
-        updateCurrentMesh();
-    } else {
-        togglePlane(m_scene.render.slices, plane, keep);
-        refreshWindow();
-    }
+    changeSlicePlane(*this, [plane](auto& p, bool keep) { togglePlane(p, plane, keep); });
 }
 
 void CXZNOpenGLView::slotSetTextureSlicingSAG() { selectSlicePlane(1); }

@@ -93,11 +93,7 @@ void draw3DAxes(const SurfaceScene& scene, bool mirrorZ)
     if (v.axesMode == 1 || v.axesMode == 3) {
         glViewport(0, 0, s.viewportWidth / 7, s.viewportHeight / 6);
         glPushMatrix();
-        glRotatef(float(-v.rotationZ), 0, 0, 1);
-        glRotatef(float(-v.rotationY), 0, 1, 0);
-        glRotatef(float(-v.rotationX), 1, 0, 0);
-        glTranslatef(float(-v.translationX), float(-v.translationY), float(-v.translationZ));
-        glTranslatef(0, 0, -500);
+        undoViewTransform(v, 500);
         glRotatef(float(v.rotationX), 1, 0, 0);
         glRotatef(float(v.rotationY), 0, 1, 0);
         glRotatef(float(v.rotationZ), 0, 0, 1);
@@ -451,11 +447,7 @@ void CXZNOpenGLView::installOverlaySections()
             glOrtho(0, 384, 0, 384, v.frustumNear, v.frustumFar);
             glMatrixMode(GL_MODELVIEW);
             glPushMatrix();
-            glRotatef(float(-v.rotationZ), 0, 0, 1);
-            glRotatef(float(-v.rotationY), 0, 1, 0);
-            glRotatef(float(-v.rotationX), 1, 0, 0);
-            glTranslatef(float(-v.translationX), float(-v.translationY), float(-v.translationZ));
-            glTranslatef(0, 0, -800);
+            undoViewTransform(v, 800);
             glDisable(GL_CULL_FACE);
             glBegin(GL_QUADS);
             for (const LegendStep& step : legend->steps) {

@@ -86,12 +86,7 @@ const MeshTimeCourse* timeCourseOf(const SurfaceMesh& mesh)
 
 MeshTimeCourse& ensureTimeCourse(SurfaceMesh& mesh)
 {
-    if (MeshTimeCourse* tc = timeCourseOf(mesh))
-        return *tc;
-    auto fresh = std::make_unique<MeshTimeCourse>();
-    MeshTimeCourse& ref = *fresh;
-    mesh.timeCourse = std::move(fresh);
-    return ref;
+    return ensureAttachment<MeshTimeCourse>(mesh.timeCourse);
 }
 
 MeshProtocol* protocolOf(SurfaceMesh& mesh)
@@ -122,12 +117,7 @@ MultiMTCAccess* multiMTCAccessOf(SurfaceMesh& mesh)
 
 MultiMTCAccess& ensureMultiMTCAccess(SurfaceMesh& mesh)
 {
-    if (MultiMTCAccess* m = multiMTCAccessOf(mesh))
-        return *m;
-    auto fresh = std::make_unique<MultiMTCAccess>(&mesh);
-    MultiMTCAccess& ref = *fresh;
-    mesh.multiMTCAccess = std::move(fresh);
-    return ref;
+    return ensureAttachment<MultiMTCAccess>(mesh.multiMTCAccess, &mesh);
 }
 
 int mtcTimePointsOf(const SurfaceMesh& mesh)

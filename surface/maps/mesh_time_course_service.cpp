@@ -68,6 +68,27 @@ bool noProtocolName(const QString& name)
 
 const QString kNoMemory = QStringLiteral("ERROR: Insufficient memory!");
 
+// The header of an MTC file; false, the reason shown, when it can not be
+// used (`cannotOpen` is shown when the file does not open).
+bool readMtcHeaderTelling(const QString& fileName, MtcHeader& h, const QString& cannotOpen)
+{
+    QString why;
+    switch (readMtcFileHeader(fileName, h, why)) {
+    case MtcStatus::Ok:
+        break;
+    case MtcStatus::CannotOpen:
+        showWarningMessageBox(cannotOpen);
+        return false;
+    case MtcStatus::NewerVersion:
+        showWarningMessageBox(mtcNewerVersionMessage());
+        return false;
+    case MtcStatus::Damaged:
+        showWarningMessageBox(QStringLiteral("ERROR: The MTC file \"%1\" is damaged: %2").arg(fileName, why));
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 MeshTimeCourseService::MeshTimeCourseService(SurfaceScene& scene) : m_scene(scene)
@@ -226,20 +247,8 @@ bool MeshTimeCourseService::readMTCInto(SurfaceMesh& mesh, const QString& fileNa
 {
     MeshTimeCourse& tc = ensureTimeCourse(mesh);
     MtcHeader h;
-    QString why;
-    switch (readMtcFileHeader(fileName, h, why)) {
-    case MtcStatus::Ok:
-        break;
-    case MtcStatus::CannotOpen:
-        showWarningMessageBox(QStringLiteral("ERROR: Unable to open .mtc file for reading!"));
+    if (!readMtcHeaderTelling(fileName, h, QStringLiteral("ERROR: Unable to open .mtc file for reading!")))
         return false;
-    case MtcStatus::NewerVersion:
-        showWarningMessageBox(mtcNewerVersionMessage());
-        return false;
-    case MtcStatus::Damaged:
-        showWarningMessageBox(QStringLiteral("ERROR: The MTC file \"%1\" is damaged: %2").arg(fileName, why));
-        return false;
-    }
     if (h.NrOfVertices != mesh.nrOfVertices) {
         showWarningMessageBox(
             QStringLiteral("ERROR: This MTC file does not fit to the current mesh - unequal number of vertices !"));
@@ -247,6 +256,7 @@ bool MeshTimeCourseService::readMTCInto(SurfaceMesh& mesh, const QString& fileNa
     }
     std::vector<float> data;
     if (!tc.mtcDataInFile) {
+        QString why;
         showBusyCursor();
         const bool ok = readMtcData(fileName, h, data, why);
         hideBusyCursor();
@@ -327,20 +337,9 @@ bool MeshTimeCourseService::readOnlyDataOfLinkedMTC(SurfaceMesh* mesh)
 bool MeshTimeCourseService::getInfosFromMTC(const QString& fileName)
 {
     MtcHeader h;
-    QString why;
-    switch (readMtcFileHeader(fileName, h, why)) {
-    case MtcStatus::Ok:
-        break;
-    case MtcStatus::CannotOpen:
-        showWarningMessageBox(QStringLiteral("ERROR: Unable to open file \"%1\" for reading!").arg(fileName));
+    if (!readMtcHeaderTelling(fileName, h,
+                              QStringLiteral("ERROR: Unable to open file \"%1\" for reading!").arg(fileName)))
         return false;
-    case MtcStatus::NewerVersion:
-        showWarningMessageBox(mtcNewerVersionMessage());
-        return false;
-    case MtcStatus::Damaged:
-        showWarningMessageBox(QStringLiteral("ERROR: The MTC file \"%1\" is damaged: %2").arg(fileName, why));
-        return false;
-    }
     mtcInfoVersion = h.Version;
     mtcInfoNrOfVertices = h.NrOfVertices;
     mtcInfoNrOfTimePoints = h.NrOfTimePoints;

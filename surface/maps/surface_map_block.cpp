@@ -38,12 +38,7 @@ int nrOfSurfaceMaps(const SurfaceMesh& mesh)
 
 SurfaceMapSet& ensureSurfaceMaps(SurfaceMesh& mesh)
 {
-    if (SurfaceMapSet* set = surfaceMapsOf(mesh))
-        return *set;
-    auto fresh = std::make_unique<SurfaceMapSet>();
-    SurfaceMapSet& ref = *fresh;
-    mesh.surfaceMaps = std::move(fresh);
-    return ref;
+    return ensureAttachment<SurfaceMapSet>(mesh.surfaceMaps);
 }
 
 void giveDefaultColors(SurfaceMap& map, int index, bool greyColors)

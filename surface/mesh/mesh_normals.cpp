@@ -57,9 +57,11 @@ void forVertices(int n, int threads, const std::function<void(int, int)>& work, 
     pool.run(n, work);
 }
 
-// The normal of vertex v from the codes in `codes`; false when no pair counts.
-bool ringNormal(const SurfaceMesh& m, const int* codes, int v, float out[3])
+// Vertex v's normal from its ring, stored in the mesh; false (the normal left
+// as it was) when no pair of the ring counts.
+bool storeRingNormal(SurfaceMesh& m, int v)
 {
+    const int* codes = m.colorCodes.data();
     const QVector<int>& ring = m.neighbors->ring(v);
     const int n = m.neighbors->count(v);
     float sum[3] = {0, 0, 0};
@@ -90,9 +92,9 @@ bool ringNormal(const SurfaceMesh& m, const int* codes, int v, float out[3])
     for (float& s : sum)
         s /= float(used);
     unitLength(sum);
-    out[0] = sum[0];
-    out[1] = sum[1];
-    out[2] = sum[2];
+    m.normalX[v] = sum[0];
+    m.normalY[v] = sum[1];
+    m.normalZ[v] = sum[2];
     return true;
 }
 
@@ -134,18 +136,9 @@ void computeVertexNormalsOn(SurfaceMesh& m, int threads, WorkerPool* pool)
     forVertices(
         nV, threads,
         [&](int first, int end) {
-        float normal[3];
-        for (int v = first; v < end; ++v) {
-            if (m.colorCodes[v] < 0)
-                continue;
-            if (ringNormal(m, m.colorCodes.data(), v, normal)) {
-                m.normalX[v] = normal[0];
-                m.normalY[v] = normal[1];
-                m.normalZ[v] = normal[2];
-            } else {
+        for (int v = first; v < end; ++v)
+            if (m.colorCodes[v] >= 0 && !storeRingNormal(m, v))
                 lost[v] = 1;
-            }
-        }
         },
         pool);
     bool anyLost = false;
@@ -154,15 +147,8 @@ void computeVertexNormalsOn(SurfaceMesh& m, int threads, WorkerPool* pool)
     if (!anyLost)
         return;
     // Rare: deletions take effect in vertex order, as for one pass.
-    float normal[3];
     for (int v = 0; v < nV; ++v) {
-        if (m.colorCodes[v] < 0)
-            continue;
-        if (ringNormal(m, m.colorCodes.data(), v, normal)) {
-            m.normalX[v] = normal[0];
-            m.normalY[v] = normal[1];
-            m.normalZ[v] = normal[2];
-        } else {
+        if (m.colorCodes[v] >= 0 && !storeRingNormal(m, v)) {
             m.normalX[v] = m.normalY[v] = m.normalZ[v] = 0.0f;
             m.colorCodes[v] = colorcode::kNoNormal;
         }

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 // Ordered neighbour rings: the entries of a vertex surround it, each two
@@ -39,6 +40,19 @@ class MeshAttachment
 public:
     virtual ~MeshAttachment() = default;
 };
+
+// The T held in `slot`; a fresh T made of `args` takes the slot when it holds
+// none (or another kind).
+template <typename T, typename... Args>
+T& ensureAttachment(std::unique_ptr<MeshAttachment>& slot, Args&&... args)
+{
+    if (T* held = dynamic_cast<T*>(slot.get()))
+        return *held;
+    auto fresh = std::make_unique<T>(std::forward<Args>(args)...);
+    T& ref = *fresh;
+    slot = std::move(fresh);
+    return ref;
+}
 
 using Rgba = std::array<float, 4>;
 

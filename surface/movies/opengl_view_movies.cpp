@@ -129,11 +129,7 @@ void ScreenBitmapSection::draw(const SectionContext& c)
     glOrtho(-w, w, -w / aspect, w / aspect, v.frustumNear, v.frustumFar);
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
-    glRotatef(float(-v.rotationZ), 0, 0, 1);
-    glRotatef(float(-v.rotationY), 0, 1, 0);
-    glRotatef(float(-v.rotationX), 1, 0, 0);
-    glTranslatef(float(-v.translationX), float(-v.translationY), float(-v.translationZ));
-    glTranslatef(0, 0, -100);
+    undoViewTransform(v, 100);
     drawQuad(q);
     glPopMatrix();
     glMatrixMode(GL_PROJECTION);

@@ -239,15 +239,9 @@ MeshPatchesOfInterest* patchesOf(const SurfaceMesh& mesh)
 
 MeshPatchesOfInterest& ensurePatches(SurfaceMesh& mesh)
 {
-    if (MeshPatchesOfInterest* p = patchesOf(mesh)) {
-        p->m_Mesh = &mesh;  // meshes move between scene slots
-        return *p;
-    }
-    auto store = std::make_unique<MeshPatchesOfInterest>();
-    store->m_Mesh = &mesh;
-    MeshPatchesOfInterest& ref = *store;
-    mesh.patchesOfInterest = std::move(store);
-    return ref;
+    MeshPatchesOfInterest& p = ensureAttachment<MeshPatchesOfInterest>(mesh.patchesOfInterest);
+    p.m_Mesh = &mesh;  // meshes move between scene slots
+    return p;
 }
 
 int countMarkedVertices(const SurfaceMesh& mesh, int paintIndex)

@@ -68,6 +68,29 @@ struct Sampler {
     }
 };
 
+// Triangle t's corners, when all three are vertices of the mesh.
+bool cornersOf(const SurfaceMesh& mesh, int t, int (&v)[3])
+{
+    for (int k = 0; k < 3; ++k) {
+        v[k] = mesh.triangles[std::size_t(3 * t + k)];
+        if (v[k] < 0 || v[k] >= mesh.nrOfVertices)
+            return false;
+    }
+    return true;
+}
+
+// Samples a triangle along the normals of its corners; their places and
+// normals are handed back for the samples inside it.
+void sampleCorners(const Places& places, const Sampler& sample, const int (&v)[3], V3 (&p)[3], V3 (&n)[3])
+{
+    for (int k = 0; k < 3; ++k) {
+        p[k] = places.point(v[k]);
+        n[k] = places.normal(v[k]);
+    }
+    for (int k = 0; k < 3; ++k)
+        sample(p[k], n[k]);
+}
+
 bool prepare(std::array<int, 3> dims, std::vector<std::uint8_t>& fresh)
 {
     if (dims[0] < 1 || dims[1] < 1 || dims[2] < 1)
@@ -102,22 +125,17 @@ bool markPatchInVolume(const SurfaceMesh& mesh, int k, SamplingDepths depths, st
     const Places places = placesOf(mesh);
     const Sampler sample{depths, dims, out, std::uint8_t(k)};
     for (int t = 0; t < mesh.nrOfTriangles; ++t) {
-        const int a = mesh.triangles[std::size_t(3 * t)], b = mesh.triangles[std::size_t(3 * t + 1)],
-                  c = mesh.triangles[std::size_t(3 * t + 2)];
-        if (a < 0 || b < 0 || c < 0 || a >= mesh.nrOfVertices || b >= mesh.nrOfVertices || c >= mesh.nrOfVertices ||
-            !in[std::size_t(a)] || !in[std::size_t(b)] || !in[std::size_t(c)])
+        int v[3];
+        if (!cornersOf(mesh, t, v) || !in[std::size_t(v[0])] || !in[std::size_t(v[1])] || !in[std::size_t(v[2])])
             continue;
-        const V3 p0 = places.point(a), p1 = places.point(b), p2 = places.point(c);
-        const V3 n0 = places.normal(a), n1 = places.normal(b), n2 = places.normal(c);
-        sample(p0, n0);
-        sample(p1, n1);
-        sample(p2, n2);
-        const V3 centre = (p0 + p1 + p2) / 3.0f;
-        const V3 nc = normalised((n0 + n1 + n2) / 3.0f);
+        V3 p[3], n[3];
+        sampleCorners(places, sample, v, p, n);
+        const V3 centre = (p[0] + p[1] + p[2]) / 3.0f;
+        const V3 nc = normalised((n[0] + n[1] + n[2]) / 3.0f);
         sample(centre, nc);
-        sample(rounded((p0 + centre + p1) / 3.0f), normalised((nc + n0 + n1) / 3.0f));
-        sample(rounded((p1 + centre + p2) / 3.0f), normalised((nc + n1 + n2) / 3.0f));
-        sample(rounded((p2 + p0 + centre) / 3.0f), normalised((nc + n0 + n2) / 3.0f));
+        sample(rounded((p[0] + centre + p[1]) / 3.0f), normalised((nc + n[0] + n[1]) / 3.0f));
+        sample(rounded((p[1] + centre + p[2]) / 3.0f), normalised((nc + n[1] + n[2]) / 3.0f));
+        sample(rounded((p[2] + p[0] + centre) / 3.0f), normalised((nc + n[0] + n[2]) / 3.0f));
     }
     marks.swap(out);
     return true;
@@ -135,19 +153,15 @@ bool markRegionInVolume(const SurfaceMesh& mesh, int entry, SamplingDepths depth
     const Sampler sample{depths, dims, out, std::uint8_t(entry)};
     const int even = 10000 + 2 * entry;
     for (int t = 0; t < mesh.nrOfTriangles; ++t) {
-        const int a = mesh.triangles[std::size_t(3 * t)], b = mesh.triangles[std::size_t(3 * t + 1)],
-                  c = mesh.triangles[std::size_t(3 * t + 2)];
-        if (a < 0 || b < 0 || c < 0 || a >= mesh.nrOfVertices || b >= mesh.nrOfVertices || c >= mesh.nrOfVertices)
+        int v[3];
+        if (!cornersOf(mesh, t, v))
             continue;
-        const int code = mesh.colorCodes[std::size_t(a)];
+        const int code = mesh.colorCodes[std::size_t(v[0])];
         if (code != even && code != even + 1)
             continue;
-        const V3 p0 = places.point(a), p1 = places.point(b), p2 = places.point(c);
-        const V3 n0 = places.normal(a), n1 = places.normal(b), n2 = places.normal(c);
-        sample(p0, n0);
-        sample(p1, n1);
-        sample(p2, n2);
-        sample((p0 + p1 + p2) / 3.0f, normalised((n0 + n1 + n2) / 3.0f));
+        V3 p[3], n[3];
+        sampleCorners(places, sample, v, p, n);
+        sample((p[0] + p[1] + p[2]) / 3.0f, normalised((n[0] + n[1] + n[2]) / 3.0f));
     }
     marks.swap(out);
     return true;

@@ -100,6 +100,16 @@ bool flipSide(Planes& p)
     return true;
 }
 
+// Cutting and filling pick polygons: `mode` toggles, polygon picking follows
+// it and the other picking modes end.
+void togglePolygonMode(SceneRenderState& s, bool SceneRenderState::*mode)
+{
+    const bool on = !(s.*mode);
+    s.meshSelectionMode = s.cutMeshMode = s.fillColorMode = false;
+    s.*mode = on;
+    s.polygonSelectionMode = on;
+}
+
 }  // namespace
 
 SceneInput::SceneInput(SurfaceScene& scene, QObject* parent) : QObject(parent), m_scene(scene) {}
@@ -477,20 +487,14 @@ void SceneInput::selectMeshMode()
 
 void SceneInput::cutMeshMode()
 {
-    SceneRenderState& s = m_scene.render;
-    s.cutMeshMode = !s.cutMeshMode;
-    s.polygonSelectionMode = s.cutMeshMode;
-    s.meshSelectionMode = s.fillColorMode = false;
+    togglePolygonMode(m_scene.render, &SceneRenderState::cutMeshMode);
     moveMeshMode = false;
     call(updateCurrentMesh);
 }
 
 void SceneInput::fillColorMode()
 {
-    SceneRenderState& s = m_scene.render;
-    s.fillColorMode = !s.fillColorMode;
-    s.polygonSelectionMode = s.fillColorMode;
-    s.meshSelectionMode = s.cutMeshMode = false;
+    togglePolygonMode(m_scene.render, &SceneRenderState::fillColorMode);
     moveMeshMode = false;
     call(updateCurrentMesh);
 }

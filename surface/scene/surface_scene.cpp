@@ -211,23 +211,33 @@ SurfaceMesh* SurfaceScene::takeFreeSlot()
     return &slot;
 }
 
-bool SurfaceScene::readFresh(const QString& fileName, SurfaceMesh& fresh, QString& why)
+bool SurfaceScene::readFresh(const QString& fileName, const SurfaceMesh& colorsOf, SurfaceMesh& fresh)
 {
+    fresh.convexColor = colorsOf.convexColor;
+    fresh.concaveColor = colorsOf.concaveColor;
     SrfExtras extras;
-    if (!readSrfFile(fileName, fresh, extras, why))
-        return false;
-    markMeshSaved(fresh);
-    if (!extras.linkedMeshName.isEmpty()) {
-        fresh.linkedMeshFile = extras.linkedMeshName;
-        if (!readLinkedMeshVertices(extras.linkedMeshName, fresh, true).isEmpty()) {
-            fresh.linkedMeshOn = true;
-            m_events->linkedMeshLoaded(fresh, extras.linkedMeshName);
-        } else {
-            fresh.linkedMeshOn = false;
-            fresh.linkedMeshFile = QString();
+    QString why;
+    showBusyCursor();
+    const bool read = readSrfFile(fileName, fresh, extras, why);
+    if (read) {
+        markMeshSaved(fresh);
+        if (!extras.linkedMeshName.isEmpty()) {
+            fresh.linkedMeshFile = extras.linkedMeshName;
+            if (!readLinkedMeshVertices(extras.linkedMeshName, fresh, true).isEmpty()) {
+                fresh.linkedMeshOn = true;
+                m_events->linkedMeshLoaded(fresh, extras.linkedMeshName);
+            } else {
+                fresh.linkedMeshOn = false;
+                fresh.linkedMeshFile = QString();
+            }
         }
     }
-    return true;
+    hideBusyCursor();
+    if (!read) {
+        showWarningMessageBox(why);
+        m_events->redraw();
+    }
+    return read;
 }
 
 void SurfaceScene::install(SurfaceMesh&& fresh, int index, bool addAsNewMesh, const QString& fileName)
@@ -419,19 +429,10 @@ bool SurfaceScene::loadMesh(const QString& fileName, bool fromMoviePlayer)
         m_events->redraw();
         return false;
     }
-    showBusyCursor();
     // Read aside first: a file that can not be read leaves the scene as it was.
     SurfaceMesh fresh;
-    fresh.convexColor = meshes[0].convexColor;
-    fresh.concaveColor = meshes[0].concaveColor;
-    QString why;
-    const bool ok = readFresh(fileName, fresh, why);
-    hideBusyCursor();
-    if (!ok) {
-        showWarningMessageBox(why);
-        m_events->redraw();
+    if (!readFresh(fileName, meshes[0], fresh))
         return false;
-    }
     deleteAllMeshes();
     install(std::move(fresh), 0, false, fileName);
     if (SurfaceMesh* m = current()) {
@@ -453,17 +454,8 @@ bool SurfaceScene::addMesh(const QString& fileName)
     if (!slot)
         return false;
     SurfaceMesh fresh;
-    fresh.convexColor = slot->convexColor;
-    fresh.concaveColor = slot->concaveColor;
-    QString why;
-    showBusyCursor();
-    const bool ok = readFresh(fileName, fresh, why);
-    hideBusyCursor();
-    if (!ok) {
-        showWarningMessageBox(why);
-        m_events->redraw();
+    if (!readFresh(fileName, *slot, fresh))
         return false;
-    }
     install(std::move(fresh), int(slot - meshes.data()), true, fileName);
     m_events->redraw();
     m_events->recentFileAdded(fileName);

@@ -183,7 +183,9 @@ public:
     void projectMeshIntoVMR(CerebrixZnDoc& doc) const;
 
 private:
-    bool readFresh(const QString& fileName, SurfaceMesh& fresh, QString& why);
+    // Reads a mesh aside, in the colours of `colorsOf`, under the busy cursor;
+    // false, the reason shown, when the file can not be read.
+    bool readFresh(const QString& fileName, const SurfaceMesh& colorsOf, SurfaceMesh& fresh);
     void install(SurfaceMesh&& fresh, int index, bool addAsNewMesh, const QString& fileName);
     void releaseSlot(SurfaceMesh& slot);
     // The mesh just put in slot meshCount (added) or slot 0 (alone) becomes current.

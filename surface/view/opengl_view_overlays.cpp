@@ -93,11 +93,7 @@ void draw3DAxes(const SurfaceScene& scene, bool mirrorZ)
     if (v.axesMode == 1 || v.axesMode == 3) {
         glViewport(0, 0, s.viewportWidth / 7, s.viewportHeight / 6);
         glPushMatrix();
-        glRotatef(float(-v.rotationZ), 0, 0, 1);
-        glRotatef(float(-v.rotationY), 0, 1, 0);
-        glRotatef(float(-v.rotationX), 1, 0, 0);
-        glTranslatef(float(-v.translationX), float(-v.translationY), float(-v.translationZ));
-        glTranslatef(0, 0, -500);
+        undoViewTransform(v, 500);
         glRotatef(float(v.rotationX), 1, 0, 0);
         glRotatef(float(v.rotationY), 0, 1, 0);
         glRotatef(float(v.rotationZ), 0, 0, 1);
@@ -451,11 +447,7 @@ void CXZNOpenGLView::installOverlaySections()
             glOrtho(0, 384, 0, 384, v.frustumNear, v.frustumFar);
             glMatrixMode(GL_MODELVIEW);
             glPushMatrix();
-            glRotatef(float(-v.rotationZ), 0, 0, 1);
-            glRotatef(float(-v.rotationY), 0, 1, 0);
-            glRotatef(float(-v.rotationX), 1, 0, 0);
-            glTranslatef(float(-v.translationX), float(-v.translationY), float(-v.translationZ));
-            glTranslatef(0, 0, -800);
+            undoViewTransform(v, 800);
             glDisable(GL_CULL_FACE);
             glBegin(GL_QUADS);
             for (const LegendStep& step : legend->steps) {
@@ -558,48 +550,40 @@ void togglePlane(Planes& p, int plane, bool keepOthers)
     p.slicingOn = p.activeSlicePlane != 0;
 }
 
+// A slice-plane key: Shift opens the slicing dialog instead, Ctrl keeps the
+// other planes; `change` acts on the current mesh's planes, or the scene's.
+template <typename Change>
+void changeSlicePlane(CXZNOpenGLView& view, Change change)
+{
+    if (g_ShiftReleaseKey) {
+        g_ShiftReleaseKey = false;
+        QMetaObject::invokeMethod(&view, "slotTextureSlicingDlg");
+        return;
+    }
+    const bool keep = g_CtrlReleaseKey;
+    g_CtrlReleaseKey = false;
+    view.fibers().tensorLinesValid = false;   // the glyphs near the slices follow
+    if (SurfaceMesh* m = view.scene().current()) {
+        change(*m, keep);
+        if (!view.dipoleTables().dipoles.empty())
+            view.setSliceAtActiveDipole();
+        view.updateCurrentMesh();
+    } else {
+        change(view.scene().render.slices, keep);
+        view.refreshWindow();
+    }
+}
+
 }  // namespace
 
 void CXZNOpenGLView::selectSlicePlane(int plane)
 {
-    if (g_ShiftReleaseKey) {
-        g_ShiftReleaseKey = false;
-        QMetaObject::invokeMethod(this, "slotTextureSlicingDlg");
-        return;
-    }
-    const bool keep = g_CtrlReleaseKey;
-    g_CtrlReleaseKey = false;
-    fibers().tensorLinesValid = false;   // the glyphs near the slices follow
-    if (SurfaceMesh* m = m_scene.current()) {
-        selectPlane(*m, plane, keep);
-        if (!dipoleTables().dipoles.empty())
-            setSliceAtActiveDipole();
-        updateCurrentMesh();
-    } else {
-        selectPlane(m_scene.render.slices, plane, keep);
-        refreshWindow();
-    }
+    changeSlicePlane(*this, [plane](auto& p, bool keep) { selectPlane(p, plane, keep); });
 }
 
 void CXZNOpenGLView::toggleSlicePlane(int plane)
 {
-    if (g_ShiftReleaseKey) {
-        g_ShiftReleaseKey = false;
-        QMetaObject::invokeMethod(this, "slotTextureSlicingDlg");
-        return;
-    }
-    const bool keep = g_CtrlReleaseKey;
-    g_CtrlReleaseKey = false;
-    fibers().tensorLinesValid = false;   // the glyphs near the slices follow
-    if (SurfaceMesh* m = m_scene.current()) {
-        togglePlane(*m, plane, keep);
-        if (!dipoleTables().dipoles.empty())
-            setSliceAtActiveDipole();
-        updateCurrentMesh();
-    } else {
-        togglePlane(m_scene.render.slices, plane, keep);
-        refreshWindow();
-    }
+    changeSlicePlane(*this, [plane](auto& p, bool keep) { togglePlane(p, plane, keep); });
 }
 
 void CXZNOpenGLView::slotSetTextureSlicingSAG() { selectSlicePlane(1); }

@@ -120,6 +120,15 @@ void restoreCulling(bool cull)
 
 }  // namespace
 
+void undoViewTransform(const ViewingParams& v, float depth)
+{
+    glRotatef(float(-v.rotationZ), 0, 0, 1);
+    glRotatef(float(-v.rotationY), 0, 1, 0);
+    glRotatef(float(-v.rotationX), 1, 0, 0);
+    glTranslatef(float(-v.translationX), float(-v.translationY), float(-v.translationZ));
+    glTranslatef(0, 0, -depth);
+}
+
 void SceneRenderer::paint(unsigned target)
 {
     const SceneRenderState& s = m_scene.render;

@@ -64,3 +64,7 @@ private:
     int m_lastTriangles = 0;
     bool m_namesReady = false;
 };
+
+// On the view's modelview matrix: turns its rotation and translation back and
+// steps `depth` away from the eye, so what follows faces the viewer.
+void undoViewTransform(const ViewingParams& view, float depth);

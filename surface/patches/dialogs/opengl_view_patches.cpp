@@ -294,6 +294,23 @@ QPoint workspaceLowerRight(const CerebrixZn& main)
                 : main.mapToGlobal(QPoint(main.width(), main.height()));
 }
 
+// The file a marked region (paint color `entry`) is saved to, with its
+// extension; empty when no paint color is chosen or the user cancels.
+QString chooseMarkedRegionFile(QWidget& parent, int entry, const QString& title, const QString& baseName,
+                               const QString& extension, const QString& filter)
+{
+    if (entry < 0 || entry >= kNrOfPaintColors) {
+        showInfoMessageBox(QStringLiteral("INFO - Choose a paint color index first: the mesh's own color is no marked "
+                                          "region."));
+        return QString();
+    }
+    QString name = chooseSaveFileName(&parent, title,
+                                      combinePathAndFileName(getCurrentDir(), baseName + u'.' + extension), filter);
+    if (!name.isEmpty() && getExtension(name) != extension)
+        name += u'.' + extension;
+    return name;
+}
+
 }  // namespace
 
 PatchOfInterestDlg* patchOfInterestWindow()
@@ -709,18 +726,10 @@ void CXZNOpenGLView::slotSaveMarkedRegion()
     if (!mesh)
         return;
     const int entry = editState().paintColorIndex;
-    if (entry < 0 || entry >= kNrOfPaintColors) {
-        showInfoMessageBox(QStringLiteral("INFO - Choose a paint color index first: the mesh's own color is no marked "
-                                          "region."));
-        return;
-    }
-    QString name = chooseSaveFileName(this, QStringLiteral("Save SRG File"),
-                                      combinePathAndFileName(getCurrentDir(), QStringLiteral("region.srg")),
-                                      QStringLiteral("Surface region files (*.srg)"));
+    const QString name = chooseMarkedRegionFile(*this, entry, QStringLiteral("Save SRG File"), QStringLiteral("region"),
+                                                QStringLiteral("srg"), QStringLiteral("Surface region files (*.srg)"));
     if (name.isEmpty())
         return;
-    if (getExtension(name) != QLatin1String("srg"))
-        name += QStringLiteral(".srg");
     SrgRegion region;
     region.entry = entry;
     const Rgb basic = scene().paint.basic[size_t(entry)], concave = scene().paint.concave[size_t(entry)];
@@ -772,18 +781,11 @@ void CXZNOpenGLView::slotSaveSMPInfosOfMarkedRegion()
     if (!mesh)
         return;
     const int entry = editState().paintColorIndex;
-    if (entry < 0 || entry >= kNrOfPaintColors) {
-        showInfoMessageBox(QStringLiteral("INFO - Choose a paint color index first: the mesh's own color is no marked "
-                                          "region."));
-        return;
-    }
-    QString name = chooseSaveFileName(this, QStringLiteral("Save SMR File"),
-                                      combinePathAndFileName(getCurrentDir(), QStringLiteral("SMPRegionInfo.smr")),
-                                      QStringLiteral("SMP info region files (*.smr)"));
+    const QString name =
+        chooseMarkedRegionFile(*this, entry, QStringLiteral("Save SMR File"), QStringLiteral("SMPRegionInfo"),
+                               QStringLiteral("smr"), QStringLiteral("SMP info region files (*.smr)"));
     if (name.isEmpty())
         return;
-    if (getExtension(name) != QLatin1String("smr"))
-        name += QStringLiteral(".smr");
     const std::optional<QString> typed =
         askTextInput(QStringLiteral("Cerebrix ZN"), QStringLiteral("Enter Name for Marked Region"), QString(), this);
     const QString region = typed && !typed->isEmpty() ? *typed : QStringLiteral("<nonname>");

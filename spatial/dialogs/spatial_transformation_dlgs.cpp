@@ -1,6 +1,7 @@
 #include "spatial/dialogs/spatial_transformation_dlgs.h"
 
 #include "foundation/feedback.h"
+#include "spatial/dialogs/option_buttons.h"
 
 #include <initializer_list>
 
@@ -128,17 +129,12 @@ SpatialTransformationOfVMRDlg::SpatialTransformationOfVMRDlg(QWidget* parent, co
     connect(CancelBtn, &QPushButton::clicked, this, &D::reject);
     connect(BrowseResultingFolderBtn, &QPushButton::clicked, this, &D::browseResultingVMRFolder);
     connect(m_NearestNeighborInterpolation, &QRadioButton::clicked, this, &D::clickedNearestNeighborInterpolation);
-    connect(m_TrilinearInterpolation, &QRadioButton::clicked, this, &D::clickedTrilinearInterpolation);
-    connect(m_CubicSplineInterpolation, &QRadioButton::clicked, this, &D::clickedCubicSplineInterpolation);
-    connect(m_SincInterpolation, &QRadioButton::clicked, this, &D::clickedSincInterpolation);
+    connectInterpolationButtons(this);
     connect(m_PrimaryVolumeFwd, &QRadioButton::clicked, this, &D::clickedPrimaryVolFwd);
     connect(m_PrimaryVolumeBwd, &QRadioButton::clicked, this, &D::clickedPrimaryVolBwd);
     connect(m_SecondaryVolumeFwd, &QRadioButton::clicked, this, &D::clickedSecondaryVolFwd);
     connect(m_SecondaryVolumeBwd, &QRadioButton::clicked, this, &D::clickedSecondaryVolBwd);
-    connect(CubeDim256Op, &QRadioButton::clicked, this, &D::clickedCubeDim256);
-    connect(CubeDim384Op, &QRadioButton::clicked, this, &D::clickedCubeDim384);
-    connect(CubeDim512Op, &QRadioButton::clicked, this, &D::clickedCubeDim512);
-    connect(CubeDim1024Op, &QRadioButton::clicked, this, &D::clickedCubeDim1024);
+    connectCubeDimButtons(this);
 }
 
 void SpatialTransformationOfVMRDlg::setChoice(const SpatialTransformationChoice& c)
@@ -208,15 +204,10 @@ SpatialTransformationOfVMPsDlg::SpatialTransformationOfVMPsDlg(QWidget* parent, 
     connect(CancelBtn, &QPushButton::clicked, this, &D::reject);
     connect(BrowseResultingFolderBtn, &QPushButton::clicked, this, &D::browseResultingVMRFolder);
     connect(m_NearestNeighborInterpolation, &QRadioButton::clicked, this, &D::clickedNearestNeighborInterpolation);
-    connect(m_TrilinearInterpolation, &QRadioButton::clicked, this, &D::clickedTrilinearInterpolation);
-    connect(m_CubicSplineInterpolation, &QRadioButton::clicked, this, &D::clickedCubicSplineInterpolation);
-    connect(m_SincInterpolation, &QRadioButton::clicked, this, &D::clickedSincInterpolation);
+    connectInterpolationButtons(this);
     connect(ApplyFwdOp, &QRadioButton::clicked, this, &D::clickedApplyFwd);
     connect(ApplyBwdOp, &QRadioButton::clicked, this, &D::clickedApplyBwd);
-    connect(CubeDim256Op, &QRadioButton::clicked, this, &D::clickedCubeDim256);
-    connect(CubeDim384Op, &QRadioButton::clicked, this, &D::clickedCubeDim384);
-    connect(CubeDim512Op, &QRadioButton::clicked, this, &D::clickedCubeDim512);
-    connect(CubeDim1024Op, &QRadioButton::clicked, this, &D::clickedCubeDim1024);
+    connectCubeDimButtons(this);
 }
 
 void SpatialTransformationOfVMPsDlg::setChoice(const SpatialTransformationChoice& c)

@@ -59,13 +59,7 @@ std::optional<std::array<float, 3>> IsoVoxelDlg::scales()
 
 int IsoVoxelDlg::framingCube() const
 {
-    if (CubeDim384Op->isChecked())
-        return 384;
-    if (CubeDim512Op->isChecked())
-        return 512;
-    if (CubeDim1024Op->isChecked())
-        return 1024;
-    return 256;
+    return checkedCubeSize(this);
 }
 
 // ---- Turn to standard orientation ----
@@ -177,15 +171,7 @@ void ToStandardOrientationDlg::clickedKeepOriginalDims() { checkFraming(KeepOrig
 
 int ToStandardOrientationDlg::framingChoice() const
 {
-    if (KeepOrigDimsOp->isChecked())
-        return -1;
-    if (CubeDim384Op->isChecked())
-        return 384;
-    if (CubeDim512Op->isChecked())
-        return 512;
-    if (CubeDim1024Op->isChecked())
-        return 1024;
-    return 256;
+    return KeepOrigDimsOp->isChecked() ? -1 : checkedCubeSize(this);
 }
 
 void ToStandardOrientationDlg::timerTick()

@@ -6,6 +6,7 @@
 //   connectCubeDimButtons(this);          // CubeDim256Op .. CubeDim1024Op
 //   connectInterpolationButtons(this);    // trilinear, cubic spline, sinc
 //   checkOnlyInGroup({a, b, c}, b);
+//   int cube = checkedCubeSize(this);
 
 #include <QAbstractButton>
 #include <QRadioButton>
@@ -31,6 +32,19 @@ void connectCubeDimButtons(Dlg* dlg)
     QObject::connect(dlg->CubeDim384Op, &QRadioButton::clicked, dlg, &Dlg::clickedCubeDim384);
     QObject::connect(dlg->CubeDim512Op, &QRadioButton::clicked, dlg, &Dlg::clickedCubeDim512);
     QObject::connect(dlg->CubeDim1024Op, &QRadioButton::clicked, dlg, &Dlg::clickedCubeDim1024);
+}
+
+// The size of the checked cube button; 256 when none of the larger is checked.
+template <class Dlg>
+int checkedCubeSize(const Dlg* dlg)
+{
+    if (dlg->CubeDim384Op->isChecked())
+        return 384;
+    if (dlg->CubeDim512Op->isChecked())
+        return 512;
+    if (dlg->CubeDim1024Op->isChecked())
+        return 1024;
+    return 256;
 }
 
 template <class Dlg>

@@ -55,18 +55,6 @@ void setCube(Ui* ui, int size)
 }
 
 template <class Ui>
-int cubeOf(const Ui* ui)
-{
-    if (ui->CubeDim1024Op->isChecked())
-        return 1024;
-    if (ui->CubeDim512Op->isChecked())
-        return 512;
-    if (ui->CubeDim384Op->isChecked())
-        return 384;
-    return 256;
-}
-
-template <class Ui>
 void setCommon(Ui* ui, const SpatialTransformationChoice& c)
 {
     setInterpolation(ui, c.interpolation);
@@ -82,7 +70,7 @@ SpatialTransformationChoice commonOf(const Ui* ui)
     SpatialTransformationChoice c;
     c.interpolation = interpolationOf(ui);
     c.sincRadius = ui->m_SincInterpolationR->value();
-    c.cubeSize = cubeOf(ui);
+    c.cubeSize = checkedCubeSize(ui);
     c.folder = ui->m_ResultingFolder->text();
     c.fileName = ui->m_ResultingFileName->text();
     return c;

@@ -181,25 +181,25 @@ struct MapFields {
     QString& lutFileName;
 };
 
-// Both stores name these fields alike after their prefix.
-#define CXZN_MAP_FIELDS(m, p)                                                                              \
-    MapFields{m.p##MapType,     m.p##ThreshMin,      m.p##ThreshMax,   m.p##IncludeValuesGreaterMax,      \
-              m.p##ClusterSize, m.p##ClusterCheck,   m.p##DF1,         m.p##DF2,                          \
-              m.p##ShowPosNeg,  m.p##FDRNrOfPValues, m.p##NrOfLags,    m.p##LagMin,                       \
-              m.p##LagMax,      m.p##CCOverlay,      m.p##ColorPosMin, m.p##ColorPosMax,                  \
-              m.p##ColorNegMin, m.p##ColorNegMax,    m.p##UseMapColors, m.p##Opacity,                     \
-              m.p##LUTFileName}
-
 MapFields fieldsOf(VolumeMapNR& m)
 {
-    return CXZN_MAP_FIELDS(m, cmp);
+    return {m.cmpMapType,     m.cmpThreshMin,      m.cmpThreshMax,    m.cmpIncludeValuesGreaterMax,
+            m.cmpClusterSize, m.cmpClusterCheck,   m.cmpDF1,          m.cmpDF2,
+            m.cmpShowPosNeg,  m.cmpFDRNrOfPValues, m.cmpNrOfLags,     m.cmpLagMin,
+            m.cmpLagMax,      m.cmpCCOverlay,      m.cmpColorPosMin,  m.cmpColorPosMax,
+            m.cmpColorNegMin, m.cmpColorNegMax,    m.cmpUseMapColors, m.cmpOpacity,
+            m.cmpLUTFileName};
 }
 
 MapFields fieldsOf(VolumeMapAR& m)
 {
-    return CXZN_MAP_FIELDS(m, vmp);
+    return {m.vmpMapType,     m.vmpThreshMin,      m.vmpThreshMax,    m.vmpIncludeValuesGreaterMax,
+            m.vmpClusterSize, m.vmpClusterCheck,   m.vmpDF1,          m.vmpDF2,
+            m.vmpShowPosNeg,  m.vmpFDRNrOfPValues, m.vmpNrOfLags,     m.vmpLagMin,
+            m.vmpLagMax,      m.vmpCCOverlay,      m.vmpColorPosMin,  m.vmpColorPosMax,
+            m.vmpColorNegMin, m.vmpColorNegMax,    m.vmpUseMapColors, m.vmpOpacity,
+            m.vmpLUTFileName};
 }
-#undef CXZN_MAP_FIELDS
 
 // The lag fields go out only for a cross-correlation map.
 template <typename Record>

@@ -26,7 +26,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <tuple>
 
@@ -185,28 +184,8 @@ TEST(PluginMapFunctions, RecordFieldsLandInTheMapFieldOfTheirName)
     const auto rgb = [](MapColor c) { return double(c.r * 65536 + c.g * 256 + c.b); };
     struct Field {
         const char* name;
-        std::function<double(const VolumeMapAR&)> ar;
-        std::function<double(const VolumeMapNR&)> nr;
-        double want;
+        double ar, nr, want;
     };
-#define FIELD(name, want)                                                                                  \
-    Field{#name, [&](const VolumeMapAR& m) { return double(m.vmp##name); },                               \
-          [&](const VolumeMapNR& m) { return double(m.cmp##name); }, want}
-#define COLOR(name, want)                                                                                  \
-    Field{#name, [&](const VolumeMapAR& m) { return rgb(m.vmp##name); },                                  \
-          [&](const VolumeMapNR& m) { return rgb(m.cmp##name); }, want}
-    const Field fields[] = {
-        FIELD(MapType, 3),        FIELD(ThreshMin, 1.25),        FIELD(ThreshMax, 6.5),
-        FIELD(IncludeValuesGreaterMax, 0), FIELD(ClusterSize, 17), FIELD(ClusterCheck, 1),
-        FIELD(DF1, 23),           FIELD(DF2, 5),                 FIELD(ShowPosNeg, 2),
-        FIELD(NrOfLags, 9),       FIELD(LagMin, -3),             FIELD(LagMax, 6),
-        FIELD(CCOverlay, 4),      COLOR(ColorPosMin, 0x010203),  COLOR(ColorPosMax, 0x040506),
-        COLOR(ColorNegMin, 0x070809), COLOR(ColorNegMax, 0x0A0B0C), FIELD(UseMapColors, 1),
-        FIELD(Opacity, 0.375),
-    };
-#undef FIELD
-#undef COLOR
-
     // The FDR count as the plug-in gives it, and as each store keeps it.
     struct Fdr {
         int given, ar, nr;
@@ -222,9 +201,32 @@ TEST(PluginMapFunctions, RecordFieldsLandInTheMapFieldOfTheirName)
         fill(nr, fdr.given);
         ASSERT_EQ(znSetNRVMPParametersOfCurrentVMR(0, &nr), 1);
 
+        const VolumeMapAR& a = doc->VMPs[0];
+        const VolumeMapNR& n = doc->CMPs[0];
+        const Field fields[] = {
+            {"MapType", double(a.vmpMapType), double(n.cmpMapType), 3},
+            {"ThreshMin", a.vmpThreshMin, n.cmpThreshMin, 1.25},
+            {"ThreshMax", a.vmpThreshMax, n.cmpThreshMax, 6.5},
+            {"IncludeValuesGreaterMax", double(a.vmpIncludeValuesGreaterMax), double(n.cmpIncludeValuesGreaterMax), 0},
+            {"ClusterSize", double(a.vmpClusterSize), double(n.cmpClusterSize), 17},
+            {"ClusterCheck", double(a.vmpClusterCheck), double(n.cmpClusterCheck), 1},
+            {"DF1", double(a.vmpDF1), double(n.cmpDF1), 23},
+            {"DF2", double(a.vmpDF2), double(n.cmpDF2), 5},
+            {"ShowPosNeg", double(a.vmpShowPosNeg), double(n.cmpShowPosNeg), 2},
+            {"NrOfLags", double(a.vmpNrOfLags), double(n.cmpNrOfLags), 9},
+            {"LagMin", double(a.vmpLagMin), double(n.cmpLagMin), -3},
+            {"LagMax", double(a.vmpLagMax), double(n.cmpLagMax), 6},
+            {"CCOverlay", double(a.vmpCCOverlay), double(n.cmpCCOverlay), 4},
+            {"ColorPosMin", rgb(a.vmpColorPosMin), rgb(n.cmpColorPosMin), 0x010203},
+            {"ColorPosMax", rgb(a.vmpColorPosMax), rgb(n.cmpColorPosMax), 0x040506},
+            {"ColorNegMin", rgb(a.vmpColorNegMin), rgb(n.cmpColorNegMin), 0x070809},
+            {"ColorNegMax", rgb(a.vmpColorNegMax), rgb(n.cmpColorNegMax), 0x0A0B0C},
+            {"UseMapColors", double(a.vmpUseMapColors), double(n.cmpUseMapColors), 1},
+            {"Opacity", a.vmpOpacity, n.cmpOpacity, 0.375},
+        };
         for (const Field& f : fields) {
-            EXPECT_EQ(f.ar(doc->VMPs[0]), f.want) << "vmp" << f.name;
-            EXPECT_EQ(f.nr(doc->CMPs[0]), f.want) << "cmp" << f.name;
+            EXPECT_EQ(f.ar, f.want) << "vmp" << f.name;
+            EXPECT_EQ(f.nr, f.want) << "cmp" << f.name;
         }
         EXPECT_EQ(doc->VMPs[0].vmpFDRNrOfPValues, fdr.ar);
         EXPECT_EQ(doc->CMPs[0].cmpFDRNrOfPValues, fdr.nr);

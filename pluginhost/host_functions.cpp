@@ -1,5 +1,7 @@
 #include "pluginhost/host_functions.h"
 
+#include "document/cerebrix_zn_doc.h"
+#include "document/document_kind.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "pluginhost/plugin_host_context.h"
@@ -59,6 +61,22 @@ PluginHostContext* pluginHostContext()
 void setPluginHostContext(PluginHostContext* context)
 {
     g_context = context;
+}
+
+CerebrixZnDoc* currentPluginDoc()
+{
+    return g_context ? g_context->currentDocument() : nullptr;
+}
+
+CerebrixZnDoc* currentPluginDoc(QLatin1String kind)
+{
+    CerebrixZnDoc* doc = currentPluginDoc();
+    return doc && isDocumentKind(doc->TypeExtension, kind) ? doc : nullptr;
+}
+
+QString pluginText(const char* text)
+{
+    return QString::fromLocal8Bit(text ? text : "");
 }
 
 bool copyTextToPluginBuffer(const QByteArray& text, char* buffer, int capacity, bool cut)

@@ -36,13 +36,6 @@ void positionBlockFromRecord(const PluginScannerPositionHeader& record, Position
 
 namespace {
 
-CerebrixZnDoc* currentOfType(QLatin1String extension)
-{
-    PluginHostContext* context = pluginHostContext();
-    CerebrixZnDoc* doc = context ? context->currentDocument() : nullptr;
-    return doc && isDocumentKind(doc->TypeExtension, extension) ? doc : nullptr;
-}
-
 void documentChanged(CerebrixZnDoc* doc)
 {
     if (PluginHostContext* context = pluginHostContext())
@@ -194,7 +187,7 @@ extern "C" {
 
 int znGetHeaderOfCurrentFMR(PluginFmrHeader* header)
 {
-    CerebrixZnDoc* doc = currentOfType(DocumentKind::FMR);
+    CerebrixZnDoc* doc = currentPluginDoc(DocumentKind::FMR);
     if (!doc || !header)
         return 0;
     fillCommon(*doc, *header);
@@ -204,7 +197,7 @@ int znGetHeaderOfCurrentFMR(PluginFmrHeader* header)
 
 int znSetHeaderOfCurrentFMR(PluginFmrHeader* header)
 {
-    CerebrixZnDoc* doc = currentOfType(DocumentKind::FMR);
+    CerebrixZnDoc* doc = currentPluginDoc(DocumentKind::FMR);
     if (!doc || !header || !takeHeader(*doc, *header))
         return 0;
     documentChanged(doc);
@@ -213,22 +206,22 @@ int znSetHeaderOfCurrentFMR(PluginFmrHeader* header)
 
 int16_t* znGetSTCDataOfCurrentFMR(void)
 {
-    return dataOf(currentOfType(DocumentKind::FMR));
+    return dataOf(currentPluginDoc(DocumentKind::FMR));
 }
 
 int znSaveFMR(const char* fileName)
 {
-    return saveProject(currentOfType(DocumentKind::FMR), fileName, false);
+    return saveProject(currentPluginDoc(DocumentKind::FMR), fileName, false);
 }
 
 int znSaveFMRAndSTC(const char* fileName, const char* prefix)
 {
-    return saveProjectAndData(currentOfType(DocumentKind::FMR), fileName, prefix, false);
+    return saveProjectAndData(currentPluginDoc(DocumentKind::FMR), fileName, prefix, false);
 }
 
 int znGetScannerPositionHeaderOfCurrentFMR(PluginScannerPositionHeader* header)
 {
-    CerebrixZnDoc* doc = currentOfType(DocumentKind::FMR);
+    CerebrixZnDoc* doc = currentPluginDoc(DocumentKind::FMR);
     if (!doc || !header)
         return 0;
     positionRecordFromBlock(doc->FunctionalPosition, *header);
@@ -237,7 +230,7 @@ int znGetScannerPositionHeaderOfCurrentFMR(PluginScannerPositionHeader* header)
 
 int znSetScannerPositionHeaderOfCurrentFMR(PluginScannerPositionHeader* header)
 {
-    CerebrixZnDoc* doc = currentOfType(DocumentKind::FMR);
+    CerebrixZnDoc* doc = currentPluginDoc(DocumentKind::FMR);
     if (!doc || !header)
         return 0;
     positionBlockFromRecord(*header, doc->FunctionalPosition);
@@ -246,7 +239,7 @@ int znSetScannerPositionHeaderOfCurrentFMR(PluginScannerPositionHeader* header)
 
 int znGetHeaderOfCurrentDMR(PluginDmrHeader* header)
 {
-    CerebrixZnDoc* doc = currentOfType(DocumentKind::DMR);
+    CerebrixZnDoc* doc = currentPluginDoc(DocumentKind::DMR);
     if (!doc || !header)
         return 0;
     fillCommon(*doc, *header);
@@ -263,7 +256,7 @@ int znGetHeaderOfCurrentDMR(PluginDmrHeader* header)
 
 int znSetHeaderOfCurrentDMR(PluginDmrHeader* header)
 {
-    CerebrixZnDoc* doc = currentOfType(DocumentKind::DMR);
+    CerebrixZnDoc* doc = currentPluginDoc(DocumentKind::DMR);
     if (!doc || !header || !takeHeader(*doc, *header))
         return 0;
     // The table addresses are never taken from a plug-in.
@@ -277,12 +270,12 @@ int znSetHeaderOfCurrentDMR(PluginDmrHeader* header)
 
 int16_t* znGetDWIDataOfCurrentDMR(void)
 {
-    return dataOf(currentOfType(DocumentKind::DMR));
+    return dataOf(currentPluginDoc(DocumentKind::DMR));
 }
 
 int znConvertDWIFormatOfCurrentDMR(int format, int inMemoryOnly)
 {
-    CerebrixZnDoc* doc = currentOfType(DocumentKind::DMR);
+    CerebrixZnDoc* doc = currentPluginDoc(DocumentKind::DMR);
     if (!doc || !dataOf(doc))
         return 0;
     const bool ok = inMemoryOnly ? doc->convertSTCDWIToStorageFormatInMemOnly(format)
@@ -293,12 +286,12 @@ int znConvertDWIFormatOfCurrentDMR(int format, int inMemoryOnly)
 
 int znSaveDMR(const char* fileName)
 {
-    return saveProject(currentOfType(DocumentKind::DMR), fileName, true);
+    return saveProject(currentPluginDoc(DocumentKind::DMR), fileName, true);
 }
 
 int znSaveDMRAndDWI(const char* fileName, const char* prefix)
 {
-    return saveProjectAndData(currentOfType(DocumentKind::DMR), fileName, prefix, true);
+    return saveProjectAndData(currentPluginDoc(DocumentKind::DMR), fileName, prefix, true);
 }
 
 } // extern "C"

@@ -133,23 +133,6 @@ void forget(CerebrixZnDoc* doc)
     }
 }
 
-CerebrixZnDoc* currentDoc()
-{
-    PluginHostContext* context = pluginHostContext();
-    return context ? context->currentDocument() : nullptr;
-}
-
-CerebrixZnDoc* currentVMR()
-{
-    CerebrixZnDoc* doc = currentDoc();
-    return doc && isDocumentKind(doc->TypeExtension, DocumentKind::VMR) ? doc : nullptr;
-}
-
-QString pathOf(const char* fileName)
-{
-    return QString::fromLocal8Bit(fileName ? fileName : "");
-}
-
 // Adds or removes `index` in a shown-maps list of `count` entries whose
 // first `shown` are in use; the list never grows past the map count.
 void updateShownList(std::vector<int>& list, int& shown, int index, int showMap, int nrOfMaps)
@@ -173,33 +156,106 @@ bool isShown(const std::vector<int>& list, int shown, int index)
     return std::find(list.begin(), list.begin() + shown, index) != list.begin() + shown;
 }
 
-template <typename Record>
-void commonFieldsToRecord(Record& r, int type, float tMin, float tMax, int includeGreater, int clusterSize,
-                          bool clusterCheck, int df1, int df2, int showPosNeg, int fdrVoxels, int lags, int lagMin,
-                          int lagMax, int ccOverlay, MapColor c1, MapColor c2, MapColor c3, MapColor c4,
-                          bool useMapColors, float opacity)
+// The fields a plug-in's map record shares with a map of either store.
+struct MapFields {
+    int& type;
+    float& threshMin;
+    float& threshMax;
+    int& includeGreater;
+    int& clusterSize;
+    bool& clusterCheck;
+    int& df1;
+    int& df2;
+    int& showPosNeg;
+    int& fdrVoxels;
+    int& lags;
+    int& lagMin;
+    int& lagMax;
+    int& ccOverlay;
+    MapColor& posMin;
+    MapColor& posMax;
+    MapColor& negMin;
+    MapColor& negMax;
+    bool& useMapColors;
+    float& opacity;
+    QString& lutFileName;
+};
+
+MapFields fieldsOf(VolumeMapNR& m)
 {
-    r.MapType = type;
-    r.ThreshMin = tMin;
-    r.ThreshMax = tMax;
-    r.IncludeValuesGreaterThreshMax = includeGreater;
-    r.ClusterSize = clusterSize;
-    r.EnableClusterCheck = clusterCheck ? 1 : 0;
-    r.DF1 = df1;
-    r.DF2 = df2;
-    r.ShowPosNegValues = showPosNeg;
-    r.NrOfVoxelsForFDR = fdrVoxels;
-    const bool lagged = type == kMapTypeCrossCorrelation;
-    r.NrOfLags = lagged ? lags : 0;
-    r.MinLag = lagged ? lagMin : 0;
-    r.MaxLag = lagged ? lagMax : 0;
-    r.ShowSignificance = lagged ? ccOverlay : 1;
-    r.ColorPosMin = packMapColor(c1);
-    r.ColorPosMax = packMapColor(c2);
-    r.ColorNegMin = packMapColor(c3);
-    r.ColorNegMax = packMapColor(c4);
-    r.UseColorOfMap = useMapColors ? 1 : 0;
-    r.TransparentColorFactor = opacity;
+    return {m.cmpMapType,     m.cmpThreshMin,      m.cmpThreshMax,    m.cmpIncludeValuesGreaterMax,
+            m.cmpClusterSize, m.cmpClusterCheck,   m.cmpDF1,          m.cmpDF2,
+            m.cmpShowPosNeg,  m.cmpFDRNrOfPValues, m.cmpNrOfLags,     m.cmpLagMin,
+            m.cmpLagMax,      m.cmpCCOverlay,      m.cmpColorPosMin,  m.cmpColorPosMax,
+            m.cmpColorNegMin, m.cmpColorNegMax,    m.cmpUseMapColors, m.cmpOpacity,
+            m.cmpLUTFileName};
+}
+
+MapFields fieldsOf(VolumeMapAR& m)
+{
+    return {m.vmpMapType,     m.vmpThreshMin,      m.vmpThreshMax,    m.vmpIncludeValuesGreaterMax,
+            m.vmpClusterSize, m.vmpClusterCheck,   m.vmpDF1,          m.vmpDF2,
+            m.vmpShowPosNeg,  m.vmpFDRNrOfPValues, m.vmpNrOfLags,     m.vmpLagMin,
+            m.vmpLagMax,      m.vmpCCOverlay,      m.vmpColorPosMin,  m.vmpColorPosMax,
+            m.vmpColorNegMin, m.vmpColorNegMax,    m.vmpUseMapColors, m.vmpOpacity,
+            m.vmpLUTFileName};
+}
+
+// The lag fields go out only for a cross-correlation map.
+template <typename Record>
+void fieldsToRecord(const MapFields& f, Record& r)
+{
+    r.MapType = f.type;
+    r.ThreshMin = f.threshMin;
+    r.ThreshMax = f.threshMax;
+    r.IncludeValuesGreaterThreshMax = f.includeGreater;
+    r.ClusterSize = f.clusterSize;
+    r.EnableClusterCheck = f.clusterCheck ? 1 : 0;
+    r.DF1 = f.df1;
+    r.DF2 = f.df2;
+    r.ShowPosNegValues = f.showPosNeg;
+    r.NrOfVoxelsForFDR = f.fdrVoxels;
+    const bool lagged = f.type == kMapTypeCrossCorrelation;
+    r.NrOfLags = lagged ? f.lags : 0;
+    r.MinLag = lagged ? f.lagMin : 0;
+    r.MaxLag = lagged ? f.lagMax : 0;
+    r.ShowSignificance = lagged ? f.ccOverlay : 1;
+    r.ColorPosMin = packMapColor(f.posMin);
+    r.ColorPosMax = packMapColor(f.posMax);
+    r.ColorNegMin = packMapColor(f.negMin);
+    r.ColorNegMax = packMapColor(f.negMax);
+    r.UseColorOfMap = f.useMapColors ? 1 : 0;
+    r.TransparentColorFactor = f.opacity;
+}
+
+// The lag fields are taken only for a cross-correlation map; the map's own
+// colour table gives way to the default one.
+template <typename Record>
+void fieldsFromRecord(const Record& r, const MapFields& f)
+{
+    f.type = r.MapType;
+    f.threshMin = r.ThreshMin;
+    f.threshMax = r.ThreshMax;
+    f.includeGreater = r.IncludeValuesGreaterThreshMax;
+    f.clusterSize = r.ClusterSize;
+    f.clusterCheck = r.EnableClusterCheck != 0;
+    f.df1 = r.DF1;
+    f.df2 = r.DF2;
+    f.showPosNeg = r.ShowPosNegValues;
+    f.fdrVoxels = r.NrOfVoxelsForFDR;
+    if (r.MapType == kMapTypeCrossCorrelation) {
+        f.lags = r.NrOfLags;
+        f.lagMin = r.MinLag;
+        f.lagMax = r.MaxLag;
+        f.ccOverlay = r.ShowSignificance;
+    }
+    f.posMin = unpackMapColor(r.ColorPosMin);
+    f.posMax = unpackMapColor(r.ColorPosMax);
+    f.negMin = unpackMapColor(r.ColorNegMin);
+    f.negMax = unpackMapColor(r.ColorNegMax);
+    f.useMapColors = r.UseColorOfMap != 0;
+    f.opacity = r.TransparentColorFactor;
+    f.lutFileName = QStringLiteral("<default>");
 }
 
 void boxOfDefault(const CerebrixZnDoc& doc, int& xs, int& xe, int& ys, int& ye, int& zs, int& ze)
@@ -236,7 +292,7 @@ extern "C" {
 
 float** znGetNRVMPsOfCurrentVMR(PluginVolumeMapSet* set)
 {
-    CerebrixZnDoc* doc = currentDoc();
+    CerebrixZnDoc* doc = currentPluginDoc();
     if (set)
         set->NrOfMaps = 0;
     if (!doc || doc->cmpNrOfMaps < 1 || !set)
@@ -265,16 +321,13 @@ float** znGetNRVMPsOfCurrentVMR(PluginVolumeMapSet* set)
 
 float* znGetNRVMPOfCurrentVMR(int index, PluginNrVolumeMap* map)
 {
-    CerebrixZnDoc* doc = currentDoc();
+    CerebrixZnDoc* doc = currentPluginDoc();
     if (!doc || !map || index < 0 || index >= doc->cmpNrOfMaps || size_t(index) >= doc->CMPs.size())
         return nullptr;
     MapBuffers& b = refreshedBuffers(doc);
     VolumeMapNR& m = doc->CMPs[size_t(index)];
     map->Name = b.nrNames[size_t(index)].data();
-    commonFieldsToRecord(*map, m.cmpMapType, m.cmpThreshMin, m.cmpThreshMax, m.cmpIncludeValuesGreaterMax,
-                         m.cmpClusterSize, m.cmpClusterCheck, m.cmpDF1, m.cmpDF2, m.cmpShowPosNeg, m.cmpFDRNrOfPValues,
-                         m.cmpNrOfLags, m.cmpLagMin, m.cmpLagMax, m.cmpCCOverlay, m.cmpColorPosMin, m.cmpColorPosMax,
-                         m.cmpColorNegMin, m.cmpColorNegMax, m.cmpUseMapColors, m.cmpOpacity);
+    fieldsToRecord(fieldsOf(m), *map);
     map->TimeCourse = doc->cmpNrOfTimePoints > 0 && !m.cmpTimeCourses.empty() ? m.cmpTimeCourses.data() : nullptr;
     map->ComponentParams =
         doc->cmpNrOfComponentParams > 0 && !m.cmpComponentParams.empty() ? m.cmpComponentParams.data() : nullptr;
@@ -284,34 +337,13 @@ float* znGetNRVMPOfCurrentVMR(int index, PluginNrVolumeMap* map)
 
 int znSetNRVMPParametersOfCurrentVMR(int index, const PluginNrVolumeMap* map)
 {
-    CerebrixZnDoc* doc = currentDoc();
+    CerebrixZnDoc* doc = currentPluginDoc();
     if (!doc || !map || index < 0 || index >= doc->cmpNrOfMaps || size_t(index) >= doc->CMPs.size())
         return 0;
     takeBack(doc);
     VolumeMapNR& m = doc->CMPs[size_t(index)];
-    m.cmpMapType = map->MapType;
-    m.cmpThreshMin = map->ThreshMin;
-    m.cmpThreshMax = map->ThreshMax;
-    m.cmpIncludeValuesGreaterMax = map->IncludeValuesGreaterThreshMax;
-    m.cmpClusterSize = map->ClusterSize;
-    m.cmpClusterCheck = map->EnableClusterCheck != 0;
-    m.cmpDF1 = map->DF1;
-    m.cmpDF2 = map->DF2;
-    m.cmpShowPosNeg = map->ShowPosNegValues;
+    fieldsFromRecord(*map, fieldsOf(m));
     m.cmpFDRNrOfPValues = std::clamp(map->NrOfVoxelsForFDR, 0, 255); // one byte in the document
-    if (map->MapType == kMapTypeCrossCorrelation) {
-        m.cmpNrOfLags = map->NrOfLags;
-        m.cmpLagMin = map->MinLag;
-        m.cmpLagMax = map->MaxLag;
-        m.cmpCCOverlay = map->ShowSignificance;
-    }
-    m.cmpColorPosMin = unpackMapColor(map->ColorPosMin);
-    m.cmpColorPosMax = unpackMapColor(map->ColorPosMax);
-    m.cmpColorNegMin = unpackMapColor(map->ColorNegMin);
-    m.cmpColorNegMax = unpackMapColor(map->ColorNegMax);
-    m.cmpUseMapColors = map->UseColorOfMap != 0;
-    m.cmpOpacity = map->TransparentColorFactor;
-    m.cmpLUTFileName = QStringLiteral("<default>");
     updateShownList(doc->cmpShownMaps, doc->cmpNrOfShownMaps, index, map->ShowMap, doc->cmpNrOfMaps);
     return 1;
 }
@@ -319,7 +351,7 @@ int znSetNRVMPParametersOfCurrentVMR(int index, const PluginNrVolumeMap* map)
 int znCreateNRVMPsForCurrentVMR(int nrOfMaps, int nrOfTimePoints, int nrOfComponentParams,
                                 const PluginVolumeMapSet* set)
 {
-    CerebrixZnDoc* doc = currentDoc();
+    CerebrixZnDoc* doc = currentPluginDoc();
     if (!doc)
         return 0;
     takeBack(doc);
@@ -350,7 +382,7 @@ int znCreateNRVMPsForCurrentVMR(int nrOfMaps, int nrOfTimePoints, int nrOfCompon
 
 void znDeleteNRVMPsOfCurrentVMR(void)
 {
-    if (CerebrixZnDoc* doc = currentDoc()) {
+    if (CerebrixZnDoc* doc = currentPluginDoc()) {
         forget(doc);
         doc->freeCMPsMemory();
     }
@@ -358,7 +390,7 @@ void znDeleteNRVMPsOfCurrentVMR(void)
 
 int znSetNRVMPsParamsDisplayRange(const PluginVolumeMapSet* set)
 {
-    CerebrixZnDoc* doc = currentDoc();
+    CerebrixZnDoc* doc = currentPluginDoc();
     if (!doc || !set || doc->cmpNrOfMaps < 1)
         return 0;
     int v[4];
@@ -376,26 +408,26 @@ int znSetNRVMPsParamsDisplayRange(const PluginVolumeMapSet* set)
 
 int znLoadNRVMPsToCurrentVMR(const char* fileName)
 {
-    CerebrixZnDoc* doc = currentDoc();
+    CerebrixZnDoc* doc = currentPluginDoc();
     if (!doc)
         return 0;
     takeBack(doc);
-    const int result = doc->loadCMPs(pathOf(fileName), false);
+    const int result = doc->loadCMPs(pluginText(fileName), false);
     forget(doc);
     return result;
 }
 
 void znSaveNRVMPsOfCurrentVMR(const char* fileName)
 {
-    if (CerebrixZnDoc* doc = currentDoc()) {
+    if (CerebrixZnDoc* doc = currentPluginDoc()) {
         takeBack(doc);
-        doc->saveCMPs(pathOf(fileName));
+        doc->saveCMPs(pluginText(fileName));
     }
 }
 
 float** znGetARVMPsOfCurrentVMR(PluginArVolumeMapSet* set)
 {
-    CerebrixZnDoc* doc = currentVMR();
+    CerebrixZnDoc* doc = currentPluginDoc(DocumentKind::VMR);
     if (set)
         set->NrOfMaps = 0;
     if (!doc || !set || doc->vmpNrOfMaps < 1)
@@ -415,57 +447,32 @@ float** znGetARVMPsOfCurrentVMR(PluginArVolumeMapSet* set)
 
 float* znGetARVMPOfCurrentVMR(int index, PluginVolumeMap* map)
 {
-    CerebrixZnDoc* doc = currentVMR();
+    CerebrixZnDoc* doc = currentPluginDoc(DocumentKind::VMR);
     if (!doc || !map || index < 0 || index >= doc->vmpNrOfMaps || size_t(index) >= doc->VMPs.size())
         return nullptr;
     MapBuffers& b = refreshedBuffers(doc);
     VolumeMapAR& m = doc->VMPs[size_t(index)];
     map->Name = b.arNames[size_t(index)].data();
-    commonFieldsToRecord(*map, m.vmpMapType, m.vmpThreshMin, m.vmpThreshMax, m.vmpIncludeValuesGreaterMax,
-                         m.vmpClusterSize, m.vmpClusterCheck, m.vmpDF1, m.vmpDF2, m.vmpShowPosNeg, m.vmpFDRNrOfPValues,
-                         m.vmpNrOfLags, m.vmpLagMin, m.vmpLagMax, m.vmpCCOverlay, m.vmpColorPosMin, m.vmpColorPosMax,
-                         m.vmpColorNegMin, m.vmpColorNegMax, m.vmpUseMapColors, m.vmpOpacity);
+    fieldsToRecord(fieldsOf(m), *map);
     map->ShowMap = isShown(doc->vmpShownMaps, doc->vmpNrOfShownMaps, index) ? 1 : 0;
     return m.vmpData.data();
 }
 
 int znSetARVMPParametersOfCurrentVMR(int index, const PluginVolumeMap* map)
 {
-    CerebrixZnDoc* doc = currentVMR();
+    CerebrixZnDoc* doc = currentPluginDoc(DocumentKind::VMR);
     if (!doc || !map || index < 0 || index >= doc->vmpNrOfMaps || size_t(index) >= doc->VMPs.size())
         return 0;
     takeBack(doc);
     VolumeMapAR& m = doc->VMPs[size_t(index)];
-    m.vmpMapType = map->MapType;
-    m.vmpThreshMin = map->ThreshMin;
-    m.vmpThreshMax = map->ThreshMax;
-    m.vmpIncludeValuesGreaterMax = map->IncludeValuesGreaterThreshMax;
-    m.vmpClusterSize = map->ClusterSize;
-    m.vmpClusterCheck = map->EnableClusterCheck != 0;
-    m.vmpDF1 = map->DF1;
-    m.vmpDF2 = map->DF2;
-    m.vmpShowPosNeg = map->ShowPosNegValues;
-    m.vmpFDRNrOfPValues = map->NrOfVoxelsForFDR;
-    if (map->MapType == kMapTypeCrossCorrelation) {
-        m.vmpNrOfLags = map->NrOfLags;
-        m.vmpLagMin = map->MinLag;
-        m.vmpLagMax = map->MaxLag;
-        m.vmpCCOverlay = map->ShowSignificance;
-    }
-    m.vmpColorPosMin = unpackMapColor(map->ColorPosMin);
-    m.vmpColorPosMax = unpackMapColor(map->ColorPosMax);
-    m.vmpColorNegMin = unpackMapColor(map->ColorNegMin);
-    m.vmpColorNegMax = unpackMapColor(map->ColorNegMax);
-    m.vmpUseMapColors = map->UseColorOfMap != 0;
-    m.vmpOpacity = map->TransparentColorFactor;
-    m.vmpLUTFileName = QStringLiteral("<default>");
+    fieldsFromRecord(*map, fieldsOf(m));
     updateShownList(doc->vmpShownMaps, doc->vmpNrOfShownMaps, index, map->ShowMap, doc->vmpNrOfMaps);
     return 1;
 }
 
 int znCreateARVMPsForCurrentVMR(int nrOfMaps, const PluginArVolumeMapSet* set)
 {
-    CerebrixZnDoc* doc = currentDoc();
+    CerebrixZnDoc* doc = currentPluginDoc();
     if (!doc)
         return 0;
     takeBack(doc);
@@ -499,7 +506,7 @@ int znCreateARVMPsForCurrentVMR(int nrOfMaps, const PluginArVolumeMapSet* set)
 
 void znDeleteARVMPsOfCurrentVMR(void)
 {
-    if (CerebrixZnDoc* doc = currentDoc()) {
+    if (CerebrixZnDoc* doc = currentPluginDoc()) {
         forget(doc);
         doc->freeVMPMemory();
     }
@@ -507,20 +514,20 @@ void znDeleteARVMPsOfCurrentVMR(void)
 
 int znLoadARVMPsToCurrentVMR(const char* fileName)
 {
-    CerebrixZnDoc* doc = currentVMR();
+    CerebrixZnDoc* doc = currentPluginDoc(DocumentKind::VMR);
     if (!doc)
         return 0;
     takeBack(doc);
-    const int result = doc->loadVMPs(pathOf(fileName));
+    const int result = doc->loadVMPs(pluginText(fileName));
     forget(doc);
     return result == 1 ? 1 : 0;
 }
 
 void znSaveARVMPsOfCurrentVMR(const char* fileName)
 {
-    if (CerebrixZnDoc* doc = currentVMR()) {
+    if (CerebrixZnDoc* doc = currentPluginDoc(DocumentKind::VMR)) {
         takeBack(doc);
-        doc->saveVMPs(pathOf(fileName));
+        doc->saveVMPs(pluginText(fileName));
     }
 }
 

@@ -38,11 +38,6 @@ SurfaceMesh* currentMesh()
     return &scene.meshes[size_t(scene.currentMesh)];
 }
 
-QString textOf(const char* text)
-{
-    return QString::fromLocal8Bit(text ? text : "");
-}
-
 // Name buffers of the surface maps handed out last: taken back into the maps
 // before the next call on them and when the run ends.
 struct SurfaceMapNames {
@@ -190,7 +185,7 @@ int znSetCurrentSRF(int index)
 void znSaveCurrentSRF(const char* fileName)
 {
     if (currentMesh())
-        access()->scene().saveMesh(textOf(fileName), true);
+        access()->scene().saveMesh(pluginText(fileName), true);
 }
 
 int znGetSMPsOfCurrentSRF(PluginSurfaceMapSet* record)
@@ -301,7 +296,7 @@ int znLoadSMPsToCurrentSRF(const char* fileName)
     if (!currentMesh())
         return 0;
     forgetSurfaceMapNames();
-    return SurfaceMapService::of(access()->scene()).loadSMPs(textOf(fileName)) ? 1 : 0;
+    return SurfaceMapService::of(access()->scene()).loadSMPs(pluginText(fileName)) ? 1 : 0;
 }
 
 void znSaveSMPsOfCurrentSRF(const char* fileName)
@@ -310,7 +305,7 @@ void znSaveSMPsOfCurrentSRF(const char* fileName)
     if (!mesh || nrOfSurfaceMaps(*mesh) < 1)
         return;
     takeSurfaceMapNamesBack();
-    SurfaceMapService::of(access()->scene()).saveSMPs(textOf(fileName));
+    SurfaceMapService::of(access()->scene()).saveSMPs(pluginText(fileName));
 }
 
 void znOverlaySMPsOnSRF(void)
@@ -348,21 +343,21 @@ void znSaveMTCOfCurrentSRF(const char* fileName)
 {
     SurfaceMesh* mesh = currentMesh();
     if (PluginMeshTimeCourses* mtc = mesh ? access()->timeCourses() : nullptr)
-        mtc->save(*mesh, textOf(fileName));
+        mtc->save(*mesh, pluginText(fileName));
 }
 
 int znLinkMTCToCurrentSRF(const char* fileName, int loadData)
 {
     SurfaceMesh* mesh = currentMesh();
     PluginMeshTimeCourses* mtc = mesh ? access()->timeCourses() : nullptr;
-    return mtc && mtc->link(*mesh, textOf(fileName), loadData != 0) ? 1 : 0;
+    return mtc && mtc->link(*mesh, pluginText(fileName), loadData != 0) ? 1 : 0;
 }
 
 int znAddMultiMTCRefToCurrentSRF(const char* fileName)
 {
     SurfaceMesh* mesh = currentMesh();
     PluginMeshTimeCourses* mtc = mesh ? access()->timeCourses() : nullptr;
-    return mtc && mtc->addReference(*mesh, textOf(fileName)) ? 1 : 0;
+    return mtc && mtc->addReference(*mesh, pluginText(fileName)) ? 1 : 0;
 }
 
 int znClearMultiMTCRefsOfCurrentSRF(void)
@@ -417,7 +412,7 @@ int znCreateSSMForCurrentSRF(void)
 int znLoadSSMToCurrentSRF(const char* fileName)
 {
     SurfaceMesh* mesh = currentMesh();
-    return mesh && readSphereToSphereMappingForSingleStudy(textOf(fileName), *mesh) ? 1 : 0;
+    return mesh && readSphereToSphereMappingForSingleStudy(pluginText(fileName), *mesh) ? 1 : 0;
 }
 
 void znSaveSSMOfCurrentSRF(const char* fileName)
@@ -428,7 +423,7 @@ void znSaveSSMOfCurrentSRF(const char* fileName)
         return;
     QString why;
     const int n = std::min(mesh->nrOfVertices, int(mapping->entries.size()));
-    if (!saveSphereToSphereMapping(textOf(fileName), mapping->entries.data(), n, n, why))
+    if (!saveSphereToSphereMapping(pluginText(fileName), mapping->entries.data(), n, n, why))
         showWarningMessageBox(why);
 }
 

@@ -13,22 +13,11 @@
 
 namespace {
 
-CerebrixZnDoc* currentDoc()
-{
-    PluginHostContext* context = pluginHostContext();
-    return context ? context->currentDocument() : nullptr;
-}
-
 // The current document when it has a time course for a design matrix.
 CerebrixZnDoc* docWithTimeCourse()
 {
-    CerebrixZnDoc* doc = currentDoc();
+    CerebrixZnDoc* doc = currentPluginDoc();
     return doc && doc->getNrOfVolumes() >= 1 ? doc : nullptr;
-}
-
-QString textOf(const char* text)
-{
-    return QString::fromLocal8Bit(text ? text : "");
 }
 
 QString fixedText(const char* buffer, size_t size)
@@ -85,7 +74,7 @@ extern "C" {
 
 int znGetProtocol(PluginProtocolInfo* info)
 {
-    CerebrixZnDoc* doc = currentDoc();
+    CerebrixZnDoc* doc = currentPluginDoc();
     if (!doc || !info)
         return 0;
     info->NrOfConditions = doc->nrOfConditions;
@@ -107,7 +96,7 @@ int znGetProtocol(PluginProtocolInfo* info)
 
 int znSetProtocol(const PluginProtocolInfo* info)
 {
-    CerebrixZnDoc* doc = currentDoc();
+    CerebrixZnDoc* doc = currentPluginDoc();
     if (!doc || !info)
         return 0;
     doc->protocolFileName = withCurrentFolder(fixedText(info->FileName, sizeof info->FileName));
@@ -126,7 +115,7 @@ int znGetProtocolCondition(int index, PluginProtocolCondition* condition)
 {
     if (condition)
         condition->NrOfIntervals = 0;
-    CerebrixZnDoc* doc = currentDoc();
+    CerebrixZnDoc* doc = currentPluginDoc();
     if (!doc || !condition || index < 0 || index >= doc->nrOfConditions || size_t(index) >= doc->conditions.size())
         return 0;
     ProtocolCondition& c = doc->conditions[size_t(index)];
@@ -140,7 +129,7 @@ int znGetProtocolCondition(int index, PluginProtocolCondition* condition)
 
 int znAddProtocolCondition(const PluginProtocolCondition* condition)
 {
-    CerebrixZnDoc* doc = currentDoc();
+    CerebrixZnDoc* doc = currentPluginDoc();
     if (!doc || !condition)
         return 0;
     ProtocolCondition c;
@@ -155,7 +144,7 @@ int znAddProtocolCondition(const PluginProtocolCondition* condition)
 
 int znAddProtocolConditionInterval(int index, int from, int to)
 {
-    CerebrixZnDoc* doc = currentDoc();
+    CerebrixZnDoc* doc = currentPluginDoc();
     if (!doc || index < 0 || index >= doc->nrOfConditions)
         return 0;
     doc->addIntervalAndAllocMem(index, from, to);
@@ -164,25 +153,25 @@ int znAddProtocolConditionInterval(int index, int from, int to)
 
 void znClearProtocol(void)
 {
-    if (CerebrixZnDoc* doc = currentDoc())
+    if (CerebrixZnDoc* doc = currentPluginDoc())
         doc->deleteProtocol(true);
 }
 
 int znLoadProtocol(const char* fileName)
 {
-    CerebrixZnDoc* doc = currentDoc();
+    CerebrixZnDoc* doc = currentPluginDoc();
     if (!doc)
         return 0;
-    doc->protocolFileName = withCurrentFolder(textOf(fileName));
+    doc->protocolFileName = withCurrentFolder(pluginText(fileName));
     return doc->loadStimulationProtocol(true) ? 1 : 0;
 }
 
 int znSaveProtocol(const char* fileName)
 {
-    CerebrixZnDoc* doc = currentDoc();
+    CerebrixZnDoc* doc = currentPluginDoc();
     if (!doc)
         return 0;
-    doc->protocolFileName = withCurrentFolder(textOf(fileName));
+    doc->protocolFileName = withCurrentFolder(pluginText(fileName));
     return doc->saveStimulationProtocol() ? 1 : 0;
 }
 
@@ -200,14 +189,14 @@ int znAddPredictor(const char* name)
     CerebrixZnDoc* doc = docWithTimeCourse();
     if (!doc)
         return 0;
-    doc->addPredictor(textOf(name));
+    doc->addPredictor(pluginText(name));
     return 1;
 }
 
 int znSetPredictorValuesFromCondition(const char* predictorName, int conditionIndex, float value)
 {
     CerebrixZnDoc* doc = docWithTimeCourse();
-    const QString name = textOf(predictorName);
+    const QString name = pluginText(predictorName);
     if (!doc || doc->getPredictorNameIndex(name) < 0 || conditionIndex < 0 || conditionIndex >= doc->nrOfConditions)
         return 0;
     doc->setPredictorValuesFromConditionIndex(name, conditionIndex, value);
@@ -217,10 +206,10 @@ int znSetPredictorValuesFromCondition(const char* predictorName, int conditionIn
 int znSetPredictorValuesFromConditionName(const char* predictorName, const char* conditionName, float value)
 {
     CerebrixZnDoc* doc = docWithTimeCourse();
-    const QString name = textOf(predictorName);
+    const QString name = pluginText(predictorName);
     if (!doc || doc->getPredictorNameIndex(name) < 0)
         return 0;
-    const QString condition = textOf(conditionName);
+    const QString condition = pluginText(conditionName);
     const auto& cs = doc->conditions;
     if (std::none_of(cs.begin(), cs.end(), [&](const ProtocolCondition& c) { return c.name == condition; }))
         return 0;
@@ -236,7 +225,7 @@ int znApplyTwoGammaHRFToPredictor(int index)
 int znApplyTwoGammaHRFToPredictorWithName(const char* name)
 {
     CerebrixZnDoc* doc = docWithTimeCourse();
-    return doc ? applyHRF(doc, doc->getPredictorNameIndex(textOf(name)), false) : 0;
+    return doc ? applyHRF(doc, doc->getPredictorNameIndex(pluginText(name)), false) : 0;
 }
 
 int znApplyBoyntonHRFToPredictor(int index)
@@ -247,7 +236,7 @@ int znApplyBoyntonHRFToPredictor(int index)
 int znApplyBoyntonHRFToPredictorWithName(const char* name)
 {
     CerebrixZnDoc* doc = docWithTimeCourse();
-    return doc ? applyHRF(doc, doc->getPredictorNameIndex(textOf(name)), true) : 0;
+    return doc ? applyHRF(doc, doc->getPredictorNameIndex(pluginText(name)), true) : 0;
 }
 
 float* znGetPredictor(int index)
@@ -258,7 +247,7 @@ float* znGetPredictor(int index)
 float* znGetPredictorByName(const char* name)
 {
     CerebrixZnDoc* doc = docWithTimeCourse();
-    return doc ? predictorValues(doc, doc->getPredictorNameIndex(textOf(name))) : nullptr;
+    return doc ? predictorValues(doc, doc->getPredictorNameIndex(pluginText(name))) : nullptr;
 }
 
 int znLoadSingleStudyGLMDesignMatrix(const char* fileName)
@@ -267,7 +256,7 @@ int znLoadSingleStudyGLMDesignMatrix(const char* fileName)
     if (!doc)
         return 0;
     setDesignNrOfTimePoints(*doc, doc->getNrOfVolumes());
-    return doc->readFileRTC(textOf(fileName), 1, nullptr, 0) ? 1 : 0;
+    return doc->readFileRTC(pluginText(fileName), 1, nullptr, 0) ? 1 : 0;
 }
 
 int znSaveSingleStudyGLMDesignMatrix(const char* fileName)
@@ -280,7 +269,7 @@ int znSaveSingleStudyGLMDesignMatrix(const char* fileName)
     if (doc->designPredictorValues.size() < size_t(std::max(doc->designNrOfPredictors, 0)) * size_t(rows))
         return 0;
     setDesignNrOfTimePoints(*doc, rows);
-    return doc->saveFileRTC(textOf(fileName), 1) ? 1 : 0;
+    return doc->saveFileRTC(pluginText(fileName), 1) ? 1 : 0;
 }
 
 int znGetVOIs(PluginVoiSetInfo* set)

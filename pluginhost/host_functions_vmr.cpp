@@ -13,18 +13,6 @@
 
 namespace {
 
-CerebrixZnDoc* currentDoc()
-{
-    PluginHostContext* context = pluginHostContext();
-    return context ? context->currentDocument() : nullptr;
-}
-
-CerebrixZnDoc* currentVMR()
-{
-    CerebrixZnDoc* doc = currentDoc();
-    return doc && isDocumentKind(doc->TypeExtension, DocumentKind::VMR) ? doc : nullptr;
-}
-
 void writeThree(int* a, int* b, int* c, int x, int y, int z)
 {
     if (a)
@@ -78,7 +66,7 @@ extern "C" {
 
 unsigned char* znGetCurrentVMR(int* dimX, int* dimY, int* dimZ)
 {
-    CerebrixZnDoc* doc = currentVMR();
+    CerebrixZnDoc* doc = currentPluginDoc(DocumentKind::VMR);
     if (!doc || doc->VMRData.empty()) {
         writeThree(dimX, dimY, dimZ, 0, 0, 0);
         return nullptr;
@@ -89,7 +77,7 @@ unsigned char* znGetCurrentVMR(int* dimX, int* dimY, int* dimZ)
 
 int znGetMainHeaderOfCurrentVMR(PluginVmrMainHeader* header)
 {
-    CerebrixZnDoc* doc = currentVMR();
+    CerebrixZnDoc* doc = currentPluginDoc(DocumentKind::VMR);
     if (!doc || !header)
         return 0;
     copyTextToPluginBuffer(doc->FileName.toLatin1(), header->FileName, 301, true);
@@ -114,7 +102,7 @@ int znGetMainHeaderOfCurrentVMR(PluginVmrMainHeader* header)
 
 int znSetMainHeaderOfCurrentVMR(PluginVmrMainHeader* header)
 {
-    CerebrixZnDoc* doc = currentVMR();
+    CerebrixZnDoc* doc = currentPluginDoc(DocumentKind::VMR);
     if (!doc || !header)
         return 0;
     // Sizes are kept only together with a matching voxel buffer (znReframeCurrentVMR changes both).
@@ -141,7 +129,7 @@ int znSetMainHeaderOfCurrentVMR(PluginVmrMainHeader* header)
 
 int znGetPastTransformationsHeaderOfCurrentVMR(PluginPastTransformationsHeader* header)
 {
-    CerebrixZnDoc* doc = currentVMR();
+    CerebrixZnDoc* doc = currentPluginDoc(DocumentKind::VMR);
     if (!doc || !header)
         return 0;
     // The record holds the first 10 transformations and 100 values of each.
@@ -168,7 +156,7 @@ int znGetPastTransformationsHeaderOfCurrentVMR(PluginPastTransformationsHeader* 
 
 int znSetPastTransformationsHeaderOfCurrentVMR(PluginPastTransformationsHeader* header)
 {
-    CerebrixZnDoc* doc = currentVMR();
+    CerebrixZnDoc* doc = currentPluginDoc(DocumentKind::VMR);
     if (!doc || !header)
         return 0;
     pastTransformationsFromRecord(*header, *doc);
@@ -177,7 +165,7 @@ int znSetPastTransformationsHeaderOfCurrentVMR(PluginPastTransformationsHeader* 
 
 int znGetScannerPositionHeaderOfCurrentVMR(PluginScannerPositionHeader* header)
 {
-    CerebrixZnDoc* doc = currentVMR();
+    CerebrixZnDoc* doc = currentPluginDoc(DocumentKind::VMR);
     if (!doc || !header)
         return 0;
     positionRecordFromBlock(doc->AnatomicalPosition, *header);
@@ -186,7 +174,7 @@ int znGetScannerPositionHeaderOfCurrentVMR(PluginScannerPositionHeader* header)
 
 int znSetScannerPositionHeaderOfCurrentVMR(PluginScannerPositionHeader* header)
 {
-    CerebrixZnDoc* doc = currentVMR();
+    CerebrixZnDoc* doc = currentPluginDoc(DocumentKind::VMR);
     if (!doc || !header)
         return 0;
     positionBlockFromRecord(*header, doc->AnatomicalPosition);
@@ -195,7 +183,7 @@ int znSetScannerPositionHeaderOfCurrentVMR(PluginScannerPositionHeader* header)
 
 int znReframeCurrentVMR(int newDimX, int newDimY, int newDimZ)
 {
-    CerebrixZnDoc* doc = currentVMR();
+    CerebrixZnDoc* doc = currentPluginDoc(DocumentKind::VMR);
     if (!doc || newDimX <= 0 || newDimY <= 0 || newDimZ <= 0 ||
         voxelCount(doc->ResolutionX, doc->ResolutionY, doc->DimZ) != doc->VMRData.size())
         return 0;
@@ -219,7 +207,7 @@ int znReframeCurrentVMR(int newDimX, int newDimY, int newDimZ)
 
 int znGetCrossPositionOfCurrentVMR(int* x, int* y, int* z)
 {
-    CerebrixZnDoc* doc = currentVMR();
+    CerebrixZnDoc* doc = currentPluginDoc(DocumentKind::VMR);
     if (!doc) {
         writeThree(x, y, z, 0, 0, 0);
         return 0;
@@ -230,7 +218,7 @@ int znGetCrossPositionOfCurrentVMR(int* x, int* y, int* z)
 
 int znLoadMaskToCurrentVMR(const char* fileName)
 {
-    CerebrixZnDoc* doc = currentDoc();
+    CerebrixZnDoc* doc = currentPluginDoc();
     if (!doc || !fileName)
         return 0;
     setGlmMaskFile(*doc, QString::fromLatin1(fileName));
@@ -239,7 +227,7 @@ int znLoadMaskToCurrentVMR(const char* fileName)
 
 unsigned char* znGetMaskOfCurrentVMR(void)
 {
-    CerebrixZnDoc* doc = currentDoc();
+    CerebrixZnDoc* doc = currentPluginDoc();
     return doc && !doc->vtcMask.empty() ? doc->vtcMask.data() : nullptr;
 }
 

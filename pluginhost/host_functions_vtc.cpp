@@ -17,17 +17,6 @@
 
 namespace {
 
-CerebrixZnDoc* currentDoc()
-{
-    PluginHostContext* context = pluginHostContext();
-    return context ? context->currentDocument() : nullptr;
-}
-
-QString pathOf(const char* fileName)
-{
-    return QString::fromLocal8Bit(fileName ? fileName : "");
-}
-
 QString inCurrentFolderWhenBare(const QString& name)
 {
     return QFileInfo(name).fileName() == name ? combinePathAndFileName(getCurrentDir(), name) : name;
@@ -115,15 +104,15 @@ extern "C" {
 
 int znLinkVTCToCurrentVMR(const char* fileName, int mode)
 {
-    CerebrixZnDoc* doc = currentDoc();
-    return doc && doc->linkVTCFile(pathOf(fileName), mode) ? 1 : 0;
+    CerebrixZnDoc* doc = currentPluginDoc();
+    return doc && doc->linkVTCFile(pluginText(fileName), mode) ? 1 : 0;
 }
 
 int16_t* znGetVTCOfCurrentVMR(PluginVtcInfo* vtc)
 {
     if (vtc)
         vtc->DataOffset = -1;
-    CerebrixZnDoc* doc = currentDoc();
+    CerebrixZnDoc* doc = currentPluginDoc();
     if (!doc || !vtc || doc->VTCNrOfVolumes < 1)
         return nullptr;
     vtc->DataOffset = doc->VTCHeaderSize;
@@ -151,7 +140,7 @@ int16_t* znGetVTCOfCurrentVMR(PluginVtcInfo* vtc)
 
 int znSetVTCParametersOfCurrentVMR(PluginVtcInfo* vtc)
 {
-    CerebrixZnDoc* doc = currentDoc();
+    CerebrixZnDoc* doc = currentPluginDoc();
     if (!doc || !vtc || doc->VTCNrOfVolumes < 1)
         return 0;
     const qint64 voxels = gridVoxels(vtc->XStart, vtc->XEnd, vtc->YStart, vtc->YEnd, vtc->ZStart, vtc->ZEnd,
@@ -227,7 +216,7 @@ int znSetVTCParametersOfCurrentVMR(PluginVtcInfo* vtc)
 
 int znCreateVTCForCurrentVMR(int nrOfVolumes, PluginVtcInfo* vtc)
 {
-    CerebrixZnDoc* doc = currentDoc();
+    CerebrixZnDoc* doc = currentPluginDoc();
     if (!doc || nrOfVolumes < 1)
         return 0;
     int xs = doc->talBoxYStart, xe = doc->talBoxYEnd, ys = doc->talBoxZStart, ye = doc->talBoxZEnd;
@@ -269,7 +258,7 @@ int znCreateVTCForCurrentVMR(int nrOfVolumes, PluginVtcInfo* vtc)
 
 void znSaveVTCOfCurrentVMR(const char* fileName)
 {
-    CerebrixZnDoc* doc = currentDoc();
+    CerebrixZnDoc* doc = currentPluginDoc();
     if (!doc)
         return;
     if (!dataInMemory(*doc)) {
@@ -277,14 +266,14 @@ void znSaveVTCOfCurrentVMR(const char* fileName)
                                           "before calling this function"));
         return;
     }
-    const QString path = inCurrentFolderWhenBare(pathOf(fileName));
+    const QString path = inCurrentFolderWhenBare(pluginText(fileName));
     doc->LinkedVTCFile = path;
     doc->saveVTCFile(path);
 }
 
 int znClearMultiVTCAnalysis(void)
 {
-    CerebrixZnDoc* doc = currentDoc();
+    CerebrixZnDoc* doc = currentPluginDoc();
     if (!doc)
         return 0;
     if (std::vector<VtcReference>* refs = referencesOf(doc))
@@ -294,10 +283,10 @@ int znClearMultiVTCAnalysis(void)
 
 int znAddVTCRefForMultiVTCAnalysis(const char* fileName)
 {
-    CerebrixZnDoc* doc = currentDoc();
+    CerebrixZnDoc* doc = currentPluginDoc();
     if (!doc)
         return 0;
-    const QString path = pathOf(fileName);
+    const QString path = pluginText(fileName);
     VtcReference ref;
     if (!doc->getHeaderSizeOfVTC(path, ref.headerSize, ref.nrOfVolumes, ref.resolution, ref.xStart, ref.xEnd,
                                  ref.yStart, ref.yEnd, ref.zStart, ref.zEnd) ||
@@ -318,7 +307,7 @@ int znAddVTCRefForMultiVTCAnalysis(const char* fileName)
 
 int znGetVoxelTimeCourseOfVTC(int vtcIndex, int voxelIndex, int16_t* values, int capacity)
 {
-    const std::vector<VtcReference>* refs = referencesOf(currentDoc());
+    const std::vector<VtcReference>* refs = referencesOf(currentPluginDoc());
     if (!refs || vtcIndex < 0 || vtcIndex >= int(refs->size()))
         return 0;
     return readVoxel((*refs)[size_t(vtcIndex)], voxelIndex, values, capacity) ? 1 : 0;
@@ -326,7 +315,7 @@ int znGetVoxelTimeCourseOfVTC(int vtcIndex, int voxelIndex, int16_t* values, int
 
 int znGetVoxelTimeCourseOfVTCs(int voxelIndex, int16_t* values, int capacity)
 {
-    const std::vector<VtcReference>* refs = referencesOf(currentDoc());
+    const std::vector<VtcReference>* refs = referencesOf(currentPluginDoc());
     return refs && readVoxelOfAll(*refs, [voxelIndex](const VtcReference&) { return qint64(voxelIndex); }, values,
                                   capacity)
                ? 1
@@ -335,7 +324,7 @@ int znGetVoxelTimeCourseOfVTCs(int voxelIndex, int16_t* values, int capacity)
 
 int znGetVoxelCoordsTimeCourseOfVTC(int vtcIndex, int x, int y, int z, int16_t* values, int capacity)
 {
-    const std::vector<VtcReference>* refs = referencesOf(currentDoc());
+    const std::vector<VtcReference>* refs = referencesOf(currentPluginDoc());
     if (!refs || vtcIndex < 0 || vtcIndex >= int(refs->size()))
         return 0;
     const VtcReference& ref = (*refs)[size_t(vtcIndex)];
@@ -344,7 +333,7 @@ int znGetVoxelCoordsTimeCourseOfVTC(int vtcIndex, int x, int y, int z, int16_t* 
 
 int znGetVoxelCoordsTimeCourseOfVTCs(int x, int y, int z, int16_t* values, int capacity)
 {
-    const std::vector<VtcReference>* refs = referencesOf(currentDoc());
+    const std::vector<VtcReference>* refs = referencesOf(currentPluginDoc());
     if (!refs || refs->empty())
         return 0;
     // The first file's grid gives the index for all.
@@ -354,7 +343,7 @@ int znGetVoxelCoordsTimeCourseOfVTCs(int x, int y, int z, int16_t* values, int c
 
 float* znGetGLMOfCurrentVMR(PluginGlmInfo* glm)
 {
-    CerebrixZnDoc* doc = currentDoc();
+    CerebrixZnDoc* doc = currentPluginDoc();
     if (!doc || !glm || doc->glmBetaMaps.empty())
         return nullptr;
     const bool multiStudy = doc->NrOfStudies > 1;

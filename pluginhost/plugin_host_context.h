@@ -52,3 +52,10 @@ public:
 // The installed context, or null. The caller keeps ownership.
 PluginHostContext* pluginHostContext();
 void setPluginHostContext(PluginHostContext* context);
+
+// The installed context's current document, or null.
+CerebrixZnDoc* currentPluginDoc();
+// The same, only when its type extension is `kind` (a DocumentKind).
+CerebrixZnDoc* currentPluginDoc(QLatin1String kind);
+// A text or file name a plug-in handed over, in the local 8-bit encoding; null reads as empty.
+QString pluginText(const char* text);

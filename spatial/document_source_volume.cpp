@@ -73,6 +73,35 @@ bool padTo256(const std::vector<unsigned char>& v, int dimZ, std::vector<unsigne
     return true;
 }
 
+// A named run, probed, and a grid to sample it onto; false (with the message
+// for a missing name) otherwise.
+bool probeNamedRun(CerebrixZnDoc& d, const QString& fmrFileName)
+{
+    if (fmrFileName.isEmpty()) {
+        showInfoMessageBox(QStringLiteral("ERROR: No FMR/AMR file specified!"));
+        return false;
+    }
+    return hasGrid(d) && probeRun(d, fmrFileName);
+}
+
+// The bytes `make` fills become the secondary volume `name`; the busy cursor
+// the caller showed ends either way.
+template <typename Make>
+bool makeSecondary(CerebrixZnDoc& d, const char* name, Make&& make)
+{
+    std::vector<unsigned char> bytes;
+    try {
+        make(bytes);
+    } catch (const std::bad_alloc&) {
+        hideBusyCursor();
+        showWarningMessageBox(QStringLiteral("ERROR: Insufficient memory!"));
+        return false;
+    }
+    setSecondary(d, bytes, name);
+    hideBusyCursor();
+    return true;
+}
+
 bool notifyVolumeTools(CerebrixZnDoc* d, SourceVolumeStep step)
 {
     return g_SpatialHooks.volumeToolsSourceVolume && g_SpatialHooks.volumeToolsSourceVolume(d, step);
@@ -82,11 +111,7 @@ bool notifyVolumeTools(CerebrixZnDoc* d, SourceVolumeStep step)
 
 bool CerebrixZnDoc::makeVMRfromSTCVol(const QString& fmrFileName, bool useCurrentMatrix)
 {
-    if (fmrFileName.isEmpty()) {
-        showInfoMessageBox(QStringLiteral("ERROR: No FMR/AMR file specified!"));
-        return false;
-    }
-    if (!hasGrid(*this) || !probeRun(*this, fmrFileName))
+    if (!probeNamedRun(*this, fmrFileName))
         return false;
     const FmrDmrProbe& p = headerProbe;
     if (!p.probeVoxelResolutionVerified) {
@@ -95,7 +120,6 @@ bool CerebrixZnDoc::makeVMRfromSTCVol(const QString& fmrFileName, bool useCurren
     }
     std::vector<std::int16_t> run;
     std::vector<float> samples;
-    std::vector<unsigned char> bytes;
     try {
         run.assign(size_t(p.probeResolutionX) * size_t(p.probeResolutionY) * size_t(p.probeNrOfSlices), 0);
         samples.reserve(size_t(ResolutionX) * size_t(ResolutionY) * size_t(DimZ));
@@ -111,26 +135,15 @@ bool CerebrixZnDoc::makeVMRfromSTCVol(const QString& fmrFileName, bool useCurren
                                            1.0f / p.probeInplaneResolutionY, fz);
     sampleSourceOnGrid(VolumeView<std::int16_t>{run.data(), p.probeResolutionX, p.probeResolutionY, p.probeNrOfSlices},
                        m, gridOf(*this), NrOfWorkerThreads, samples);
-    try {
+    return makeSecondary(*this, "FuncVol_from_FMR.vmr", [&](std::vector<unsigned char>& bytes) {
         functionalSourceBytes(samples, glmIntensityThreshold, g_BlackIntensityThreshold, StdDevScale,
                               invertSourceIntensities, bytes);
-    } catch (const std::bad_alloc&) {
-        hideBusyCursor();
-        showWarningMessageBox(QStringLiteral("ERROR: Insufficient memory!"));
-        return false;
-    }
-    setSecondary(*this, bytes, "FuncVol_from_FMR.vmr");
-    hideBusyCursor();
-    return true;
+    });
 }
 
 bool CerebrixZnDoc::makeVMRfromLinkedAMROfFMR(const QString& fmrFileName, bool useCurrentMatrix)
 {
-    if (fmrFileName.isEmpty()) {
-        showInfoMessageBox(QStringLiteral("ERROR: No FMR/AMR file specified!"));
-        return false;
-    }
-    if (!hasGrid(*this) || !probeRun(*this, fmrFileName))
+    if (!probeNamedRun(*this, fmrFileName))
         return false;
     const FmrDmrProbe& p = headerProbe;
     if (p.probeLoadAMRFile.isEmpty()) {
@@ -150,7 +163,7 @@ bool CerebrixZnDoc::makeVMRfromLinkedAMROfFMR(const QString& fmrFileName, bool u
     int width = 0, height = 0, slices = 0;
     if (!getAMRDims(amrPath, width, height, slices) || width < 1 || height < 1 || slices < 1)
         return false;
-    std::vector<unsigned char> amr, bytes;
+    std::vector<unsigned char> amr;
     std::vector<float> samples;
     try {
         amr.assign(size_t(width) * size_t(height) * size_t(slices), 0);
@@ -165,19 +178,12 @@ bool CerebrixZnDoc::makeVMRfromLinkedAMROfFMR(const QString& fmrFileName, bool u
     const float fy = float(height) / float(p.probeResolutionY) / p.probeInplaneResolutionY;
     const float fz = 1.0f / (p.probeSliceThickness + p.probeSliceGap);
     const C3dMatrix m = sourceVolumeMatrix(*this, useCurrentMatrix, fx, fy, fz);
-    try {
+    return makeSecondary(*this, "FuncVol_from_AMR.vmr", [&](std::vector<unsigned char>& bytes) {
         // The functional slice count, as the run's slices are the AMR's.
         sampleSourceOnGrid(VolumeView<unsigned char>{amr.data(), width, height, std::min(slices, p.probeNrOfSlices)},
                            m, gridOf(*this), NrOfWorkerThreads, samples);
         amrSourceBytes(samples, invertSourceIntensities, bytes);
-    } catch (const std::bad_alloc&) {
-        hideBusyCursor();
-        showWarningMessageBox(QStringLiteral("ERROR: Insufficient memory!"));
-        return false;
-    }
-    setSecondary(*this, bytes, "FuncVol_from_AMR.vmr");
-    hideBusyCursor();
-    return true;
+    });
 }
 
 bool CerebrixZnDoc::alignVMR2VMR()

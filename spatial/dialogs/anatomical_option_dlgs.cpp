@@ -1,6 +1,7 @@
 #include "spatial/dialogs/anatomical_option_dlgs.h"
 
 #include "document/cerebrix_zn_doc.h"
+#include "spatial/dialogs/option_buttons.h"
 #include "spatial/orientation_preview.h"
 #include "spatial/spatial_transformation_options.h"
 #include "foundation/feedback.h"
@@ -10,35 +11,13 @@
 #include <QPainter>
 #include <QTimer>
 
-namespace {
-
-// Checks `on` and clears the others of the group, whether or not the
-// buttons exclude each other by themselves.
-void checkOnly(std::initializer_list<QRadioButton*> group, QRadioButton* on)
-{
-    for (QRadioButton* b : group) {
-        const bool exclusive = b->autoExclusive();
-        b->setAutoExclusive(false);
-        b->setChecked(b == on);
-        b->setAutoExclusive(exclusive);
-    }
-}
-
-}   // namespace
-
 // ---- Iso-voxel ----
 
 IsoVoxelDlg::IsoVoxelDlg(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
     : IsoVoxelDlgBase(parent, name, modal, flags)
 {
-    using D = IsoVoxelDlg;
-    connect(m_TrilinearInterpolation, &QRadioButton::clicked, this, &D::clickedTrilinearInterpolation);
-    connect(m_CubicSplineInterpolation, &QRadioButton::clicked, this, &D::clickedCubicSplineInterpolation);
-    connect(m_SincInterpolation, &QRadioButton::clicked, this, &D::clickedSincInterpolation);
-    connect(CubeDim256Op, &QRadioButton::clicked, this, &D::clickedCubeDim256);
-    connect(CubeDim384Op, &QRadioButton::clicked, this, &D::clickedCubeDim384);
-    connect(CubeDim512Op, &QRadioButton::clicked, this, &D::clickedCubeDim512);
-    connect(CubeDim1024Op, &QRadioButton::clicked, this, &D::clickedCubeDim1024);
+    connectInterpolationButtons(this);
+    connectCubeDimButtons(this);
     connect(OkBtn, &QPushButton::clicked, this, &QDialog::accept);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     V16GrpBx->hide();
@@ -46,25 +25,27 @@ IsoVoxelDlg::IsoVoxelDlg(QWidget* parent, const char* name, bool modal, Qt::Wind
     m_VoxelSizeX->setFocus();
 }
 
-void IsoVoxelDlg::clickedTrilinearInterpolation()
+namespace {
+
+void checkInterpolation(IsoVoxelDlg* d, QRadioButton* on)
 {
-    checkOnly({m_TrilinearInterpolation, m_CubicSplineInterpolation, m_SincInterpolation}, m_TrilinearInterpolation);
+    checkOnlyInGroup({d->m_TrilinearInterpolation, d->m_CubicSplineInterpolation, d->m_SincInterpolation}, on);
 }
 
-void IsoVoxelDlg::clickedCubicSplineInterpolation()
+void checkCube(IsoVoxelDlg* d, QRadioButton* on)
 {
-    checkOnly({m_TrilinearInterpolation, m_CubicSplineInterpolation, m_SincInterpolation}, m_CubicSplineInterpolation);
+    checkOnlyInGroup({d->CubeDim256Op, d->CubeDim384Op, d->CubeDim512Op, d->CubeDim1024Op}, on);
 }
 
-void IsoVoxelDlg::clickedSincInterpolation()
-{
-    checkOnly({m_TrilinearInterpolation, m_CubicSplineInterpolation, m_SincInterpolation}, m_SincInterpolation);
-}
+}   // namespace
 
-void IsoVoxelDlg::clickedCubeDim256() { checkOnly({CubeDim256Op, CubeDim384Op, CubeDim512Op, CubeDim1024Op}, CubeDim256Op); }
-void IsoVoxelDlg::clickedCubeDim384() { checkOnly({CubeDim256Op, CubeDim384Op, CubeDim512Op, CubeDim1024Op}, CubeDim384Op); }
-void IsoVoxelDlg::clickedCubeDim512() { checkOnly({CubeDim256Op, CubeDim384Op, CubeDim512Op, CubeDim1024Op}, CubeDim512Op); }
-void IsoVoxelDlg::clickedCubeDim1024() { checkOnly({CubeDim256Op, CubeDim384Op, CubeDim512Op, CubeDim1024Op}, CubeDim1024Op); }
+void IsoVoxelDlg::clickedTrilinearInterpolation() { checkInterpolation(this, m_TrilinearInterpolation); }
+void IsoVoxelDlg::clickedCubicSplineInterpolation() { checkInterpolation(this, m_CubicSplineInterpolation); }
+void IsoVoxelDlg::clickedSincInterpolation() { checkInterpolation(this, m_SincInterpolation); }
+void IsoVoxelDlg::clickedCubeDim256() { checkCube(this, CubeDim256Op); }
+void IsoVoxelDlg::clickedCubeDim384() { checkCube(this, CubeDim384Op); }
+void IsoVoxelDlg::clickedCubeDim512() { checkCube(this, CubeDim512Op); }
+void IsoVoxelDlg::clickedCubeDim1024() { checkCube(this, CubeDim1024Op); }
 
 std::optional<std::array<float, 3>> IsoVoxelDlg::scales()
 {
@@ -78,13 +59,7 @@ std::optional<std::array<float, 3>> IsoVoxelDlg::scales()
 
 int IsoVoxelDlg::framingCube() const
 {
-    if (CubeDim384Op->isChecked())
-        return 384;
-    if (CubeDim512Op->isChecked())
-        return 512;
-    if (CubeDim1024Op->isChecked())
-        return 1024;
-    return 256;
+    return checkedCubeSize(this);
 }
 
 // ---- Turn to standard orientation ----
@@ -101,10 +76,7 @@ ToStandardOrientationDlg::ToStandardOrientationDlg(QWidget* parent, const char* 
     connect(RotateZPlus90Btn, &QPushButton::clicked, this, &D::slotRotateZPlus90);
     connect(RotateZMinus90Btn, &QPushButton::clicked, this, &D::slotRotateZMinus90);
     connect(ClearBtn, &QPushButton::clicked, this, &D::slotClearMatrix);
-    connect(CubeDim256Op, &QRadioButton::clicked, this, &D::clickedCubeDim256);
-    connect(CubeDim384Op, &QRadioButton::clicked, this, &D::clickedCubeDim384);
-    connect(CubeDim512Op, &QRadioButton::clicked, this, &D::clickedCubeDim512);
-    connect(CubeDim1024Op, &QRadioButton::clicked, this, &D::clickedCubeDim1024);
+    connectCubeDimButtons(this);
     connect(KeepOrigDimsOp, &QRadioButton::clicked, this, &D::clickedKeepOriginalDims);
     connect(OkBtn, &QPushButton::clicked, this, &QDialog::accept);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
@@ -188,7 +160,7 @@ void ToStandardOrientationDlg::slotClearMatrix()
 
 void ToStandardOrientationDlg::checkFraming(QRadioButton* on)
 {
-    checkOnly({CubeDim256Op, CubeDim384Op, CubeDim512Op, CubeDim1024Op, KeepOrigDimsOp}, on);
+    checkOnlyInGroup({CubeDim256Op, CubeDim384Op, CubeDim512Op, CubeDim1024Op, KeepOrigDimsOp}, on);
 }
 
 void ToStandardOrientationDlg::clickedCubeDim256() { checkFraming(CubeDim256Op); }
@@ -199,15 +171,7 @@ void ToStandardOrientationDlg::clickedKeepOriginalDims() { checkFraming(KeepOrig
 
 int ToStandardOrientationDlg::framingChoice() const
 {
-    if (KeepOrigDimsOp->isChecked())
-        return -1;
-    if (CubeDim384Op->isChecked())
-        return 384;
-    if (CubeDim512Op->isChecked())
-        return 512;
-    if (CubeDim1024Op->isChecked())
-        return 1024;
-    return 256;
+    return KeepOrigDimsOp->isChecked() ? -1 : checkedCubeSize(this);
 }
 
 void ToStandardOrientationDlg::timerTick()

@@ -2,16 +2,14 @@
 
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
+#include "spatial/dialogs/option_buttons.h"
 
 ReApplyTRFsDlg::ReApplyTRFsDlg(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
     : ReApplyTRFsDlgBase(parent, name, modal, flags)
 {
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     connect(GoBtn, &QPushButton::clicked, this, &QDialog::accept);
-    connect(m_TrilinearInterpolation, &QRadioButton::clicked, this, &ReApplyTRFsDlg::clickedTrilinearInterpolation);
-    connect(m_CubicSplineInterpolation, &QRadioButton::clicked, this,
-            &ReApplyTRFsDlg::clickedCubicSplineInterpolation);
-    connect(m_SincInterpolation, &QRadioButton::clicked, this, &ReApplyTRFsDlg::clickedSincInterpolation);
+    connectInterpolationButtons(this);
     connect(BrowseSourceFileBtn, &QPushButton::clicked, this, &ReApplyTRFsDlg::browseSourceFile);
     connect(BrowseOutputFolderBtn, &QPushButton::clicked, this, &ReApplyTRFsDlg::browseOutputFolder);
 }

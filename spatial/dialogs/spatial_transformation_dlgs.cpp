@@ -3,6 +3,7 @@
 #include "foundation/feedback.h"
 
 #include <initializer_list>
+#include <utility>
 
 namespace {
 
@@ -14,94 +15,120 @@ void checkOnly(QRadioButton* on, std::initializer_list<QRadioButton*> others)
             b->setChecked(false);
 }
 
-template <class Ui>
-void setInterpolation(Ui* ui, TransformInterpolation interpolation)
+} // namespace
+
+// Shared part
+
+void SpatialTransformationDlgCommon::bindShared(const Shared& shared, QPushButton* go, QPushButton* cancel,
+                                                QPushButton* browse)
 {
-    QRadioButton* on = ui->m_NearestNeighborInterpolation;
+    m_shared = shared;
+    using D = SpatialTransformationDlgCommon;
+    const Shared& w = m_shared;
+    connect(go, &QPushButton::clicked, this, &D::accept);
+    connect(cancel, &QPushButton::clicked, this, &D::reject);
+    connect(browse, &QPushButton::clicked, this, &D::browseResultingVMRFolder);
+    connect(w.nearest, &QRadioButton::clicked, this, &D::clickedNearestNeighborInterpolation);
+    connect(w.trilinear, &QRadioButton::clicked, this, &D::clickedTrilinearInterpolation);
+    connect(w.cubicSpline, &QRadioButton::clicked, this, &D::clickedCubicSplineInterpolation);
+    connect(w.sinc, &QRadioButton::clicked, this, &D::clickedSincInterpolation);
+    connect(w.cube256, &QRadioButton::clicked, this, &D::clickedCubeDim256);
+    connect(w.cube384, &QRadioButton::clicked, this, &D::clickedCubeDim384);
+    connect(w.cube512, &QRadioButton::clicked, this, &D::clickedCubeDim512);
+    connect(w.cube1024, &QRadioButton::clicked, this, &D::clickedCubeDim1024);
+}
+
+void SpatialTransformationDlgCommon::setInterpolation(TransformInterpolation interpolation)
+{
+    const Shared& w = m_shared;
+    QRadioButton* on = w.nearest;
     if (interpolation == TransformInterpolation::Trilinear)
-        on = ui->m_TrilinearInterpolation;
+        on = w.trilinear;
     else if (interpolation == TransformInterpolation::CubicSpline)
-        on = ui->m_CubicSplineInterpolation;
+        on = w.cubicSpline;
     else if (interpolation == TransformInterpolation::Sinc)
-        on = ui->m_SincInterpolation;
-    checkOnly(on, {ui->m_NearestNeighborInterpolation, ui->m_TrilinearInterpolation,
-                   ui->m_CubicSplineInterpolation, ui->m_SincInterpolation});
+        on = w.sinc;
+    checkOnly(on, {w.nearest, w.trilinear, w.cubicSpline, w.sinc});
 }
 
-template <class Ui>
-TransformInterpolation interpolationOf(const Ui* ui)
+void SpatialTransformationDlgCommon::setCube(int size)
 {
-    if (ui->m_TrilinearInterpolation->isChecked())
-        return TransformInterpolation::Trilinear;
-    if (ui->m_CubicSplineInterpolation->isChecked())
-        return TransformInterpolation::CubicSpline;
-    if (ui->m_SincInterpolation->isChecked())
-        return TransformInterpolation::Sinc;
-    return TransformInterpolation::NearestNeighbor;
-}
-
-template <class Ui>
-void setCube(Ui* ui, int size)
-{
-    QRadioButton* on = ui->CubeDim256Op;
+    const Shared& w = m_shared;
+    QRadioButton* on = w.cube256;
     if (size == 384)
-        on = ui->CubeDim384Op;
+        on = w.cube384;
     else if (size == 512)
-        on = ui->CubeDim512Op;
+        on = w.cube512;
     else if (size == 1024)
-        on = ui->CubeDim1024Op;
-    checkOnly(on, {ui->CubeDim256Op, ui->CubeDim384Op, ui->CubeDim512Op, ui->CubeDim1024Op});
+        on = w.cube1024;
+    checkOnly(on, {w.cube256, w.cube384, w.cube512, w.cube1024});
 }
 
-template <class Ui>
-int cubeOf(const Ui* ui)
+void SpatialTransformationDlgCommon::setShared(const SpatialTransformationChoice& c)
 {
-    if (ui->CubeDim1024Op->isChecked())
-        return 1024;
-    if (ui->CubeDim512Op->isChecked())
-        return 512;
-    if (ui->CubeDim384Op->isChecked())
-        return 384;
-    return 256;
+    setInterpolation(c.interpolation);
+    m_shared.sincRadius->setValue(c.sincRadius);
+    setCube(c.cubeSize);
+    m_shared.folder->setText(c.folder);
+    m_shared.fileName->setText(c.fileName);
 }
 
-template <class Ui>
-void setCommon(Ui* ui, const SpatialTransformationChoice& c)
+SpatialTransformationChoice SpatialTransformationDlgCommon::sharedChoice() const
 {
-    setInterpolation(ui, c.interpolation);
-    ui->m_SincInterpolationR->setValue(c.sincRadius);
-    setCube(ui, c.cubeSize);
-    ui->m_ResultingFolder->setText(c.folder);
-    ui->m_ResultingFileName->setText(c.fileName);
-}
-
-template <class Ui>
-SpatialTransformationChoice commonOf(const Ui* ui)
-{
+    const Shared& w = m_shared;
     SpatialTransformationChoice c;
-    c.interpolation = interpolationOf(ui);
-    c.sincRadius = ui->m_SincInterpolationR->value();
-    c.cubeSize = cubeOf(ui);
-    c.folder = ui->m_ResultingFolder->text();
-    c.fileName = ui->m_ResultingFileName->text();
+    if (w.trilinear->isChecked())
+        c.interpolation = TransformInterpolation::Trilinear;
+    else if (w.cubicSpline->isChecked())
+        c.interpolation = TransformInterpolation::CubicSpline;
+    else if (w.sinc->isChecked())
+        c.interpolation = TransformInterpolation::Sinc;
+    else
+        c.interpolation = TransformInterpolation::NearestNeighbor;
+    c.sincRadius = w.sincRadius->value();
+    c.cubeSize = 256;
+    for (const auto& [button, size] : {std::pair{w.cube384, 384}, std::pair{w.cube512, 512}, std::pair{w.cube1024, 1024}})
+        if (button->isChecked())
+            c.cubeSize = size;
+    c.folder = w.folder->text();
+    c.fileName = w.fileName->text();
     return c;
 }
 
-void browseFolder(QWidget* parent, QLineEdit* field)
+void SpatialTransformationDlgCommon::browseResultingVMRFolder()
 {
     enteringModalDlg();
-    const QString dir = chooseExistingDirectory(parent, QStringLiteral("Select Output Folder"), field->text());
+    const QString dir =
+        chooseExistingDirectory(this, QStringLiteral("Select Output Folder"), m_shared.folder->text());
     if (!dir.isEmpty()) {
         leavingModalDlg();
-        field->setText(dir);
+        m_shared.folder->setText(dir);
     }
 }
 
-} // namespace
+void SpatialTransformationDlgCommon::clickedNearestNeighborInterpolation()
+{
+    setInterpolation(TransformInterpolation::NearestNeighbor);
+}
+void SpatialTransformationDlgCommon::clickedTrilinearInterpolation()
+{
+    setInterpolation(TransformInterpolation::Trilinear);
+}
+void SpatialTransformationDlgCommon::clickedCubicSplineInterpolation()
+{
+    setInterpolation(TransformInterpolation::CubicSpline);
+}
+void SpatialTransformationDlgCommon::clickedSincInterpolation() { setInterpolation(TransformInterpolation::Sinc); }
+void SpatialTransformationDlgCommon::clickedCubeDim256() { setCube(256); }
+void SpatialTransformationDlgCommon::clickedCubeDim384() { setCube(384); }
+void SpatialTransformationDlgCommon::clickedCubeDim512() { setCube(512); }
+void SpatialTransformationDlgCommon::clickedCubeDim1024() { setCube(1024); }
+
+// Forms
 
 SpatialTransformationOfVMRDlgBase::SpatialTransformationOfVMRDlgBase(QWidget* parent, const char* name, bool modal,
                                                                      Qt::WindowFlags flags)
-    : AnatomicalFormDlgBase(parent, modal, flags)
+    : SpatialTransformationDlgCommon(parent, modal, flags)
 {
     setupUi(this);
     alignGroupContentsTop();
@@ -110,7 +137,7 @@ SpatialTransformationOfVMRDlgBase::SpatialTransformationOfVMRDlgBase(QWidget* pa
 
 SpatialTransformationOfVMPsDlgBase::SpatialTransformationOfVMPsDlgBase(QWidget* parent, const char* name,
                                                                        bool modal, Qt::WindowFlags flags)
-    : AnatomicalFormDlgBase(parent, modal, flags)
+    : SpatialTransformationDlgCommon(parent, modal, flags)
 {
     setupUi(this);
     alignGroupContentsTop();
@@ -123,27 +150,17 @@ SpatialTransformationOfVMRDlg::SpatialTransformationOfVMRDlg(QWidget* parent, co
                                                              Qt::WindowFlags flags)
     : SpatialTransformationOfVMRDlgBase(parent, name, modal, flags)
 {
+    takeShared(this);
     using D = SpatialTransformationOfVMRDlg;
-    connect(GoBtn, &QPushButton::clicked, this, &D::accept);
-    connect(CancelBtn, &QPushButton::clicked, this, &D::reject);
-    connect(BrowseResultingFolderBtn, &QPushButton::clicked, this, &D::browseResultingVMRFolder);
-    connect(m_NearestNeighborInterpolation, &QRadioButton::clicked, this, &D::clickedNearestNeighborInterpolation);
-    connect(m_TrilinearInterpolation, &QRadioButton::clicked, this, &D::clickedTrilinearInterpolation);
-    connect(m_CubicSplineInterpolation, &QRadioButton::clicked, this, &D::clickedCubicSplineInterpolation);
-    connect(m_SincInterpolation, &QRadioButton::clicked, this, &D::clickedSincInterpolation);
     connect(m_PrimaryVolumeFwd, &QRadioButton::clicked, this, &D::clickedPrimaryVolFwd);
     connect(m_PrimaryVolumeBwd, &QRadioButton::clicked, this, &D::clickedPrimaryVolBwd);
     connect(m_SecondaryVolumeFwd, &QRadioButton::clicked, this, &D::clickedSecondaryVolFwd);
     connect(m_SecondaryVolumeBwd, &QRadioButton::clicked, this, &D::clickedSecondaryVolBwd);
-    connect(CubeDim256Op, &QRadioButton::clicked, this, &D::clickedCubeDim256);
-    connect(CubeDim384Op, &QRadioButton::clicked, this, &D::clickedCubeDim384);
-    connect(CubeDim512Op, &QRadioButton::clicked, this, &D::clickedCubeDim512);
-    connect(CubeDim1024Op, &QRadioButton::clicked, this, &D::clickedCubeDim1024);
 }
 
 void SpatialTransformationOfVMRDlg::setChoice(const SpatialTransformationChoice& c)
 {
-    setCommon(this, c);
+    setShared(c);
     // Primary forward on every opening, whatever the caller chose before.
     checkOnly(m_PrimaryVolumeFwd, {m_PrimaryVolumeBwd, m_SecondaryVolumeFwd, m_SecondaryVolumeBwd});
     m_SecondaryVolumeFwd->setEnabled(c.secondaryAvailable);
@@ -152,31 +169,12 @@ void SpatialTransformationOfVMRDlg::setChoice(const SpatialTransformationChoice&
 
 SpatialTransformationChoice SpatialTransformationOfVMRDlg::choice() const
 {
-    SpatialTransformationChoice c = commonOf(this);
+    SpatialTransformationChoice c = sharedChoice();
     c.volume = (m_SecondaryVolumeFwd->isChecked() || m_SecondaryVolumeBwd->isChecked()) ? 2 : 1;
     c.backward = m_PrimaryVolumeBwd->isChecked() || m_SecondaryVolumeBwd->isChecked();
     c.secondaryAvailable = m_SecondaryVolumeFwd->isEnabled();
     return c;
 }
-
-void SpatialTransformationOfVMRDlg::browseResultingVMRFolder() { browseFolder(this, m_ResultingFolder); }
-
-#define CXZN_INTERPOLATION_SLOTS(D)                                                                            \
-    void D::clickedNearestNeighborInterpolation()                                                              \
-    {                                                                                                          \
-        setInterpolation(this, TransformInterpolation::NearestNeighbor);                                       \
-    }                                                                                                          \
-    void D::clickedTrilinearInterpolation() { setInterpolation(this, TransformInterpolation::Trilinear); }     \
-    void D::clickedCubicSplineInterpolation() { setInterpolation(this, TransformInterpolation::CubicSpline); } \
-    void D::clickedSincInterpolation() { setInterpolation(this, TransformInterpolation::Sinc); }               \
-    void D::clickedCubeDim256() { setCube(this, 256); }                                                        \
-    void D::clickedCubeDim384() { setCube(this, 384); }                                                        \
-    void D::clickedCubeDim512() { setCube(this, 512); }                                                        \
-    void D::clickedCubeDim1024() { setCube(this, 1024); }
-
-CXZN_INTERPOLATION_SLOTS(SpatialTransformationOfVMRDlg)
-CXZN_INTERPOLATION_SLOTS(SpatialTransformationOfVMPsDlg)
-#undef CXZN_INTERPOLATION_SLOTS
 
 void SpatialTransformationOfVMRDlg::clickedPrimaryVolFwd()
 {
@@ -203,20 +201,10 @@ SpatialTransformationOfVMPsDlg::SpatialTransformationOfVMPsDlg(QWidget* parent, 
 {
     ApplyFwdOp->setChecked(true);
     m_CubicSplineInterpolation->setEnabled(false);
+    takeShared(this);
     using D = SpatialTransformationOfVMPsDlg;
-    connect(GoBtn, &QPushButton::clicked, this, &D::accept);
-    connect(CancelBtn, &QPushButton::clicked, this, &D::reject);
-    connect(BrowseResultingFolderBtn, &QPushButton::clicked, this, &D::browseResultingVMRFolder);
-    connect(m_NearestNeighborInterpolation, &QRadioButton::clicked, this, &D::clickedNearestNeighborInterpolation);
-    connect(m_TrilinearInterpolation, &QRadioButton::clicked, this, &D::clickedTrilinearInterpolation);
-    connect(m_CubicSplineInterpolation, &QRadioButton::clicked, this, &D::clickedCubicSplineInterpolation);
-    connect(m_SincInterpolation, &QRadioButton::clicked, this, &D::clickedSincInterpolation);
     connect(ApplyFwdOp, &QRadioButton::clicked, this, &D::clickedApplyFwd);
     connect(ApplyBwdOp, &QRadioButton::clicked, this, &D::clickedApplyBwd);
-    connect(CubeDim256Op, &QRadioButton::clicked, this, &D::clickedCubeDim256);
-    connect(CubeDim384Op, &QRadioButton::clicked, this, &D::clickedCubeDim384);
-    connect(CubeDim512Op, &QRadioButton::clicked, this, &D::clickedCubeDim512);
-    connect(CubeDim1024Op, &QRadioButton::clicked, this, &D::clickedCubeDim1024);
 }
 
 void SpatialTransformationOfVMPsDlg::setChoice(const SpatialTransformationChoice& c)
@@ -224,7 +212,7 @@ void SpatialTransformationOfVMPsDlg::setChoice(const SpatialTransformationChoice
     SpatialTransformationChoice shown = c;
     if (shown.interpolation == TransformInterpolation::CubicSpline)
         shown.interpolation = TransformInterpolation::Trilinear;
-    setCommon(this, shown);
+    setShared(shown);
     if (c.backward)
         clickedApplyBwd();
     else
@@ -233,13 +221,12 @@ void SpatialTransformationOfVMPsDlg::setChoice(const SpatialTransformationChoice
 
 SpatialTransformationChoice SpatialTransformationOfVMPsDlg::choice() const
 {
-    SpatialTransformationChoice c = commonOf(this);
+    SpatialTransformationChoice c = sharedChoice();
     c.volume = 1;
     c.backward = ApplyBwdOp->isChecked();
     c.secondaryAvailable = false;
     return c;
 }
 
-void SpatialTransformationOfVMPsDlg::browseResultingVMRFolder() { browseFolder(this, m_ResultingFolder); }
 void SpatialTransformationOfVMPsDlg::clickedApplyFwd() { checkOnly(ApplyFwdOp, {ApplyBwdOp}); }
 void SpatialTransformationOfVMPsDlg::clickedApplyBwd() { checkOnly(ApplyBwdOp, {ApplyFwdOp}); }

@@ -13,7 +13,62 @@
 #include "ui_spatial_transformation_of_vmps_dlg_base.h"
 #include "ui_spatial_transformation_of_vmr_dlg_base.h"
 
-class SpatialTransformationOfVMRDlgBase : public AnatomicalFormDlgBase, public Ui::SpatialTransformationOfVMRDlgBase
+// What both windows hold under the same names: interpolation and sinc radius,
+// framing cube, result folder and name, and the OK, cancel and browse buttons.
+class SpatialTransformationDlgCommon : public AnatomicalFormDlgBase
+{
+    Q_OBJECT
+
+public:
+    using AnatomicalFormDlgBase::AnatomicalFormDlgBase;
+
+public slots:
+    void browseResultingVMRFolder();
+    void clickedTrilinearInterpolation();
+    void clickedCubicSplineInterpolation();
+    void clickedSincInterpolation();
+    void clickedNearestNeighborInterpolation();
+    void clickedCubeDim256();
+    void clickedCubeDim384();
+    void clickedCubeDim512();
+    void clickedCubeDim1024();
+
+protected:
+    struct Shared {
+        QRadioButton* nearest = nullptr;
+        QRadioButton* trilinear = nullptr;
+        QRadioButton* cubicSpline = nullptr;
+        QRadioButton* sinc = nullptr;
+        QRadioButton* cube256 = nullptr;
+        QRadioButton* cube384 = nullptr;
+        QRadioButton* cube512 = nullptr;
+        QRadioButton* cube1024 = nullptr;
+        QSpinBox* sincRadius = nullptr;
+        QLineEdit* folder = nullptr;
+        QLineEdit* fileName = nullptr;
+    };
+    // Takes the form's shared widgets and connects their buttons (after setupUi).
+    template <class Form>
+    void takeShared(Form* f)
+    {
+        bindShared({f->m_NearestNeighborInterpolation, f->m_TrilinearInterpolation, f->m_CubicSplineInterpolation,
+                    f->m_SincInterpolation, f->CubeDim256Op, f->CubeDim384Op, f->CubeDim512Op, f->CubeDim1024Op,
+                    f->m_SincInterpolationR, f->m_ResultingFolder, f->m_ResultingFileName},
+                   f->GoBtn, f->CancelBtn, f->BrowseResultingFolderBtn);
+    }
+    void setShared(const SpatialTransformationChoice& c);
+    SpatialTransformationChoice sharedChoice() const;
+
+private:
+    void bindShared(const Shared& shared, QPushButton* go, QPushButton* cancel, QPushButton* browse);
+    void setInterpolation(TransformInterpolation interpolation);
+    void setCube(int size);
+
+    Shared m_shared;
+};
+
+class SpatialTransformationOfVMRDlgBase : public SpatialTransformationDlgCommon,
+                                          public Ui::SpatialTransformationOfVMRDlgBase
 {
     Q_OBJECT
 
@@ -25,7 +80,8 @@ protected:
     void retranslateForm() override { retranslateUi(this); }
 };
 
-class SpatialTransformationOfVMPsDlgBase : public AnatomicalFormDlgBase, public Ui::SpatialTransformationOfVMPsDlgBase
+class SpatialTransformationOfVMPsDlgBase : public SpatialTransformationDlgCommon,
+                                           public Ui::SpatialTransformationOfVMPsDlgBase
 {
     Q_OBJECT
 
@@ -49,19 +105,10 @@ public:
     SpatialTransformationChoice choice() const;
 
 public slots:
-    void browseResultingVMRFolder();
-    void clickedTrilinearInterpolation();
-    void clickedCubicSplineInterpolation();
-    void clickedSincInterpolation();
-    void clickedNearestNeighborInterpolation();
     void clickedPrimaryVolFwd();
     void clickedPrimaryVolBwd();
     void clickedSecondaryVolFwd();
     void clickedSecondaryVolBwd();
-    void clickedCubeDim256();
-    void clickedCubeDim384();
-    void clickedCubeDim512();
-    void clickedCubeDim1024();
 };
 
 class SpatialTransformationOfVMPsDlg : public SpatialTransformationOfVMPsDlgBase
@@ -76,15 +123,6 @@ public:
     SpatialTransformationChoice choice() const;
 
 public slots:
-    void browseResultingVMRFolder();
-    void clickedTrilinearInterpolation();
-    void clickedCubicSplineInterpolation();
-    void clickedSincInterpolation();
-    void clickedNearestNeighborInterpolation();
     void clickedApplyFwd();
     void clickedApplyBwd();
-    void clickedCubeDim256();
-    void clickedCubeDim384();
-    void clickedCubeDim512();
-    void clickedCubeDim1024();
 };

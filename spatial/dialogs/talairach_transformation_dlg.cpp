@@ -4,6 +4,7 @@
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
+#include "spatial/dialogs/option_buttons.h"
 
 TalairachTransformationDlg::TalairachTransformationDlg(QWidget* parent, const char* name, bool modal,
                                                        Qt::WindowFlags flags)
@@ -15,9 +16,7 @@ TalairachTransformationDlg::TalairachTransformationDlg(QWidget* parent, const ch
     connect(BrowseResultingFileBtn_2, &QPushButton::clicked, this, &D::browseTALFile);
     connect(BrowseResultingFolderBtn, &QPushButton::clicked, this, &D::browseResultingVMRFolder);
     connect(m_NearestNeighborInterpolation, &QRadioButton::clicked, this, &D::clickedNearestNeighbor);
-    connect(m_TrilinearInterpolation, &QRadioButton::clicked, this, &D::clickedTrilinearInterpolation);
-    connect(m_CubicSplineInterpolation, &QRadioButton::clicked, this, &D::clickedCubicSplineInterpolation);
-    connect(m_SincInterpolation, &QRadioButton::clicked, this, &D::clickedSincInterpolation);
+    connectInterpolationButtons(this);
     connect(ApplyTALToVMROp, &QCheckBox::clicked, this, &D::clickedApplyToVMR);
     connect(ApplyTALToVMPOp, &QCheckBox::clicked, this, &D::clickedApplyToVMP);
 }

@@ -7,6 +7,7 @@
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "spatial/dialogs/anatomical_option_dlgs.h"
+#include "spatial/dialogs/option_buttons.h"
 #include "spatial/spatial_hooks.h"
 #include "views/slice/contrast_brightness_v16_vmr_dlg.h"
 
@@ -18,17 +19,6 @@
 namespace {
 
 const QString kV16Filter = QStringLiteral("Anatomical 16 bit 3D MRI files (*.v16)");
-
-// Checks `on` and clears the others of the group.
-void checkOnly(std::initializer_list<QAbstractButton*> group, QAbstractButton* on)
-{
-    for (QAbstractButton* b : group) {
-        const bool exclusive = b->autoExclusive();
-        b->setAutoExclusive(false);
-        b->setChecked(b == on);
-        b->setAutoExclusive(exclusive);
-    }
-}
 
 }   // namespace
 
@@ -159,28 +149,28 @@ void V16ToolsDlg::convertVMRToV16()
 
 void V16ToolsDlg::clickedCubicSplineInterpolation()
 {
-    checkOnly({m_TriLinearInterpolation, m_CubicSplineInterpolation, m_SincInterpolation},
+    checkOnlyInGroup({m_TriLinearInterpolation, m_CubicSplineInterpolation, m_SincInterpolation},
               m_CubicSplineInterpolation);
 }
 
 void V16ToolsDlg::clickedTrilinearInterpolation()
 {
-    checkOnly({m_TriLinearInterpolation, m_CubicSplineInterpolation, m_SincInterpolation}, m_TriLinearInterpolation);
+    checkOnlyInGroup({m_TriLinearInterpolation, m_CubicSplineInterpolation, m_SincInterpolation}, m_TriLinearInterpolation);
 }
 
 void V16ToolsDlg::clickedSincInterpolation()
 {
-    checkOnly({m_TriLinearInterpolation, m_CubicSplineInterpolation, m_SincInterpolation}, m_SincInterpolation);
+    checkOnlyInGroup({m_TriLinearInterpolation, m_CubicSplineInterpolation, m_SincInterpolation}, m_SincInterpolation);
 }
 
 void V16ToolsDlg::clickedTALAxesConvention()
 {
-    checkOnly({TalairachAxesConventionOp, CXAxesConventionOp}, TalairachAxesConventionOp);
+    checkOnlyInGroup({TalairachAxesConventionOp, CXAxesConventionOp}, TalairachAxesConventionOp);
 }
 
 void V16ToolsDlg::clickedCXAxesConvention()
 {
-    checkOnly({TalairachAxesConventionOp, CXAxesConventionOp}, CXAxesConventionOp);
+    checkOnlyInGroup({TalairachAxesConventionOp, CXAxesConventionOp}, CXAxesConventionOp);
 }
 
 void V16ToolsDlg::clickedMultiplicativeModel()

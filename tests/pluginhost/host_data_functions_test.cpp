@@ -27,6 +27,7 @@
 
 #include <cstring>
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -157,6 +158,128 @@ TEST(PluginMapFunctions, ShownListsLagsRangesAndGrids)
     EXPECT_EQ(set.NrOfMaps, 0);
     host.doc = nullptr;
     EXPECT_EQ(znCreateARVMPsForCurrentVMR(1, nullptr), 0);
+}
+
+// Every field a plug-in sets lands in the map field of the same name in either
+// store and reads back as set; only the native store keeps the FDR count in a
+// byte. Values are chosen unlike each other and unlike the defaults, so a
+// field read from or written to its neighbour shows.
+TEST(PluginMapFunctions, RecordFieldsLandInTheMapFieldOfTheirName)
+{
+    RecordingFeedback feedback;
+    Host host;
+    auto doc = makeVMR(16);
+    host.doc = doc.get();
+    ASSERT_EQ(znCreateARVMPsForCurrentVMR(1, nullptr), 1);
+    ASSERT_EQ(znCreateNRVMPsForCurrentVMR(1, 0, 0, nullptr), 1);
+    doc->VMPs[0].vmpLUTFileName = doc->CMPs[0].cmpLUTFileName = QStringLiteral("own.olt");
+
+    const auto fill = [](auto& r, int fdr) {
+        r.MapType = 3, r.ThreshMin = 1.25f, r.ThreshMax = 6.5f, r.IncludeValuesGreaterThreshMax = 0;
+        r.ClusterSize = 17, r.EnableClusterCheck = 1, r.DF1 = 23, r.DF2 = 5, r.ShowPosNegValues = 2;
+        r.NrOfVoxelsForFDR = fdr, r.NrOfLags = 9, r.MinLag = -3, r.MaxLag = 6, r.ShowSignificance = 4;
+        r.ColorPosMin = 0x010203, r.ColorPosMax = 0x040506, r.ColorNegMin = 0x070809, r.ColorNegMax = 0x0A0B0C;
+        r.UseColorOfMap = 1, r.TransparentColorFactor = 0.375f;
+    };
+    const auto rgb = [](MapColor c) { return double(c.r * 65536 + c.g * 256 + c.b); };
+    struct Field {
+        const char* name;
+        double ar, nr, want;
+    };
+    // The FDR count as the plug-in gives it, and as each store keeps it.
+    struct Fdr {
+        int given, ar, nr;
+    };
+    for (const Fdr& fdr : {Fdr{300, 300, 255}, Fdr{-4, -4, 0}, Fdr{255, 255, 255}, Fdr{12, 12, 12}}) {
+        SCOPED_TRACE(fdr.given);
+        PluginVolumeMap ar{};
+        znGetARVMPOfCurrentVMR(0, &ar);
+        fill(ar, fdr.given);
+        ASSERT_EQ(znSetARVMPParametersOfCurrentVMR(0, &ar), 1);
+        PluginNrVolumeMap nr{};
+        znGetNRVMPOfCurrentVMR(0, &nr);
+        fill(nr, fdr.given);
+        ASSERT_EQ(znSetNRVMPParametersOfCurrentVMR(0, &nr), 1);
+
+        const VolumeMapAR& a = doc->VMPs[0];
+        const VolumeMapNR& n = doc->CMPs[0];
+        const Field fields[] = {
+            {"MapType", double(a.vmpMapType), double(n.cmpMapType), 3},
+            {"ThreshMin", a.vmpThreshMin, n.cmpThreshMin, 1.25},
+            {"ThreshMax", a.vmpThreshMax, n.cmpThreshMax, 6.5},
+            {"IncludeValuesGreaterMax", double(a.vmpIncludeValuesGreaterMax), double(n.cmpIncludeValuesGreaterMax), 0},
+            {"ClusterSize", double(a.vmpClusterSize), double(n.cmpClusterSize), 17},
+            {"ClusterCheck", double(a.vmpClusterCheck), double(n.cmpClusterCheck), 1},
+            {"DF1", double(a.vmpDF1), double(n.cmpDF1), 23},
+            {"DF2", double(a.vmpDF2), double(n.cmpDF2), 5},
+            {"ShowPosNeg", double(a.vmpShowPosNeg), double(n.cmpShowPosNeg), 2},
+            {"NrOfLags", double(a.vmpNrOfLags), double(n.cmpNrOfLags), 9},
+            {"LagMin", double(a.vmpLagMin), double(n.cmpLagMin), -3},
+            {"LagMax", double(a.vmpLagMax), double(n.cmpLagMax), 6},
+            {"CCOverlay", double(a.vmpCCOverlay), double(n.cmpCCOverlay), 4},
+            {"ColorPosMin", rgb(a.vmpColorPosMin), rgb(n.cmpColorPosMin), 0x010203},
+            {"ColorPosMax", rgb(a.vmpColorPosMax), rgb(n.cmpColorPosMax), 0x040506},
+            {"ColorNegMin", rgb(a.vmpColorNegMin), rgb(n.cmpColorNegMin), 0x070809},
+            {"ColorNegMax", rgb(a.vmpColorNegMax), rgb(n.cmpColorNegMax), 0x0A0B0C},
+            {"UseMapColors", double(a.vmpUseMapColors), double(n.cmpUseMapColors), 1},
+            {"Opacity", a.vmpOpacity, n.cmpOpacity, 0.375},
+        };
+        for (const Field& f : fields) {
+            EXPECT_EQ(f.ar, f.want) << "vmp" << f.name;
+            EXPECT_EQ(f.nr, f.want) << "cmp" << f.name;
+        }
+        EXPECT_EQ(doc->VMPs[0].vmpFDRNrOfPValues, fdr.ar);
+        EXPECT_EQ(doc->CMPs[0].cmpFDRNrOfPValues, fdr.nr);
+        EXPECT_EQ(doc->VMPs[0].vmpLUTFileName, QStringLiteral("<default>"));
+        EXPECT_EQ(doc->CMPs[0].cmpLUTFileName, QStringLiteral("<default>"));
+
+        // Read back: the record as written, the FDR count as the store keeps it.
+        PluginVolumeMap arBack{};
+        PluginNrVolumeMap nrBack{};
+        ASSERT_NE(znGetARVMPOfCurrentVMR(0, &arBack), nullptr);
+        ASSERT_NE(znGetNRVMPOfCurrentVMR(0, &nrBack), nullptr);
+        PluginVolumeMap arWant{};
+        PluginNrVolumeMap nrWant{};
+        fill(arWant, fdr.ar);
+        fill(nrWant, fdr.nr);
+        const auto same = [](const auto& got, const auto& want) {
+            return std::tie(got.MapType, got.ThreshMin, got.ThreshMax, got.IncludeValuesGreaterThreshMax,
+                            got.ClusterSize, got.EnableClusterCheck, got.DF1, got.DF2, got.ShowPosNegValues,
+                            got.NrOfVoxelsForFDR, got.NrOfLags, got.MinLag, got.MaxLag, got.ShowSignificance,
+                            got.ColorPosMin, got.ColorPosMax, got.ColorNegMin, got.ColorNegMax, got.UseColorOfMap,
+                            got.TransparentColorFactor) ==
+                   std::tie(want.MapType, want.ThreshMin, want.ThreshMax, want.IncludeValuesGreaterThreshMax,
+                            want.ClusterSize, want.EnableClusterCheck, want.DF1, want.DF2, want.ShowPosNegValues,
+                            want.NrOfVoxelsForFDR, want.NrOfLags, want.MinLag, want.MaxLag, want.ShowSignificance,
+                            want.ColorPosMin, want.ColorPosMax, want.ColorNegMin, want.ColorNegMax,
+                            want.UseColorOfMap, want.TransparentColorFactor);
+        };
+        EXPECT_TRUE(same(arBack, arWant));
+        EXPECT_TRUE(same(nrBack, nrWant));
+    }
+
+    // A map that is not a lagged correlation map keeps its lags and reads them back as none.
+    PluginVolumeMap ar{};
+    znGetARVMPOfCurrentVMR(0, &ar);
+    fill(ar, 0);
+    ar.MapType = 1, ar.NrOfLags = 2, ar.MinLag = 1, ar.MaxLag = 1, ar.ShowSignificance = 0;
+    ASSERT_EQ(znSetARVMPParametersOfCurrentVMR(0, &ar), 1);
+    EXPECT_EQ(doc->VMPs[0].vmpNrOfLags, 9);
+    EXPECT_EQ(doc->VMPs[0].vmpCCOverlay, 4);
+    PluginVolumeMap arBack{};
+    znGetARVMPOfCurrentVMR(0, &arBack);
+    EXPECT_EQ(std::tie(arBack.NrOfLags, arBack.MinLag, arBack.MaxLag, arBack.ShowSignificance),
+              std::make_tuple(0, 0, 0, 1));
+
+    // The anatomical-resolution maps are a volume's only; the native ones any document's.
+    doc->TypeExtension = QStringLiteral(".FMR");
+    PluginVolumeMap none{};
+    EXPECT_EQ(znGetARVMPOfCurrentVMR(0, &none), nullptr);
+    EXPECT_EQ(znSetARVMPParametersOfCurrentVMR(0, &ar), 0);
+    PluginNrVolumeMap nr{};
+    EXPECT_NE(znGetNRVMPOfCurrentVMR(0, &nr), nullptr);
+    doc->TypeExtension = QStringLiteral(".VMR");
+    EXPECT_NE(znGetARVMPOfCurrentVMR(0, &none), nullptr);
 }
 
 TEST(PluginVtcFunctions, CreateSaveLinkLoadAndProtocol)

@@ -216,6 +216,10 @@ TEST_F(SourceVolumeTest, BuildersReplaceTheSecondaryVolumeOnlyOnSuccess)
         EXPECT_FALSE(doc.makeVMRfromSTCVol(c.name, true)) << c.label;
         EXPECT_EQ(rec.lastMessageText(), c.message) << c.label;
         EXPECT_TRUE(doc.SecondaryVMRData == built) << c.label;
+        rec.clear();
+        EXPECT_FALSE(doc.makeVMRfromLinkedAMROfFMR(c.name, true)) << c.label << " (AMR)";
+        EXPECT_EQ(rec.lastMessageText(), c.message) << c.label << " (AMR)";
+        EXPECT_TRUE(doc.SecondaryVMRData == built) << c.label << " (AMR)";
     }
     // A run without its voxel size refuses; the AMR builder's text starts "ERROR - ".
     QFile fmr(path("run.fmr"));

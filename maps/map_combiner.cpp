@@ -49,6 +49,9 @@ struct StoreField {
             return anatomical;
     }
 };
+// Spelled out: clang before 17 deduces no aggregate's arguments.
+template <class T, class U>
+StoreField(T VolumeMapNR::*, U VolumeMapAR::*) -> StoreField<T, U>;
 
 using NR = VolumeMapNR;
 using AR = VolumeMapAR;

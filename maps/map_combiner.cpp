@@ -4,13 +4,12 @@
 #include "foundation/feedback.h"
 #include "maps/map_store_ops.h"
 #include "maps/map_type.h"
+#include "maps/volume_map_fields.h"
 #include "preprocessing/worker_pool.h"
 #include "surface/maps/surface_map_block.h"
 
 #include <algorithm>
 #include <new>
-#include <tuple>
-#include <type_traits>
 
 namespace {
 
@@ -35,77 +34,34 @@ QString formatG(float v)
     return QString::number(double(v), 'g', 6);
 }
 
-// A setting of a map in each volume store: native, anatomical resolution.
-template <class T, class U>
-struct StoreField {
-    T VolumeMapNR::*native;
-    U VolumeMapAR::*anatomical;
-    template <class Map>
-    constexpr auto of() const
-    {
-        if constexpr (std::is_same_v<Map, VolumeMapNR>)
-            return native;
-        else
-            return anatomical;
-    }
-};
-// Spelled out: clang before 17 deduces no aggregate's arguments.
-template <class T, class U>
-StoreField(T VolumeMapNR::*, U VolumeMapAR::*) -> StoreField<T, U>;
-
-using NR = VolumeMapNR;
-using AR = VolumeMapAR;
-
-// The settings a result setting may replace.
-struct ReplacedSettings {
-    StoreField<int, int> type;
-    StoreField<float, float> threshMin, threshMax;
-    StoreField<int, int> df1, df2, signCode;
-    StoreField<bool, bool> ownColors;
-    StoreField<QString, QString> lut, name;
-};
-constexpr ReplacedSettings kReplaced{{&NR::cmpMapType, &AR::vmpMapType},
-                                     {&NR::cmpThreshMin, &AR::vmpThreshMin},
-                                     {&NR::cmpThreshMax, &AR::vmpThreshMax},
-                                     {&NR::cmpDF1, &AR::vmpDF1},
-                                     {&NR::cmpDF2, &AR::vmpDF2},
-                                     {&NR::cmpShowPosNeg, &AR::vmpShowPosNeg},
-                                     {&NR::cmpUseMapColors, &AR::vmpUseMapColors},
-                                     {&NR::cmpLUTFileName, &AR::vmpLUTFileName},
-                                     {&NR::cmpMapName, &AR::vmpMapName}};
-
-// The settings a result map copies as they are.
-constexpr std::tuple kCopied{StoreField{&NR::cmpColorPosMin, &AR::vmpColorPosMin},
-                             StoreField{&NR::cmpColorPosMax, &AR::vmpColorPosMax},
-                             StoreField{&NR::cmpColorNegMin, &AR::vmpColorNegMin},
-                             StoreField{&NR::cmpColorNegMax, &AR::vmpColorNegMax},
-                             StoreField{&NR::cmpNrOfLags, &AR::vmpNrOfLags},
-                             StoreField{&NR::cmpLagMin, &AR::vmpLagMin},
-                             StoreField{&NR::cmpLagMax, &AR::vmpLagMax},
-                             StoreField{&NR::cmpCCOverlay, &AR::vmpCCOverlay},
-                             StoreField{&NR::cmpClusterSize, &AR::vmpClusterSize},
-                             StoreField{&NR::cmpClusterCheck, &AR::vmpClusterCheck},
-                             StoreField{&NR::cmpIncludeValuesGreaterMax, &AR::vmpIncludeValuesGreaterMax},
-                             StoreField{&NR::cmpFDRNrOfPValues, &AR::vmpFDRNrOfPValues},
-                             StoreField{&NR::cmpOpacity, &AR::vmpOpacity}};
-
 // Map d takes the settings of map s, then those the result settings set.
 template <class Map>
 void takeResultSettings(const Map& s, Map& d, const ResultSpec& spec)
 {
-    auto from = [&](const auto& f) { return s.*f.template of<Map>(); };
-    auto set = [&](const auto& f, const auto& value) { d.*f.template of<Map>() = value; };
-    const ReplacedSettings& r = kReplaced;
-    set(r.type, spec.type.value_or(from(r.type)));
-    set(r.threshMin, spec.threshMin.value_or(from(r.threshMin)));
-    set(r.threshMax, spec.threshMax.value_or(from(r.threshMax)));
-    set(r.df1, spec.df1.value_or(from(r.df1)));
-    set(r.df2, spec.df2.value_or(from(r.df2)));
-    set(r.signCode, spec.signCode.value_or(from(r.signCode)));
-    set(r.ownColors, spec.ownColorsOff ? false : from(r.ownColors));
-    std::apply([&](const auto&... f) { (set(f, from(f)), ...); }, kCopied);
-    set(r.lut, spec.defaultLUT ? QStringLiteral("<default>") : from(r.lut));
-    set(r.name, spec.name);
+    const auto from = volumeMapFields(s);
+    const auto to = volumeMapFields(d);
+    to.type = spec.type.value_or(from.type);
+    to.threshMin = spec.threshMin.value_or(from.threshMin);
+    to.threshMax = spec.threshMax.value_or(from.threshMax);
+    to.df1 = spec.df1.value_or(from.df1);
+    to.df2 = spec.df2.value_or(from.df2);
+    to.showPosNeg = spec.signCode.value_or(from.showPosNeg);
+    to.useMapColors = spec.ownColorsOff ? false : from.useMapColors;
+    to.posMin = from.posMin;
+    to.posMax = from.posMax;
+    to.negMin = from.negMin;
+    to.negMax = from.negMax;
+    to.lags = from.lags;
+    to.lagMin = from.lagMin;
+    to.lagMax = from.lagMax;
+    to.ccOverlay = from.ccOverlay;
+    to.clusterSize = from.clusterSize;
+    to.clusterCheck = from.clusterCheck;
+    to.includeGreater = from.includeGreater;
+    to.fdrVoxels = from.fdrVoxels;
+    to.opacity = from.opacity;
+    to.lutFileName = spec.defaultLUT ? QStringLiteral("<default>") : from.lutFileName;
+    to.name = spec.name;
 }
 
 }  // namespace

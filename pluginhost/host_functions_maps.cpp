@@ -6,6 +6,7 @@
 #include "document/document_kind.h"
 #include "maps/map_store_ops.h"
 #include "maps/map_type.h"
+#include "maps/volume_map_fields.h"
 #include "pluginhost/host_functions.h"
 #include "pluginhost/plugin_host_context.h"
 
@@ -17,6 +18,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <utility>
 
 namespace {
 
@@ -156,54 +158,9 @@ bool isShown(const std::vector<int>& list, int shown, int index)
     return std::find(list.begin(), list.begin() + shown, index) != list.begin() + shown;
 }
 
-// The fields a plug-in's map record shares with a map of either store.
-struct MapFields {
-    int& type;
-    float& threshMin;
-    float& threshMax;
-    int& includeGreater;
-    int& clusterSize;
-    bool& clusterCheck;
-    int& df1;
-    int& df2;
-    int& showPosNeg;
-    int& fdrVoxels;
-    int& lags;
-    int& lagMin;
-    int& lagMax;
-    int& ccOverlay;
-    MapColor& posMin;
-    MapColor& posMax;
-    MapColor& negMin;
-    MapColor& negMax;
-    bool& useMapColors;
-    float& opacity;
-    QString& lutFileName;
-};
-
-MapFields fieldsOf(VolumeMapNR& m)
-{
-    return {m.cmpMapType,     m.cmpThreshMin,      m.cmpThreshMax,    m.cmpIncludeValuesGreaterMax,
-            m.cmpClusterSize, m.cmpClusterCheck,   m.cmpDF1,          m.cmpDF2,
-            m.cmpShowPosNeg,  m.cmpFDRNrOfPValues, m.cmpNrOfLags,     m.cmpLagMin,
-            m.cmpLagMax,      m.cmpCCOverlay,      m.cmpColorPosMin,  m.cmpColorPosMax,
-            m.cmpColorNegMin, m.cmpColorNegMax,    m.cmpUseMapColors, m.cmpOpacity,
-            m.cmpLUTFileName};
-}
-
-MapFields fieldsOf(VolumeMapAR& m)
-{
-    return {m.vmpMapType,     m.vmpThreshMin,      m.vmpThreshMax,    m.vmpIncludeValuesGreaterMax,
-            m.vmpClusterSize, m.vmpClusterCheck,   m.vmpDF1,          m.vmpDF2,
-            m.vmpShowPosNeg,  m.vmpFDRNrOfPValues, m.vmpNrOfLags,     m.vmpLagMin,
-            m.vmpLagMax,      m.vmpCCOverlay,      m.vmpColorPosMin,  m.vmpColorPosMax,
-            m.vmpColorNegMin, m.vmpColorNegMax,    m.vmpUseMapColors, m.vmpOpacity,
-            m.vmpLUTFileName};
-}
-
 // The lag fields go out only for a cross-correlation map.
 template <typename Record>
-void fieldsToRecord(const MapFields& f, Record& r)
+void fieldsToRecord(const VolumeMapFields<true>& f, Record& r)
 {
     r.MapType = f.type;
     r.ThreshMin = f.threshMin;
@@ -231,7 +188,7 @@ void fieldsToRecord(const MapFields& f, Record& r)
 // The lag fields are taken only for a cross-correlation map; the map's own
 // colour table gives way to the default one.
 template <typename Record>
-void fieldsFromRecord(const Record& r, const MapFields& f)
+void fieldsFromRecord(const Record& r, const VolumeMapFields<false>& f)
 {
     f.type = r.MapType;
     f.threshMin = r.ThreshMin;
@@ -327,7 +284,7 @@ float* znGetNRVMPOfCurrentVMR(int index, PluginNrVolumeMap* map)
     MapBuffers& b = refreshedBuffers(doc);
     VolumeMapNR& m = doc->CMPs[size_t(index)];
     map->Name = b.nrNames[size_t(index)].data();
-    fieldsToRecord(fieldsOf(m), *map);
+    fieldsToRecord(volumeMapFields(std::as_const(m)), *map);
     map->TimeCourse = doc->cmpNrOfTimePoints > 0 && !m.cmpTimeCourses.empty() ? m.cmpTimeCourses.data() : nullptr;
     map->ComponentParams =
         doc->cmpNrOfComponentParams > 0 && !m.cmpComponentParams.empty() ? m.cmpComponentParams.data() : nullptr;
@@ -342,7 +299,7 @@ int znSetNRVMPParametersOfCurrentVMR(int index, const PluginNrVolumeMap* map)
         return 0;
     takeBack(doc);
     VolumeMapNR& m = doc->CMPs[size_t(index)];
-    fieldsFromRecord(*map, fieldsOf(m));
+    fieldsFromRecord(*map, volumeMapFields(m));
     m.cmpFDRNrOfPValues = std::clamp(map->NrOfVoxelsForFDR, 0, 255); // one byte in the document
     updateShownList(doc->cmpShownMaps, doc->cmpNrOfShownMaps, index, map->ShowMap, doc->cmpNrOfMaps);
     return 1;
@@ -453,7 +410,7 @@ float* znGetARVMPOfCurrentVMR(int index, PluginVolumeMap* map)
     MapBuffers& b = refreshedBuffers(doc);
     VolumeMapAR& m = doc->VMPs[size_t(index)];
     map->Name = b.arNames[size_t(index)].data();
-    fieldsToRecord(fieldsOf(m), *map);
+    fieldsToRecord(volumeMapFields(std::as_const(m)), *map);
     map->ShowMap = isShown(doc->vmpShownMaps, doc->vmpNrOfShownMaps, index) ? 1 : 0;
     return m.vmpData.data();
 }
@@ -465,7 +422,7 @@ int znSetARVMPParametersOfCurrentVMR(int index, const PluginVolumeMap* map)
         return 0;
     takeBack(doc);
     VolumeMapAR& m = doc->VMPs[size_t(index)];
-    fieldsFromRecord(*map, fieldsOf(m));
+    fieldsFromRecord(*map, volumeMapFields(m));
     updateShownList(doc->vmpShownMaps, doc->vmpNrOfShownMaps, index, map->ShowMap, doc->vmpNrOfMaps);
     return 1;
 }

@@ -38,6 +38,7 @@ void EditorPlotDlg::setUpPlot(QBoxLayout* row, const EditorPlotControls& control
     connect(controls.segmentSize, &QSpinBox::valueChanged, this, again);
     connect(controls.segmentOffset, &QSpinBox::valueChanged, this, again);
     connect(controls.protocolButton, &QPushButton::clicked, this, &EditorPlotDlg::clickedProtocol);
+    connect(controls.conditionList, &QListWidget::itemPressed, this, &EditorPlotDlg::slotConditionFromList);
 }
 
 EditorPlotLayout EditorPlotDlg::plotLayout() const
@@ -67,10 +68,6 @@ void EditorPlotDlg::clickedProtocol()
         fillConditionList(list, conditions);
         list->show();
         plotControls.protocolButton->setText(QStringLiteral("Hide conds"));
-        if (!listConnected) {
-            connect(list, &QListWidget::itemPressed, this, &EditorPlotDlg::slotConditionFromList);
-            listConnected = true;
-        }
     } else {
         list->hide();
         plotControls.protocolButton->setText(QStringLiteral("Show conds"));

@@ -93,5 +93,4 @@ private:
     void drawPlot();
 
     float widthDivisor, heightDivisor;
-    bool listConnected = false;
 };

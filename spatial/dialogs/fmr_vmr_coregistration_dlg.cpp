@@ -8,6 +8,7 @@
 #include "spatial/dialogs/anatomical_option_dlgs.h"
 #include "spatial/dialogs/coregistration_options_dlgs.h"
 #include "spatial/dialogs/corresponding_points_dlg.h"
+#include "spatial/dialogs/option_buttons.h"
 #include "spatial/dialogs/volume_tools_access.h"
 
 #include <QFileInfo>
@@ -256,67 +257,67 @@ void FMRVMRCoregistrationDlg::clickedShowSliceLines()
     emit m_doc->documentChanged();
 }
 
-void FMRVMRCoregistrationDlg::checkOnly(QRadioButton* on, std::initializer_list<QRadioButton*> group)
-{
-    for (QRadioButton* r : group)
-        r->setChecked(r == on);
-}
-
 void FMRVMRCoregistrationDlg::clickedHeaderBasedInitialAlignment()
 {
-    checkOnly(m_HeaderBasedInitialAlignment, {m_HeaderBasedInitialAlignment, m_CorrespondingPointsInitialAlignment,
-                                              m_ManualIAUseToSAGMatrix, m_InitialAlignmentAlreadyPerformed});
+    checkOnlyInGroup({m_HeaderBasedInitialAlignment, m_CorrespondingPointsInitialAlignment, m_ManualIAUseToSAGMatrix,
+                      m_InitialAlignmentAlreadyPerformed},
+                     m_HeaderBasedInitialAlignment);
     GoIABtn->setEnabled(true);
 }
 
 void FMRVMRCoregistrationDlg::clickedMatchPointsInitialAlignment()
 {
-    checkOnly(m_CorrespondingPointsInitialAlignment,
-              {m_HeaderBasedInitialAlignment, m_CorrespondingPointsInitialAlignment, m_ManualIAUseToSAGMatrix,
-               m_InitialAlignmentAlreadyPerformed});
+    checkOnlyInGroup({m_HeaderBasedInitialAlignment, m_CorrespondingPointsInitialAlignment, m_ManualIAUseToSAGMatrix,
+                      m_InitialAlignmentAlreadyPerformed},
+                     m_CorrespondingPointsInitialAlignment);
     GoIABtn->setEnabled(true);
 }
 
 void FMRVMRCoregistrationDlg::clickedSAGMatrixBasedInitialAlignment()
 {
-    checkOnly(m_ManualIAUseToSAGMatrix, {m_HeaderBasedInitialAlignment, m_CorrespondingPointsInitialAlignment,
-                                         m_ManualIAUseToSAGMatrix, m_InitialAlignmentAlreadyPerformed});
+    checkOnlyInGroup({m_HeaderBasedInitialAlignment, m_CorrespondingPointsInitialAlignment, m_ManualIAUseToSAGMatrix,
+                      m_InitialAlignmentAlreadyPerformed},
+                     m_ManualIAUseToSAGMatrix);
     GoIABtn->setEnabled(true);
 }
 
 void FMRVMRCoregistrationDlg::clickedSkipInitialAlignment()
 {
-    checkOnly(m_InitialAlignmentAlreadyPerformed,
-              {m_HeaderBasedInitialAlignment, m_CorrespondingPointsInitialAlignment, m_ManualIAUseToSAGMatrix,
-               m_InitialAlignmentAlreadyPerformed});
+    checkOnlyInGroup({m_HeaderBasedInitialAlignment, m_CorrespondingPointsInitialAlignment, m_ManualIAUseToSAGMatrix,
+                      m_InitialAlignmentAlreadyPerformed},
+                     m_InitialAlignmentAlreadyPerformed);
     GoIABtn->setEnabled(false);
 }
 
 void FMRVMRCoregistrationDlg::clickedminimizeIntensityDifferences()
 {
-    checkOnly(m_MinimizeIntensityDifferences, {m_MinimizeIntensityDifferences, m_MaximizeEdgeOverlap,
-                                               m_ManualFAUseCurrentTranslRot, m_NoFinalAlignment});
+    checkOnlyInGroup(
+        {m_MinimizeIntensityDifferences, m_MaximizeEdgeOverlap, m_ManualFAUseCurrentTranslRot, m_NoFinalAlignment},
+        m_MinimizeIntensityDifferences);
     GoFABtn->setEnabled(true);
 }
 
 void FMRVMRCoregistrationDlg::clickedMaximizeMutualInformation()
 {
-    checkOnly(m_MaximizeEdgeOverlap, {m_MinimizeIntensityDifferences, m_MaximizeEdgeOverlap,
-                                      m_ManualFAUseCurrentTranslRot, m_NoFinalAlignment});
+    checkOnlyInGroup(
+        {m_MinimizeIntensityDifferences, m_MaximizeEdgeOverlap, m_ManualFAUseCurrentTranslRot, m_NoFinalAlignment},
+        m_MaximizeEdgeOverlap);
     GoFABtn->setEnabled(true);
 }
 
 void FMRVMRCoregistrationDlg::clickedManualFineTuning()
 {
-    checkOnly(m_ManualFAUseCurrentTranslRot, {m_MinimizeIntensityDifferences, m_MaximizeEdgeOverlap,
-                                              m_ManualFAUseCurrentTranslRot, m_NoFinalAlignment});
+    checkOnlyInGroup(
+        {m_MinimizeIntensityDifferences, m_MaximizeEdgeOverlap, m_ManualFAUseCurrentTranslRot, m_NoFinalAlignment},
+        m_ManualFAUseCurrentTranslRot);
     GoFABtn->setEnabled(true);
 }
 
 void FMRVMRCoregistrationDlg::clickedSkipFineTuningAlignment()
 {
-    checkOnly(m_NoFinalAlignment, {m_MinimizeIntensityDifferences, m_MaximizeEdgeOverlap,
-                                   m_ManualFAUseCurrentTranslRot, m_NoFinalAlignment});
+    checkOnlyInGroup(
+        {m_MinimizeIntensityDifferences, m_MaximizeEdgeOverlap, m_ManualFAUseCurrentTranslRot, m_NoFinalAlignment},
+        m_NoFinalAlignment);
     GoFABtn->setEnabled(false);
 }
 

@@ -65,7 +65,6 @@ public slots:
     void createAlignmentTRFNames();
 
 private:
-    void checkOnly(QRadioButton* on, std::initializer_list<QRadioButton*> group);
     void showSourceFile(const QString& fullName);
     void setToSAGEnabled();
     int sourceMethodFromControls() const;

@@ -14,25 +14,21 @@ ReApplyTRFsDlg::ReApplyTRFsDlg(QWidget* parent, const char* name, bool modal, Qt
     connect(BrowseOutputFolderBtn, &QPushButton::clicked, this, &ReApplyTRFsDlg::browseOutputFolder);
 }
 
-void ReApplyTRFsDlg::checkOnly(QRadioButton* on)
-{
-    for (QRadioButton* b : {m_TrilinearInterpolation, m_CubicSplineInterpolation, m_SincInterpolation})
-        b->setChecked(b == on);
-}
-
 void ReApplyTRFsDlg::clickedSincInterpolation()
 {
-    checkOnly(m_SincInterpolation);
+    checkOnlyInGroup({m_TrilinearInterpolation, m_CubicSplineInterpolation, m_SincInterpolation}, m_SincInterpolation);
 }
 
 void ReApplyTRFsDlg::clickedCubicSplineInterpolation()
 {
-    checkOnly(m_CubicSplineInterpolation);
+    checkOnlyInGroup({m_TrilinearInterpolation, m_CubicSplineInterpolation, m_SincInterpolation},
+                     m_CubicSplineInterpolation);
 }
 
 void ReApplyTRFsDlg::clickedTrilinearInterpolation()
 {
-    checkOnly(m_TrilinearInterpolation);
+    checkOnlyInGroup({m_TrilinearInterpolation, m_CubicSplineInterpolation, m_SincInterpolation},
+                     m_TrilinearInterpolation);
 }
 
 void ReApplyTRFsDlg::browseSourceFile()

@@ -30,7 +30,4 @@ public slots:
     virtual void clickedTrilinearInterpolation();
     virtual void browseSourceFile();
     virtual void browseOutputFolder();
-
-private:
-    void checkOnly(QRadioButton* on);
 };

@@ -1,21 +1,10 @@
 #include "spatial/dialogs/spatial_transformation_dlgs.h"
 
 #include "foundation/feedback.h"
+#include "spatial/dialogs/option_buttons.h"
 
 #include <initializer_list>
 #include <utility>
-
-namespace {
-
-void checkOnly(QRadioButton* on, std::initializer_list<QRadioButton*> others)
-{
-    on->setChecked(true);
-    for (QRadioButton* b : others)
-        if (b != on)
-            b->setChecked(false);
-}
-
-} // namespace
 
 // Shared part
 
@@ -48,7 +37,7 @@ void SpatialTransformationDlgCommon::setInterpolation(TransformInterpolation int
         on = w.cubicSpline;
     else if (interpolation == TransformInterpolation::Sinc)
         on = w.sinc;
-    checkOnly(on, {w.nearest, w.trilinear, w.cubicSpline, w.sinc});
+    checkOnlyInGroup({w.nearest, w.trilinear, w.cubicSpline, w.sinc}, on);
 }
 
 void SpatialTransformationDlgCommon::setCube(int size)
@@ -61,7 +50,7 @@ void SpatialTransformationDlgCommon::setCube(int size)
         on = w.cube512;
     else if (size == 1024)
         on = w.cube1024;
-    checkOnly(on, {w.cube256, w.cube384, w.cube512, w.cube1024});
+    checkOnlyInGroup({w.cube256, w.cube384, w.cube512, w.cube1024}, on);
 }
 
 void SpatialTransformationDlgCommon::setShared(const SpatialTransformationChoice& c)
@@ -162,7 +151,8 @@ void SpatialTransformationOfVMRDlg::setChoice(const SpatialTransformationChoice&
 {
     setShared(c);
     // Primary forward on every opening, whatever the caller chose before.
-    checkOnly(m_PrimaryVolumeFwd, {m_PrimaryVolumeBwd, m_SecondaryVolumeFwd, m_SecondaryVolumeBwd});
+    checkOnlyInGroup({m_PrimaryVolumeFwd, m_PrimaryVolumeBwd, m_SecondaryVolumeFwd, m_SecondaryVolumeBwd},
+                     m_PrimaryVolumeFwd);
     m_SecondaryVolumeFwd->setEnabled(c.secondaryAvailable);
     m_SecondaryVolumeBwd->setEnabled(c.secondaryAvailable);
 }
@@ -178,19 +168,23 @@ SpatialTransformationChoice SpatialTransformationOfVMRDlg::choice() const
 
 void SpatialTransformationOfVMRDlg::clickedPrimaryVolFwd()
 {
-    checkOnly(m_PrimaryVolumeFwd, {m_PrimaryVolumeBwd, m_SecondaryVolumeFwd, m_SecondaryVolumeBwd});
+    checkOnlyInGroup({m_PrimaryVolumeFwd, m_PrimaryVolumeBwd, m_SecondaryVolumeFwd, m_SecondaryVolumeBwd},
+                     m_PrimaryVolumeFwd);
 }
 void SpatialTransformationOfVMRDlg::clickedPrimaryVolBwd()
 {
-    checkOnly(m_PrimaryVolumeBwd, {m_PrimaryVolumeFwd, m_SecondaryVolumeFwd, m_SecondaryVolumeBwd});
+    checkOnlyInGroup({m_PrimaryVolumeBwd, m_PrimaryVolumeFwd, m_SecondaryVolumeFwd, m_SecondaryVolumeBwd},
+                     m_PrimaryVolumeBwd);
 }
 void SpatialTransformationOfVMRDlg::clickedSecondaryVolFwd()
 {
-    checkOnly(m_SecondaryVolumeFwd, {m_PrimaryVolumeFwd, m_PrimaryVolumeBwd, m_SecondaryVolumeBwd});
+    checkOnlyInGroup({m_SecondaryVolumeFwd, m_PrimaryVolumeFwd, m_PrimaryVolumeBwd, m_SecondaryVolumeBwd},
+                     m_SecondaryVolumeFwd);
 }
 void SpatialTransformationOfVMRDlg::clickedSecondaryVolBwd()
 {
-    checkOnly(m_SecondaryVolumeBwd, {m_PrimaryVolumeFwd, m_PrimaryVolumeBwd, m_SecondaryVolumeFwd});
+    checkOnlyInGroup({m_SecondaryVolumeBwd, m_PrimaryVolumeFwd, m_PrimaryVolumeBwd, m_SecondaryVolumeFwd},
+                     m_SecondaryVolumeBwd);
 }
 
 // VMP window
@@ -228,5 +222,11 @@ SpatialTransformationChoice SpatialTransformationOfVMPsDlg::choice() const
     return c;
 }
 
-void SpatialTransformationOfVMPsDlg::clickedApplyFwd() { checkOnly(ApplyFwdOp, {ApplyBwdOp}); }
-void SpatialTransformationOfVMPsDlg::clickedApplyBwd() { checkOnly(ApplyBwdOp, {ApplyFwdOp}); }
+void SpatialTransformationOfVMPsDlg::clickedApplyFwd()
+{
+    checkOnlyInGroup({ApplyFwdOp, ApplyBwdOp}, ApplyFwdOp);
+}
+void SpatialTransformationOfVMPsDlg::clickedApplyBwd()
+{
+    checkOnlyInGroup({ApplyBwdOp, ApplyFwdOp}, ApplyBwdOp);
+}

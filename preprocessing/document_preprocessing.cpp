@@ -427,38 +427,6 @@ private:
     std::vector<char> m_stored;
 };
 
-// Takes a new file's room (`bytes` long) on a thread of its own while the
-// caller goes on: a file system in memory then has its pages ready when the
-// data are written, and a disk reserves its blocks. A hint: the writes report
-// any failure. ownThread false: does nothing.
-class RoomAhead
-{
-public:
-    RoomAhead(QIODevice& device, std::int64_t bytes, bool ownThread)
-    {
-#if defined(__linux__)
-        auto* file = qobject_cast<QFileDevice*>(&device);
-        const int handle = file ? file->handle() : -1;
-        if (ownThread && handle >= 0 && bytes > 0)
-            m_thread = std::thread([handle, bytes] { (void)::fallocate(handle, 0, 0, off_t(bytes)); });
-#else
-        (void)device;
-        (void)bytes;
-        (void)ownThread;
-#endif
-    }
-    ~RoomAhead()
-    {
-        if (m_thread.joinable())
-            m_thread.join();
-    }
-    RoomAhead(const RoomAhead&) = delete;
-    RoomAhead& operator=(const RoomAhead&) = delete;
-
-private:
-    std::thread m_thread;
-};
-
 // Samples that follow each other in a file.
 struct SampleSpan {
     const std::int16_t* data = nullptr;
@@ -854,23 +822,17 @@ struct StretchEnds {
     // the reason) stops the step as a failed read.
     std::function<bool(int z0, int z1, QString& why)> before;
     std::function<void(int z0, int z1)> after;
-    // Voxel-major: each stretch turned into voxel order and written whole by
-    // writeStretch(first, samples, count, why), its first sample the file's
-    // sample `first`; else every plane written on its own by writePlane(z,
-    // at, stride, why), plane z of volume v at at + v * stride.
-    bool turned = false;
-    std::function<bool(std::int64_t first, const std::int16_t* samples, std::int64_t count, QString& why)>
-        writeStretch;
+    // Every plane written on its own by writePlane(z, at, stride, why), plane
+    // z of volume v at at + v * stride.
     std::function<bool(int z, const std::int16_t* at, std::int64_t stride, QString& why)> writePlane;
 };
 
-// The Gaussian of a run whose planes hold every volume's image (voxel-major
-// data, slice files), a few planes at a time. Each run of the workers reads
-// the planes a stretch ahead of their x and y passes, the z pass follows
-// these by the planes it needs, giving the stretch's planes of every volume;
-// the planes of the stretch before are written (slice files), or it is turned
-// into voxel order and the one before that written (voxel-major), by
-// whichever thread takes it, so that reading, smoothing and writing overlap.
+// The Gaussian of a run whose planes hold every volume's image (slice
+// files), a few planes at a time. Each run of the workers reads the planes a
+// stretch ahead of their x and y passes, the z pass follows these by the
+// planes it needs, giving the stretch's planes of every volume; the planes of
+// the stretch before are written by whichever thread takes them, so that
+// reading, smoothing and writing overlap.
 // Each volume is held only by the planes still needed, in turn in a few
 // rooms of a plane. This thread reports the volumes in step with the planes
 // done; false on a cancel (`cancelled`), a failed read (`unread`) or a failed
@@ -886,7 +848,6 @@ bool smoothInStretches(const StretchEnds& ends, const StcGeometry& g, const Gaus
     const int S = int(std::clamp<std::int64_t>(
         std::min<std::int64_t>((std::int64_t(1) << 21) / (plane * V), (g.slices + 7) / 8), 1, g.slices));
     const int stretches = (g.slices + S - 1) / S;
-    const std::int64_t stretchSamples = std::int64_t(S) * plane * V;
     // A run of the workers reads the planes of the next stretch and its z pass
     // needs h planes on either side of its own: plane z of volume v at
     // volumes + (v * held + z % held) * R * C.
@@ -898,15 +859,12 @@ bool smoothInStretches(const StretchEnds& ends, const StcGeometry& g, const Gaus
         std::make_unique_for_overwrite<std::int16_t[]>(size_t(volumeSamples * V));
     adviseLargePages(volumes.get(), size_t(volumeSamples * V) * sizeof(std::int16_t));
     // Two stretches of the z pass's planes (one made while the one before is
-    // turned or written), a volume's planes a cache line more apart than they
-    // are long so that the turn's rows do not meet in the caches; two turned
-    // stretches (one turned while the one before is written).
+    // written), a volume's planes a cache line more apart than they are long.
     const std::int64_t zStride = std::int64_t(S) * plane + 32;
-    const size_t room = size_t(2 * zStride * V + (ends.turned ? 2 * stretchSamples : 0));
+    const size_t room = size_t(2 * zStride * V);
     const std::unique_ptr<std::int16_t[]> rooms = std::make_unique_for_overwrite<std::int16_t[]>(room);
     adviseLargePages(rooms.get(), room * sizeof(std::int16_t));
     const auto planesOf = [&](int k) { return rooms.get() + (k % 2) * zStride * V; };
-    const auto turnedOf = [&](int k) { return rooms.get() + 2 * zStride * V + (k % 2) * stretchSamples; };
     const auto samplesOf = [&](int k) { return (std::min(g.slices, (k + 1) * S) - k * S) * plane; };
     const int threads = pool.threads();
     std::vector<std::unique_ptr<GaussPlaneSmoother>> smoothers(static_cast<size_t>(threads));
@@ -919,23 +877,11 @@ bool smoothInStretches(const StretchEnds& ends, const StcGeometry& g, const Gaus
             why = w;
         failed = true;
     };
-    // Writes stretch k whole, turned.
-    const auto writeStretch = [&](int k) {
-        QString w;
-        if (!ends.writeStretch(k * S * plane * V, turnedOf(k), samplesOf(k) * V, w))
-            fail(w);
-    };
     // Writes plane z of stretch k.
     const auto writePlane = [&](int k, int z) {
         QString w;
         if (!ends.writePlane(z, planesOf(k) + (z - k * S) * plane, zStride, w))
             fail(w);
-    };
-    constexpr std::int64_t kBlock = 512; // voxels whose samples stay in the cache
-    const auto blocksOf = [&](std::int64_t n) { return int((n + kBlock - 1) / kBlock); };
-    const auto turnBlock = [&](int k, int b) {
-        const std::int64_t i = b * kBlock;
-        transposeSampleBlock(planesOf(k) + i, zStride, turnedOf(k) + i * V, V, V, std::min(kBlock, samplesOf(k) - i));
     };
     // Planes [from, to) read, `readJobs` jobs a plane: job b of plane
     // from + b / readJobs.
@@ -955,19 +901,17 @@ bool smoothInStretches(const StretchEnds& ends, const StcGeometry& g, const Gaus
     const auto needed = [&](int k) { return std::min(g.slices, (k + 1) * S + kz.halfWidth); };
     // Runs of the workers: for stretch k (k < stretches) the planes up to
     // needed(k + 1) read, the x and y passes up to needed(k) and the z pass of
-    // stretch k; the planes of stretch k - 1 written, or its turn and the
-    // write of stretch k - 2. Each thread keeps its run of volumes from
-    // stretch to stretch: the planes the z pass takes again lie in its cache.
-    // A share of the writing, turning and reading goes first in each thread's
-    // run.
+    // stretch k; the planes of stretch k - 1 written. Each thread keeps its
+    // run of volumes from stretch to stretch: the planes the z pass takes
+    // again lie in its cache. A share of the writing and reading goes first in
+    // each thread's run.
     int readDone = 0, inPlaneDone = 0;
     const auto runStretch = [&](int k) {
         const int readTo = needed(k + 1), need = k < stretches ? needed(k) : inPlaneDone;
         if (!readable(readDone, readTo))
             return false;
-        const int writes = ends.turned ? (k >= 2 ? 1 : 0) : (k >= 1 ? int(samplesOf(k - 1) / plane) : 0);
-        const int turns = ends.turned && k >= 1 ? blocksOf(samplesOf(k - 1)) : 0;
-        const int reads = (readTo - readDone) * planeBlocks, extras = writes + turns + reads;
+        const int writes = k >= 1 ? int(samplesOf(k - 1) / plane) : 0;
+        const int reads = (readTo - readDone) * planeBlocks, extras = writes + reads;
         const int count = k < stretches ? g.volumes : 0;
         const int volumesPer = (count + threads - 1) / threads, extrasPer = (extras + threads - 1) / threads;
         const int per = volumesPer + extrasPer;
@@ -975,16 +919,10 @@ bool smoothInStretches(const StretchEnds& ends, const StcGeometry& g, const Gaus
             const int run = i / per, o = i % per;
             if (o < extrasPer) {
                 const int e = run * extrasPer + o;
-                if (e < writes) {
-                    if (ends.turned)
-                        writeStretch(k - 2);
-                    else
-                        writePlane(k - 1, (k - 1) * S + e);
-                } else if (e < writes + turns) {
-                    turnBlock(k - 1, e - writes);
-                } else if (e < extras) {
-                    readBlock(readDone, e - writes - turns, scratches[size_t(thread)]);
-                }
+                if (e < writes)
+                    writePlane(k - 1, (k - 1) * S + e);
+                else if (e < extras)
+                    readBlock(readDone, e - writes, scratches[size_t(thread)]);
                 return;
             }
             const int v = run * volumesPer + o - extrasPer;
@@ -1028,12 +966,147 @@ bool smoothInStretches(const StretchEnds& ends, const StcGeometry& g, const Gaus
     }
     showBusyCursor();
     const auto busy = qScopeGuard([] { hideBusyCursor(); });
-    // The last planes or the last turn beside the write of the stretch
-    // before; the last write.
-    if (!runStretch(stretches))
-        return false;
-    if (ends.turned)
-        writeStretch(stretches - 1);
+    // The last planes.
+    return runStretch(stretches);
+}
+
+// The Gaussian of voxel-major data (format 4) a stretch of planes at a time,
+// smoothed where the samples lie (each voxel's samples of all volumes side by
+// side), without turning them into volumes. Each run of the workers reads the
+// planes a stretch ahead, runs the x passes of the rows and then the y passes
+// of the planes the stretch's z pass needs, that z pass into one of two rooms,
+// and writes the stretch before from the other with write(first, samples,
+// count, why) (its first sample the file's sample `first`). Every thread
+// takes the writing and reading first, then rows, columns and the z pass's
+// pieces from shared counters; a piece of a later pass waits for each plane
+// it needs to be through the passes before. The planes are held `held` at a
+// time. This thread reports the volumes in step with the stretches, and calls
+// allRead() once every plane is read; false on a cancel (`cancelled`) or a
+// failed write (why).
+bool smoothCoursesInStretches(
+    const StcCourseFile& input, const StcGeometry& g, const GaussKernel& kx, const GaussKernel& ky,
+    const GaussKernel& kz, WorkerPool& pool, StepProgress& progress,
+    const std::function<bool(std::int64_t first, const std::int16_t* samples, std::int64_t count, QString& why)>& write,
+    const std::function<void()>& allRead, bool& cancelled, QString& why)
+{
+    const std::int64_t V = g.volumes, image = g.imageSamples(), plane = image * V, row = std::int64_t(g.columns) * V;
+    // Planes of about 2 M samples together a stretch, eight stretches at
+    // least: the disk gets its first stretch early, and few runs wake the workers.
+    const int S = int(std::clamp<std::int64_t>(
+        std::min<std::int64_t>((std::int64_t(1) << 21) / plane, (g.slices + 7) / 8), 1, g.slices));
+    const int stretches = (g.slices + S - 1) / S;
+    // A run reads the planes of the next stretch while its z pass takes h
+    // planes on either side of its own.
+    const int held = std::min(g.slices, 2 * S + 2 * kz.halfWidth);
+    // The held planes and two rooms of a stretch's result, not filled
+    // beforehand, in large pages: the workers are the first to touch them.
+    const size_t samples = size_t((held + 2 * std::int64_t(S)) * plane);
+    const std::unique_ptr<std::int16_t[]> memory = std::make_unique_for_overwrite<std::int16_t[]>(samples);
+    adviseLargePages(memory.get(), samples * sizeof(std::int16_t));
+    std::int16_t* const planes = memory.get();
+    const auto roomOf = [&](int k) { return planes + (held + (k % 2) * std::int64_t(S)) * plane; };
+    const auto planesIn = [&](int k) { return std::min(g.slices, (k + 1) * S) - k * S; };
+    // Pieces: reads of 256 K samples, rows of about 64 K, column blocks and z
+    // pieces of a few thousand samples (a block's lines stay in the cache).
+    constexpr std::int64_t kReadSamples = std::int64_t(1) << 18, kColumns = 1024, kAcrossColumns = 8192;
+    const int readsPerPlane = int((plane + kReadSamples - 1) / kReadSamples);
+    const int rowsPerPiece = int(std::clamp<std::int64_t>((std::int64_t(1) << 16) / row, 1, g.rows));
+    const int rowPieces = (g.rows + rowsPerPiece - 1) / rowsPerPiece;
+    const int columnPieces = int((row + kColumns - 1) / kColumns);
+    const int acrossPieces = int((plane + kAcrossColumns - 1) / kAcrossColumns);
+    // Pieces of each plane through its x passes and its y passes.
+    const std::unique_ptr<std::atomic<int>[]> rowsDone(new std::atomic<int>[size_t(g.slices)]());
+    const std::unique_ptr<std::atomic<int>[]> columnsDone(new std::atomic<int>[size_t(g.slices)]());
+    const auto waitFor = [](const std::atomic<int>& done, int count) {
+        while (done.load(std::memory_order_acquire) < count)
+            std::this_thread::yield();
+    };
+    const int threads = pool.threads();
+    std::vector<std::unique_ptr<GaussCourseSmoother>> smoothers(static_cast<size_t>(threads));
+    std::mutex failure;
+    bool failed = false;
+    const auto writeStretch = [&](int k) {
+        QString w;
+        if (!write(k * S * plane, roomOf(k), planesIn(k) * plane, w)) {
+            const std::lock_guard<std::mutex> lock(failure);
+            if (!failed)
+                why = w;
+            failed = true;
+        }
+    };
+    const auto read = [&](int z, int b) {
+        const std::int64_t first = b * kReadSamples / V * V, end = std::min(plane, (b + 1) * kReadSamples / V * V);
+        if (end > first)
+            input.readCourses((z * plane + first) / V, (end - first) / V, planes + (z % held) * plane + first);
+    };
+    // The planes the x and y passes must have done before stretch k's z pass.
+    const auto needed = [&](int k) { return std::min(g.slices, (k + 1) * S + kz.halfWidth); };
+    int readDone = 0, inPlaneDone = 0;
+    const auto runStretch = [&](int k) {
+        const int readTo = needed(k + 1), need = needed(k);
+        const int z0 = k * S, z1 = z0 + planesIn(k);
+        const int writes = k >= 1 ? 1 : 0, reads = (readTo - readDone) * readsPerPlane;
+        const int rowTasks = (need - inPlaneDone) * rowPieces, columnTasks = (need - inPlaneDone) * columnPieces;
+        std::atomic<int> nextExtra{0}, nextRow{0}, nextColumn{0}, nextAcross{0};
+        pool.runInRuns(threads, [&](int thread, int) {
+            auto& smoother = smoothers[size_t(thread)];
+            if (!smoother)
+                smoother =
+                    std::make_unique<GaussCourseSmoother>(g.columns, g.rows, g.slices, g.volumes, held, kx, ky, kz);
+            for (int e = nextExtra++; e < writes + reads; e = nextExtra++) {
+                if (e < writes)
+                    writeStretch(k - 1);
+                else
+                    read(readDone + (e - writes) / readsPerPlane, (e - writes) % readsPerPlane);
+            }
+            for (int r = nextRow++; r < rowTasks; r = nextRow++) {
+                const int z = inPlaneDone + r / rowPieces, y0 = r % rowPieces * rowsPerPiece;
+                smoother->rows(planes, z, y0, std::min(g.rows, y0 + rowsPerPiece));
+                rowsDone[size_t(z)].fetch_add(1, std::memory_order_release);
+            }
+            for (int c = nextColumn++; c < columnTasks; c = nextColumn++) {
+                const int z = inPlaneDone + c / columnPieces;
+                const std::int64_t c0 = c % columnPieces * kColumns;
+                waitFor(rowsDone[size_t(z)], rowPieces);
+                smoother->columns(planes, z, c0, std::min(row, c0 + kColumns));
+                columnsDone[size_t(z)].fetch_add(1, std::memory_order_release);
+            }
+            for (int a = nextAcross++; a < acrossPieces; a = nextAcross++) {
+                for (int z = std::max(inPlaneDone, z0 - kz.halfWidth); z < need; ++z)
+                    waitFor(columnsDone[size_t(z)], columnPieces);
+                const std::int64_t c0 = a * kAcrossColumns;
+                smoother->across(planes, z0, z1, c0, std::min(plane, c0 + kAcrossColumns), roomOf(k));
+            }
+        });
+        if (readTo == g.slices && readDone < g.slices)
+            allRead();
+        readDone = readTo;
+        inPlaneDone = need;
+        return !failed;
+    };
+    // The first planes alone: nothing else is ready.
+    const int first = needed(0);
+    pool.run(first * readsPerPlane, [&](int b0, int b1) {
+        for (int b = b0; b < b1; ++b)
+            read(b / readsPerPlane, b % readsPerPlane);
+    });
+    readDone = first;
+    if (first == g.slices)
+        allRead();
+    int reported = 0;
+    for (int k = 0; k < stretches; ++k) {
+        if (!runStretch(k))
+            return false;
+        const int upTo = k + 1 == stretches ? g.volumes : int(std::int64_t(k + 1) * V / stretches);
+        for (; reported < upTo; ++reported)
+            if (!progress.unit(reported + 1, g.volumes)) {
+                cancelled = true;
+                return false;
+            }
+    }
+    showBusyCursor();
+    const auto busy = qScopeGuard([] { hideBusyCursor(); });
+    writeStretch(stretches - 1);
     return !failed;
 }
 
@@ -1153,12 +1226,11 @@ bool smoothSliceFilesInStretches(const CerebrixZnDoc& doc, const StcGeometry& g,
 
 // The Gaussian step on the slice files of format 1 or a voxel-major data file
 // (format 4), where every slice or voxel holds the samples of all volumes
-// together, so the run is held whole. The worker threads turn it into
-// volumes, smooth them a batch at a time and write it back: the slice files
-// side by side; the voxel-major file through the safe path, turned back piece
-// by piece while the pieces before are written, the disk waited for along
-// the way. On several threads either is smoothed and written a stretch of
-// planes at a time instead, so that the writing starts early.
+// together. The slice files: on one thread, or with fewer than twice as many
+// volumes as threads, the run is held whole, turned into volumes, smoothed a
+// batch at a time and written side by side; else a stretch of planes at a
+// time, so that the writing starts early. The voxel-major file is smoothed as
+// it lies, a stretch of planes at a time, through the safe path.
 bool smoothWholeRun(CerebrixZnDoc& doc, StepProgress& progress, const GaussKernel& kx, const GaussKernel& ky,
                     const GaussKernel& kz)
 {
@@ -1219,102 +1291,29 @@ bool smoothWholeRun(CerebrixZnDoc& doc, StepProgress& progress, const GaussKerne
         }
         return true;
     }
-    // The voxel-major file in pieces of whole voxels' time courses (about
-    // 512 KB each): the workers turn piece after piece back into voxel order
-    // and hand them to the file, which whichever thread is free writes.
-    const std::int64_t pieceVoxels = std::max<std::int64_t>(1, (std::int64_t(1) << 18) / g.volumes);
-    const int pieces = int((voxels + pieceVoxels - 1) / pieceVoxels);
-    const int threads = pool.threads();
-    const int rooms = std::min(threads == 1 ? 1 : 4 * threads, pieces);
-    const std::int64_t slot = pieceVoxels * g.volumes;
-    const std::unique_ptr<std::int16_t[]> held =
-        std::make_unique_for_overwrite<std::int16_t[]>(size_t(slot) * size_t(rooms));
-    const auto roomAt = [&](int r) { return held.get() + r * slot; };
-    const auto pieceSize = [&](int p) { return std::min(pieceVoxels, voxels - p * pieceVoxels); };
-    const auto turn = [&](int p, std::int16_t* out) {
-        const std::int64_t i0 = p * pieceVoxels, n = pieceSize(p);
-        constexpr std::int64_t kBlock = 512; // voxels whose samples stay in the cache
-        for (std::int64_t b = 0; b < n; b += kBlock)
-            transposeSampleBlock(volumes.get() + i0 + b, voxels, out + b * g.volumes, g.volumes, g.volumes,
-                                 std::min(kBlock, n - b));
-    };
+    // The voxel-major file smoothed a stretch of planes at a time as it lies,
+    // each stretch written as soon as it is done.
     const bool saved = saveFileSafely(
         stcDataFileName(output),
         [&](QIODevice& device, QString& w) {
-            if (threads > 1 && g.volumes >= 2 * threads) {
-                // Read, smoothed and written a stretch of planes at a time.
-                StcCourseFile input;
-                if (!input.open(doc.stcLocation(), g, unreadWhy)) {
-                    unread = true;
-                    return false;
-                }
-                BackgroundDiskWait disk(device, true);
-                StretchEnds ends;
-                ends.readJobs = int((g.imageSamples() + 511) / 512);
-                ends.read = [&](int z, int b, std::int16_t* at, std::int64_t stride, std::vector<std::int16_t>& scratch) {
-                    const std::int64_t x0 = b * std::int64_t(512);
-                    input.readVoxels(z * g.imageSamples() + x0, std::min<std::int64_t>(512, g.imageSamples() - x0),
-                                     at + x0, stride, scratch);
-                };
-                ends.after = [&](int, int z1) {
-                    if (z1 == g.slices)
-                        input.close(); // all read: the input may be replaced
-                };
-                ends.turned = true;
-                // The disk starts on each stretch while the next ones are made.
-                ends.writeStretch = [&](std::int64_t first, const std::int16_t* samples, std::int64_t count,
-                                        QString& w2) {
-                    const SampleSpan span{samples, count};
-                    if (!writeSpansAt(device, first * 2, &span, 1, w2))
-                        return false;
-                    startDiskWrites(device);
-                    disk.more();
-                    return true;
-                };
-                return smoothInStretches(ends, g, kx, ky, kz, pool, progress, cancelled, unread, w);
+            StcCourseFile input;
+            if (!input.open(doc.stcLocation(), g, unreadWhy)) {
+                unread = true;
+                return false;
             }
-            {
-                const RoomAhead room(device, g.totalSamples() * 2, threads > 1);
-                if (!readAndSmooth())
-                    return false;
-            }
-            BackgroundDiskWait disk(device, threads > 1);
-            std::vector<SampleSpan> spans;
-            // Pieces that follow each other go out in one write.
-            const auto write = [&](const int* ps, const int* at, int n, QString& w2) {
-                const bool written = forEachConsecutiveRun(ps, n, [&](int k0, int k1) {
-                    spans.resize(size_t(k1 - k0));
-                    for (int k = k0; k < k1; ++k)
-                        spans[size_t(k - k0)] = {roomAt(at[k]), pieceSize(ps[k]) * g.volumes};
-                    return writeSpansAt(device, ps[k0] * slot * 2, spans.data(), k1 - k0, w2);
-                });
-                if (!written)
+            BackgroundDiskWait disk(device, pool.threads() > 1);
+            // The disk starts on each stretch while the next ones are made.
+            const auto write = [&](std::int64_t first, const std::int16_t* samples, std::int64_t count, QString& w2) {
+                const SampleSpan span{samples, count};
+                if (!writeSpansAt(device, first * 2, &span, 1, w2))
                     return false;
                 startDiskWrites(device);
                 disk.more();
                 return true;
             };
-            if (threads == 1) {
-                const int room = 0;
-                for (int p = 0; p < pieces; ++p) {
-                    turn(p, roomAt(0));
-                    if (!write(&p, &room, 1, w))
-                        return false;
-                }
-                return true;
-            }
-            StreamShared shared;
-            PieceWriter writer(shared, pieces, rooms, write);
-            std::atomic<int> next{0};
-            return streamPieces(pool, shared, writer, pieces, nullptr, cancelled, [&] {
-                for (int p = next++; p < pieces; p = next++) {
-                    const int room = writer.room();
-                    if (room < 0)
-                        return;
-                    turn(p, roomAt(room));
-                    writer.finished(p, room);
-                }
-            }, w);
+            // All read: the input may be replaced.
+            return smoothCoursesInStretches(
+                input, g, kx, ky, kz, pool, progress, write, [&] { input.close(); }, cancelled, w);
         },
         why);
     if (!saved) {

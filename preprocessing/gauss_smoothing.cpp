@@ -382,6 +382,61 @@ void GaussPlaneSmoother::across(const std::int16_t* volume, int z0, int z1, std:
                         l.acc, l.ring, nullptr);
 }
 
+struct GaussCourseSmoother::Lines
+{
+    Lines(std::int64_t accFloats, size_t ringFloats) : lines(accFloats, ringFloats, 0) {}
+    PassLines lines;
+};
+
+GaussCourseSmoother::GaussCourseSmoother(int nx, int ny, int nz, int count, int held, const GaussKernel& kx,
+                                         const GaussKernel& ky, const GaussKernel& kz)
+    : m_nx(nx), m_ny(ny), m_nz(nz), m_count(count), m_held(held), m_kx(kx), m_ky(ky), m_kz(kz),
+      m_plane(std::int64_t(nx) * ny * count)
+{
+    // Every pass goes across lines of samples, a block of at most
+    // kMaxAcrossColumns of them at a time: the x pass across the voxels of a
+    // row, the y pass across the rows of a plane, the z pass across planes.
+    const std::int64_t width = std::max<std::int64_t>(1, std::min(m_plane, kMaxAcrossColumns));
+    const size_t ringFloats = size_t(std::max({std::min(2 * kx.halfWidth + 1, nx), std::min(2 * ky.halfWidth + 1, ny),
+                                               std::min(2 * kz.halfWidth + 1, nz)}) *
+                                     ringStride(width));
+    m_lines = std::make_unique<Lines>(width, ringFloats);
+}
+
+GaussCourseSmoother::~GaussCourseSmoother() = default;
+
+void GaussCourseSmoother::rows(std::int16_t* planes, int z, int y0, int y1)
+{
+    PassLines& l = m_lines->lines;
+    const std::int64_t voxel = m_count, row = std::int64_t(m_nx) * voxel;
+    std::int16_t* const plane = planes + std::int64_t(z % m_held) * m_plane;
+    for (int y = y0; y < y1; ++y)
+        for (std::int64_t t0 = 0; t0 < voxel; t0 += kMaxAcrossColumns) {
+            std::int16_t* const at = plane + y * row + t0;
+            acrossPlanePass(at, at, voxel, m_nx, voxel, m_nx, std::min(kMaxAcrossColumns, voxel - t0), 0, m_nx, m_kx,
+                            l.acc, l.ring, nullptr);
+        }
+}
+
+void GaussCourseSmoother::columns(std::int16_t* planes, int z, std::int64_t c0, std::int64_t c1)
+{
+    PassLines& l = m_lines->lines;
+    const std::int64_t row = std::int64_t(m_nx) * m_count;
+    std::int16_t* const plane = planes + std::int64_t(z % m_held) * m_plane;
+    for (std::int64_t b = c0; b < c1; b += kMaxAcrossColumns)
+        acrossPlanePass(plane + b, plane + b, row, m_ny, row, m_ny, std::min(kMaxAcrossColumns, c1 - b), 0, m_ny, m_ky,
+                        l.acc, l.ring, nullptr);
+}
+
+void GaussCourseSmoother::across(const std::int16_t* planes, int z0, int z1, std::int64_t c0, std::int64_t c1,
+                                 std::int16_t* out)
+{
+    PassLines& l = m_lines->lines;
+    for (std::int64_t b = c0; b < c1; b += kMaxAcrossColumns)
+        acrossPlanePass(planes + b, out + b, m_plane, m_held, m_plane, m_nz, std::min(kMaxAcrossColumns, c1 - b), z0,
+                        z1, m_kz, l.acc, l.ring, nullptr);
+}
+
 int gaussVolumesPerRun(std::int64_t voxels, int threads)
 {
     // Eight volumes a thread: a run ends with its threads at most one small

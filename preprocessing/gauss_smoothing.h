@@ -72,6 +72,39 @@ private:
     std::unique_ptr<Lines> m_lines;
 };
 
+// smoothVolumeGauss3D of `count` volumes held voxel-major: the count samples
+// of voxel (x, y, z) side by side at ((z * ny + y) * nx + x) * count, a few
+// planes at a time and in pieces a thread takes (one object a thread). A
+// plane is the nx * ny * count samples of slice z, held as `held` planes at
+// a time: plane z at planes + (z % held) * planeSamples(). rows: the x pass
+// of rows [y0, y1) of plane z, in place. columns: once every row of plane z
+// had it, the y pass of the samples [c0, c1) of each of its rows (a row holds
+// nx * count), in place. across: once the planes from z0 - h to z1 - 1 + h
+// (h of kz, those that exist) had both, the z pass of the samples [c0, c1) of
+// a plane giving planes [z0, z1) into out, plane z at out + (z - z0) *
+// planeSamples(). Every plane through all three gives each volume's result.
+class GaussCourseSmoother
+{
+public:
+    GaussCourseSmoother(int nx, int ny, int nz, int count, int held, const GaussKernel& kx, const GaussKernel& ky,
+                        const GaussKernel& kz);
+    ~GaussCourseSmoother();
+    GaussCourseSmoother(const GaussCourseSmoother&) = delete;
+    GaussCourseSmoother& operator=(const GaussCourseSmoother&) = delete;
+
+    std::int64_t planeSamples() const { return m_plane; }
+    void rows(std::int16_t* planes, int z, int y0, int y1);
+    void columns(std::int16_t* planes, int z, std::int64_t c0, std::int64_t c1);
+    void across(const std::int16_t* planes, int z0, int z1, std::int64_t c0, std::int64_t c1, std::int16_t* out);
+
+private:
+    struct Lines;
+    int m_nx, m_ny, m_nz, m_count, m_held;
+    GaussKernel m_kx, m_ky, m_kz;
+    std::int64_t m_plane;
+    std::unique_ptr<Lines> m_lines;
+};
+
 // Volumes of `voxels` samples each to hand to one smoothVolumesGauss3D call:
 // as many as hold 4 M samples together, at most eight a thread, at least one.
 int gaussVolumesPerRun(std::int64_t voxels, int threads);

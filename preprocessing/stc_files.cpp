@@ -712,6 +712,11 @@ void StcCourseFile::readVoxels(std::int64_t first, std::int64_t n, std::int16_t*
     readCourseBlocks(m_file->file, m_geometry, first, n, out, outStride, scratch);
 }
 
+void StcCourseFile::readCourses(std::int64_t first, std::int64_t n, std::int16_t* out) const
+{
+    m_file->file.readSamples(first * m_geometry.volumes * kSampleBytes, out, n * m_geometry.volumes);
+}
+
 void StcCourseFile::close()
 {
     m_file.reset();

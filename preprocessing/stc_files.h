@@ -152,6 +152,9 @@ public:
     // kept by the caller from call to call.
     void readVoxels(std::int64_t first, std::int64_t n, std::int16_t* out, std::int64_t outStride,
                     std::vector<std::int16_t>& scratch) const;
+    // The courses of voxels [first, first + n) as the file holds them: the
+    // samples of every volume of voxel first + j at out + j * volumes.
+    void readCourses(std::int64_t first, std::int64_t n, std::int16_t* out) const;
     void close();
 
 private:

@@ -301,8 +301,8 @@ TEST_F(DocumentPreprocessingTest, GaussianStepStreamsEveryVolumeOfTheSingleFileF
         }
 }
 
-// Voxel-major data are written back in pieces of whole time courses (here
-// seven, more than are held at once): on one thread and on three, every
+// Voxel-major data of many volumes (planes of 288,000 samples, read in two
+// pieces each, four planes a stretch): on one thread and on three, every
 // volume is the engine's result for that volume alone.
 TEST_F(DocumentPreprocessingTest, GaussianStepOnVoxelMajorDataWritesEveryPieceInOrder)
 {
@@ -336,10 +336,9 @@ TEST_F(DocumentPreprocessingTest, GaussianStepOnVoxelMajorDataWritesEveryPieceIn
     }
 }
 
-// On several threads voxel-major data are read, smoothed and written a
-// stretch of planes at a time, each volume held only by the planes still
-// needed: one plane a stretch, a z kernel longer than the volume, a single
-// slice, a short last stretch.
+// Voxel-major data are read, smoothed and written a stretch of planes at a
+// time, only the planes still needed held: one plane a stretch, a z kernel
+// longer than the volume, a single slice, a short last stretch.
 // Every volume is the engine's result for that volume alone, and the progress
 // reaches its end.
 TEST_F(DocumentPreprocessingTest, GaussianStepOnVoxelMajorDataInStretchesOfPlanes)

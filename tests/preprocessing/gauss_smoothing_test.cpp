@@ -284,6 +284,96 @@ TEST(GaussSmoothing, PlanesInStretchesExactAsTheWholeVolume)
     }
 }
 
+// Volumes held voxel-major (each voxel's samples of all volumes side by side)
+// and smoothed where they lie, a stretch of planes at a time with the planes
+// held in turn, rows, columns and z pieces cut at odd places: every volume
+// is numpy's three passes (x, y, z) of that volume alone. Samples above
+// 32767 unsigned, a z kernel longer than the volume, one plane a stretch and
+// the whole volume in one.
+TEST(GaussSmoothing, VoxelMajorVolumesInStretchesAsEachAlone)
+{
+    const int nx = 13, ny = 9, nz = 11, count = 7;
+    const std::int64_t plane = std::int64_t(nx) * ny * count, row = std::int64_t(nx) * count;
+    std::vector<std::int16_t> input(size_t(plane * nz));
+    for (int v = 0; v < count; ++v) {
+        const std::vector<std::int16_t> volume = texturedVolume(nx, ny, nz);
+        for (size_t i = 0; i < volume.size(); ++i)
+            input[i * count + size_t(v)] = std::int16_t(volume[i] + 97 * v);
+    }
+    for (size_t i = 0; i < input.size(); i += 43)
+        input[i] = std::int16_t(-1 - int(i % 20000)); // above 32767 unsigned
+    GaussKernel kx, ky;
+    QString why;
+    ASSERT_TRUE(makeGaussKernel(2.0f, kx, why));
+    ASSERT_TRUE(makeGaussKernel(3.0f, ky, why));
+    struct Case
+    {
+        float fwhmZ;
+        int stretch;
+    };
+    const Case cases[] = {{2.0f, 1}, {5.0f, 2}, {2.0f, 4}, {20.0f, 2}, {3.0f, 11}}; // h 2 5 2 18 3
+    QTemporaryDir dir;
+    const QString in = dir.filePath(QStringLiteral("in.raw"));
+    ASSERT_TRUE(writeSamples(in, input));
+    QStringList args{in};
+    for (size_t c = 0; c < std::size(cases); ++c) {
+        GaussKernel kz;
+        ASSERT_TRUE(makeGaussKernel(cases[c].fwhmZ, kz, why));
+        const int stretch = cases[c].stretch, h = kz.halfWidth, held = std::min(nz, 2 * stretch + 2 * h);
+        std::vector<std::int16_t> planes(size_t(held * plane), -7), result(input.size(), -7);
+        const auto copyPlanes = [&](int from, int to) {
+            for (int z = from; z < to; ++z)
+                std::copy(input.begin() + z * plane, input.begin() + (z + 1) * plane,
+                          planes.begin() + z % held * plane);
+        };
+        GaussCourseSmoother smoother(nx, ny, nz, count, held, kx, ky, kz);
+        ASSERT_EQ(smoother.planeSamples(), plane);
+        int inPlaneDone = 0, copied = std::min(nz, stretch + h);
+        copyPlanes(0, copied);
+        for (int z0 = 0; z0 < nz; z0 += stretch) {
+            const int z1 = std::min(nz, z0 + stretch), need = std::min(nz, z1 + h);
+            const int ahead = std::min(nz, z1 + stretch + h);
+            copyPlanes(copied, ahead); // the next stretch's, as a run reads them beside this one
+            copied = ahead;
+            for (int z = inPlaneDone; z < need; ++z) {
+                for (int y = 0; y < ny; y += 2)
+                    smoother.rows(planes.data(), z, y, std::min(ny, y + 2));
+                for (std::int64_t c0 = 0; c0 < row; c0 += 50)
+                    smoother.columns(planes.data(), z, c0, std::min(row, c0 + 50));
+            }
+            inPlaneDone = need;
+            std::vector<std::int16_t> out(size_t((z1 - z0) * plane), -7);
+            for (std::int64_t c0 = 0; c0 < plane; c0 += 77)
+                smoother.across(planes.data(), z0, z1, c0, std::min(plane, c0 + 77), out.data());
+            std::copy(out.begin(), out.end(), result.begin() + z0 * plane);
+        }
+        const QString out = dir.filePath(QStringLiteral("out%1.raw").arg(c));
+        ASSERT_TRUE(writeSamples(out, result));
+        args << out << weightsArgument(kz);
+    }
+    args << weightsArgument(kx) << weightsArgument(ky);
+    const QString script =
+        QStringLiteral("import sys, numpy as np\n"
+                       "nx, ny, nz, count = 13, 9, 11, 7\n") +
+        QLatin1String(kNumpyOnePass) +
+        QStringLiteral("weights = lambda arg: np.array([float(x) for x in arg.split(',')], np.float32)\n"
+                       "v = np.fromfile(sys.argv[1], '<u2').astype(np.float32).reshape(nz, ny, nx, count)\n"
+                       "v = one_pass(one_pass(v, weights(sys.argv[-2]), 2), weights(sys.argv[-1]), 1)\n"
+                       "for k in range(2, len(sys.argv) - 2, 2):\n"
+                       "    ours = np.fromfile(sys.argv[k], '<i2').reshape(nz, ny, nx, count)\n"
+                       "    ref = one_pass(v, weights(sys.argv[k + 1]), 0)\n"
+                       "    print(int((ref != ours).sum()), int(ref.min()), int(ref.max()))\n");
+    const std::vector<std::vector<double>> lines = referenceLines(script, args);
+    ASSERT_EQ(lines.size(), std::size(cases));
+    for (size_t c = 0; c < lines.size(); ++c) {
+        ASSERT_EQ(lines[c].size(), 3u);
+        EXPECT_EQ(lines[c][0], 0.0) << "samples that differ, z FWHM " << cases[c].fwhmZ << ", stretches of "
+                                    << cases[c].stretch;
+        EXPECT_GE(lines[c][1], 0.0);
+        EXPECT_LE(lines[c][2], 32767.0);
+    }
+}
+
 // Several volumes in one run give each volume what it gets alone; the gaps
 // between volumes (a stride above the volume's size) stay untouched.
 TEST(GaussSmoothing, VolumesInOneRunAsEachAlone)

@@ -810,6 +810,29 @@ bool writeSliceFilesFromVolumes(const StcLocation& output, const StcGeometry& g,
     return ok;
 }
 
+// runStretch(k) for the stretches in order (false stops them), the progress
+// moving through the volumes in step with them; then, under the busy cursor,
+// finish(). False when a stretch or finish() is, or on a cancel (`cancelled`).
+template <typename Run, typename Finish>
+bool runStretchesInTurn(int stretches, int volumes, StepProgress& progress, bool& cancelled, Run&& runStretch,
+                        Finish&& finish)
+{
+    int reported = 0;
+    for (int k = 0; k < stretches; ++k) {
+        if (!runStretch(k))
+            return false;
+        const int upTo = k + 1 == stretches ? volumes : int(std::int64_t(k + 1) * volumes / stretches);
+        for (; reported < upTo; ++reported)
+            if (!progress.unit(reported + 1, volumes)) {
+                cancelled = true;
+                return false;
+            }
+    }
+    showBusyCursor();
+    const auto busy = qScopeGuard([] { hideBusyCursor(); });
+    return finish();
+}
+
 // Where the stretch-wise Gaussian takes its planes from and puts its
 // stretches (the voxels of planes [z0, z1) of every volume).
 struct StretchEnds {
@@ -953,21 +976,9 @@ bool smoothInStretches(const StretchEnds& ends, const StcGeometry& g, const Gaus
     if (ends.after)
         ends.after(0, first);
     readDone = first;
-    int reported = 0;
-    for (int k = 0; k < stretches; ++k) {
-        if (!runStretch(k))
-            return false;
-        const int upTo = k + 1 == stretches ? g.volumes : int(std::int64_t(k + 1) * V / stretches);
-        for (; reported < upTo; ++reported)
-            if (!progress.unit(reported + 1, g.volumes)) {
-                cancelled = true;
-                return false;
-            }
-    }
-    showBusyCursor();
-    const auto busy = qScopeGuard([] { hideBusyCursor(); });
     // The last planes.
-    return runStretch(stretches);
+    return runStretchesInTurn(stretches, g.volumes, progress, cancelled, runStretch,
+                              [&] { return runStretch(stretches); });
 }
 
 // The Gaussian of voxel-major data (format 4) a stretch of planes at a time,
@@ -1093,21 +1104,10 @@ bool smoothCoursesInStretches(
     readDone = first;
     if (first == g.slices)
         allRead();
-    int reported = 0;
-    for (int k = 0; k < stretches; ++k) {
-        if (!runStretch(k))
-            return false;
-        const int upTo = k + 1 == stretches ? g.volumes : int(std::int64_t(k + 1) * V / stretches);
-        for (; reported < upTo; ++reported)
-            if (!progress.unit(reported + 1, g.volumes)) {
-                cancelled = true;
-                return false;
-            }
-    }
-    showBusyCursor();
-    const auto busy = qScopeGuard([] { hideBusyCursor(); });
-    writeStretch(stretches - 1);
-    return !failed;
+    return runStretchesInTurn(stretches, g.volumes, progress, cancelled, runStretch, [&] {
+        writeStretch(stretches - 1);
+        return !failed;
+    });
 }
 
 // The Gaussian step on the slice files of format 1 on several threads, a

@@ -61,6 +61,36 @@ const char* const kNumpyOnePass =
     "    acc = np.floor(np.clip(acc, np.float32(0), np.float32(32767)) + np.float32(0.5))\n"
     "    return np.moveaxis(acc.astype(np.float32), 0, axis)\n";
 
+// numpy's x and y passes (the weights of the last two arguments) of the
+// samples in the first argument, shaped `shape` (planes first: x is axis 2,
+// y axis 1), then the z pass with each (result file, z weights) pair between:
+// a line for each result, the samples that differ, the reference's least
+// and largest value.
+std::vector<std::vector<double>> differencesFromNumpy(const QString& shape, const QStringList& args)
+{
+    const QString script =
+        QStringLiteral("import sys, numpy as np\n") + QLatin1String(kNumpyOnePass) +
+        QStringLiteral("weights = lambda arg: np.array([float(x) for x in arg.split(',')], np.float32)\n"
+                       "shape = (%1)\n"
+                       "v = np.fromfile(sys.argv[1], '<u2').astype(np.float32).reshape(shape)\n"
+                       "v = one_pass(one_pass(v, weights(sys.argv[-2]), 2), weights(sys.argv[-1]), 1)\n"
+                       "for k in range(2, len(sys.argv) - 2, 2):\n"
+                       "    ours = np.fromfile(sys.argv[k], '<i2').reshape(shape)\n"
+                       "    ref = one_pass(v, weights(sys.argv[k + 1]), 0)\n"
+                       "    print(int((ref != ours).sum()), int(ref.min()), int(ref.max()))\n")
+            .arg(shape);
+    return referenceLines(script, args);
+}
+
+// A line of differencesFromNumpy: no sample differs, the reference in 0 .. 32767.
+void expectSameAsNumpy(const std::vector<double>& line, const std::string& what)
+{
+    ASSERT_EQ(line.size(), 3u) << what;
+    EXPECT_EQ(line[0], 0.0) << "samples that differ, " << what;
+    EXPECT_GE(line[1], 0.0) << what;
+    EXPECT_LE(line[2], 32767.0) << what;
+}
+
 } // namespace
 
 TEST(GaussSmoothing, KernelTable)
@@ -262,26 +292,14 @@ TEST(GaussSmoothing, PlanesInStretchesExactAsTheWholeVolume)
         args << out << weightsArgument(kz);
     }
     args << weightsArgument(kx) << weightsArgument(ky);
-    const QString script =
-        QStringLiteral("import sys, numpy as np\n"
-                       "nx, ny, nz = 37, 9, 13\n") +
-        QLatin1String(kNumpyOnePass) +
-        QStringLiteral("weights = lambda arg: np.array([float(x) for x in arg.split(',')], np.float32)\n"
-                       "v = np.fromfile(sys.argv[1], '<u2').astype(np.float32).reshape(nz, ny, nx)\n"
-                       "v = one_pass(one_pass(v, weights(sys.argv[-2]), 2), weights(sys.argv[-1]), 1)\n"
-                       "for k in range(2, len(sys.argv) - 2, 2):\n"
-                       "    ours = np.fromfile(sys.argv[k], '<i2').reshape(nz, ny, nx)\n"
-                       "    ref = one_pass(v, weights(sys.argv[k + 1]), 0)\n"
-                       "    print(int((ref != ours).sum()), int(ref.min()), int(ref.max()))\n");
-    const std::vector<std::vector<double>> lines = referenceLines(script, args);
+    const std::vector<std::vector<double>> lines =
+        differencesFromNumpy(QStringLiteral("%1, %2, %3").arg(nz).arg(ny).arg(nx), args);
     ASSERT_EQ(lines.size(), std::size(cases));
-    for (size_t c = 0; c < lines.size(); ++c) {
-        ASSERT_EQ(lines[c].size(), 3u);
-        EXPECT_EQ(lines[c][0], 0.0) << "samples that differ, z FWHM " << cases[c].fwhmZ << ", stretches of "
-                                    << cases[c].stretch << (cases[c].inTurn ? ", planes in turn" : "");
-        EXPECT_GE(lines[c][1], 0.0);
-        EXPECT_LE(lines[c][2], 32767.0);
-    }
+    for (size_t c = 0; c < lines.size(); ++c)
+        expectSameAsNumpy(lines[c],
+                          (testing::Message() << "z FWHM " << cases[c].fwhmZ << ", stretches of " << cases[c].stretch
+                                              << (cases[c].inTurn ? ", planes in turn" : ""))
+                              .GetString());
 }
 
 // Volumes held voxel-major (each voxel's samples of all volumes side by side)
@@ -352,26 +370,13 @@ TEST(GaussSmoothing, VoxelMajorVolumesInStretchesAsEachAlone)
         args << out << weightsArgument(kz);
     }
     args << weightsArgument(kx) << weightsArgument(ky);
-    const QString script =
-        QStringLiteral("import sys, numpy as np\n"
-                       "nx, ny, nz, count = 13, 9, 11, 7\n") +
-        QLatin1String(kNumpyOnePass) +
-        QStringLiteral("weights = lambda arg: np.array([float(x) for x in arg.split(',')], np.float32)\n"
-                       "v = np.fromfile(sys.argv[1], '<u2').astype(np.float32).reshape(nz, ny, nx, count)\n"
-                       "v = one_pass(one_pass(v, weights(sys.argv[-2]), 2), weights(sys.argv[-1]), 1)\n"
-                       "for k in range(2, len(sys.argv) - 2, 2):\n"
-                       "    ours = np.fromfile(sys.argv[k], '<i2').reshape(nz, ny, nx, count)\n"
-                       "    ref = one_pass(v, weights(sys.argv[k + 1]), 0)\n"
-                       "    print(int((ref != ours).sum()), int(ref.min()), int(ref.max()))\n");
-    const std::vector<std::vector<double>> lines = referenceLines(script, args);
+    const std::vector<std::vector<double>> lines =
+        differencesFromNumpy(QStringLiteral("%1, %2, %3, %4").arg(nz).arg(ny).arg(nx).arg(count), args);
     ASSERT_EQ(lines.size(), std::size(cases));
-    for (size_t c = 0; c < lines.size(); ++c) {
-        ASSERT_EQ(lines[c].size(), 3u);
-        EXPECT_EQ(lines[c][0], 0.0) << "samples that differ, z FWHM " << cases[c].fwhmZ << ", stretches of "
-                                    << cases[c].stretch;
-        EXPECT_GE(lines[c][1], 0.0);
-        EXPECT_LE(lines[c][2], 32767.0);
-    }
+    for (size_t c = 0; c < lines.size(); ++c)
+        expectSameAsNumpy(
+            lines[c],
+            (testing::Message() << "z FWHM " << cases[c].fwhmZ << ", stretches of " << cases[c].stretch).GetString());
 }
 
 // Several volumes in one run give each volume what it gets alone; the gaps

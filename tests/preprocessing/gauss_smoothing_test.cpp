@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <iterator>
 #include <vector>
 
@@ -80,6 +81,37 @@ std::vector<std::vector<double>> differencesFromNumpy(const QString& shape, cons
                        "    print(int((ref != ours).sum()), int(ref.min()), int(ref.max()))\n")
             .arg(shape);
     return referenceLines(script, args);
+}
+
+// The planes of `input` (nz of `plane` samples each) walked stretch by
+// stretch as a run takes them: held `held` at a time in `planes` (plane z at
+// (z % held) * plane, -7 at first), each copied a stretch ahead of its x and
+// y passes, inPlane(from, to) for the planes the next z pass needs (h of its
+// kernel), across(z0, z1, out) giving a stretch's planes; those gathered.
+std::vector<std::int16_t>
+walkedInStretches(const std::vector<std::int16_t>& input, std::int64_t plane, int nz, int held, int stretch, int h,
+                  const std::function<void(std::int16_t*, int, int)>& inPlane,
+                  const std::function<void(const std::int16_t*, int, int, std::int16_t*)>& across)
+{
+    std::vector<std::int16_t> planes(size_t(held * plane), -7), result(input.size(), -7);
+    const auto copyPlanes = [&](int from, int to) {
+        for (int z = from; z < to; ++z)
+            std::copy(input.begin() + z * plane, input.begin() + (z + 1) * plane, planes.begin() + z % held * plane);
+    };
+    int inPlaneDone = 0, copied = std::min(nz, stretch + h);
+    copyPlanes(0, copied);
+    for (int z0 = 0; z0 < nz; z0 += stretch) {
+        const int z1 = std::min(nz, z0 + stretch), need = std::min(nz, z1 + h);
+        const int ahead = std::min(nz, z1 + stretch + h);
+        copyPlanes(copied, ahead); // the next stretch's, as a run reads them beside this one
+        copied = ahead;
+        inPlane(planes.data(), inPlaneDone, need);
+        inPlaneDone = need;
+        std::vector<std::int16_t> out(size_t((z1 - z0) * plane), -7);
+        across(planes.data(), z0, z1, out.data());
+        std::copy(out.begin(), out.end(), result.begin() + z0 * plane);
+    }
+    return result;
 }
 
 // A line of differencesFromNumpy: no sample differs, the reference in 0 .. 32767.
@@ -267,26 +299,13 @@ TEST(GaussSmoothing, PlanesInStretchesExactAsTheWholeVolume)
         const int stretch = cases[c].stretch, h = kz.halfWidth;
         const int held = cases[c].inTurn ? std::min(nz, 2 * stretch + 2 * h) : nz;
         ASSERT_TRUE(!cases[c].inTurn || held < nz) << c;
-        std::vector<std::int16_t> volume(size_t(held * plane), -7), result(input.size(), -7);
-        const auto copyPlanes = [&](int from, int to) {
-            for (int z = from; z < to; ++z)
-                std::copy(input.begin() + z * plane, input.begin() + (z + 1) * plane,
-                          volume.begin() + z % held * plane);
-        };
         GaussPlaneSmoother smoother(nx, ny, nz, held, kx, ky, kz);
-        int inPlaneDone = 0, copied = std::min(nz, stretch + h);
-        copyPlanes(0, copied);
-        for (int z0 = 0; z0 < nz; z0 += stretch) {
-            const int z1 = std::min(nz, z0 + stretch), need = std::min(nz, z1 + h);
-            const int ahead = std::min(nz, z1 + stretch + h);
-            copyPlanes(copied, ahead); // the next stretch's, as a run reads them beside this one
-            copied = ahead;
-            smoother.inPlane(volume.data(), inPlaneDone, need);
-            inPlaneDone = need;
-            std::vector<std::int16_t> planes(size_t((z1 - z0) * plane), -7);
-            smoother.across(volume.data(), z0, z1, planes.data());
-            std::copy(planes.begin(), planes.end(), result.begin() + z0 * plane);
-        }
+        const std::vector<std::int16_t> result = walkedInStretches(
+            input, plane, nz, held, stretch, h,
+            [&](std::int16_t* volume, int from, int to) { smoother.inPlane(volume, from, to); },
+            [&](const std::int16_t* volume, int z0, int z1, std::int16_t* out) {
+                smoother.across(volume, z0, z1, out);
+            });
         const QString out = dir.filePath(QStringLiteral("out%1.raw").arg(c));
         ASSERT_TRUE(writeSamples(out, result));
         args << out << weightsArgument(kz);
@@ -338,33 +357,22 @@ TEST(GaussSmoothing, VoxelMajorVolumesInStretchesAsEachAlone)
         GaussKernel kz;
         ASSERT_TRUE(makeGaussKernel(cases[c].fwhmZ, kz, why));
         const int stretch = cases[c].stretch, h = kz.halfWidth, held = std::min(nz, 2 * stretch + 2 * h);
-        std::vector<std::int16_t> planes(size_t(held * plane), -7), result(input.size(), -7);
-        const auto copyPlanes = [&](int from, int to) {
-            for (int z = from; z < to; ++z)
-                std::copy(input.begin() + z * plane, input.begin() + (z + 1) * plane,
-                          planes.begin() + z % held * plane);
-        };
         GaussCourseSmoother smoother(nx, ny, nz, count, held, kx, ky, kz);
         ASSERT_EQ(smoother.planeSamples(), plane);
-        int inPlaneDone = 0, copied = std::min(nz, stretch + h);
-        copyPlanes(0, copied);
-        for (int z0 = 0; z0 < nz; z0 += stretch) {
-            const int z1 = std::min(nz, z0 + stretch), need = std::min(nz, z1 + h);
-            const int ahead = std::min(nz, z1 + stretch + h);
-            copyPlanes(copied, ahead); // the next stretch's, as a run reads them beside this one
-            copied = ahead;
-            for (int z = inPlaneDone; z < need; ++z) {
-                for (int y = 0; y < ny; y += 2)
-                    smoother.rows(planes.data(), z, y, std::min(ny, y + 2));
-                for (std::int64_t c0 = 0; c0 < row; c0 += 50)
-                    smoother.columns(planes.data(), z, c0, std::min(row, c0 + 50));
-            }
-            inPlaneDone = need;
-            std::vector<std::int16_t> out(size_t((z1 - z0) * plane), -7);
-            for (std::int64_t c0 = 0; c0 < plane; c0 += 77)
-                smoother.across(planes.data(), z0, z1, c0, std::min(plane, c0 + 77), out.data());
-            std::copy(out.begin(), out.end(), result.begin() + z0 * plane);
-        }
+        const std::vector<std::int16_t> result = walkedInStretches(
+            input, plane, nz, held, stretch, h,
+            [&](std::int16_t* planes, int from, int to) {
+                for (int z = from; z < to; ++z) {
+                    for (int y = 0; y < ny; y += 2)
+                        smoother.rows(planes, z, y, std::min(ny, y + 2));
+                    for (std::int64_t c0 = 0; c0 < row; c0 += 50)
+                        smoother.columns(planes, z, c0, std::min(row, c0 + 50));
+                }
+            },
+            [&](const std::int16_t* planes, int z0, int z1, std::int16_t* out) {
+                for (std::int64_t c0 = 0; c0 < plane; c0 += 77)
+                    smoother.across(planes, z0, z1, c0, std::min(plane, c0 + 77), out);
+            });
         const QString out = dir.filePath(QStringLiteral("out%1.raw").arg(c));
         ASSERT_TRUE(writeSamples(out, result));
         args << out << weightsArgument(kz);

@@ -1060,6 +1060,8 @@ bool smoothCoursesInStretches(
         const int rowTasks = (need - inPlaneDone) * rowPieces, columnTasks = (need - inPlaneDone) * columnPieces;
         std::atomic<int> nextExtra{0}, nextRow{0}, nextColumn{0}, nextAcross{0};
         pool.runInRuns(threads, [&](int thread, int) {
+            // Made before any piece is taken, so that a failed allocation
+            // leaves the pieces to the other threads.
             auto& smoother = smoothers[size_t(thread)];
             if (!smoother)
                 smoother =

@@ -810,6 +810,16 @@ bool writeSliceFilesFromVolumes(const StcLocation& output, const StcGeometry& g,
     return ok;
 }
 
+// Planes a stretch of the stretch-wise Gaussian, for planes of `samples`
+// samples of all volumes together: about 2 M samples a stretch, eight
+// stretches at least (the disk gets its first stretch early, and few runs
+// wake the workers).
+int planesAStretch(std::int64_t samples, int slices)
+{
+    return int(std::clamp<std::int64_t>(std::min<std::int64_t>((std::int64_t(1) << 21) / samples, (slices + 7) / 8), 1,
+                                        slices));
+}
+
 // runStretch(k) for the stretches in order (false stops them), the progress
 // moving through the volumes in step with them; then, under the busy cursor,
 // finish(). False when a stretch or finish() is, or on a cancel (`cancelled`).
@@ -836,11 +846,10 @@ bool runStretchesInTurn(int stretches, int volumes, StepProgress& progress, bool
 // Where the stretch-wise Gaussian takes its planes from and puts its
 // stretches (the voxels of planes [z0, z1) of every volume).
 struct StretchEnds {
-    // Reading jobs a plane; read(z, b, at, stride, scratch) reads job b of
-    // plane z, plane z of volume v to at + v * stride; `scratch` is kept by
-    // the thread from call to call.
+    // Reading jobs a plane; read(z, b, at, stride) reads job b of plane z,
+    // plane z of volume v to at + v * stride.
     int readJobs = 1;
-    std::function<void(int z, int b, std::int16_t* at, std::int64_t stride, std::vector<std::int16_t>& scratch)> read;
+    std::function<void(int z, int b, std::int16_t* at, std::int64_t stride)> read;
     // On this thread before and after planes [z0, z1) are read; false (with
     // the reason) stops the step as a failed read.
     std::function<bool(int z0, int z1, QString& why)> before;
@@ -865,11 +874,7 @@ bool smoothInStretches(const StretchEnds& ends, const StcGeometry& g, const Gaus
                        QString& why)
 {
     const std::int64_t plane = g.imageSamples(), V = g.volumes;
-    // Planes of about 2 M samples of all volumes together a stretch, eight
-    // stretches at least: the disk gets its first stretch early, and few runs
-    // of the workers wake them.
-    const int S = int(std::clamp<std::int64_t>(
-        std::min<std::int64_t>((std::int64_t(1) << 21) / (plane * V), (g.slices + 7) / 8), 1, g.slices));
+    const int S = planesAStretch(plane * V, g.slices);
     const int stretches = (g.slices + S - 1) / S;
     // A run of the workers reads the planes of the next stretch and its z pass
     // needs h planes on either side of its own: plane z of volume v at
@@ -891,7 +896,6 @@ bool smoothInStretches(const StretchEnds& ends, const StcGeometry& g, const Gaus
     const auto samplesOf = [&](int k) { return (std::min(g.slices, (k + 1) * S) - k * S) * plane; };
     const int threads = pool.threads();
     std::vector<std::unique_ptr<GaussPlaneSmoother>> smoothers(static_cast<size_t>(threads));
-    std::vector<std::vector<std::int16_t>> scratches(static_cast<size_t>(threads));
     std::mutex failure;
     bool failed = false;
     const auto fail = [&](const QString& w) {
@@ -909,9 +913,9 @@ bool smoothInStretches(const StretchEnds& ends, const StcGeometry& g, const Gaus
     // Planes [from, to) read, `readJobs` jobs a plane: job b of plane
     // from + b / readJobs.
     const int planeBlocks = ends.readJobs;
-    const auto readBlock = [&](int from, int b, std::vector<std::int16_t>& scratch) {
+    const auto readBlock = [&](int from, int b) {
         const int z = from + b / planeBlocks;
-        ends.read(z, b % planeBlocks, volumes.get() + (z % held) * plane, volumeSamples, scratch);
+        ends.read(z, b % planeBlocks, volumes.get() + (z % held) * plane, volumeSamples);
     };
     const auto readable = [&](int z0, int z1) {
         if (!ends.before || ends.before(z0, z1, why))
@@ -945,7 +949,7 @@ bool smoothInStretches(const StretchEnds& ends, const StcGeometry& g, const Gaus
                 if (e < writes)
                     writePlane(k - 1, (k - 1) * S + e);
                 else if (e < extras)
-                    readBlock(readDone, e - writes, scratches[size_t(thread)]);
+                    readBlock(readDone, e - writes);
                 return;
             }
             const int v = run * volumesPer + o - extrasPer;
@@ -969,9 +973,8 @@ bool smoothInStretches(const StretchEnds& ends, const StcGeometry& g, const Gaus
     if (!readable(0, first))
         return false;
     pool.run(first * planeBlocks, [&](int b0, int b1) {
-        std::vector<std::int16_t> scratch;
         for (int b = b0; b < b1; ++b)
-            readBlock(0, b, scratch);
+            readBlock(0, b);
     });
     if (ends.after)
         ends.after(0, first);
@@ -1001,10 +1004,7 @@ bool smoothCoursesInStretches(
     const std::function<void()>& allRead, bool& cancelled, QString& why)
 {
     const std::int64_t V = g.volumes, image = g.imageSamples(), plane = image * V, row = std::int64_t(g.columns) * V;
-    // Planes of about 2 M samples together a stretch, eight stretches at
-    // least: the disk gets its first stretch early, and few runs wake the workers.
-    const int S = int(std::clamp<std::int64_t>(
-        std::min<std::int64_t>((std::int64_t(1) << 21) / plane, (g.slices + 7) / 8), 1, g.slices));
+    const int S = planesAStretch(plane, g.slices);
     const int stretches = (g.slices + S - 1) / S;
     // A run reads the planes of the next stretch while its z pass takes h
     // planes on either side of its own.
@@ -1154,7 +1154,7 @@ bool smoothSliceFilesInStretches(const CerebrixZnDoc& doc, const StcGeometry& g,
     BackgroundFilesWait disk(doc.ProjectFolder, g.slices, true);
     StretchEnds ends;
     ends.readJobs = int((g.imageSamples() + 511) / 512);
-    ends.read = [&](int z, int b, std::int16_t* at, std::int64_t stride, std::vector<std::int16_t>&) {
+    ends.read = [&](int z, int b, std::int16_t* at, std::int64_t stride) {
         const int v0 = int(std::int64_t(b) * g.volumes / ends.readJobs);
         const int v1 = int(std::int64_t(b + 1) * g.volumes / ends.readJobs);
         input.readImages(z, v0, v1 - v0, at + v0 * stride, stride);

@@ -706,12 +706,6 @@ bool StcCourseFile::open(const StcLocation& at, const StcGeometry& g, QString& w
     return true;
 }
 
-void StcCourseFile::readVoxels(std::int64_t first, std::int64_t n, std::int16_t* out, std::int64_t outStride,
-                               std::vector<std::int16_t>& scratch) const
-{
-    readCourseBlocks(m_file->file, m_geometry, first, n, out, outStride, scratch);
-}
-
 void StcCourseFile::readCourses(std::int64_t first, std::int64_t n, std::int16_t* out) const
 {
     m_file->file.readSamples(first * m_geometry.volumes * kSampleBytes, out, n * m_geometry.volumes);

@@ -147,11 +147,6 @@ public:
     StcCourseFile& operator=(const StcCourseFile&) = delete;
 
     [[nodiscard]] bool open(const StcLocation& at, const StcGeometry& geometry, QString& why);
-    // Voxels [first, first + n) of every volume, voxel first + j of volume v
-    // to out[v * outStride + j]; `scratch` holds a block's courses on the way,
-    // kept by the caller from call to call.
-    void readVoxels(std::int64_t first, std::int64_t n, std::int16_t* out, std::int64_t outStride,
-                    std::vector<std::int16_t>& scratch) const;
     // The courses of voxels [first, first + n) as the file holds them: the
     // samples of every volume of voxel first + j at out + j * volumes.
     void readCourses(std::int64_t first, std::int64_t n, std::int16_t* out) const;

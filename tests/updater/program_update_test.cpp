@@ -12,10 +12,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <utility>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -407,17 +412,42 @@ TEST_F(ProgramUpdateFlow, ListsWithoutThisPlatformOrTooLargeAreRefusedWithAReaso
 
 namespace {
 
-// A small file system for an install folder: a 4 MB tmpfs where the test may
-// mount one, else the folder as it is with a low file-size limit standing in
-// for the full disk (a write beyond it fails as ENOSPC would).
+// The test process's own mount table, made once: a mount in it is seen by
+// no other process and goes with the process, however it ends. Empty when
+// it could be made, else why not.
+const QString& privateMountTable()
+{
+    static const QString why = []() -> QString {
+        if (::geteuid() != 0)
+            return QStringLiteral("not run as root");
+        if (::unshare(CLONE_NEWNS) != 0)
+            return QStringLiteral("no mount namespace: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        // Nothing mounted here reaches the machine's table.
+        if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            return QStringLiteral("mounts stay shared: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        return QString();
+    }();
+    return why;
+}
+
+// A small file system for an install folder: a 4 MB tmpfs in the test's own
+// mount table where it may have one, else the folder as it is with a low
+// file-size limit standing in for the full disk (a write beyond it fails as
+// ENOSPC would).
 class SmallDisk
 {
 public:
     explicit SmallDisk(const QString& folder) : m_folder(folder)
     {
         QDir().mkpath(folder);
-        m_mounted = ::geteuid() == 0 &&
-                    ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=4m") == 0;
+        if (const QString& why = privateMountTable(); !why.isEmpty()) {
+            static bool told = false;
+            if (!std::exchange(told, true))
+                std::fprintf(stderr, "No tmpfs for the full disk (%s); a file-size limit stands in.\n", qPrintable(why));
+            return;
+        }
+        m_mounted =
+            ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=4m") == 0;
     }
     ~SmallDisk()
     {

@@ -1,4 +1,5 @@
 #include "tests/updater/update_test_helpers.h"
+#include "updater/install_journal.h"
 #include "updater/program_update.h"
 #include "updater/update_list.h"
 #include "updater/update_transport.h"
@@ -6,6 +7,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QTemporaryDir>
 
 #include <QDirIterator>
@@ -22,6 +24,7 @@
 #include <cstring>
 #include <utility>
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -611,5 +614,82 @@ TEST_F(ProgramUpdateFlow, AFailedUpdateIsUndoneOnAFullDisk)
             EXPECT_EQ(readAll(core), QByteArray("old core")) << where;
             EXPECT_TRUE(backups.isEmpty()) << where;
         }
+    }
+}
+
+// The updater killed between two of its swaps (after the first package, or
+// with every file in place before the new program was tried) leaves a mix of
+// old and new files; the next updater run, or the program's start, puts
+// every old file back and removes what the killed run left.
+TEST_F(ProgramUpdateFlow, AnUpdateKilledBetweenItsSwapsIsUndoneByTheNextRun)
+{
+    publish(package(QStringLiteral("a.zip"),
+                    {{QStringLiteral("CerebrixZn"), kNewProgram},
+                     {QStringLiteral("lib/core.dat"), "core from a"},
+                     {QStringLiteral("new/deeper/added.dat"), "added"}},
+                    "$CXZN$", "1.10.4") +
+            package(QStringLiteral("b.zip"), {{QStringLiteral("p.so"), "new plugin"}}, "$PluginsFolder$/Extra",
+                    "1.10.4"));
+    enum class Next { Updater, ProgramStart };
+    struct Case { const char* what; bool beforeSecondPackage; Next next; };
+    const Case cases[] = {
+        {"after the first package, then the updater", true, Next::Updater},
+        {"after the first package, then the program", true, Next::ProgramStart},
+        {"before the new program is tried, then the updater", false, Next::Updater},
+        {"before the new program is tried, then the program", false, Next::ProgramStart},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            PromptThatFills prompt;
+            prompt.onLog = [&](const QString& line) {
+                if (c.beforeSecondPackage && line == QLatin1String("Extracting files from: b.zip ..."))
+                    ::raise(SIGKILL);
+            };
+            context.canRun = [](const QString&, QString&) {
+                ::raise(SIGKILL);
+                return true;
+            };
+            FolderTransport transport(mirror);
+            (void)runProgramUpdate(context, transport, prompt);
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+        // Cut: the new program is in place, the plug-in old or new.
+        ASSERT_EQ(readAll(install + QStringLiteral("/CerebrixZn")), kNewProgram);
+        ASSERT_EQ(readAll(plugins + QStringLiteral("/Extra/p.so")),
+                  QByteArray(c.beforeSecondPackage ? "old plugin" : "new plugin"));
+        {
+            // While an update runs in the folder, a start leaves it alone.
+            QLockFile running(install + QStringLiteral("/.cxzn-update.lock"));
+            ASSERT_TRUE(running.tryLock(0));
+            EXPECT_FALSE(recoverCutInstall(install).undone);
+            ASSERT_EQ(readAll(install + QStringLiteral("/CerebrixZn")), kNewProgram);
+        }
+
+        Answers prompt;
+        prompt.answer = false;   // the next update is not installed: the folder shows what the undo left
+        if (c.next == Next::Updater) {
+            FolderTransport transport(mirror);
+            const ProgramUpdateOutcome out = runProgramUpdate(context, transport, prompt);
+            EXPECT_FALSE(out.programUpdated);
+            EXPECT_EQ(prompt.asked.size(), 1);
+        } else {
+            const CutInstallRecovery cut = recoverCutInstall(install);
+            EXPECT_TRUE(cut.undone);
+            EXPECT_TRUE(cut.notRestored.isEmpty()) << cut.notRestored.join(' ').toStdString();
+        }
+        EXPECT_TRUE(prompt.warnings.isEmpty()) << prompt.warnings.join('\n').toStdString();
+        expectUntouched();
+        EXPECT_FALSE(QFileInfo::exists(install + QStringLiteral("/new"))) << "a folder the update made";
+        EXPECT_TRUE(leftovers(install).isEmpty()) << leftovers(install).join(' ').toStdString();
+        EXPECT_TRUE(restoreLeftovers(install).isEmpty()) << restoreLeftovers(install).join(' ').toStdString();
+        EXPECT_TRUE(restoreLeftovers(plugins).isEmpty()) << restoreLeftovers(plugins).join(' ').toStdString();
+        // Nothing left to recover.
+        EXPECT_FALSE(recoverCutInstall(install).undone);
     }
 }

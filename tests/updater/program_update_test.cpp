@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <QDirIterator>
@@ -630,13 +631,15 @@ TEST_F(ProgramUpdateFlow, AnUpdateKilledBetweenItsSwapsIsUndoneByTheNextRun)
                     "$CXZN$", "1.10.4") +
             package(QStringLiteral("b.zip"), {{QStringLiteral("p.so"), "new plugin"}}, "$PluginsFolder$/Extra",
                     "1.10.4"));
-    enum class Next { Updater, ProgramStart };
+    enum class Next { Updater, UpdaterProgram, ProgramStart };
     struct Case { const char* what; bool beforeSecondPackage; Next next; };
     const Case cases[] = {
         {"after the first package, then the updater", true, Next::Updater},
         {"after the first package, then the program", true, Next::ProgramStart},
         {"before the new program is tried, then the updater", false, Next::Updater},
         {"before the new program is tried, then the program", false, Next::ProgramStart},
+        // The built updater unpacking a package of its own into the install folder.
+        {"after the first package, then the updater program", true, Next::UpdaterProgram},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -678,6 +681,25 @@ TEST_F(ProgramUpdateFlow, AnUpdateKilledBetweenItsSwapsIsUndoneByTheNextRun)
             const ProgramUpdateOutcome out = runProgramUpdate(context, transport, prompt);
             EXPECT_FALSE(out.programUpdated);
             EXPECT_EQ(prompt.asked.size(), 1);
+        } else if (c.next == Next::UpdaterProgram) {
+            const QString own = install + QStringLiteral("/own.zip");
+            {
+                writeFile(dir.filePath(QStringLiteral("own/readme.txt")), "readme");
+                zip writer(own);
+                ASSERT_EQ(writer.open(zipModeCreate), 0);
+                ASSERT_EQ(writer.addFile(dir.filePath(QStringLiteral("own/readme.txt")), QStringLiteral("readme.txt")), 0);
+                writer.close();
+            }
+            QProcess updater;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+            updater.setProcessEnvironment(env);
+            updater.start(QStringLiteral(CXZN_BUILT_UPDATER), {own});
+            ASSERT_TRUE(updater.waitForFinished(120000));
+            EXPECT_EQ(updater.exitCode(), 0) << updater.readAllStandardError().toStdString();
+            EXPECT_EQ(readAll(install + QStringLiteral("/readme.txt")), QByteArray("readme"));
+            QFile::remove(own);
+            QFile::remove(install + QStringLiteral("/readme.txt"));
         } else {
             const CutInstallRecovery cut = recoverCutInstall(install);
             EXPECT_TRUE(cut.undone);

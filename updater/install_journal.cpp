@@ -153,7 +153,12 @@ CutInstallRecovery recover(const QString& folder)
     const QDir dir(folder);
     for (const QString& name : dir.entryList(kLeftoverPatterns, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
         const QString path = dir.filePath(name);
-        if (QDir::cleanPath(path) != kept && !QFileInfo(path).isSymLink())
+        if (QDir::cleanPath(path) == kept || QFileInfo(path).isSymLink())
+            continue;
+        // An undo folder may hold pages a failed run could not put back (and said so).
+        if (name.startsWith(QLatin1String(".cxzn-undo-")))
+            dir.rmdir(name);
+        else
             QDir(path).removeRecursively();
     }
     return out;

@@ -2,7 +2,7 @@
 // The record an install keeps in the install folder while it swaps files, so
 // that a run killed between two swaps is undone by the next updater run or
 // program start: the folder is all old again, and what killed runs left
-// (".cxzn-download-*", ".cxzn-staging-*", ".cxzn-undo-*", the cut run's
+// (".cxzn-download-*", ".cxzn-staging-*", empty ".cxzn-undo-*", the cut run's
 // backup) goes. One run at a time changes a folder: the journal holds its lock.
 // Part of the engine, so that the main program recovers without the updater.
 //

@@ -16,6 +16,7 @@
 #include "pluginhost/plugin_probe.h"
 #include "scripting/cerebrix_zn_interface.h"
 #include "scripting/script_state.h"
+#include "updater/install_journal.h"
 
 #include <QDir>
 #include <QSplashScreen>
@@ -27,6 +28,9 @@ namespace {
 
 void checkUpdateAutoUpdater()
 {
+    // An update cut off between two of its swaps is undone first.
+    if (const CutInstallRecovery cut = recoverCutInstall(PathToCerebrix); !cut.notRestored.isEmpty())
+        startUpWarning(cutInstallMessage(cut));
     // On a failed rename the old updater stays and "_UPD" waits for the next start.
     QString why;
     if (swapUpdatedUpdater(PathToCerebrix, &why) == UpdaterSwap::NotRunnable)

@@ -14,6 +14,7 @@
 #include "import/creation/script_creation.h"
 #include "import/dialogs/create_project_dlg.h"
 #include "import/import_globals.h"
+#include "preprocessing/output_claim.h"
 #include "scripting/script_state.h"
 #include "views/slice/cerebrix_zn_view.h"
 
@@ -32,15 +33,6 @@ bool runCreateProject(CerebrixZnDoc& doc)
     if (g_ProjectCreationHooks.createProject)
         return g_ProjectCreationHooks.createProject(doc);
     return doc.createProject(true);
-}
-
-// Asks before each existing file that the creation would replace; false at the first No.
-bool confirmReplacedFiles(const CerebrixZnDoc& doc)
-{
-    for (const QString& file : creationReplacedFiles(doc, doc.DataStorageFormat))
-        if (!checkOverwrite(file))
-            return false;
-    return true;
 }
 
 }  // namespace
@@ -179,7 +171,8 @@ bool CerebrixZn::createProjectFromDlgOrWzd(MDIWindow* window, CerebrixZnDoc* doc
         destroyChildWindow(window);
         setStatusBarString(QStringLiteral("Ready."));
     };
-    if (!confirmReplacedFiles(*doc)) {
+    OutputClaim claim;   // until the project is in place
+    if (!claimCreationOutput(*doc, doc->DataStorageFormat, claim)) {
         abandon();
         return false;
     }
@@ -270,7 +263,8 @@ CerebrixZnDoc* CerebrixZn::createProjectFromScriptImage(const ScriptImageCreatio
     MDIWindow* window = newCreationWindow();
     CerebrixZnDoc* doc = window->doc;
     fillScriptImageCreation(*doc, c, getCurrentDir());
-    if (!confirmReplacedFiles(*doc) || !runCreateProject(*doc)) {
+    OutputClaim claim;   // until the project is in place
+    if (!claimCreationOutput(*doc, doc->DataStorageFormat, claim) || !runCreateProject(*doc)) {
         destroyChildWindow(window);
         return nullptr;
     }
@@ -332,7 +326,8 @@ CerebrixZnDoc* CerebrixZn::createProjectFromScriptFMR(bool CreateDMRProject, QSt
         return nullptr;
     }
     doc->DataStorageFormat = storageFormat;
-    if (!confirmReplacedFiles(*doc)) {
+    OutputClaim claim;   // until the project is in place
+    if (!claimCreationOutput(*doc, doc->DataStorageFormat, claim)) {
         destroyChildWindow(window);
         return nullptr;
     }

@@ -13,12 +13,15 @@
 #include <QSysInfo>
 
 // ".<host>-<process id>", the host name reduced to letters, digits and "-".
+inline QString processTemporaryTagOf(QString host, qint64 pid)
+{
+    host.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9-]")), QStringLiteral("-"));
+    return QStringLiteral(".%1-%2").arg(host.left(32)).arg(pid);
+}
+
+// The tag of this program.
 inline QString processTemporaryTag()
 {
-    static const QString tag = [] {
-        QString host = QSysInfo::machineHostName();
-        host.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9-]")), QStringLiteral("-"));
-        return QStringLiteral(".%1-%2").arg(host.left(32)).arg(QCoreApplication::applicationPid());
-    }();
+    static const QString tag = processTemporaryTagOf(QSysInfo::machineHostName(), QCoreApplication::applicationPid());
     return tag;
 }

@@ -1,11 +1,60 @@
 #include "preprocessing/output_claim.h"
 
+#include "foundation/process_temporary_tag.h"
+
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
+#include <QRegularExpression>
+#include <QSysInfo>
 #include <QTimer>
 
+#include <cerrno>
+#include <csignal>
 #include <utime.h>
+
+namespace {
+
+// The tag of the run that holds `lock`, when that run is surely dead: on
+// this machine its process is gone, from another its claim has not been
+// renewed for kClaimStaleMinutes. Empty otherwise.
+QString deadOwnerTag(const QLockFile& lock, const QString& lockFile)
+{
+    qint64 pid = 0;
+    QString host, program;
+    if (!lock.getLockInfo(&pid, &host, &program) || pid <= 0)
+        return QString();
+    if (host == QSysInfo::machineHostName()) {
+        if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH)
+            return QString();
+    } else if (QFileInfo(lockFile).lastModified().secsTo(QDateTime::currentDateTime()) <= kClaimStaleMinutes * 60) {
+        return QString();
+    }
+    return processTemporaryTagOf(host, pid);
+}
+
+// Removes beside `name` the intermediate files a dead run tagged `tag`
+// wrote for it: "<name><tag>_..." and those of its slices
+// ("<stem>-3.<ext><tag>_...") and of its own working prefix ("<stem><tag>_...").
+void removeTemporariesOf(const QString& name, const QString& tag)
+{
+    const QFileInfo info(name);
+    const QString stem = info.completeBaseName();
+    const QRegularExpression temporary(QStringLiteral("^%1(?:-?[0-9]*\\.%2)?%3_")
+                                           .arg(QRegularExpression::escape(stem),
+                                                QRegularExpression::escape(info.suffix()),
+                                                QRegularExpression::escape(tag)));
+    QDir folder = info.absoluteDir();
+    const QStringList candidates = folder.entryList({stem + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& file : candidates)
+        if (temporary.match(file).hasMatch())
+            folder.remove(file);
+}
+
+}  // namespace
 
 OutputClaim::OutputClaim() = default;
 
@@ -28,7 +77,11 @@ bool OutputClaim::claim(const QStringList& names)
         auto lock = std::make_unique<QLockFile>(claimFileName(name));
         // A living run renews its claim, so only a dead one's grows old.
         lock->setStaleLockTime(kClaimStaleMinutes * 60 * 1000);
+        const QString dead = deadOwnerTag(*lock, claimFileName(name));
         if (lock->tryLock(0)) {
+            // Taken over from a dead run: what it left half-written goes.
+            if (!dead.isEmpty())
+                removeTemporariesOf(name, dead);
             m_locks.push_back(std::move(lock));
             m_files << claimFileName(name);
             continue;

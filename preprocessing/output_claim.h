@@ -5,7 +5,9 @@
 // file beside the name, made exclusively and removed when the claim ends.
 // A claim whose program has died is free again: at once on the same machine,
 // after kClaimStaleMinutes from another (a living claim is renewed every
-// minute while events run).
+// minute while events run). The run that takes it over removes the dead
+// run's intermediate files of that name (those tagged with its
+// processTemporaryTag()).
 // Callers claim first and only then look whether the output exists.
 //
 //   OutputClaim claim;

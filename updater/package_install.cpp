@@ -12,7 +12,6 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <memory>
 
@@ -53,58 +52,15 @@ QString makeBackupFolder(const QString& installFolder, const UpdateVersion& vers
     return QString();
 }
 
-namespace {
-
-// The backup back in the target's place, without room for its data where the
-// file system allows: a second name of the backup moved over the target (the
-// backup stays), else the backup itself; a copy only across file systems.
-bool putBack(const QString& backup, const QString& target)
-{
-    const QByteArray from = QFile::encodeName(backup);
-    const QByteArray to = QFile::encodeName(target);
-    const QByteArray temporary = to + ".cxzn-restore";
-    ::unlink(temporary.constData());
-    if (::link(from.constData(), temporary.constData()) == 0) {
-        const bool moved = std::rename(temporary.constData(), to.constData()) == 0;
-        // Names of one file: the rename leaves the temporary name in place.
-        ::unlink(temporary.constData());
-        if (moved)
-            return true;
-    }
-    if (std::rename(from.constData(), to.constData()) == 0)
-        return true;
-    // The copy keeps the backup's permissions.
-    const QString copy = QFile::decodeName(temporary);
-    if (QFile::copy(backup, copy) && std::rename(temporary.constData(), to.constData()) == 0)
-        return true;
-    ::unlink(temporary.constData());
-    return false;
-}
-
-bool removeAdded(const QString& target)
-{
-    return ::unlink(QFile::encodeName(target).constData()) == 0 || errno == ENOENT;
-}
-
-} // namespace
-
 QStringList undoInstalls(const QList<InstallResult>& results)
 {
-    QStringList failed;
-    QSet<QString> handled;
-    for (auto r = results.crbegin(); r != results.crend(); ++r)
-        for (auto it = r->swaps.crbegin(); it != r->swaps.crend(); ++it) {
-            // A later package's entry for a file names the same backup (or none) as the first one.
-            if (handled.contains(it->first))
-                continue;
-            handled.insert(it->first);
-            if (!(it->second.isEmpty() ? removeAdded(it->first) : putBack(it->second, it->first)))
-                failed.prepend(it->first);
-        }
-    for (auto r = results.crbegin(); r != results.crend(); ++r)
-        for (auto it = r->createdFolders.crbegin(); it != r->createdFolders.crend(); ++it)
-            QDir().rmdir(*it); // only when empty
-    return failed;
+    QList<FileSwap> swaps;
+    QStringList folders;
+    for (const InstallResult& r : results) {
+        swaps += r.swaps;
+        folders += r.createdFolders;
+    }
+    return undoFileSwaps(swaps, folders);
 }
 
 bool undoInstall(const InstallResult& result)
@@ -114,17 +70,22 @@ bool undoInstall(const InstallResult& result)
 
 namespace {
 
-// mkpath that records each folder it makes, outermost first.
-bool makeFolders(const QString& path, QStringList& created)
+// The folders below which makeFolders would make `path`, outermost first.
+QStringList missingFolders(const QString& path)
 {
     QStringList missing;
-    for (QString folder = QDir::cleanPath(path); !QFileInfo::exists(folder);
-         folder = QFileInfo(folder).absolutePath()) {
+    for (QString folder = QDir::cleanPath(path); !QFileInfo::exists(folder); folder = QFileInfo(folder).absolutePath()) {
         missing.prepend(folder);
         if (QFileInfo(folder).absolutePath() == folder)
             break;
     }
-    for (const QString& folder : missing) {
+    return missing;
+}
+
+// mkpath that records each folder it makes, outermost first.
+bool makeFolders(const QString& path, QStringList& created)
+{
+    for (const QString& folder : missingFolders(path)) {
         if (!QDir().mkdir(folder))
             return false;
         created.append(folder);
@@ -158,7 +119,13 @@ bool keepBackup(const QString& target, const QString& backup)
     const QByteArray to = QFile::encodeName(backup);
     if (::link(from.constData(), to.constData()) == 0 || std::rename(from.constData(), to.constData()) == 0)
         return true;
-    return QFile::copy(target, backup);
+    // Under its name only when whole: a cut copy is never taken for the old file.
+    const QByteArray part = to + ".cxzn-part";
+    ::unlink(part.constData());
+    if (QFile::copy(target, QFile::decodeName(part)) && std::rename(part.constData(), to.constData()) == 0)
+        return true;
+    ::unlink(part.constData());
+    return false;
 }
 
 // Moves each staged file (absolute, relative target name) over its target
@@ -181,6 +148,28 @@ void placeFiles(const QList<QPair<QString, QString>>& staged, const QString& tar
         result.installed = 0;
         result.createdFolders.clear();
     };
+    if (InstallJournal* journal = ledger ? ledger->journal : nullptr) {
+        // What every swap below is about to do, on the disk before the first.
+        QList<FileSwap> planned;
+        QStringList folders;
+        QSet<QString> seen;
+        for (const auto& [source, name] : staged) {
+            const QString target = targetDir.filePath(name);
+            const auto earlier = ledger->placed.constFind(target);
+            const QFileInfo existing(target);
+            planned.append({target, earlier != ledger->placed.cend()              ? *earlier
+                                    : existing.exists() || existing.isSymLink() ? backupDir.filePath(name)
+                                                                                : QString()});
+            for (const QString& folder : missingFolders(existing.absolutePath()))
+                if (!seen.contains(folder)) {
+                    seen.insert(folder);
+                    folders.append(folder);
+                }
+        }
+        QString why;
+        if (!journal->noteSwaps(planned, folders, why))
+            return fail(why);
+    }
     for (const auto& [source, name] : staged) {
         const QString target = targetDir.filePath(name);
         QPair<QString, QString> swap{target, QString()};
@@ -219,6 +208,13 @@ void placeFiles(const QList<QPair<QString, QString>>& staged, const QString& tar
             ledger->placed.insert(target, backup);
 }
 
+// The staging folder and the target folders made for it, in the journal when there is one.
+bool noteStaging(InstallLedger* ledger, const QString& staging, const QStringList& madeFolders, QString& why)
+{
+    InstallJournal* journal = ledger ? ledger->journal : nullptr;
+    return !journal || (journal->noteSwaps({}, madeFolders, why) && journal->noteStaging(staging, why));
+}
+
 } // namespace
 
 InstallResult installPackage(const QString& packagePath, const QString& targetFolder, const QString& backupFolder,
@@ -239,6 +235,8 @@ InstallResult installPackage(const QString& packagePath, const QString& targetFo
     QTemporaryDir staging(QDir(targetFolder).filePath(QStringLiteral(".cxzn-staging-XXXXXX")));
     if (!staging.isValid())
         return failed(QStringLiteral("Cannot create a staging folder in \"%1\".").arg(targetFolder));
+    if (QString why; !noteStaging(ledger, staging.path(), result.createdFolders, why))
+        return failed(why);
     zip archive(packagePath, 10240);
     if (archive.open(zipModeDecompress) != 0)
         return failed(QStringLiteral("The package \"%1\" cannot be opened.").arg(packagePath));
@@ -297,7 +295,10 @@ InstallResult installSingleFile(const QString& sourcePath, const QString& target
         // Copied next to the target first, so the final rename stays on one file system.
         QTemporaryDir staging(QDir(targetFolder).filePath(QStringLiteral(".cxzn-staging-XXXXXX")));
         const QString staged = QDir(staging.path()).filePath(name);
-        if (!staging.isValid() || !QFile::copy(sourcePath, staged)) {
+        QString why;
+        if (staging.isValid() && !noteStaging(ledger, staging.path(), targetFolders, why)) {
+            result.error = why;
+        } else if (!staging.isValid() || !QFile::copy(sourcePath, staged)) {
             result.error = QStringLiteral("Cannot stage \"%1\" in \"%2\".").arg(name, targetFolder);
         } else {
             placeFiles({{staged, name}}, targetFolder, backupFolder, ledger, result);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "updater/install_journal.h"
 #include "updater/update_versions.h"
 
 #include <QByteArray>
@@ -34,6 +35,8 @@ struct UnpackBounds
 struct InstallLedger
 {
     QHash<QString, QString> placed;
+    // When set, each package's swaps are recorded there before they are made.
+    InstallJournal* journal = nullptr;
 };
 
 struct InstallResult

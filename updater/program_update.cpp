@@ -92,10 +92,15 @@ QString quotedList(const QStringList& files)
 }
 
 InstallRun installAll(const QList<PlannedFile>& plan, const QString& backupRoot, const UnpackBounds& bounds,
-                      UpdatePrompt& prompt)
+                      InstallJournal& journal, UpdatePrompt& prompt)
 {
     InstallRun run;
     InstallLedger ledger;
+    ledger.journal = &journal;
+    if (!journal.begin(backupRoot, run.error)) {
+        run.failed = 0;
+        return run;
+    }
     for (qsizetype i = 0; i < plan.size(); ++i) {
         const PlannedFile& p = plan[i];
         const QString backup = QDir(backupRoot).filePath(p.backupPlace);
@@ -237,6 +242,12 @@ bool openableNotes(const QString& name)
 ProgramUpdateOutcome runProgramUpdate(const ProgramUpdateContext& c, UpdateTransport& transport, UpdatePrompt& prompt)
 {
     ProgramUpdateOutcome out;
+    // One update at a time; a cut one is undone first.
+    InstallJournal journal(c.installFolder);
+    if (QString why; !journal.open(why)) {
+        prompt.warn(why);
+        return out;
+    }
     QTemporaryDir downloads(QDir(c.installFolder).filePath(QStringLiteral(".cxzn-download-XXXXXX")));
     if (!downloads.isValid()) {
         prompt.warn(QStringLiteral("Cannot create a download folder in \"%1\".").arg(c.installFolder));
@@ -331,7 +342,7 @@ ProgramUpdateOutcome runProgramUpdate(const ProgramUpdateContext& c, UpdateTrans
         prompt.warn(QStringLiteral("Cannot create a backup folder in \"%1\"; nothing was installed.").arg(c.installFolder));
         return out;
     }
-    InstallRun run = installAll(plan, out.backupFolder, c.bounds, prompt);
+    InstallRun run = installAll(plan, out.backupFolder, c.bounds, journal, prompt);
     QList<bool> keep(plan.size(), true);
     if (run.failed >= 0) {
         keep[run.failed] = false; // the package that was refused
@@ -353,6 +364,7 @@ ProgramUpdateOutcome runProgramUpdate(const ProgramUpdateContext& c, UpdateTrans
         }
     }
     if (run.failed >= 0) {
+        journal.end();   // undone here, as far as it goes, and told
         QString backupText;
         if (run.notRestored.isEmpty()) {
             QDir(out.backupFolder).removeRecursively();
@@ -374,6 +386,7 @@ ProgramUpdateOutcome runProgramUpdate(const ProgramUpdateContext& c, UpdateTrans
         return out;
     }
 
+    journal.end();
     const QString notes = list.releaseNotesFile;
     const QString notesPath = QDir::cleanPath(QDir(c.installFolder).filePath(notes));
     if (!notes.isEmpty() && resolveTargetFolder(QFileInfo(notes).path() == QLatin1String(".") ? QString() : QFileInfo(notes).path(),
@@ -391,6 +404,11 @@ ProgramUpdateOutcome runProgramUpdate(const ProgramUpdateContext& c, UpdateTrans
 GuideUpdateOutcome runGuideUpdate(const ProgramUpdateContext& c, UpdateTransport& transport, UpdatePrompt& prompt)
 {
     GuideUpdateOutcome out;
+    InstallJournal journal(c.installFolder);
+    if (QString why; !journal.open(why)) {
+        prompt.warn(why);
+        return out;
+    }
     QTemporaryDir downloads(QDir(c.installFolder).filePath(QStringLiteral(".cxzn-download-XXXXXX")));
     QTemporaryDir undoFolder(QDir(c.installFolder).filePath(QStringLiteral(".cxzn-undo-XXXXXX")));
     if (!downloads.isValid() || !undoFolder.isValid()) {
@@ -439,8 +457,9 @@ GuideUpdateOutcome runGuideUpdate(const ProgramUpdateContext& c, UpdateTransport
             prompt.warn(error);
         return out;
     }
-    const InstallRun run = installAll(plan, undoFolder.path(), c.bounds, prompt);
+    const InstallRun run = installAll(plan, undoFolder.path(), c.bounds, journal, prompt);
     if (run.failed >= 0) {
+        journal.end();   // undone here, as far as it goes, and told
         if (run.notRestored.isEmpty()) {
             prompt.warn(run.error + QStringLiteral("\nThe previous pages have been restored."));
         } else {
@@ -451,6 +470,7 @@ GuideUpdateOutcome runGuideUpdate(const ProgramUpdateContext& c, UpdateTransport
         }
         return out;
     }
+    journal.end();
     out.statusText = QStringLiteral("<br>Your User's Guide has been updated to the current version!");
     out.updated = true;
     return out;

@@ -59,10 +59,19 @@ bool unzipFileForZN(const QString& package, const QString& installFolder, bool r
         error = QStringLiteral("The package \"%1\" does not exist.").arg(package);
         return false;
     }
+    // One update at a time; a cut one is undone first.
+    InstallJournal journal(folder);
+    if (!journal.open(error))
+        return false;
     const QString backup = makeBackupFolder(folder, {0, 0, 0}, 0, QDateTime::currentDateTime());
-    const InstallResult result = installPackage(package, folder, backup);
+    InstallLedger ledger;
+    ledger.journal = &journal;
+    InstallResult result;
+    if (journal.begin(backup, result.error))
+        result = installPackage(package, folder, backup, UnpackBounds(), &ledger);
     if (!backup.isEmpty() && result.backedUp.isEmpty())
         QDir().rmdir(backup);
+    journal.end();   // complete, or undone as far as it goes and told
     if (!result.ok) {
         // The backup served to put the files back; it stays only when that failed.
         if (!backup.isEmpty() && result.restored)

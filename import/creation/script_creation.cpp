@@ -1,9 +1,12 @@
 #include "import/creation/script_creation.h"
 
+#include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "import/import_globals.h"
 #include "import/project_creation_settings.h"
+#include "preprocessing/output_claim.h"
 #include "preprocessing/stc_files.h"
+#include "scripting/script_state.h"
 
 #include <QFileInfo>
 
@@ -225,4 +228,51 @@ QStringList creationReplacedFiles(const ProjectCreationSettings& s, int dataStor
         if (QFileInfo::exists(file))
             existing << file;
     return existing;
+}
+
+bool claimCreationOutput(const ProjectCreationSettings& s, int dataStorageFormat, OutputClaim& claim)
+{
+    const bool functional = s.createFMR || s.createDMR;
+    QString project = s.createProjectFile;
+    if (project.isEmpty() && !functional)
+        project = s.createVMR ? QStringLiteral("untitled.vmr") : QStringLiteral("untitled.amr");
+    if (!project.isEmpty() && QFileInfo(project).isRelative())
+        project = combinePathAndFileName(s.createTargetFolder, project);
+    // The data under one prefix, named as the preprocessing steps claim them.
+    QStringList names;
+    QString firstData;
+    if (functional && !s.createDataPrefix.isEmpty()) {
+        names << combinePathAndFileName(s.createTargetFolder, s.createDataPrefix) + QLatin1Char('.') +
+                     s.createDataExtension;
+        const StcLocation at{s.createTargetFolder, s.createDataPrefix, s.createDataExtension,
+                             dataStorageFormat <= 1 ? 1 : 2};
+        firstData = stcFileNames(at, std::max(1, s.createNrOfSlices)).value(0);
+    }
+    if (!project.isEmpty())
+        names << project;
+    if (!claim.claim(names)) {
+        const QString held = claim.heldName() == project || firstData.isEmpty() ? claim.heldName() : firstData;
+        if (isScriptRunning())
+            appendLogLine(QStringLiteral("// Script: no project was created - \"%1\" exists already.").arg(held));
+        else
+            showWarningMessageBox(
+                QStringLiteral("ERROR: Another run is writing \"%1\" now; no project was created.").arg(held));
+        return false;
+    }
+    const QStringList existing = creationReplacedFiles(s, dataStorageFormat);
+    if (existing.isEmpty())
+        return true;
+    if (isScriptRunning()) {
+        // Nobody may be there to answer: a running script replaces no file.
+        appendLogLine(QStringLiteral("// Script: no project was created - \"%1\" exists already.")
+                          .arg(existing.join(QStringLiteral("\", \""))));
+        claim.release();
+        return false;
+    }
+    for (const QString& file : existing)
+        if (!checkOverwrite(file)) {
+            claim.release();
+            return false;
+        }
+    return true;
 }

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+class OutputClaim;
 struct ProjectCreationSettings;
 
 // Arguments of CreateProjectVMR and CreateProjectAMR.
@@ -72,6 +73,13 @@ QString fmrCreationEchoLine(const ScriptFMRCreation& c);
 // files (of the storage format given) in the target folder, and the name the
 // project is saved under.
 QStringList creationReplacedFiles(const ProjectCreationSettings& s, int dataStorageFormat = 2);
+
+// Claims what a creation writes (the slice data of a functional or diffusion
+// project, the project file of a VMR or AMR project) and only then looks for
+// files it would replace: a running script is refused with a log line, the
+// user is asked for each. False when refused or when another run holds the
+// output; on success `claim` holds it until the caller lets it go.
+[[nodiscard]] bool claimCreationOutput(const ProjectCreationSettings& s, int dataStorageFormat, OutputClaim& claim);
 
 // The script call that repeats a creation from the dialog or the wizard;
 // fileType and firstFile as they were before creation.

@@ -1,5 +1,6 @@
 #include "import/creation/staged_files.h"
 
+#include "foundation/process_temporary_tag.h"
 #include "foundation/safe_write.h"
 
 #include <QDir>
@@ -29,7 +30,8 @@ QIODevice* StagedFiles::begin(const QString& namedPath, QString& why)
         why = QStringLiteral("ERROR: Can not write in target folder: %1 !").arg(why);
         return nullptr;
     }
-    QTemporaryFile temp(QFileInfo(finalPath).absolutePath() + QStringLiteral("/.cxzn_new_XXXXXX"));
+    // Tagged with this program: a run that takes over the claim of a dead one finds its files.
+    QTemporaryFile temp(finalPath + processTemporaryTag() + QStringLiteral("_XXXXXX"));
     temp.setAutoRemove(false);
     if (!temp.open()) {
         why = QStringLiteral("ERROR: Can not write in target folder !");

@@ -1,12 +1,14 @@
 // Mosaic projects from scripts: CreateProjectMosaicFMR over a series of
 // Siemens mosaic DICOM files (896 x 896 images of 48 tiles of 128 x 128,
 // data/mosaic_series.py) gives the slice data numpy cuts from the images;
-// refused creations log their reason and answer null. A script then takes
+// refused creations (among them one whose data another creation is
+// writing) log their reason and answer null. A script then takes
 // the project through slice timing, motion correction, smoothing and a
 // protocol without a click, to the data the preprocessing dialog writes.
 #include "app/cerebrix_zn.h"
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/recording_feedback.h"
+#include "preprocessing/output_claim.h"
 #include "preprocessing/curve_sink.h"
 #include "preprocessing/preprocessing_run.h"
 #include "preprocessing/stc_files.h"
@@ -21,6 +23,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 
 #include <gtest/gtest.h>
 
@@ -86,6 +89,7 @@ TEST_F(MosaicScriptCreation, MosaicSeriesBecomesTheSliceDataNumpyCuts)
         const char* sizes;   // x_res, y_res, bytes per pixel, folder, volumes per image side, bf_x_res, bf_y_res
         int slices;
         const char* result;
+        bool claimed = false;   // another creation of the same data is running
     } cases[] = {
         // The whole image first (as the create-project dialog repeats its creations in the log).
         {"image-first", "896, 896, 2, \"%1\", 1, 128, 128", 48, "128 128 48 3"},
@@ -93,6 +97,8 @@ TEST_F(MosaicScriptCreation, MosaicSeriesBecomesTheSliceDataNumpyCuts)
         {"tile-first", "128, 128, 2, \"%1\", 1, 896, 896", 48, "128 128 48 3"},
         // More slices than the 49 tiles: refused, the reason logged, no box.
         {"too-many-slices", "896, 896, 2, \"%1\", 1, 128, 128", 50, "null"},
+        // The same data prefix in the same folder while another run writes it: refused, nothing written.
+        {"claimed", "896, 896, 2, \"%1\", 1, 128, 128", 48, "null", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -100,6 +106,11 @@ TEST_F(MosaicScriptCreation, MosaicSeriesBecomesTheSliceDataNumpyCuts)
         errors.clear();
         const QString target = dir.filePath(QLatin1String(c.label));
         ASSERT_TRUE(QDir().mkpath(target));
+        const QString data = target + QStringLiteral("/run.stc");
+        QLockFile other(OutputClaim::claimFileName(data));   // the first creation's claim
+        if (c.claimed) {
+            ASSERT_TRUE(other.tryLock(0));
+        }
         const QString call = QStringLiteral("CerebrixZn.CreateProjectMosaicFMR(\"DICOM\", \"%1\", 3, 0, false, %2, "
                                             "\"run-\", false, %3)")
                                  .arg(first)
@@ -114,8 +125,14 @@ TEST_F(MosaicScriptCreation, MosaicSeriesBecomesTheSliceDataNumpyCuts)
         ASSERT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
         EXPECT_EQ(r.toString(), QLatin1String(c.result)) << rec.logLines.join(u'\n').toStdString();
         EXPECT_TRUE(rec.messages.empty()) << rec.lastMessageText().toStdString();
-        if (c.slices == 48) {
+        if (c.claimed) {
+            EXPECT_TRUE(rec.logLines.contains(
+                QStringLiteral("// Script: no project was created - \"%1\" exists already.").arg(data)))
+                << rec.logLines.join(u'\n').toStdString();
+            EXPECT_EQ(QDir(target).entryList(QDir::Files | QDir::Hidden).join(u' '), QStringLiteral("run.stc.claim"));
+        } else if (c.slices == 48) {
             EXPECT_TRUE(bytes(target + QStringLiteral("/run.stc")) == expected);
+            EXPECT_FALSE(QFileInfo::exists(OutputClaim::claimFileName(data)));   // ended with the creation
         } else {
             EXPECT_FALSE(rec.logLines.filter(QStringLiteral("do not fit")).isEmpty())
                 << rec.logLines.join(u'\n').toStdString();

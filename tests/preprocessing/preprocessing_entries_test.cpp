@@ -4,13 +4,16 @@
 #include "preprocessing/preprocessing_entries.h"
 
 #include "document/cerebrix_zn_doc.h"
+#include "foundation/process_temporary_tag.h"
 #include "foundation/recording_feedback.h"
+#include "preprocessing/stc_files.h"
 #include "scripting/script_state.h"
 #include "tests/support/functional_project.h"
 
 #include <QFile>
 #include <QLockFile>
 #include <QRegularExpression>
+#include <QSysInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -134,22 +137,50 @@ TEST(PreprocessingEntries, AClaimedOutputIsRefusedUntilItsRunEnds)
         EXPECT_TRUE(prepareEntryNames(p.doc, "", "", computed, names, again));
     }
 
-    // A run killed while it held the claim leaves its file; it blocks nobody.
+    // A run killed while it held the claim leaves its file and its
+    // intermediate files; it blocks nobody, and the run that takes the claim
+    // over removes what the dead run left of that output (only that).
+    const QString data = p.dir.filePath("run1_LTR-.stc");
+    const StcLocation at{p.dir.path(), "run1_LTR-", "stc", 1};
+    const auto leftBy = [&](const QString& tag) {
+        return QStringList{data + tag + "_",                                      // one data file
+                           stcSliceFileName(at, 1) + tag + "_",                   // a slice
+                           stcSliceFileName({at.folder, at.prefix + tag + "_", "stc", 1}, 0),   // a working prefix
+                           fmr + tag + "_Xy12Ab"};                                // a staged file
+    };
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         QLockFile held(OutputClaim::claimFileName(fmr));
-        _exit(held.tryLock(0) ? 0 : 1);   // no clean-up: as if killed
+        QLockFile heldData(OutputClaim::claimFileName(data));
+        bool ok = held.tryLock(0) && heldData.tryLock(0);
+        for (const QString& file : leftBy(processTemporaryTagOf(QSysInfo::machineHostName(), getpid()))) {
+            QFile f(file);
+            ok = ok && f.open(QIODevice::WriteOnly) && f.write("half") == 4;
+        }
+        _exit(ok ? 0 : 1);   // no clean-up: as if killed
     }
     int status = -1;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     ASSERT_TRUE(QFile::exists(OutputClaim::claimFileName(fmr)));
+    const QStringList dead = leftBy(processTemporaryTagOf(QSysInfo::machineHostName(), child));
+    const QStringList living = leftBy(processTemporaryTag());   // of a run that goes on
+    for (const QString& file : living) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
     rec.clear();
     {
         OutputClaim after;
         EXPECT_TRUE(prepareEntryNames(p.doc, "", "", computed, names, after));
         EXPECT_TRUE(rec.logLines.isEmpty()) << rec.logLines.join("\n").toStdString();
+    }
+    for (const QString& file : dead)
+        EXPECT_FALSE(QFile::exists(file)) << file.toStdString();
+    for (const QString& file : living) {
+        EXPECT_TRUE(QFile::exists(file)) << file.toStdString();
+        QFile::remove(file);
     }
 
     // A claim left by a run on another machine sharing the folder: it holds

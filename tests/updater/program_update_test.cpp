@@ -1,4 +1,5 @@
 #include "tests/updater/update_test_helpers.h"
+#include "updater/install_journal.h"
 #include "updater/program_update.h"
 #include "updater/update_list.h"
 #include "updater/update_transport.h"
@@ -6,17 +7,25 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <QDirIterator>
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <utility>
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -407,17 +416,42 @@ TEST_F(ProgramUpdateFlow, ListsWithoutThisPlatformOrTooLargeAreRefusedWithAReaso
 
 namespace {
 
-// A small file system for an install folder: a 4 MB tmpfs where the test may
-// mount one, else the folder as it is with a low file-size limit standing in
-// for the full disk (a write beyond it fails as ENOSPC would).
+// The test process's own mount table, made once: a mount in it is seen by
+// no other process and goes with the process, however it ends. Empty when
+// it could be made, else why not.
+const QString& privateMountTable()
+{
+    static const QString why = []() -> QString {
+        if (::geteuid() != 0)
+            return QStringLiteral("not run as root");
+        if (::unshare(CLONE_NEWNS) != 0)
+            return QStringLiteral("no mount namespace: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        // Nothing mounted here reaches the machine's table.
+        if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            return QStringLiteral("mounts stay shared: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        return QString();
+    }();
+    return why;
+}
+
+// A small file system for an install folder: a 4 MB tmpfs in the test's own
+// mount table where it may have one, else the folder as it is with a low
+// file-size limit standing in for the full disk (a write beyond it fails as
+// ENOSPC would).
 class SmallDisk
 {
 public:
     explicit SmallDisk(const QString& folder) : m_folder(folder)
     {
         QDir().mkpath(folder);
-        m_mounted = ::geteuid() == 0 &&
-                    ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=4m") == 0;
+        if (const QString& why = privateMountTable(); !why.isEmpty()) {
+            static bool told = false;
+            if (!std::exchange(told, true))
+                std::fprintf(stderr, "No tmpfs for the full disk (%s); a file-size limit stands in.\n", qPrintable(why));
+            return;
+        }
+        m_mounted =
+            ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=4m") == 0;
     }
     ~SmallDisk()
     {
@@ -581,5 +615,103 @@ TEST_F(ProgramUpdateFlow, AFailedUpdateIsUndoneOnAFullDisk)
             EXPECT_EQ(readAll(core), QByteArray("old core")) << where;
             EXPECT_TRUE(backups.isEmpty()) << where;
         }
+    }
+}
+
+// The updater killed between two of its swaps (after the first package, or
+// with every file in place before the new program was tried) leaves a mix of
+// old and new files; the next updater run, or the program's start, puts
+// every old file back and removes what the killed run left.
+TEST_F(ProgramUpdateFlow, AnUpdateKilledBetweenItsSwapsIsUndoneByTheNextRun)
+{
+    publish(package(QStringLiteral("a.zip"),
+                    {{QStringLiteral("CerebrixZn"), kNewProgram},
+                     {QStringLiteral("lib/core.dat"), "core from a"},
+                     {QStringLiteral("new/deeper/added.dat"), "added"}},
+                    "$CXZN$", "1.10.4") +
+            package(QStringLiteral("b.zip"), {{QStringLiteral("p.so"), "new plugin"}}, "$PluginsFolder$/Extra",
+                    "1.10.4"));
+    enum class Next { Updater, UpdaterProgram, ProgramStart };
+    struct Case { const char* what; bool beforeSecondPackage; Next next; };
+    const Case cases[] = {
+        {"after the first package, then the updater", true, Next::Updater},
+        {"after the first package, then the program", true, Next::ProgramStart},
+        {"before the new program is tried, then the updater", false, Next::Updater},
+        {"before the new program is tried, then the program", false, Next::ProgramStart},
+        // The built updater unpacking a package of its own into the install folder.
+        {"after the first package, then the updater program", true, Next::UpdaterProgram},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            PromptThatFills prompt;
+            prompt.onLog = [&](const QString& line) {
+                if (c.beforeSecondPackage && line == QLatin1String("Extracting files from: b.zip ..."))
+                    ::raise(SIGKILL);
+            };
+            context.canRun = [](const QString&, QString&) {
+                ::raise(SIGKILL);
+                return true;
+            };
+            FolderTransport transport(mirror);
+            (void)runProgramUpdate(context, transport, prompt);
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+        // Cut: the new program is in place, the plug-in old or new.
+        ASSERT_EQ(readAll(install + QStringLiteral("/CerebrixZn")), kNewProgram);
+        ASSERT_EQ(readAll(plugins + QStringLiteral("/Extra/p.so")),
+                  QByteArray(c.beforeSecondPackage ? "old plugin" : "new plugin"));
+        {
+            // While an update runs in the folder, a start leaves it alone.
+            QLockFile running(install + QStringLiteral("/.cxzn-update.lock"));
+            ASSERT_TRUE(running.tryLock(0));
+            EXPECT_FALSE(recoverCutInstall(install).undone);
+            ASSERT_EQ(readAll(install + QStringLiteral("/CerebrixZn")), kNewProgram);
+        }
+
+        Answers prompt;
+        prompt.answer = false;   // the next update is not installed: the folder shows what the undo left
+        if (c.next == Next::Updater) {
+            FolderTransport transport(mirror);
+            const ProgramUpdateOutcome out = runProgramUpdate(context, transport, prompt);
+            EXPECT_FALSE(out.programUpdated);
+            EXPECT_EQ(prompt.asked.size(), 1);
+        } else if (c.next == Next::UpdaterProgram) {
+            const QString own = install + QStringLiteral("/own.zip");
+            {
+                writeFile(dir.filePath(QStringLiteral("own/readme.txt")), "readme");
+                zip writer(own);
+                ASSERT_EQ(writer.open(zipModeCreate), 0);
+                ASSERT_EQ(writer.addFile(dir.filePath(QStringLiteral("own/readme.txt")), QStringLiteral("readme.txt")), 0);
+                writer.close();
+            }
+            QProcess updater;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+            updater.setProcessEnvironment(env);
+            updater.start(QStringLiteral(CXZN_BUILT_UPDATER), {own});
+            ASSERT_TRUE(updater.waitForFinished(120000));
+            EXPECT_EQ(updater.exitCode(), 0) << updater.readAllStandardError().toStdString();
+            EXPECT_EQ(readAll(install + QStringLiteral("/readme.txt")), QByteArray("readme"));
+            QFile::remove(own);
+            QFile::remove(install + QStringLiteral("/readme.txt"));
+        } else {
+            const CutInstallRecovery cut = recoverCutInstall(install);
+            EXPECT_TRUE(cut.undone);
+            EXPECT_TRUE(cut.notRestored.isEmpty()) << cut.notRestored.join(' ').toStdString();
+        }
+        EXPECT_TRUE(prompt.warnings.isEmpty()) << prompt.warnings.join('\n').toStdString();
+        expectUntouched();
+        EXPECT_FALSE(QFileInfo::exists(install + QStringLiteral("/new"))) << "a folder the update made";
+        EXPECT_TRUE(leftovers(install).isEmpty()) << leftovers(install).join(' ').toStdString();
+        EXPECT_TRUE(restoreLeftovers(install).isEmpty()) << restoreLeftovers(install).join(' ').toStdString();
+        EXPECT_TRUE(restoreLeftovers(plugins).isEmpty()) << restoreLeftovers(plugins).join(' ').toStdString();
+        // Nothing left to recover.
+        EXPECT_FALSE(recoverCutInstall(install).undone);
     }
 }

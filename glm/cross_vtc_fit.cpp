@@ -11,10 +11,12 @@ bool allocateCrossVtcRun(CrossVtcRun& run)
     const int M = 2 * run.P + 3;
     try {
         run.maps.resize(static_cast<size_t>(M) * size_t(run.N));
+        run.inverses.assign(static_cast<size_t>(run.P) * size_t(run.P) * size_t(run.N), 0.0f);
         run.passed.assign(static_cast<size_t>(run.N), 0);
         run.dropped.assign(static_cast<size_t>(run.N), 0);
     } catch (const std::bad_alloc&) {
         run.maps = MapValues();
+        run.inverses = {};
         run.passed = {};
         run.dropped = {};
         return false;
@@ -46,7 +48,8 @@ void fitCrossVtcPlane(CrossVtcRun& run, int z, const CrossVtcPlane& data, Worker
                 glmrun::samplesToFloats(data.references[size_t(j)] + std::int64_t(i) * T * 2, T,
                                         cols.data() + size_t(j) * T);
             int cut = 0;
-            run.passed[size_t(e)] = fitOnTimeCourses(y.data(), cols.data(), T, P, out, size_t(N), nullptr, false, cut);
+            run.passed[size_t(e)] = fitOnTimeCourses(y.data(), cols.data(), T, P, out, size_t(N), nullptr, false, cut,
+                                                     run.inverses.data() + size_t(e) * size_t(P) * size_t(P));
             run.dropped[size_t(e)] = cut > 0 ? 1 : 0;
         }
     });

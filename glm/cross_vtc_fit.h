@@ -25,6 +25,7 @@ struct CrossVtcRun {
     float threshold = 0.0f;    // the mean of the middle and the last sample must lie above it
     std::vector<std::uint8_t> mask;   // over the N voxels; empty: every voxel
     MapValues maps;                   // 2P + 3 maps of N values, map k at k x N
+    std::vector<float> inverses;      // each voxel's (X'X)^-1, P x P at e x P x P; 0 where not fitted
     std::vector<char> passed;         // 1: fitted, counted in the mask
     std::vector<char> dropped;        // 1: the fit cut a singular value
 };

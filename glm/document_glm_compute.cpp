@@ -622,6 +622,7 @@ void CerebrixZnDoc::computeSingleStudyGLM(int dataType, SurfaceMesh* mesh, bool 
         return;
     GLMDesignMatrix = r.design.X;
     glmXtXInverse.assign(r.design.fit.inverse.begin(), r.design.fit.inverse.end());
+    glmVoxelXtXInverse.clear();
     if (r.boxSet)
         GLMBox = r.box;
     if (r.stage != SingleStudyRun::Closed)
@@ -885,6 +886,7 @@ void CerebrixZnDoc::computeSingleStudyCrossVTCGLM()
     publishDesign(kept);
     GLMDesignMatrix = X;
     glmXtXInverse.assign(fit.inverse.begin(), fit.inverse.end());
+    glmVoxelXtXInverse = std::move(run.inverses);   // what every contrast map uses
     setSingleStudyGlm(*this, std::move(maps), kept);
     GLMBox = vbox;
     glmMeanAR1Before = glmMeanAR1After = -2.0f;
@@ -943,6 +945,8 @@ void CerebrixZnDoc::overlayGLM(int target, SurfaceMesh* mesh, bool /*ignoredFlag
     in.serialCorrelation = CorrectForSerialCorrelations;
     in.X = GLMDesignMatrix;
     in.xtxInverse = glmXtXInverse;
+    if (!CorrectForSerialCorrelations && glmVoxelXtXInverse.size() == size_t(N) * size_t(P) * size_t(P))
+        in.voxelInverse = glmVoxelXtXInverse.data();
     in.contrasts = contrastWeights(*this, P);
     if (currentContrastIndex >= 0 && currentContrastIndex < int(in.contrasts.size()))
         in.contrast = in.contrasts[size_t(currentContrastIndex)];

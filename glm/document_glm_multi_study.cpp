@@ -590,6 +590,7 @@ bool CerebrixZnDoc::fillMultiStudyDesignMatrix(int dataType, SurfaceMesh* /*mesh
         msPredictorsPerStudy = K;
         GLMDesignMatrix.clear();
         glmXtXInverse.clear();
+        glmVoxelXtXInverse.clear();
     };
     if (sizesOnly) {
         takeProbes();
@@ -682,6 +683,7 @@ bool CerebrixZnDoc::computeMultiStudyGLM(bool showProgress, int dataType, Surfac
     }
     publishDesign(X.data(), T, P);
     glmXtXInverse.assign(fit.inverse.begin(), fit.inverse.end());
+    glmVoxelXtXInverse.clear();
     if (fit.dropped > 0)
         showInfoMessageBox(kSingular);
     const bool ar1 = CorrectForSerialCorrelations;
@@ -925,6 +927,7 @@ bool CerebrixZnDoc::computeMultiStudyRFXGLM(bool showProgress, int dataType, Sur
         GLMBox = vtc.box;
     GLMDesignMatrix.clear();
     glmXtXInverse.clear();
+    glmVoxelXtXInverse.clear();
     NrOfStudies = S;
     glmNrOfSubjects = J;
     glmNrOfSubjectPredictors = perSubject;

@@ -55,6 +55,9 @@ struct GLMState {
     int glmNrOfMaskVoxels = -1;
     QStringList glmPredictorLabels;
     std::vector<float> glmXtXInverse;      // NrOfPredictors x NrOfPredictors, row after row
+    // Each element's own inverse (element after element, P x P each) when the
+    // design differed per element (the GLM across referenced VTCs); else empty.
+    std::vector<float> glmVoxelXtXInverse;
     int nrOfContrasts = 0;
     int nrOfContrastValues = 0;      // weights per contrast
     int currentContrastIndex = -1;   // -1: no contrast

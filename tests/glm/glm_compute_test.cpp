@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 namespace {
@@ -514,16 +515,20 @@ TEST_F(GlmCompute, ResidualsAreTruncatedAndRefusedUnderNormalisation)
 
 
 // Regression on two referenced VTCs against per-voxel least squares of the
-// z-scored time courses; a wrong design and another volume count are refused.
+// z-scored time courses, whose correlation differs from voxel to voxel; the
+// t maps, the ESS F map and the q .05 FDR set against statsmodels' OLS on
+// each voxel's own design; a wrong design and another volume count are refused.
 TEST_F(GlmCompute, AcrossReferencedVtcsMatchesZScoredLeastSquares)
 {
-    SKIP_WITHOUT_PYTHON("numpy");
+    SKIP_WITHOUT_PYTHON("numpy", "scipy", "statsmodels");
     const std::vector<std::uint16_t> own = doc.VTCData;
     std::vector<std::uint16_t> a = own, b = own;
     Noise noise;
     for (size_t i = 0; i < a.size(); ++i) {
-        a[i] = std::uint16_t(std::int16_t(a[i]) + int(noise.next()));
-        b[i] = std::uint16_t(700 + int(noise.next() * 2.0f));
+        const int shared = int(noise.next());
+        const float weight = 0.25f * float((i / kT) % 7);   // b follows a's noise more at some voxels
+        a[i] = std::uint16_t(std::int16_t(a[i]) + shared);
+        b[i] = std::uint16_t(700 + int(weight * float(shared) + noise.next() * 2.0f));
     }
     for (int t = 0; t < kT; ++t)
         b[size_t(20) * kT + size_t(t)] = 0;   // a constant referenced time course: voxel 20 is not fitted
@@ -566,6 +571,77 @@ for row in out:
         EXPECT_NEAR(doc.glmBetaMaps[size_t(8) * kN + size_t(e)], 0.0f, 1e-5);   // mean of a z-scored course
     }
     EXPECT_EQ(doc.glmBetaMaps[20], 0.0f);
+
+    // Contrast maps: the default t map shown after the GLM, a t of two
+    // predictors and the ESS F of both, each voxel on its own design.
+    doc.overlayGLM(2, nullptr, false, true, false, QString(), false);
+    ASSERT_EQ(doc.cmpNrOfMaps, 1);
+    const std::vector<int> defaultContrast(doc.contrastValues.begin(), doc.contrastValues.begin() + 3);
+    ASSERT_EQ(doc.CMPs[0].cmpMapType, 1);
+    std::vector<std::vector<float>> maps{doc.CMPs[0].cmpData};
+    doc.setContrastString("0 1 0");
+    doc.overlayGLM(2, nullptr, false, true, false, QString(), false);
+    maps.push_back(doc.CMPs[0].cmpData);
+    float threshold = 0.0f;
+    int V = 0;
+    const bool survives = glmFdrThreshold(maps.back().data(), kN, 1, kT - 3, 0, 0.05f, true, false, threshold, V);
+    doc.setContrastString("1 1 0");
+    doc.glmOverlayOnlyPlusAsContrast = false;
+    doc.overlayGLM(2, nullptr, false, true, false, QString(), false);
+    doc.glmOverlayOnlyPlusAsContrast = true;
+    ASSERT_EQ(doc.CMPs[0].cmpMapType, 4);
+    ASSERT_EQ(doc.CMPs[0].cmpDF1, 2);
+    maps.push_back(doc.CMPs[0].cmpData);
+    const auto ols = referenceLines(QStringLiteral(R"(
+import sys, numpy as np, statsmodels.api as sm
+from statsmodels.stats.multitest import multipletests
+d = sys.argv[1]; T = int(sys.argv[2]); c0 = np.array([float(x) for x in sys.argv[3].split(',')])
+def z(v):
+    sd = v.std()
+    return (v - v.mean()) / (sd if sd >= 0.01 else 1.0)
+y, a, b = (np.fromfile(d + '/' + n + '.raw', '<i2').astype(np.float64).reshape(-1, T) for n in ('y', 'a', 'b'))
+N = y.shape[0]; out = np.zeros((3, N)); p = np.ones(N); corr = []
+for e in range(N):
+    v = y[e]
+    if not (v[T // 2] + v[T - 1]) * 0.5 > 100 or np.ptp(v) == 0 or np.ptp(a[e]) == 0 or np.ptp(b[e]) == 0:
+        continue
+    X = np.column_stack([z(a[e]), z(b[e]), np.ones(T)])
+    r = sm.OLS(z(v), X).fit()
+    out[0, e] = float(np.squeeze(r.t_test(c0).tvalue))
+    tt = r.t_test([0.0, 1.0, 0.0]); out[1, e] = float(np.squeeze(tt.tvalue)); p[e] = float(np.squeeze(tt.pvalue))
+    out[2, e] = float(np.squeeze(r.f_test(np.array([[1.0, 0, 0], [0, 1.0, 0]])).fvalue))
+    corr.append(np.corrcoef(a[e], b[e])[0, 1])
+for row in out:
+    print(' '.join(repr(float(x)) for x in row))
+fitted = out[1] != 0
+keep = np.zeros(N, bool); keep[fitted] = multipletests(p[fitted], 0.05, 'fdr_bh')[0]
+print(len(np.nonzero(keep)[0]), *np.nonzero(keep)[0])
+print(min(corr), max(corr))
+)"),
+                                    {dir.path(), QString::number(kT),
+                                     QStringLiteral("%1,%2,%3").arg(defaultContrast[0]).arg(defaultContrast[1]).arg(defaultContrast[2])});
+    ASSERT_EQ(ols.size(), 5u);
+    EXPECT_GT(ols[4][1] - ols[4][0], 0.5);   // the designs differ from voxel to voxel
+    for (size_t k = 0; k < maps.size(); ++k) {
+        double worst = 0.0;
+        for (int e = 0; e < kN; ++e) {
+            worst = std::max(worst, std::fabs(maps[k][size_t(e)] - ols[k][size_t(e)]) /
+                                        std::max(1.0, std::fabs(ols[k][size_t(e)])));
+            EXPECT_NEAR(maps[k][size_t(e)], ols[k][size_t(e)], 1e-4 * std::max(1.0, std::fabs(ols[k][size_t(e)])))
+                << "map " << k << " voxel " << e;
+        }
+        std::printf("cross-VTC map %zu: max relative difference to statsmodels %.3g\n", k, worst);
+    }
+    // The q .05 set (Benjamini-Hochberg) of the t map is statsmodels'.
+    std::vector<int> fdrSet;
+    for (int e = 0; e < kN; ++e)
+        if (survives && maps[1][size_t(e)] != 0.0f && std::fabs(maps[1][size_t(e)]) >= threshold)
+            fdrSet.push_back(e);
+    ASSERT_FALSE(ols[3].empty());
+    const std::vector<int> wanted(ols[3].begin() + 1, ols[3].end());
+    EXPECT_EQ(fdrSet, wanted);
+    EXPECT_GT(fdrSet.size(), 0u);
+    std::printf("cross-VTC q .05 set: %zu voxels of %d, statsmodels %zu\n", fdrSet.size(), V, wanted.size());
 
     const MapValues before = doc.glmBetaMaps;
     struct Case {

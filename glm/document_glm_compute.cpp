@@ -189,6 +189,18 @@ bool meshMapVertexCount(SurfaceMesh* mesh, std::int64_t& N)
     return true;
 }
 
+void startThresholdsOf(int type, int df2, float& min, float& max)
+{
+    if (type == kMapTypeR || type == kMapTypeCrossCorrelation)
+        min = 0.4f, max = 0.8f;
+    else if (type == kMapTypeF || df2 > 0)
+        min = 16.0f, max = 64.0f;
+    else if (type == kMapTypePercent)
+        min = 1.0f, max = 4.0f;
+    else
+        min = 4.0f, max = 8.0f;
+}
+
 void warnMapsDoNotCover(std::int64_t N)
 {
     showWarningMessageBox(QStringLiteral("ERROR: The GLM does not fit the current data: its maps do not cover "
@@ -1001,14 +1013,7 @@ void CerebrixZnDoc::overlayGLM(int target, SurfaceMesh* mesh, bool /*ignoredFlag
         currentDF2 = map.df2;
     }
     const int type = map.type;
-    if (type == kMapTypeR || type == kMapTypeCrossCorrelation)
-        currentThreshMin = 0.4f, currentThreshMax = 0.8f;
-    else if (type == kMapTypeF || map.df2 > 0)
-        currentThreshMin = 16.0f, currentThreshMax = 64.0f;
-    else if (type == kMapTypePercent)
-        currentThreshMin = 1.0f, currentThreshMax = 4.0f;
-    else
-        currentThreshMin = 4.0f, currentThreshMax = 8.0f;
+    startThresholdsOf(type, map.df2, currentThreshMin, currentThreshMax);
     const bool fdrType = type == kMapTypeT || type == kMapTypeR || type == kMapTypeCrossCorrelation ||
                          (type == kMapTypeF && map.df2 > 0);
     fdrPValues.clear();

@@ -765,6 +765,12 @@ bool CerebrixZnDoc::computeMultiStudyGLM(bool showProgress, int dataType, Surfac
                     v = 0.0f;
             currentMapType = kMapTypeR;
             upmixFuncResMapToVMP(map.data(), true, false, name, kMapTypeR, 2, appended);
+            if (vmpNrOfMaps < 1 || size_t(vmpNrOfMaps) > VMPs.size())
+                continue;
+            // A correlation map, drawn from the thresholds correlations start with.
+            VolumeMapAR& added = VMPs[size_t(vmpNrOfMaps - 1)];
+            added.vmpMapType = kMapTypeR;
+            startThresholdsOf(kMapTypeR, 0, added.vmpThreshMin, added.vmpThreshMax);
             appended = true;
         }
     } else if (mtcRun) {

@@ -748,6 +748,30 @@ void setSliceMaps(CerebrixZnDoc& doc, const std::vector<float>& values, int C, i
     doc.nrOfSliceMaps = S;
 }
 
+// The header size of each referenced VTC, after checking its volume count,
+// resolution and box against the linked VTC's; false with why (empty when
+// the probe showed its own message).
+bool probeReferencedVtcs(CerebrixZnDoc& d, const VolumeBox& vbox, QString& why)
+{
+    d.referencedVTCHeaderSizes.assign(static_cast<size_t>(d.referencedVTCFiles.size()), 0);
+    for (int i = 0; i < d.referencedVTCFiles.size(); ++i) {
+        int header = 0, volumes = 0, resolution = 0, x0 = 0, x1 = 0, y0 = 0, y1 = 0, z0 = 0, z1 = 0;
+        if (!d.getHeaderSizeOfVTC(d.referencedVTCFiles[i], header, volumes, resolution, x0, x1, y0, y1, z0, z1))
+            return false;
+        if (volumes != d.VTCNrOfVolumes)
+            why = QStringLiteral("ERROR: Not all VTC files have the same number of data points");
+        else if (resolution != d.VTCResolution)
+            why = QStringLiteral("ERROR: Different resolutions of VTC files!");
+        else if (x0 != vbox.XStart || x1 != vbox.XEnd || y0 != vbox.YStart || y1 != vbox.YEnd || z0 != vbox.ZStart ||
+                 z1 != vbox.ZEnd)
+            why = QStringLiteral("ERROR: The VTC \"%1\" has another bounding box.").arg(d.referencedVTCFiles[i]);
+        if (!why.isEmpty())
+            return false;
+        d.referencedVTCHeaderSizes[size_t(i)] = header;
+    }
+    return true;
+}
+
 }  // namespace glmrun
 
 // ---- GLM across referenced VTCs ----
@@ -794,29 +818,14 @@ void CerebrixZnDoc::computeSingleStudyCrossVTCGLM()
         return;
     }
     const VolumeBox vbox{VTCXStart, VTCXEnd, VTCYStart, VTCYEnd, VTCZStart, VTCZEnd, VTCResolution};
-    referencedVTCHeaderSizes.assign(static_cast<size_t>(referencedVTCFiles.size()), 0);
-    for (int i = 0; i < referencedVTCFiles.size(); ++i) {
-        int header = 0, volumes = 0, resolution = 0, x0 = 0, x1 = 0, y0 = 0, y1 = 0, z0 = 0, z1 = 0;
-        if (!getHeaderSizeOfVTC(referencedVTCFiles[i], header, volumes, resolution, x0, x1, y0, y1, z0, z1)) {
-            closeDialog();
-            return;
-        }
-        if (volumes != VTCNrOfVolumes) {
-            refuse(QStringLiteral("ERROR: Not all VTC files have the same number of data points"));
-            return;
-        }
-        if (resolution != VTCResolution) {
-            refuse(QStringLiteral("ERROR: Different resolutions of VTC files!"));
-            return;
-        }
-        if (x0 != vbox.XStart || x1 != vbox.XEnd || y0 != vbox.YStart || y1 != vbox.YEnd || z0 != vbox.ZStart ||
-            z1 != vbox.ZEnd) {
-            refuse(QStringLiteral("ERROR: The VTC \"%1\" has another bounding box.").arg(referencedVTCFiles[i]));
-            return;
-        }
-        referencedVTCHeaderSizes[size_t(i)] = header;
-    }
     QString why;
+    if (!probeReferencedVtcs(*this, vbox, why)) {
+        if (why.isEmpty())
+            closeDialog();   // the probe showed its message
+        else
+            refuse(why);
+        return;
+    }
     const BoxGrid box = gridOf(vbox);
     const std::int64_t N = box.n();
     VtcSamples samples;
@@ -825,16 +834,13 @@ void CerebrixZnDoc::computeSingleStudyCrossVTCGLM()
         closeDialog();
         return;
     }
-    std::vector<std::unique_ptr<VtcSamples>> refs;
-    for (int i = 0; i < referencedVTCFiles.size(); ++i) {
-        refs.push_back(std::make_unique<VtcSamples>());
-        if (!refs.back()->openFile(referencedVTCFiles[i], referencedVTCHeaderSizes[size_t(i)], why)) {
-            refuse(why);
-            return;
-        }
+    CrossVtcReferences refs;
+    if (!openCrossVtcReferences(referencedVTCFiles, referencedVTCHeaderSizes, refs, why)) {
+        refuse(why);
+        return;
     }
     CrossVtcRun run;
-    run.T = T, run.P = P, run.N = N;
+    run.T = T, run.P = P, run.N = N, run.plane = box.nx * box.ny;
     run.threshold = float(glmIntensityThreshold);
     run.mask = std::move(mask);
     if (!allocateCrossVtcRun(run)) {
@@ -845,51 +851,28 @@ void CerebrixZnDoc::computeSingleStudyCrossVTCGLM()
         showWarningMessageBox(QStringLiteral("WARNING: Residuals of normalised time courses are not saved (they "
                                              "would not fit 16-bit values); the GLM is computed without them."));
     std::unique_ptr<WorkerPool> pool = makePool();
-    const int plane = box.nx * box.ny;
-    run.plane = plane;
-    std::vector<std::vector<char>> refBlocks(refs.size());
-    CrossVtcPlane data;
-    data.references.resize(refs.size());
-    for (int z = 0; z < box.nz; ++z) {
+    const auto beforePlane = [&](int z) {
         if (progress)
             progress->setValue(int(std::lround(100.0 * z / box.nz)));
         feedbackSink().processEvents();
-        if (g_StopComputations || (progress && progress->wasCanceled())) {
-            closeDialog();   // the previous GLM stays; nothing of this run is kept
-            return;
-        }
-        const std::int64_t first = std::int64_t(z) * plane;
-        data.source = samples.rows(first, plane, T, why);
-        for (size_t i = 0; i < refs.size() && data.source; ++i) {
-            // Each reference is copied: the next rows() call may reuse the buffer.
-            const char* rows = refs[i]->rows(first, plane, T, why);
-            if (!rows) {
-                data.source = nullptr;
-                break;
-            }
-            refBlocks[i].assign(rows, rows + std::int64_t(plane) * T * 2);
-            data.references[i] = refBlocks[i].data();
-        }
-        if (!data.source) {
-            refuse(why);
-            return;
-        }
-        fitCrossVtcPlane(run, z, data, *pool);
+        return !(g_StopComputations || (progress && progress->wasCanceled()));
+    };
+    switch (fitCrossVtcPlanes(run, box.nz, samples, refs, beforePlane, *pool, why)) {
+    case CrossVtcOutcome::Stopped:
+        closeDialog();   // the previous GLM stays; nothing of this run is kept
+        return;
+    case CrossVtcOutcome::Unreadable:
+        refuse(why);
+        return;
+    case CrossVtcOutcome::Fitted:
+        break;
     }
-    // The design and inverse kept are those of the last fitted voxel.
+    // The design kept is that of the last fitted voxel; each voxel's inverse is kept with it.
     const CrossVtcSummary summary = summariseCrossVtcRun(run);
     glmNrOfMaskVoxels = int(summary.maskVoxels);
     if (summary.anyDropped)
         showInfoMessageBox(kSingular);
-    std::vector<float> X(static_cast<size_t>(T) * P, 1.0f);
-    if (summary.lastFitted >= 0) {
-        QString unused;
-        std::vector<const char*> rows(refs.size());
-        for (size_t j = 0; j < refs.size(); ++j)
-            rows[j] = refs[j]->rows(summary.lastFitted, 1, T, unused);
-        if (const char* source = samples.rows(summary.lastFitted, 1, T, unused))
-            X = crossVtcVoxelDesign(source, rows, T, P);
-    }
+    const std::vector<float> X = crossVtcDesignAt(summary.lastFitted, samples, refs, T, P);
     MapValues maps = std::move(run.maps);
     SingleStudyFitDesign kept = design;
     kept.X = X;

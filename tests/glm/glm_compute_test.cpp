@@ -16,6 +16,7 @@
 #include "maps/lag_codec.h"
 #include "preprocessing/worker_pool.h"
 #include "spatial/vtc_file.h"
+#include "spatial/vtc_samples.h"
 #include "tests/support/functional_project.h"
 #include "tests/support/python_reference.h"
 
@@ -720,8 +721,20 @@ TEST(GlmKernels, CrossVtcFitMatchesZScoredLeastSquaresWithoutADocument)
     const auto bytes = [](const std::vector<std::int16_t>& v, std::int64_t first) {
         return reinterpret_cast<const char*>(v.data() + first * T);
     };
-    for (int z = 0; z < nz; ++z)
-        fitCrossVtcPlane(run, z, {bytes(y, z * plane), {bytes(a, z * plane), bytes(b, z * plane)}}, pool);
+    // The source from memory, the references from their files, plane by plane.
+    VtcSamples source;
+    source.useMemory(reinterpret_cast<const std::uint16_t*>(y.data()), y.size());
+    CrossVtcReferences refs;
+    QString why;
+    ASSERT_TRUE(openCrossVtcReferences({dir.filePath("a.raw"), dir.filePath("b.raw")}, {0, 0}, refs, why))
+        << why.toStdString();
+    std::vector<int> planes;
+    const auto count = [&](int z) {
+        planes.push_back(z);
+        return true;
+    };
+    ASSERT_EQ(fitCrossVtcPlanes(run, nz, source, refs, count, pool, why), CrossVtcOutcome::Fitted) << why.toStdString();
+    EXPECT_EQ(planes, (std::vector<int>{0, 1, 2}));
     const CrossVtcSummary summary = summariseCrossVtcRun(run);
     const auto ref = referenceLines(QStringLiteral(R"(
 import sys, numpy as np
@@ -762,8 +775,20 @@ print(' '.join(repr(float(x)) for x in np.column_stack([z(a[last]), z(b[last]), 
     const std::vector<float> X =
         crossVtcVoxelDesign(bytes(y, last), {bytes(a, last), bytes(b, last)}, T, 3);
     ASSERT_EQ(X.size(), ref[6].size());
-    for (size_t i = 0; i < X.size(); ++i)
+    const std::vector<float> read = crossVtcDesignAt(last, source, refs, T, 3);
+    for (size_t i = 0; i < X.size(); ++i) {
         EXPECT_NEAR(X[i], ref[6][i], 1e-4) << i;
+        EXPECT_EQ(read[i], X[i]) << i;
+    }
+
+    // A stop before the second plane leaves it and the third unfitted; a
+    // missing reference is named.
+    ASSERT_TRUE(allocateCrossVtcRun(run));
+    EXPECT_EQ(fitCrossVtcPlanes(run, nz, source, refs, [](int z) { return z < 1; }, pool, why), CrossVtcOutcome::Stopped);
+    EXPECT_EQ(std::count(run.passed.begin() + plane, run.passed.end(), 1), 0);
+    EXPECT_GT(std::count(run.passed.begin(), run.passed.begin() + plane, 1), 0);
+    EXPECT_FALSE(openCrossVtcReferences({dir.filePath("a.raw"), dir.filePath("none.raw")}, {0, 0}, refs, why));
+    EXPECT_TRUE(why.contains("none.raw")) << why.toStdString();
 }
 
 // Old random-effects t over subjects' contrast values against scipy's

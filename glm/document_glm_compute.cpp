@@ -27,6 +27,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
 #include <QtEndian>
 
 #include <algorithm>
@@ -428,8 +429,19 @@ bool fitFmrGlm(const SingleRun& r)
     bool completed = false;
     const int C = d.ResolutionX, R = d.ResolutionY, plane = C * R;
     QString residualName;
-    if (saveResiduals)
+    // The residuals go to a file of this run's own beside the data, renamed
+    // over the old residuals once every slice is written.
+    std::unique_ptr<QTemporaryFile> pending;
+    if (saveResiduals) {
         residualName = d.ProjectFolder + d.Prefix + QStringLiteral("_Residuals.") + d.DataFileExtension;
+        pending = std::make_unique<QTemporaryFile>(residualName + QStringLiteral(".XXXXXX"));
+        if (!pending->open()) {
+            showWarningMessageBox(QStringLiteral("ERROR: Can not write the residuals beside \"%1\": %2")
+                                      .arg(residualName, pending->errorString()));
+            saveResiduals = false;
+        }
+        pending->close();
+    }
     std::vector<std::int16_t> sliceResiduals;
     completed = true;
     for (int s = 0; s < d.NrOfSlices && completed; ++s) {
@@ -461,16 +473,23 @@ bool fitFmrGlm(const SingleRun& r)
                 for (int t = 0; t < T; ++t)
                     sliceResiduals[size_t(t) * plane + i] = pixelResiduals[size_t(i) * T + t];
             std::swap(d.sliceTimeCourse, sliceResiduals);
-            const bool written = d.saveSliceTimeCourseFormat2Append(s, residualName + QStringLiteral("_"));
+            const bool written = d.saveSliceTimeCourseFormat2Append(s, pending->fileName());
             std::swap(d.sliceTimeCourse, sliceResiduals);
             if (!written)
                 saveResiduals = false;
         }
     }
+    QString why;
     if (completed && saveResiduals) {
-        QFile::remove(residualName);
-        QFile::rename(residualName + QStringLiteral("_"), residualName);
-        QFile::remove(residualName + QStringLiteral("_"));
+        giveReplacementFileMode(pending->fileName(), residualName);
+        if (!renameOverSafely(pending->fileName(), residualName, why)) {
+            showWarningMessageBox(
+                QStringLiteral("ERROR: The residuals are not saved (the former ones stay): %1").arg(why));
+            saveResiduals = false;
+        }
+    }
+    if (completed && saveResiduals) {
+        pending->setAutoRemove(false);   // renamed: nothing left to remove
         const QString oldFile = d.FileName, oldPrefix = d.Prefix;
         d.Prefix = d.Prefix + QStringLiteral("_Residuals");
         const QFileInfo fi(oldFile);
@@ -481,10 +500,8 @@ bool fitFmrGlm(const SingleRun& r)
         d.saveFMRFile();
         d.FileName = oldFile;
         d.Prefix = oldPrefix;
-    } else if (!completed && saveResiduals) {
-        QFile::remove(residualName + QStringLiteral("_"));
     }
-    return completed;
+    return completed;   // an unfinished temporary file goes with `pending`
 }
 
 }  // namespace

@@ -26,16 +26,35 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <thread>
 #include <vector>
 
 namespace {
 
 constexpr int kNx = 7, kNy = 5, kNz = 4, kT = 120, kN = kNx * kNy * kNz;
 constexpr int kThresholdVoxel = 5, kConstantVoxel = 9, kHighVoxel = 17;
+
+bool writeText(const QString& path, const QByteArray& text)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
 
 // Deterministic noise: sum of four uniform draws, sd about 5.
 struct Noise {
@@ -384,6 +403,44 @@ TEST_F(GlmCompute, ContrastMapsMatchNumpy)
 }
 
 
+// A pipe at the fixed output name "DesignMatrix.txt" is never written nor
+// replaced: the fit says so and goes on. A reader waits on the pipe all the
+// while, so that a writer that opened it would not block but be seen.
+TEST_F(GlmCompute, APipeAtTheDesignOutputIsLeftAlone)
+{
+    const QByteArray fifo = QFile::encodeName(path("DesignMatrix.txt"));
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    std::atomic<bool> readerDone{false};
+    qint64 received = 0;
+    std::thread reader([&] {
+        const int fd = ::open(fifo.constData(), O_RDONLY);   // until a writer comes
+        char buffer[4096];
+        for (ssize_t n; fd >= 0 && (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+            received += n;
+        if (fd >= 0)
+            ::close(fd);
+        readerDone = true;
+    });
+    doc.computeSingleStudyGLM(2, nullptr, false);
+    EXPECT_FALSE(doc.glmBetaMaps.empty());
+    EXPECT_TRUE(feedback.hasMessageContaining(QLatin1String("Can not write design matrix")))
+        << feedback.lastMessageText().toStdString();
+    // Let the reader go: open the write end once it waits (or it has seen a writer).
+    for (int tries = 0; tries < 5000 && !readerDone; ++tries) {
+        const int fd = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) {
+            ::close(fd);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    reader.join();
+    EXPECT_EQ(received, 0);
+    struct stat st {};
+    ASSERT_EQ(::lstat(fifo.constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
 // A voxel outside the cortex-based mask is 0 in every map; the others keep their fit.
 TEST_F(GlmCompute, MaskedVoxelsAreNotFitted)
 {
@@ -501,6 +558,37 @@ TEST_F(GlmCompute, ResidualsAreTruncatedAndRefusedUnderNormalisation)
         for (int t = 0; t < kT; ++t)
             ASSERT_EQ(fmrResiduals[size_t(t) * kN + size_t(e)], std::int16_t(res.Data[size_t(e) * kT + t])) << e << " " << t;
     EXPECT_EQ(fmr.Prefix, QStringLiteral("run1"));   // the project itself is unchanged
+    const QString stc = path("fmr/run1_Residuals.") + fmr.DataFileExtension;
+    const auto temporaries = [&] {
+        return QDir(path("fmr")).entryList({QFileInfo(stc).fileName() + ".*"}, QDir::AllEntries | QDir::System);
+    };
+    EXPECT_TRUE(QFileInfo(stc).isFile());
+    EXPECT_TRUE(temporaries().isEmpty()) << temporaries().join(' ').toStdString();
+    // Residuals reached by a link onto another file system: the rename from
+    // beside the data can not land there; the former residuals stay, the
+    // link stays and no temporary file is left. (Where both lie on one file
+    // system the rename lands through the link.)
+    QTemporaryDir elsewhere(QStringLiteral("/dev/shm/cxzn-residuals-XXXXXX"));
+    ASSERT_TRUE(elsewhere.isValid());
+    const QString former = elsewhere.filePath("former.stc");
+    ASSERT_TRUE(writeText(former, "former residuals"));
+    ASSERT_TRUE(QFile::remove(stc) && QFile::remove(path("fmr/run1_Residuals.fmr")));
+    ASSERT_TRUE(QFile::link(former, stc));
+    struct stat here {}, there {};
+    ASSERT_EQ(::stat(QFile::encodeName(path("fmr")).constData(), &here), 0);
+    ASSERT_EQ(::stat(QFile::encodeName(elsewhere.path()).constData(), &there), 0);
+    feedback.clear();
+    fmr.computeSingleStudyGLM(1, nullptr, false);
+    EXPECT_TRUE(QFileInfo(stc).isSymLink());
+    EXPECT_TRUE(temporaries().isEmpty()) << temporaries().join(' ').toStdString();
+    if (here.st_dev != there.st_dev) {
+        EXPECT_TRUE(feedback.hasMessageContaining(QLatin1String("The residuals are not saved (the former ones stay)")))
+            << feedback.lastMessageText().toStdString();
+        EXPECT_EQ(fileBytes(former), QByteArray("former residuals"));
+        EXPECT_FALSE(QFile::exists(path("fmr/run1_Residuals.fmr")));
+    } else {
+        EXPECT_EQ(QFileInfo(former).size(), qint64(res.Data.size()) * 2);
+    }
     EXPECT_EQ(saturateResidual(-3.7f), -3);
     EXPECT_EQ(saturateResidual(40000.0f), 32767);
     EXPECT_EQ(saturateResidual(-40000.0f), -32768);

@@ -278,10 +278,11 @@ TEST_F(MultiStudyGlm, FixedEffectsMatchLeastSquaresOnTheStackedCourses)
                 const auto [lo, hi] = std::minmax_element(v.vmpData.begin(), v.vmpData.end());
                 EXPECT_GE(*lo, -1.0f);
                 EXPECT_LE(*hi, 1.0f);
-                if (m == 0)
+                if (m == 0) {
                     EXPECT_GT(std::count_if(v.vmpData.begin(), v.vmpData.end(),
                                             [&](float x) { return std::fabs(x) >= v.vmpThreshMin; }),
                               0);
+                }
             }
             EXPECT_EQ(doc.currentMapType, kMapTypeR);
             // Elements whose AR(1) estimate lies near a level edge may take the other level.

@@ -137,3 +137,27 @@ std::vector<float> crossVtcDesignAt(std::int64_t e, VtcSamples& source, const Cr
     const char* own = source.rows(e, 1, T, unused);
     return own ? crossVtcVoxelDesign(own, rows, T, P) : std::vector<float>(static_cast<size_t>(T) * P, 1.0f);
 }
+
+CrossVtcRunOutcome runCrossVtcFit(CrossVtcRun& run, int nz, VtcSamples& source, const QStringList& files,
+                                  const std::vector<int>& headerSizes, const std::function<bool(int z)>& beforePlane,
+                                  WorkerPool& pool, CrossVtcResult& result, QString& why)
+{
+    CrossVtcReferences references;
+    if (!openCrossVtcReferences(files, headerSizes, references, why))
+        return CrossVtcRunOutcome::Failed;
+    if (!allocateCrossVtcRun(run)) {
+        why = QStringLiteral("ERROR: Insufficient memory for creating GLM-VTC map file!");
+        return CrossVtcRunOutcome::Failed;
+    }
+    switch (fitCrossVtcPlanes(run, nz, source, references, beforePlane, pool, why)) {
+    case CrossVtcOutcome::Stopped:
+        return CrossVtcRunOutcome::Stopped;
+    case CrossVtcOutcome::Unreadable:
+        return CrossVtcRunOutcome::Failed;
+    case CrossVtcOutcome::Fitted:
+        break;
+    }
+    result.summary = summariseCrossVtcRun(run);
+    result.lastDesign = crossVtcDesignAt(result.summary.lastFitted, source, references, run.T, run.P);
+    return CrossVtcRunOutcome::Fitted;
+}

@@ -7,11 +7,11 @@
 //
 //   CrossVtcRun run;
 //   run.T = T, run.P = refs + 1, run.N = N, run.plane = nx * ny, run.threshold = 100.0f;
-//   if (!allocateCrossVtcRun(run)) ...
-//   CrossVtcReferences refs;
-//   if (!openCrossVtcReferences(files, headerSizes, refs, why)) ...
-//   fitCrossVtcPlanes(run, nz, source, refs, beforePlane, pool, why);
-//   const CrossVtcSummary s = summariseCrossVtcRun(run);
+//   CrossVtcResult result;
+//   if (runCrossVtcFit(run, nz, source, files, headerSizes, beforePlane, pool, result, why) == ...)
+//
+// or step by step: allocateCrossVtcRun, openCrossVtcReferences,
+// fitCrossVtcPlanes (or fitCrossVtcPlane per plane), summariseCrossVtcRun.
 
 #include "glm/glm_state.h"
 
@@ -75,6 +75,19 @@ using CrossVtcReferences = std::vector<std::unique_ptr<VtcSamples>>;
 enum class CrossVtcOutcome { Fitted, Stopped, Unreadable };
 CrossVtcOutcome fitCrossVtcPlanes(CrossVtcRun& run, int nz, VtcSamples& source, const CrossVtcReferences& references,
                                   const std::function<bool(int z)>& beforePlane, WorkerPool& pool, QString& why);
+
+// The whole fit: the references opened, the run's maps allocated and every
+// plane fitted (fitCrossVtcPlanes), then the run summarised and the design of
+// its last fitted voxel read (crossVtcDesignAt). Failed: why names the file
+// that did not open or read, or the memory that could not be had.
+enum class CrossVtcRunOutcome { Fitted, Stopped, Failed };
+struct CrossVtcResult {
+    CrossVtcSummary summary;
+    std::vector<float> lastDesign;   // T x P
+};
+CrossVtcRunOutcome runCrossVtcFit(CrossVtcRun& run, int nz, VtcSamples& source, const QStringList& files,
+                                  const std::vector<int>& headerSizes, const std::function<bool(int z)>& beforePlane,
+                                  WorkerPool& pool, CrossVtcResult& result, QString& why);
 
 // crossVtcVoxelDesign of voxel e read from the VTCs; the constant alone
 // (1 in every column) when e < 0 or the source can not be read there.

@@ -851,45 +851,33 @@ void CerebrixZnDoc::computeSingleStudyCrossVTCGLM()
         closeDialog();
         return;
     }
-    CrossVtcReferences refs;
-    if (!openCrossVtcReferences(referencedVTCFiles, referencedVTCHeaderSizes, refs, why)) {
-        refuse(why);
-        return;
-    }
+    if (glmSaveResiduals)
+        showWarningMessageBox(QStringLiteral("WARNING: Residuals of normalised time courses are not saved (they "
+                                             "would not fit 16-bit values); the GLM is computed without them."));
     CrossVtcRun run;
     run.T = T, run.P = P, run.N = N, run.plane = box.nx * box.ny;
     run.threshold = float(glmIntensityThreshold);
     run.mask = std::move(mask);
-    if (!allocateCrossVtcRun(run)) {
-        refuse(QStringLiteral("ERROR: Insufficient memory for creating GLM-VTC map file!"));
-        return;
-    }
-    if (glmSaveResiduals)
-        showWarningMessageBox(QStringLiteral("WARNING: Residuals of normalised time courses are not saved (they "
-                                             "would not fit 16-bit values); the GLM is computed without them."));
-    std::unique_ptr<WorkerPool> pool = makePool();
     const auto beforePlane = [&](int z) {
         if (progress)
             progress->setValue(int(std::lround(100.0 * z / box.nz)));
         feedbackSink().processEvents();
         return !(g_StopComputations || (progress && progress->wasCanceled()));
     };
-    switch (fitCrossVtcPlanes(run, box.nz, samples, refs, beforePlane, *pool, why)) {
-    case CrossVtcOutcome::Stopped:
+    CrossVtcResult result;
+    const CrossVtcRunOutcome outcome = runCrossVtcFit(run, box.nz, samples, referencedVTCFiles,
+                                                      referencedVTCHeaderSizes, beforePlane, *makePool(), result, why);
+    if (outcome != CrossVtcRunOutcome::Fitted) {
+        if (outcome == CrossVtcRunOutcome::Failed)
+            showWarningMessageBox(why);
         closeDialog();   // the previous GLM stays; nothing of this run is kept
         return;
-    case CrossVtcOutcome::Unreadable:
-        refuse(why);
-        return;
-    case CrossVtcOutcome::Fitted:
-        break;
     }
     // The design kept is that of the last fitted voxel; each voxel's inverse is kept with it.
-    const CrossVtcSummary summary = summariseCrossVtcRun(run);
-    glmNrOfMaskVoxels = int(summary.maskVoxels);
-    if (summary.anyDropped)
+    glmNrOfMaskVoxels = int(result.summary.maskVoxels);
+    if (result.summary.anyDropped)
         showInfoMessageBox(kSingular);
-    const std::vector<float> X = crossVtcDesignAt(summary.lastFitted, samples, refs, T, P);
+    const std::vector<float>& X = result.lastDesign;
     MapValues maps = std::move(run.maps);
     SingleStudyFitDesign kept = design;
     kept.X = X;

@@ -3,6 +3,8 @@
 #include "foundation/regular_file.h"
 
 #include "foundation/path_helpers.h"
+#include "foundation/feedback.h"
+#include "foundation/safe_write.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -76,13 +78,20 @@ void renameVMRPositionFile(const QString& oldProjectFile, const QString& newProj
     QFile oldFile(oldPos);
     if (!openRegularFile(oldFile))
         return;
+    if (QFileInfo::exists(newPos) &&
+        QFileInfo(oldPos).canonicalFilePath() == QFileInfo(newPos).canonicalFilePath())
+        return;   // both names lead to one file
+    // One step on one file system; onto another, a safe copy beside the new
+    // name and the old file removed. A target that is no regular file stays.
+    QString why;
+    if (renameOverSafely(oldPos, newPos, why))
+        return;
+    const QByteArray bytes = oldFile.readAll();
     oldFile.close();
-    // Deleting the target first would delete the file itself when both
-    // names lead to it.
-    if (QFileInfo::exists(newPos)) {
-        if (QFileInfo(oldPos).canonicalFilePath() == QFileInfo(newPos).canonicalFilePath())
-            return;
-        QFile::remove(newPos);
+    if (!checkReplaceableTarget(newPos, why) || oldFile.error() != QFileDevice::NoError ||
+        !saveBytesSafely(newPos, bytes, why)) {
+        showWarningMessageBox(QStringLiteral("WARNING: The position file \"%1\" stays where it was: %2").arg(oldPos, why));
+        return;
     }
-    QFile::rename(oldPos, newPos);
+    QFile::remove(oldPos);
 }

@@ -3,6 +3,7 @@
 #include "glm/document_glm_run.h"
 #include "glm/glm_fit.h"
 #include "preprocessing/worker_pool.h"
+#include "spatial/vtc_samples.h"
 
 #include <new>
 
@@ -11,10 +12,12 @@ bool allocateCrossVtcRun(CrossVtcRun& run)
     const int M = 2 * run.P + 3;
     try {
         run.maps.resize(static_cast<size_t>(M) * size_t(run.N));
+        run.inverses.assign(static_cast<size_t>(run.P) * size_t(run.P) * size_t(run.N), 0.0f);
         run.passed.assign(static_cast<size_t>(run.N), 0);
         run.dropped.assign(static_cast<size_t>(run.N), 0);
     } catch (const std::bad_alloc&) {
         run.maps = MapValues();
+        run.inverses = {};
         run.passed = {};
         run.dropped = {};
         return false;
@@ -46,7 +49,8 @@ void fitCrossVtcPlane(CrossVtcRun& run, int z, const CrossVtcPlane& data, Worker
                 glmrun::samplesToFloats(data.references[size_t(j)] + std::int64_t(i) * T * 2, T,
                                         cols.data() + size_t(j) * T);
             int cut = 0;
-            run.passed[size_t(e)] = fitOnTimeCourses(y.data(), cols.data(), T, P, out, size_t(N), nullptr, false, cut);
+            run.passed[size_t(e)] = fitOnTimeCourses(y.data(), cols.data(), T, P, out, size_t(N), nullptr, false, cut,
+                                                     run.inverses.data() + size_t(e) * size_t(P) * size_t(P));
             run.dropped[size_t(e)] = cut > 0 ? 1 : 0;
         }
     });
@@ -79,4 +83,81 @@ std::vector<float> crossVtcVoxelDesign(const char* source, const std::vector<con
         for (int t = 0; t < T; ++t)
             X[size_t(t) * P + j] = cols[size_t(j) * T + t];
     return X;
+}
+
+bool openCrossVtcReferences(const QStringList& files, const std::vector<int>& headerSizes,
+                            CrossVtcReferences& references, QString& why)
+{
+    references.clear();
+    for (int i = 0; i < files.size(); ++i) {
+        references.push_back(std::make_unique<VtcSamples>());
+        const int header = size_t(i) < headerSizes.size() ? headerSizes[size_t(i)] : 0;
+        if (!references.back()->openFile(files[i], header, why))
+            return false;
+    }
+    return true;
+}
+
+CrossVtcOutcome fitCrossVtcPlanes(CrossVtcRun& run, int nz, VtcSamples& source, const CrossVtcReferences& references,
+                                  const std::function<bool(int z)>& beforePlane, WorkerPool& pool, QString& why)
+{
+    const int T = run.T, plane = run.plane;
+    std::vector<std::vector<char>> blocks(references.size());
+    CrossVtcPlane data;
+    data.references.resize(references.size());
+    for (int z = 0; z < nz; ++z) {
+        if (beforePlane && !beforePlane(z))
+            return CrossVtcOutcome::Stopped;
+        const std::int64_t first = std::int64_t(z) * plane;
+        data.source = source.rows(first, plane, T, why);
+        if (!data.source)
+            return CrossVtcOutcome::Unreadable;
+        for (size_t i = 0; i < references.size(); ++i) {
+            // Each reference is copied: the next rows() call may reuse the buffer.
+            const char* rows = references[i]->rows(first, plane, T, why);
+            if (!rows)
+                return CrossVtcOutcome::Unreadable;
+            blocks[i].assign(rows, rows + std::int64_t(plane) * T * 2);
+            data.references[i] = blocks[i].data();
+        }
+        fitCrossVtcPlane(run, z, data, pool);
+    }
+    return CrossVtcOutcome::Fitted;
+}
+
+std::vector<float> crossVtcDesignAt(std::int64_t e, VtcSamples& source, const CrossVtcReferences& references, int T,
+                                    int P)
+{
+    if (e < 0)
+        return std::vector<float>(static_cast<size_t>(T) * P, 1.0f);
+    QString unused;
+    std::vector<const char*> rows(references.size());
+    for (size_t j = 0; j < references.size(); ++j)
+        rows[j] = references[j]->rows(e, 1, T, unused);
+    const char* own = source.rows(e, 1, T, unused);
+    return own ? crossVtcVoxelDesign(own, rows, T, P) : std::vector<float>(static_cast<size_t>(T) * P, 1.0f);
+}
+
+CrossVtcRunOutcome runCrossVtcFit(CrossVtcRun& run, int nz, VtcSamples& source, const QStringList& files,
+                                  const std::vector<int>& headerSizes, const std::function<bool(int z)>& beforePlane,
+                                  WorkerPool& pool, CrossVtcResult& result, QString& why)
+{
+    CrossVtcReferences references;
+    if (!openCrossVtcReferences(files, headerSizes, references, why))
+        return CrossVtcRunOutcome::Failed;
+    if (!allocateCrossVtcRun(run)) {
+        why = QStringLiteral("ERROR: Insufficient memory for creating GLM-VTC map file!");
+        return CrossVtcRunOutcome::Failed;
+    }
+    switch (fitCrossVtcPlanes(run, nz, source, references, beforePlane, pool, why)) {
+    case CrossVtcOutcome::Stopped:
+        return CrossVtcRunOutcome::Stopped;
+    case CrossVtcOutcome::Unreadable:
+        return CrossVtcRunOutcome::Failed;
+    case CrossVtcOutcome::Fitted:
+        break;
+    }
+    result.summary = summariseCrossVtcRun(run);
+    result.lastDesign = crossVtcDesignAt(result.summary.lastFitted, source, references, run.T, run.P);
+    return CrossVtcRunOutcome::Fitted;
 }

@@ -1,20 +1,29 @@
 #pragma once
 // The GLM across referenced VTCs: each voxel's time course fitted on the
 // same voxel's time courses of the references (each z-normalised, the
-// constant added), over plain sample blocks. The document reads its files,
-// checks their sizes and boxes and hands the fit one z plane at a time.
+// constant added), over plain sample blocks. The document checks the files'
+// sizes and boxes; the references are read here, one z plane at a time, and
+// each plane fitted on the pool.
 //
 //   CrossVtcRun run;
 //   run.T = T, run.P = refs + 1, run.N = N, run.plane = nx * ny, run.threshold = 100.0f;
-//   if (!allocateCrossVtcRun(run)) ...
-//   fitCrossVtcPlane(run, z, {source, references}, pool);   // for every z
-//   const CrossVtcSummary s = summariseCrossVtcRun(run);
+//   CrossVtcResult result;
+//   if (runCrossVtcFit(run, nz, source, files, headerSizes, beforePlane, pool, result, why) == ...)
+//
+// or step by step: allocateCrossVtcRun, openCrossVtcReferences,
+// fitCrossVtcPlanes (or fitCrossVtcPlane per plane), summariseCrossVtcRun.
 
 #include "glm/glm_state.h"
 
+#include <QString>
+#include <QStringList>
+
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <vector>
 
+class VtcSamples;
 class WorkerPool;
 
 struct CrossVtcRun {
@@ -25,6 +34,7 @@ struct CrossVtcRun {
     float threshold = 0.0f;    // the mean of the middle and the last sample must lie above it
     std::vector<std::uint8_t> mask;   // over the N voxels; empty: every voxel
     MapValues maps;                   // 2P + 3 maps of N values, map k at k x N
+    std::vector<float> inverses;      // each voxel's (X'X)^-1, P x P at e x P x P; 0 where not fitted
     std::vector<char> passed;         // 1: fitted, counted in the mask
     std::vector<char> dropped;        // 1: the fit cut a singular value
 };
@@ -53,3 +63,33 @@ CrossVtcSummary summariseCrossVtcRun(const CrossVtcRun& run);
 // z-normalised as the fit takes them, the constant last. source and each
 // reference hold the voxel's T samples.
 std::vector<float> crossVtcVoxelDesign(const char* source, const std::vector<const char*>& references, int T, int P);
+
+// The referenced VTCs, file i at header size i; false with why when one does not open.
+using CrossVtcReferences = std::vector<std::unique_ptr<VtcSamples>>;
+[[nodiscard]] bool openCrossVtcReferences(const QStringList& files, const std::vector<int>& headerSizes,
+                                          CrossVtcReferences& references, QString& why);
+
+// Every z plane (0 .. nz - 1) of the source and the references read and
+// fitted (fitCrossVtcPlane). beforePlane(z) runs on the calling thread ahead
+// of each plane (progress, events); false from it stops the run.
+enum class CrossVtcOutcome { Fitted, Stopped, Unreadable };
+CrossVtcOutcome fitCrossVtcPlanes(CrossVtcRun& run, int nz, VtcSamples& source, const CrossVtcReferences& references,
+                                  const std::function<bool(int z)>& beforePlane, WorkerPool& pool, QString& why);
+
+// The whole fit: the references opened, the run's maps allocated and every
+// plane fitted (fitCrossVtcPlanes), then the run summarised and the design of
+// its last fitted voxel read (crossVtcDesignAt). Failed: why names the file
+// that did not open or read, or the memory that could not be had.
+enum class CrossVtcRunOutcome { Fitted, Stopped, Failed };
+struct CrossVtcResult {
+    CrossVtcSummary summary;
+    std::vector<float> lastDesign;   // T x P
+};
+CrossVtcRunOutcome runCrossVtcFit(CrossVtcRun& run, int nz, VtcSamples& source, const QStringList& files,
+                                  const std::vector<int>& headerSizes, const std::function<bool(int z)>& beforePlane,
+                                  WorkerPool& pool, CrossVtcResult& result, QString& why);
+
+// crossVtcVoxelDesign of voxel e read from the VTCs; the constant alone
+// (1 in every column) when e < 0 or the source can not be read there.
+std::vector<float> crossVtcDesignAt(std::int64_t e, VtcSamples& source, const CrossVtcReferences& references, int T,
+                                    int P);

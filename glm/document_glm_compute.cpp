@@ -27,6 +27,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
 #include <QtEndian>
 
 #include <algorithm>
@@ -187,6 +188,18 @@ bool meshMapVertexCount(SurfaceMesh* mesh, std::int64_t& N)
     }
     N = surface->vertexCount(mesh);
     return true;
+}
+
+void startThresholdsOf(int type, int df2, float& min, float& max)
+{
+    if (type == kMapTypeR || type == kMapTypeCrossCorrelation)
+        min = 0.4f, max = 0.8f;
+    else if (type == kMapTypeF || df2 > 0)
+        min = 16.0f, max = 64.0f;
+    else if (type == kMapTypePercent)
+        min = 1.0f, max = 4.0f;
+    else
+        min = 4.0f, max = 8.0f;
 }
 
 void warnMapsDoNotCover(std::int64_t N)
@@ -416,8 +429,19 @@ bool fitFmrGlm(const SingleRun& r)
     bool completed = false;
     const int C = d.ResolutionX, R = d.ResolutionY, plane = C * R;
     QString residualName;
-    if (saveResiduals)
+    // The residuals go to a file of this run's own beside the data, renamed
+    // over the old residuals once every slice is written.
+    std::unique_ptr<QTemporaryFile> pending;
+    if (saveResiduals) {
         residualName = d.ProjectFolder + d.Prefix + QStringLiteral("_Residuals.") + d.DataFileExtension;
+        pending = std::make_unique<QTemporaryFile>(residualName + QStringLiteral(".XXXXXX"));
+        if (!pending->open()) {
+            showWarningMessageBox(QStringLiteral("ERROR: Can not write the residuals beside \"%1\": %2")
+                                      .arg(residualName, pending->errorString()));
+            saveResiduals = false;
+        }
+        pending->close();
+    }
     std::vector<std::int16_t> sliceResiduals;
     completed = true;
     for (int s = 0; s < d.NrOfSlices && completed; ++s) {
@@ -449,16 +473,23 @@ bool fitFmrGlm(const SingleRun& r)
                 for (int t = 0; t < T; ++t)
                     sliceResiduals[size_t(t) * plane + i] = pixelResiduals[size_t(i) * T + t];
             std::swap(d.sliceTimeCourse, sliceResiduals);
-            const bool written = d.saveSliceTimeCourseFormat2Append(s, residualName + QStringLiteral("_"));
+            const bool written = d.saveSliceTimeCourseFormat2Append(s, pending->fileName());
             std::swap(d.sliceTimeCourse, sliceResiduals);
             if (!written)
                 saveResiduals = false;
         }
     }
+    QString why;
     if (completed && saveResiduals) {
-        QFile::remove(residualName);
-        QFile::rename(residualName + QStringLiteral("_"), residualName);
-        QFile::remove(residualName + QStringLiteral("_"));
+        giveReplacementFileMode(pending->fileName(), residualName);
+        if (!renameOverSafely(pending->fileName(), residualName, why)) {
+            showWarningMessageBox(
+                QStringLiteral("ERROR: The residuals are not saved (the former ones stay): %1").arg(why));
+            saveResiduals = false;
+        }
+    }
+    if (completed && saveResiduals) {
+        pending->setAutoRemove(false);   // renamed: nothing left to remove
         const QString oldFile = d.FileName, oldPrefix = d.Prefix;
         d.Prefix = d.Prefix + QStringLiteral("_Residuals");
         const QFileInfo fi(oldFile);
@@ -469,10 +500,8 @@ bool fitFmrGlm(const SingleRun& r)
         d.saveFMRFile();
         d.FileName = oldFile;
         d.Prefix = oldPrefix;
-    } else if (!completed && saveResiduals) {
-        QFile::remove(residualName + QStringLiteral("_"));
     }
-    return completed;
+    return completed;   // an unfinished temporary file goes with `pending`
 }
 
 }  // namespace
@@ -622,6 +651,7 @@ void CerebrixZnDoc::computeSingleStudyGLM(int dataType, SurfaceMesh* mesh, bool 
         return;
     GLMDesignMatrix = r.design.X;
     glmXtXInverse.assign(r.design.fit.inverse.begin(), r.design.fit.inverse.end());
+    glmVoxelXtXInverse.clear();
     if (r.boxSet)
         GLMBox = r.box;
     if (r.stage != SingleStudyRun::Closed)
@@ -735,6 +765,30 @@ void setSliceMaps(CerebrixZnDoc& doc, const std::vector<float>& values, int C, i
     doc.nrOfSliceMaps = S;
 }
 
+// The header size of each referenced VTC, after checking its volume count,
+// resolution and box against the linked VTC's; false with why (empty when
+// the probe showed its own message).
+bool probeReferencedVtcs(CerebrixZnDoc& d, const VolumeBox& vbox, QString& why)
+{
+    d.referencedVTCHeaderSizes.assign(static_cast<size_t>(d.referencedVTCFiles.size()), 0);
+    for (int i = 0; i < d.referencedVTCFiles.size(); ++i) {
+        int header = 0, volumes = 0, resolution = 0, x0 = 0, x1 = 0, y0 = 0, y1 = 0, z0 = 0, z1 = 0;
+        if (!d.getHeaderSizeOfVTC(d.referencedVTCFiles[i], header, volumes, resolution, x0, x1, y0, y1, z0, z1))
+            return false;
+        if (volumes != d.VTCNrOfVolumes)
+            why = QStringLiteral("ERROR: Not all VTC files have the same number of data points");
+        else if (resolution != d.VTCResolution)
+            why = QStringLiteral("ERROR: Different resolutions of VTC files!");
+        else if (x0 != vbox.XStart || x1 != vbox.XEnd || y0 != vbox.YStart || y1 != vbox.YEnd || z0 != vbox.ZStart ||
+                 z1 != vbox.ZEnd)
+            why = QStringLiteral("ERROR: The VTC \"%1\" has another bounding box.").arg(d.referencedVTCFiles[i]);
+        if (!why.isEmpty())
+            return false;
+        d.referencedVTCHeaderSizes[size_t(i)] = header;
+    }
+    return true;
+}
+
 }  // namespace glmrun
 
 // ---- GLM across referenced VTCs ----
@@ -781,29 +835,14 @@ void CerebrixZnDoc::computeSingleStudyCrossVTCGLM()
         return;
     }
     const VolumeBox vbox{VTCXStart, VTCXEnd, VTCYStart, VTCYEnd, VTCZStart, VTCZEnd, VTCResolution};
-    referencedVTCHeaderSizes.assign(static_cast<size_t>(referencedVTCFiles.size()), 0);
-    for (int i = 0; i < referencedVTCFiles.size(); ++i) {
-        int header = 0, volumes = 0, resolution = 0, x0 = 0, x1 = 0, y0 = 0, y1 = 0, z0 = 0, z1 = 0;
-        if (!getHeaderSizeOfVTC(referencedVTCFiles[i], header, volumes, resolution, x0, x1, y0, y1, z0, z1)) {
-            closeDialog();
-            return;
-        }
-        if (volumes != VTCNrOfVolumes) {
-            refuse(QStringLiteral("ERROR: Not all VTC files have the same number of data points"));
-            return;
-        }
-        if (resolution != VTCResolution) {
-            refuse(QStringLiteral("ERROR: Different resolutions of VTC files!"));
-            return;
-        }
-        if (x0 != vbox.XStart || x1 != vbox.XEnd || y0 != vbox.YStart || y1 != vbox.YEnd || z0 != vbox.ZStart ||
-            z1 != vbox.ZEnd) {
-            refuse(QStringLiteral("ERROR: The VTC \"%1\" has another bounding box.").arg(referencedVTCFiles[i]));
-            return;
-        }
-        referencedVTCHeaderSizes[size_t(i)] = header;
-    }
     QString why;
+    if (!probeReferencedVtcs(*this, vbox, why)) {
+        if (why.isEmpty())
+            closeDialog();   // the probe showed its message
+        else
+            refuse(why);
+        return;
+    }
     const BoxGrid box = gridOf(vbox);
     const std::int64_t N = box.n();
     VtcSamples samples;
@@ -812,71 +851,33 @@ void CerebrixZnDoc::computeSingleStudyCrossVTCGLM()
         closeDialog();
         return;
     }
-    std::vector<std::unique_ptr<VtcSamples>> refs;
-    for (int i = 0; i < referencedVTCFiles.size(); ++i) {
-        refs.push_back(std::make_unique<VtcSamples>());
-        if (!refs.back()->openFile(referencedVTCFiles[i], referencedVTCHeaderSizes[size_t(i)], why)) {
-            refuse(why);
-            return;
-        }
-    }
-    CrossVtcRun run;
-    run.T = T, run.P = P, run.N = N;
-    run.threshold = float(glmIntensityThreshold);
-    run.mask = std::move(mask);
-    if (!allocateCrossVtcRun(run)) {
-        refuse(QStringLiteral("ERROR: Insufficient memory for creating GLM-VTC map file!"));
-        return;
-    }
     if (glmSaveResiduals)
         showWarningMessageBox(QStringLiteral("WARNING: Residuals of normalised time courses are not saved (they "
                                              "would not fit 16-bit values); the GLM is computed without them."));
-    std::unique_ptr<WorkerPool> pool = makePool();
-    const int plane = box.nx * box.ny;
-    run.plane = plane;
-    std::vector<std::vector<char>> refBlocks(refs.size());
-    CrossVtcPlane data;
-    data.references.resize(refs.size());
-    for (int z = 0; z < box.nz; ++z) {
+    CrossVtcRun run;
+    run.T = T, run.P = P, run.N = N, run.plane = box.nx * box.ny;
+    run.threshold = float(glmIntensityThreshold);
+    run.mask = std::move(mask);
+    const auto beforePlane = [&](int z) {
         if (progress)
             progress->setValue(int(std::lround(100.0 * z / box.nz)));
         feedbackSink().processEvents();
-        if (g_StopComputations || (progress && progress->wasCanceled())) {
-            closeDialog();   // the previous GLM stays; nothing of this run is kept
-            return;
-        }
-        const std::int64_t first = std::int64_t(z) * plane;
-        data.source = samples.rows(first, plane, T, why);
-        for (size_t i = 0; i < refs.size() && data.source; ++i) {
-            // Each reference is copied: the next rows() call may reuse the buffer.
-            const char* rows = refs[i]->rows(first, plane, T, why);
-            if (!rows) {
-                data.source = nullptr;
-                break;
-            }
-            refBlocks[i].assign(rows, rows + std::int64_t(plane) * T * 2);
-            data.references[i] = refBlocks[i].data();
-        }
-        if (!data.source) {
-            refuse(why);
-            return;
-        }
-        fitCrossVtcPlane(run, z, data, *pool);
+        return !(g_StopComputations || (progress && progress->wasCanceled()));
+    };
+    CrossVtcResult result;
+    const CrossVtcRunOutcome outcome = runCrossVtcFit(run, box.nz, samples, referencedVTCFiles,
+                                                      referencedVTCHeaderSizes, beforePlane, *makePool(), result, why);
+    if (outcome != CrossVtcRunOutcome::Fitted) {
+        if (outcome == CrossVtcRunOutcome::Failed)
+            showWarningMessageBox(why);
+        closeDialog();   // the previous GLM stays; nothing of this run is kept
+        return;
     }
-    // The design and inverse kept are those of the last fitted voxel.
-    const CrossVtcSummary summary = summariseCrossVtcRun(run);
-    glmNrOfMaskVoxels = int(summary.maskVoxels);
-    if (summary.anyDropped)
+    // The design kept is that of the last fitted voxel; each voxel's inverse is kept with it.
+    glmNrOfMaskVoxels = int(result.summary.maskVoxels);
+    if (result.summary.anyDropped)
         showInfoMessageBox(kSingular);
-    std::vector<float> X(static_cast<size_t>(T) * P, 1.0f);
-    if (summary.lastFitted >= 0) {
-        QString unused;
-        std::vector<const char*> rows(refs.size());
-        for (size_t j = 0; j < refs.size(); ++j)
-            rows[j] = refs[j]->rows(summary.lastFitted, 1, T, unused);
-        if (const char* source = samples.rows(summary.lastFitted, 1, T, unused))
-            X = crossVtcVoxelDesign(source, rows, T, P);
-    }
+    const std::vector<float>& X = result.lastDesign;
     MapValues maps = std::move(run.maps);
     SingleStudyFitDesign kept = design;
     kept.X = X;
@@ -885,6 +886,7 @@ void CerebrixZnDoc::computeSingleStudyCrossVTCGLM()
     publishDesign(kept);
     GLMDesignMatrix = X;
     glmXtXInverse.assign(fit.inverse.begin(), fit.inverse.end());
+    glmVoxelXtXInverse = std::move(run.inverses);   // what every contrast map uses
     setSingleStudyGlm(*this, std::move(maps), kept);
     GLMBox = vbox;
     glmMeanAR1Before = glmMeanAR1After = -2.0f;
@@ -943,6 +945,8 @@ void CerebrixZnDoc::overlayGLM(int target, SurfaceMesh* mesh, bool /*ignoredFlag
     in.serialCorrelation = CorrectForSerialCorrelations;
     in.X = GLMDesignMatrix;
     in.xtxInverse = glmXtXInverse;
+    if (!CorrectForSerialCorrelations && glmVoxelXtXInverse.size() == size_t(N) * size_t(P) * size_t(P))
+        in.voxelInverse = glmVoxelXtXInverse.data();
     in.contrasts = contrastWeights(*this, P);
     if (currentContrastIndex >= 0 && currentContrastIndex < int(in.contrasts.size()))
         in.contrast = in.contrasts[size_t(currentContrastIndex)];
@@ -997,14 +1001,7 @@ void CerebrixZnDoc::overlayGLM(int target, SurfaceMesh* mesh, bool /*ignoredFlag
         currentDF2 = map.df2;
     }
     const int type = map.type;
-    if (type == kMapTypeR || type == kMapTypeCrossCorrelation)
-        currentThreshMin = 0.4f, currentThreshMax = 0.8f;
-    else if (type == kMapTypeF || map.df2 > 0)
-        currentThreshMin = 16.0f, currentThreshMax = 64.0f;
-    else if (type == kMapTypePercent)
-        currentThreshMin = 1.0f, currentThreshMax = 4.0f;
-    else
-        currentThreshMin = 4.0f, currentThreshMax = 8.0f;
+    startThresholdsOf(type, map.df2, currentThreshMin, currentThreshMax);
     const bool fdrType = type == kMapTypeT || type == kMapTypeR || type == kMapTypeCrossCorrelation ||
                          (type == kMapTypeF && map.df2 > 0);
     fdrPValues.clear();

@@ -180,6 +180,7 @@ bool CerebrixZnDoc::readGLMFile(const QString& file, int dataType, SurfaceMesh* 
     glmPredictorColorsR = r.red, glmPredictorColorsG = r.green, glmPredictorColorsB = r.blue;
     GLMDesignMatrix = std::move(r.design);
     glmXtXInverse = std::move(r.xtxInverse);
+    glmVoxelXtXInverse.clear();
     if (!glmRFX)
         nr::reallocateDesignMatrix(glmNrOfTimePoints, NrOfPredictors);
     glmBetaMaps = std::move(r.maps);

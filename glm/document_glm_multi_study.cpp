@@ -590,6 +590,7 @@ bool CerebrixZnDoc::fillMultiStudyDesignMatrix(int dataType, SurfaceMesh* /*mesh
         msPredictorsPerStudy = K;
         GLMDesignMatrix.clear();
         glmXtXInverse.clear();
+        glmVoxelXtXInverse.clear();
     };
     if (sizesOnly) {
         takeProbes();
@@ -682,6 +683,7 @@ bool CerebrixZnDoc::computeMultiStudyGLM(bool showProgress, int dataType, Surfac
     }
     publishDesign(X.data(), T, P);
     glmXtXInverse.assign(fit.inverse.begin(), fit.inverse.end());
+    glmVoxelXtXInverse.clear();
     if (fit.dropped > 0)
         showInfoMessageBox(kSingular);
     const bool ar1 = CorrectForSerialCorrelations;
@@ -763,6 +765,12 @@ bool CerebrixZnDoc::computeMultiStudyGLM(bool showProgress, int dataType, Surfac
                     v = 0.0f;
             currentMapType = kMapTypeR;
             upmixFuncResMapToVMP(map.data(), true, false, name, kMapTypeR, 2, appended);
+            if (vmpNrOfMaps < 1 || size_t(vmpNrOfMaps) > VMPs.size())
+                continue;
+            // A correlation map, drawn from the thresholds correlations start with.
+            VolumeMapAR& added = VMPs[size_t(vmpNrOfMaps - 1)];
+            added.vmpMapType = kMapTypeR;
+            startThresholdsOf(kMapTypeR, 0, added.vmpThreshMin, added.vmpThreshMax);
             appended = true;
         }
     } else if (mtcRun) {
@@ -925,6 +933,7 @@ bool CerebrixZnDoc::computeMultiStudyRFXGLM(bool showProgress, int dataType, Sur
         GLMBox = vtc.box;
     GLMDesignMatrix.clear();
     glmXtXInverse.clear();
+    glmVoxelXtXInverse.clear();
     NrOfStudies = S;
     glmNrOfSubjects = J;
     glmNrOfSubjectPredictors = perSubject;

@@ -6,6 +6,7 @@ void CerebrixZnDoc::removeGLM(bool freeData, bool clearStudies)
 {
     GLMDesignMatrix.clear();
     glmXtXInverse.clear();
+    glmVoxelXtXInverse.clear();
     if (freeData)
         glmBetaMaps.clear();
     if (clearStudies) {

@@ -65,6 +65,10 @@ void closeGlmRun(CerebrixZnDoc& d, bool singleStudy);
 void setDefaultContrast(CerebrixZnDoc& d, int leftOut);
 
 // ---- Contrast maps
+// The thresholds a new map of the type starts with: r and lag maps 0.4 and
+// 0.8, F maps (or a second df) 16 and 64, percent signal change 1 and 4,
+// others 4 and 8.
+void startThresholdsOf(int type, int df2, float& min, float& max);
 // The vertices of the mesh a map is drawn on; false after the message when
 // the mesh or what maps are drawn with is missing.
 bool meshMapVertexCount(SurfaceMesh* mesh, std::int64_t& N);

@@ -10,21 +10,25 @@
 #include "preprocessing/worker_pool.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace {
 
-// A reduced design: kept columns, the dropped ones and, per AR level (or
-// one without AR), the inverse of the dropped block of the full inverse.
+// A reduced design: kept columns and the dropped ones.
 struct Reduced {
     std::vector<int> cols, drop;
-    std::vector<std::vector<double>> dropInverse;   // [level] |drop| x |drop|
 };
 
-// Inverse cross products of the design, per AR level with serial correlation.
-struct Tables {
-    std::vector<std::vector<double>> full;      // [level] P x P
-    Reduced red, nopos, noneg;
+// The inverse side of one design (one AR level, or one element of a fit
+// whose design differs per element): the full inverse, the inverse of each
+// reduced design's dropped block of it, and c'Ac of the contrast and of
+// every contrast.
+struct InverseSide {
+    std::vector<double> full;                   // P x P
+    std::vector<double> dropInverse[3];         // red, nopos, noneg
+    double q0 = 0.0;
+    std::vector<double> contrastQuad;
 };
 
 std::vector<int> columnsWhere(const std::vector<float>& c, int which)
@@ -52,6 +56,30 @@ double quad(const std::vector<double>& A, int P, const float* w)
     return s;
 }
 
+
+// Fills everything of `side` but its full inverse; the singular values cut.
+int fillInverseSide(InverseSide& side, const Reduced* const (&reduced)[3], int P, const float* c,
+                    const std::vector<std::vector<float>>& contrasts)
+{
+    int dropped = 0;
+    for (int r = 0; r < 3; ++r) {
+        const Reduced& red = *reduced[r];
+        side.dropInverse[r].clear();
+        if (red.cols.empty())
+            continue;
+        const int q = int(red.drop.size());
+        std::vector<double> block(static_cast<size_t>(q) * q);
+        for (int a = 0; a < q; ++a)
+            for (int cc = 0; cc < q; ++cc)
+                block[size_t(a) * q + cc] = side.full[size_t(red.drop[size_t(a)]) * P + red.drop[size_t(cc)]];
+        dropped += glmPseudoInverse(block, q, side.dropInverse[r]);
+    }
+    side.q0 = quad(side.full, P, c);
+    side.contrastQuad.resize(contrasts.size());
+    for (size_t j = 0; j < contrasts.size(); ++j)
+        side.contrastQuad[j] = quad(side.full, P, contrasts[j].data());
+    return dropped;
+}
 
 double oneGroupT(const std::vector<double>& v)
 {
@@ -111,46 +139,36 @@ GlmContrastMap computeGlmContrastMap(const GlmContrastInput& in, WorkerPool* poo
     const int levels = ar ? kAr1Levels : 1;
     const double Teff = ar ? T - 1 : T;
 
-    Tables tab;
-    tab.red.cols = ess ? columnsWhere(c, 0) : std::vector<int>{};
-    tab.nopos.cols = twoSet ? columnsWhere(c, 1) : std::vector<int>{};
-    tab.noneg.cols = twoSet ? columnsWhere(c, 2) : std::vector<int>{};
+    Reduced red, nopos, noneg;
+    red.cols = ess ? columnsWhere(c, 0) : std::vector<int>{};
+    nopos.cols = twoSet ? columnsWhere(c, 1) : std::vector<int>{};
+    noneg.cols = twoSet ? columnsWhere(c, 2) : std::vector<int>{};
+    const Reduced* const reduced[3] = {&red, &nopos, &noneg};
+    for (Reduced* r : {&red, &nopos, &noneg})
+        if (!r->cols.empty())
+            for (int j = 0; j < P; ++j)
+                if (std::find(r->cols.begin(), r->cols.end(), j) == r->cols.end())
+                    r->drop.push_back(j);
+    std::vector<std::vector<float>> weights = in.contrasts;
+    for (std::vector<float>& w : weights)
+        w.resize(static_cast<size_t>(P), 0.0f);
+    // Each element on its own design takes its own inverse; the others share
+    // one per AR level.
+    const bool perElement = in.voxelInverse != nullptr && !ar;
+    std::vector<InverseSide> sides(static_cast<size_t>(perElement ? 0 : levels));
     if (ar) {
         Ar1Tables a = createAR1CorrectedMatrices(in.X.data(), T, P, c.data(), false, false, false, false);
-        tab.full = std::move(a.full);
-        out.dropped += a.dropped;
-    } else {
-        std::vector<double> inv(static_cast<size_t>(P) * P);
-        for (size_t i = 0; i < inv.size() && i < in.xtxInverse.size(); ++i)
-            inv[i] = in.xtxInverse[i];
-        tab.full.push_back(std::move(inv));
-    }
-    for (Reduced* r : {&tab.red, &tab.nopos, &tab.noneg}) {
-        if (r->cols.empty())
-            continue;
-        for (int j = 0; j < P; ++j)
-            if (std::find(r->cols.begin(), r->cols.end(), j) == r->cols.end())
-                r->drop.push_back(j);
-        const int q = int(r->drop.size());
-        for (int k = 0; k < levels; ++k) {
-            std::vector<double> block(static_cast<size_t>(q) * q), w;
-            for (int a = 0; a < q; ++a)
-                for (int cc = 0; cc < q; ++cc)
-                    block[size_t(a) * q + cc] = tab.full[size_t(k)][size_t(r->drop[size_t(a)]) * P + r->drop[size_t(cc)]];
-            out.dropped += glmPseudoInverse(block, q, w);
-            r->dropInverse.push_back(std::move(w));
-        }
-    }
-    std::vector<double> q0(static_cast<size_t>(levels));
-    for (int k = 0; k < levels; ++k)
-        q0[size_t(k)] = quad(tab.full[size_t(k)], P, c.data());
-    std::vector<std::vector<double>> contrastQuad(in.contrasts.size(), std::vector<double>(static_cast<size_t>(levels)));
-    for (size_t j = 0; j < in.contrasts.size(); ++j) {
-        std::vector<float> w = in.contrasts[j];
-        w.resize(static_cast<size_t>(P), 0.0f);
         for (int k = 0; k < levels; ++k)
-            contrastQuad[j][size_t(k)] = quad(tab.full[size_t(k)], P, w.data());
+            sides[size_t(k)].full = std::move(a.full[size_t(k)]);
+        out.dropped += a.dropped;
+    } else if (!perElement) {
+        sides[0].full.assign(static_cast<size_t>(P) * P, 0.0);
+        for (size_t i = 0; i < sides[0].full.size() && i < in.xtxInverse.size(); ++i)
+            sides[0].full[i] = in.xtxInverse[i];
     }
+    for (InverseSide& side : sides)
+        out.dropped += fillInverseSide(side, reduced, P, c.data(), weights);
+    std::atomic<int> elementDropped{0};
 
     // Study of each predictor of interest, from the rows where the study's
     // constant is 1 (-1: the predictor spans several studies).
@@ -181,7 +199,7 @@ GlmContrastMap computeGlmContrastMap(const GlmContrastInput& in, WorkerPool* poo
     const float* maps = in.maps;
     const auto slot = [&](int k, std::int64_t e) { return maps[size_t(k) * size_t(N) + size_t(e)]; };
 
-    const auto element = [&](std::int64_t e, std::vector<double>& b) -> float {
+    const auto element = [&](std::int64_t e, std::vector<double>& b, InverseSide& own) -> float {
         const double R = slot(0, e);
         if (!(R > 0.0))
             return 0.0f;
@@ -200,17 +218,25 @@ GlmContrastMap computeGlmContrastMap(const GlmContrastInput& in, WorkerPool* poo
         }
         if (!(R > 0.0) || excluded)
             return 0.0f;
+        const bool usesInverse = ess || (!rfx && (in.conjunction || (!in.psc && !in.betaMap)));
+        if (perElement && usesInverse) {
+            const float* A = in.voxelInverse + size_t(e) * size_t(P) * size_t(P);
+            own.full.assign(A, A + size_t(P) * P);
+            elementDropped += fillInverseSide(own, reduced, P, c.data(), weights);
+        }
+        const InverseSide& side = perElement ? own : sides[size_t(k)];
         const double SSmod = SStot * R * R, SSres = SStot * (1.0 - R * R);
         const double sigma2 = SSres / (T - P);
         // The extra sum of squares of the dropped columns D, b_D' (A_DD)^-1 b_D,
         // from the full fit's estimates (the stored cross products are too
         // coarse in float for the difference of two model sums).
-        const auto reducedFit = [&](const Reduced& red, double& r, double& F) {
+        const auto reducedFit = [&](int which, double& r, double& F) {
             r = F = 0.0;
+            const Reduced& red = *reduced[which];
             const int q = int(red.drop.size());
             double ESS = SSmod;
             if (!red.cols.empty()) {
-                const std::vector<double>& W = red.dropInverse[size_t(k)];
+                const std::vector<double>& W = side.dropInverse[which];
                 ESS = 0.0;
                 for (int a = 0; a < q; ++a) {
                     double row = 0.0;
@@ -234,14 +260,14 @@ GlmContrastMap computeGlmContrastMap(const GlmContrastInput& in, WorkerPool* poo
         };
         if (ess) {
             double r, F;
-            reducedFit(tab.red, r, F);
+            reducedFit(0, r, F);
             if (!twoSet)
                 return float(F);
             int bin;
             if (!in.twoSetShowSignificance) {
                 double rpos, rneg, unused;
-                reducedFit(tab.nopos, rpos, unused);
-                reducedFit(tab.noneg, rneg, unused);
+                reducedFit(1, rpos, unused);
+                reducedFit(2, rneg, unused);
                 const double rc = rpos + rneg == 0.0 ? 0.0 : 10.0 * (rpos - rneg) / (rpos + rneg);
                 bin = std::clamp(int(rc + 9.5 + 0.5), 0, 19);
                 if (std::fabs((bin - 9.5) / 9.5) < in.extremeFraction) {
@@ -252,7 +278,7 @@ GlmContrastMap computeGlmContrastMap(const GlmContrastInput& in, WorkerPool* poo
                 double cb = 0.0;
                 for (int j = 0; j < P; ++j)
                     cb += c[size_t(j)] * b[size_t(j)];
-                const double t = cb / std::sqrt(sigma2 * q0[size_t(k)]);
+                const double t = cb / std::sqrt(sigma2 * side.q0);
                 const float p = nr::t_to_p(float(t), std::uint32_t(std::max(0.0, Teff - P)));
                 bin = p < in.twoSetPThreshold ? (t >= 0 ? 19 : 0) : 9;
             }
@@ -317,11 +343,8 @@ GlmContrastMap computeGlmContrastMap(const GlmContrastInput& in, WorkerPool* poo
         }
         if (in.conjunction) {
             std::vector<double> t;
-            for (size_t j = 0; j < in.contrasts.size(); ++j) {
-                std::vector<float> w = in.contrasts[j];
-                w.resize(static_cast<size_t>(P), 0.0f);
-                t.push_back(tOf(w.data(), contrastQuad[j][size_t(k)]));
-            }
+            for (size_t j = 0; j < weights.size(); ++j)
+                t.push_back(tOf(weights[j].data(), side.contrastQuad[j]));
             return float(conjunctionOf(t));
         }
         if (in.psc) {
@@ -354,17 +377,19 @@ GlmContrastMap computeGlmContrastMap(const GlmContrastInput& in, WorkerPool* poo
                 cb += c[size_t(j)] * b[size_t(j)];
             return float(cb);
         }
-        return float(tOf(c.data(), q0[size_t(k)]));
+        return float(tOf(c.data(), side.q0));
     };
     const auto range = [&](int first, int end) {
         std::vector<double> b(static_cast<size_t>(P));
+        InverseSide own;
         for (int e = first; e < end; ++e)
-            out.values[size_t(e)] = element(e, b);
+            out.values[size_t(e)] = element(e, b, own);
     };
     if (pool && N > 4096)
         pool->run(int(N), range);
     else
         range(0, int(N));
+    out.dropped += elementDropped.load();
 
     if (rfx) {
         const int n = int(in.subjectFirst.size());

@@ -28,6 +28,10 @@ struct GlmContrastInput {
     bool serialCorrelation = false;
     std::vector<float> X;          // T x P design, row after row
     std::vector<float> xtxInverse; // P x P
+    // Fits whose design differs per element (the GLM across referenced
+    // VTCs): N x P x P, each element's own (X'X)^-1, used in place of
+    // xtxInverse; null for one shared design.
+    const float* voxelInverse = nullptr;
     std::vector<float> contrast;   // P weights of the current contrast
     std::vector<std::vector<float>> contrasts;   // every contrast (conjunctions)
     // Options of the overlay.

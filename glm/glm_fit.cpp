@@ -460,13 +460,15 @@ LagCorrelation correlateWithReference(const float* d, const float* ref, int K, i
 // ---- One voxel on other time courses ----
 
 bool fitOnTimeCourses(float* y, float* columns, int T, int P, float* out, std::size_t stride, float* residuals,
-                      bool residualsAddConstant, int& dropped)
+                      bool residualsAddConstant, int& dropped, float* inverseOut)
 {
     dropped = 0;
     const int M = 2 * P + 3;
     const auto clear = [&] {
         for (int k = 0; k < M; ++k)
             out[size_t(k) * stride] = 0.0f;
+        if (inverseOut)
+            std::fill(inverseOut, inverseOut + size_t(P) * P, 0.0f);
         if (residuals)
             std::fill(residuals, residuals + T, 0.0f);
         return false;
@@ -498,6 +500,8 @@ bool fitOnTimeCourses(float* y, float* columns, int T, int P, float* out, std::s
         out[size_t(P + 2 + j) * stride] = float(c[size_t(j)]);
     }
     out[size_t(2 * P + 2) * stride] = float(f.mean);
+    if (inverseOut)
+        std::transform(inverse.begin(), inverse.end(), inverseOut, [](double v) { return float(v); });
     if (residuals) {
         residualsOf(Xt.data(), T, P, y, b.data(), residuals);
         if (residualsAddConstant)

@@ -112,31 +112,6 @@ void setContrastName(GLMState& g, int c, const QString& name)
         g.contrastNames[c] = name;
 }
 
-void setFdrSettings(GLMState& g, bool enabled, bool independent, float q, bool useTimeCourseResolution)
-{
-    g.fdrQ = q;
-    g.fdrEnabled = enabled;
-    g.fdrIndependent = independent;
-    g.fdrUseTimeCourseResolution = useTimeCourseResolution;
-}
-
-void setFdrEnabled(GLMState& g, bool enabled)
-{
-    g.fdrEnabled = enabled;
-}
-void setFdrQ(GLMState& g, float q)
-{
-    g.fdrQ = q;
-}
-void setFdrPValues(GLMState& g, FdrTable&& table)
-{
-    g.fdrPValues = std::move(table);
-}
-void clearFdrPValues(GLMState& g)
-{
-    g.fdrPValues.clear();
-}
-
 void listAncovaStudies(GLMState& g, const QStringList& files)
 {
     g.StudyNames = files;

@@ -1,9 +1,10 @@
 #pragma once
 // The changes other subsystems make to the document's GLM state, all made
 // here: the region GLM's study list, options and design, the options set by
-// dialogs and scripts, the maps' FDR settings, the mask file, what a VMP or an
-// ANCOVA brings along, and snapshots of the whole state. Other folders read
-// the state and hand their values to these functions.
+// dialogs and scripts, the mask file, what a VMP or an ANCOVA brings along,
+// and snapshots of the whole state. Other folders read the state and hand
+// their values to these functions; the maps' FDR settings have their own
+// (maps/fdr_state.h).
 //
 //   publishRegionGlmStudy(doc, {data, designFile, ssm});
 //   const GLMState saved = glmStateSnapshot(doc, GlmSnapshotKeeps::Maps);
@@ -49,13 +50,6 @@ void clearRegionGlmDesign(GLMState& g);
 // the confound count lowered by them), at least one subject, its names.
 void dropZeroRegionPredictors(GLMState& g);
 void setContrastName(GLMState& g, int c, const QString& name);
-
-// ---- FDR thresholds of the maps ----
-void setFdrSettings(GLMState& g, bool enabled, bool independent, float q, bool useTimeCourseResolution);
-void setFdrEnabled(GLMState& g, bool enabled);
-void setFdrQ(GLMState& g, float q);
-void setFdrPValues(GLMState& g, FdrTable&& table);
-void clearFdrPValues(GLMState& g);
 
 // ---- What other files bring along ----
 // The studies of an ANCOVA's input files.

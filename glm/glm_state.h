@@ -1,10 +1,11 @@
 #pragma once
 
 // Design and result settings of the GLM kept by a document, the options of
-// the GLM computations and of the contrast overlay, and the FDR state.
+// the GLM computations and of the contrast overlay; the maps' FDR state
+// (maps/fdr_state.h) rides along.
 
 #include "foundation/unset_allocator.h"
-#include "maps/fdr_table.h"
+#include "maps/fdr_state.h"
 #include "spatial/vtc_creation_box.h"
 
 #include <QString>
@@ -19,7 +20,7 @@
 // written or read right after), so a large GLM file reads at disk speed.
 using MapValues = UnsetVector<float>;
 
-struct GLMState {
+struct GLMState : FdrState {
     // ---- Single-study design: value of predictor p at time point t at
     // p x designNrOfTimePoints + t (predictor after predictor).
     int designNrOfPredictors = 0;
@@ -55,6 +56,9 @@ struct GLMState {
     int glmNrOfMaskVoxels = -1;
     QStringList glmPredictorLabels;
     std::vector<float> glmXtXInverse;      // NrOfPredictors x NrOfPredictors, row after row
+    // Each element's own inverse (element after element, P x P each) when the
+    // design differed per element (the GLM across referenced VTCs); else empty.
+    std::vector<float> glmVoxelXtXInverse;
     int nrOfContrasts = 0;
     int nrOfContrastValues = 0;      // weights per contrast
     int currentContrastIndex = -1;   // -1: no contrast
@@ -122,13 +126,6 @@ struct GLMState {
     int glmNrOfSubjectPredictors = 0;                  // predictors per subject of a separate-predictor design
     std::vector<int> rfxSubjectGroup;                  // group 1 or 2 per subject
     bool glmOverlayPSC = false;                        // percent signal change maps
-
-    // False-discovery-rate thresholds of the maps.
-    bool fdrEnabled = true;        // the ANCOVA command clears it
-    bool fdrIndependent = true;    // c(V) = 1
-    float fdrQ = 0.05f;
-    bool fdrUseTimeCourseResolution = true;   // VMR correlation maps: p values at the VTC grid
-    FdrTable fdrPValues;   // ascending p with their statistics; its size is the count
 
     QStringList PredictorNames;
     // The study list: of the multi-study design and of the current GLM.

@@ -3,7 +3,7 @@
 #include "document/cerebrix_zn_doc.h"
 
 #include "foundation/feedback.h"
-#include "glm/glm_publish.h"
+#include "maps/fdr_state.h"
 #include "maps/map_store_ops.h"
 
 #include <new>

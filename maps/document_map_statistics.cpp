@@ -4,7 +4,7 @@
 
 #include "app/settings_globals.h"
 #include "foundation/feedback.h"
-#include "glm/glm_publish.h"
+#include "maps/fdr_state.h"
 #include "maps/fdr.h"
 #include "maps/map_statistics.h"
 #include "maps/map_store_ops.h"

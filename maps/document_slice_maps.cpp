@@ -4,7 +4,7 @@
 #include "maps/map_type.h"
 
 #include "foundation/feedback.h"
-#include "glm/glm_publish.h"
+#include "maps/fdr_state.h"
 #include "maps/slice_map_file.h"
 
 #include <QFile>

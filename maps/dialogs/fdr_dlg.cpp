@@ -2,7 +2,7 @@
 
 #include "document/cerebrix_zn_doc.h"
 #include "document/document_kind.h"
-#include "glm/glm_publish.h"
+#include "maps/fdr_state.h"
 
 FdrChoice fdrChoiceOf(const GLMState& state)
 {

@@ -4,7 +4,7 @@
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
-#include "glm/glm_publish.h"
+#include "maps/fdr_state.h"
 #include "maps/dialogs/map_form_parts.h"
 #include "maps/map_type.h"
 

@@ -8,7 +8,7 @@
 #include "foundation/color_chooser.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
-#include "glm/glm_publish.h"
+#include "maps/fdr_state.h"
 #include "maps/dialogs/combine_maps_dlg.h"
 #include "maps/dialogs/map_list_icons.h"
 #include "maps/dialogs/map_list_rows.h"

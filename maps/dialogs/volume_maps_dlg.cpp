@@ -7,7 +7,7 @@
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "foundation/string_helpers.h"
-#include "glm/glm_publish.h"
+#include "maps/fdr_state.h"
 #include "maps/dialogs/combine_maps_dlg.h"
 #include "maps/dialogs/map_form_parts.h"
 #include "maps/dialogs/map_list_icons.h"

@@ -5,6 +5,7 @@
 #include "document/document_core_ops.h"
 #include "document/document_globals.h"
 #include "document/document_hooks.h"
+#include "foundation/recording_feedback.h"
 #include "tests/document/document_test_support.h"
 
 #include <QDir>
@@ -13,6 +14,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -200,6 +203,31 @@ TEST_F(DocumentCoreOps, PositionFileFollowsSaveAs)
     doc.FileName = a + "/none.vmr";
     doc.renameLinkedPosFileVMR(b + "/other.vmr");
     EXPECT_FALSE(QFile::exists(b + "/other_VMR.pos"));
+
+    // A pipe at the new name is neither replaced nor removed; the old file stays.
+    RecordingFeedback feedback;
+    const QByteArray pipe = QFile::encodeName(b + "/piped_VMR.pos");
+    ASSERT_EQ(::mkfifo(pipe.constData(), 0600), 0);
+    doc.FileName = b + "/head.vmr";
+    doc.renameLinkedPosFileVMR(b + "/piped.vmr");
+    struct stat st {};
+    ASSERT_EQ(::lstat(pipe.constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(fileBytes(b + "/head_VMR.pos"), "old");
+    EXPECT_TRUE(feedback.hasMessageContaining(QStringLiteral("WARNING: The position file \"%1\" stays where it was")
+                                                  .arg(b + "/head_VMR.pos")))
+        << feedback.lastMessageText().toStdString();
+
+    // From another file system (where /dev/shm is one) the file is copied over
+    // the new name and the old one removed.
+    QTemporaryDir shm(QStringLiteral("/dev/shm/cxzn-pos-XXXXXX"));
+    ASSERT_TRUE(shm.isValid());
+    ASSERT_TRUE(writeText(shm.path() + "/far_VMR.pos", "far"));
+    doc.FileName = shm.path() + "/far.vmr";
+    doc.renameLinkedPosFileVMR(b + "/head.vmr");
+    EXPECT_EQ(fileBytes(b + "/head_VMR.pos"), "far");
+    EXPECT_FALSE(QFile::exists(shm.path() + "/far_VMR.pos"));
+    EXPECT_EQ(QDir(b).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size(), 2);
 }
 
 TEST_F(DocumentCoreOps, PositionFileNames)

@@ -16,6 +16,7 @@
 #include "maps/lag_codec.h"
 #include "preprocessing/worker_pool.h"
 #include "spatial/vtc_file.h"
+#include "spatial/vtc_samples.h"
 #include "tests/support/functional_project.h"
 #include "tests/support/python_reference.h"
 
@@ -25,15 +26,35 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <thread>
 #include <vector>
 
 namespace {
 
 constexpr int kNx = 7, kNy = 5, kNz = 4, kT = 120, kN = kNx * kNy * kNz;
 constexpr int kThresholdVoxel = 5, kConstantVoxel = 9, kHighVoxel = 17;
+
+bool writeText(const QString& path, const QByteArray& text)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
 
 // Deterministic noise: sum of four uniform draws, sd about 5.
 struct Noise {
@@ -382,6 +403,44 @@ TEST_F(GlmCompute, ContrastMapsMatchNumpy)
 }
 
 
+// A pipe at the fixed output name "DesignMatrix.txt" is never written nor
+// replaced: the fit says so and goes on. A reader waits on the pipe all the
+// while, so that a writer that opened it would not block but be seen.
+TEST_F(GlmCompute, APipeAtTheDesignOutputIsLeftAlone)
+{
+    const QByteArray fifo = QFile::encodeName(path("DesignMatrix.txt"));
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    std::atomic<bool> readerDone{false};
+    qint64 received = 0;
+    std::thread reader([&] {
+        const int fd = ::open(fifo.constData(), O_RDONLY);   // until a writer comes
+        char buffer[4096];
+        for (ssize_t n; fd >= 0 && (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+            received += n;
+        if (fd >= 0)
+            ::close(fd);
+        readerDone = true;
+    });
+    doc.computeSingleStudyGLM(2, nullptr, false);
+    EXPECT_FALSE(doc.glmBetaMaps.empty());
+    EXPECT_TRUE(feedback.hasMessageContaining(QLatin1String("Can not write design matrix")))
+        << feedback.lastMessageText().toStdString();
+    // Let the reader go: open the write end once it waits (or it has seen a writer).
+    for (int tries = 0; tries < 5000 && !readerDone; ++tries) {
+        const int fd = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) {
+            ::close(fd);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    reader.join();
+    EXPECT_EQ(received, 0);
+    struct stat st {};
+    ASSERT_EQ(::lstat(fifo.constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
 // A voxel outside the cortex-based mask is 0 in every map; the others keep their fit.
 TEST_F(GlmCompute, MaskedVoxelsAreNotFitted)
 {
@@ -499,6 +558,37 @@ TEST_F(GlmCompute, ResidualsAreTruncatedAndRefusedUnderNormalisation)
         for (int t = 0; t < kT; ++t)
             ASSERT_EQ(fmrResiduals[size_t(t) * kN + size_t(e)], std::int16_t(res.Data[size_t(e) * kT + t])) << e << " " << t;
     EXPECT_EQ(fmr.Prefix, QStringLiteral("run1"));   // the project itself is unchanged
+    const QString stc = path("fmr/run1_Residuals.") + fmr.DataFileExtension;
+    const auto temporaries = [&] {
+        return QDir(path("fmr")).entryList({QFileInfo(stc).fileName() + ".*"}, QDir::AllEntries | QDir::System);
+    };
+    EXPECT_TRUE(QFileInfo(stc).isFile());
+    EXPECT_TRUE(temporaries().isEmpty()) << temporaries().join(' ').toStdString();
+    // Residuals reached by a link onto another file system: the rename from
+    // beside the data can not land there; the former residuals stay, the
+    // link stays and no temporary file is left. (Where both lie on one file
+    // system the rename lands through the link.)
+    QTemporaryDir elsewhere(QStringLiteral("/dev/shm/cxzn-residuals-XXXXXX"));
+    ASSERT_TRUE(elsewhere.isValid());
+    const QString former = elsewhere.filePath("former.stc");
+    ASSERT_TRUE(writeText(former, "former residuals"));
+    ASSERT_TRUE(QFile::remove(stc) && QFile::remove(path("fmr/run1_Residuals.fmr")));
+    ASSERT_TRUE(QFile::link(former, stc));
+    struct stat here {}, there {};
+    ASSERT_EQ(::stat(QFile::encodeName(path("fmr")).constData(), &here), 0);
+    ASSERT_EQ(::stat(QFile::encodeName(elsewhere.path()).constData(), &there), 0);
+    feedback.clear();
+    fmr.computeSingleStudyGLM(1, nullptr, false);
+    EXPECT_TRUE(QFileInfo(stc).isSymLink());
+    EXPECT_TRUE(temporaries().isEmpty()) << temporaries().join(' ').toStdString();
+    if (here.st_dev != there.st_dev) {
+        EXPECT_TRUE(feedback.hasMessageContaining(QLatin1String("The residuals are not saved (the former ones stay)")))
+            << feedback.lastMessageText().toStdString();
+        EXPECT_EQ(fileBytes(former), QByteArray("former residuals"));
+        EXPECT_FALSE(QFile::exists(path("fmr/run1_Residuals.fmr")));
+    } else {
+        EXPECT_EQ(QFileInfo(former).size(), qint64(res.Data.size()) * 2);
+    }
     EXPECT_EQ(saturateResidual(-3.7f), -3);
     EXPECT_EQ(saturateResidual(40000.0f), 32767);
     EXPECT_EQ(saturateResidual(-40000.0f), -32768);
@@ -514,16 +604,20 @@ TEST_F(GlmCompute, ResidualsAreTruncatedAndRefusedUnderNormalisation)
 
 
 // Regression on two referenced VTCs against per-voxel least squares of the
-// z-scored time courses; a wrong design and another volume count are refused.
+// z-scored time courses, whose correlation differs from voxel to voxel; the
+// t maps, the ESS F map and the q .05 FDR set against statsmodels' OLS on
+// each voxel's own design; a wrong design and another volume count are refused.
 TEST_F(GlmCompute, AcrossReferencedVtcsMatchesZScoredLeastSquares)
 {
-    SKIP_WITHOUT_PYTHON("numpy");
+    SKIP_WITHOUT_PYTHON("numpy", "scipy", "statsmodels");
     const std::vector<std::uint16_t> own = doc.VTCData;
     std::vector<std::uint16_t> a = own, b = own;
     Noise noise;
     for (size_t i = 0; i < a.size(); ++i) {
-        a[i] = std::uint16_t(std::int16_t(a[i]) + int(noise.next()));
-        b[i] = std::uint16_t(700 + int(noise.next() * 2.0f));
+        const int shared = int(noise.next());
+        const float weight = 0.25f * float((i / kT) % 7);   // b follows a's noise more at some voxels
+        a[i] = std::uint16_t(std::int16_t(a[i]) + shared);
+        b[i] = std::uint16_t(700 + int(weight * float(shared) + noise.next() * 2.0f));
     }
     for (int t = 0; t < kT; ++t)
         b[size_t(20) * kT + size_t(t)] = 0;   // a constant referenced time course: voxel 20 is not fitted
@@ -566,6 +660,77 @@ for row in out:
         EXPECT_NEAR(doc.glmBetaMaps[size_t(8) * kN + size_t(e)], 0.0f, 1e-5);   // mean of a z-scored course
     }
     EXPECT_EQ(doc.glmBetaMaps[20], 0.0f);
+
+    // Contrast maps: the default t map shown after the GLM, a t of two
+    // predictors and the ESS F of both, each voxel on its own design.
+    doc.overlayGLM(2, nullptr, false, true, false, QString(), false);
+    ASSERT_EQ(doc.cmpNrOfMaps, 1);
+    const std::vector<int> defaultContrast(doc.contrastValues.begin(), doc.contrastValues.begin() + 3);
+    ASSERT_EQ(doc.CMPs[0].cmpMapType, 1);
+    std::vector<std::vector<float>> maps{doc.CMPs[0].cmpData};
+    doc.setContrastString("0 1 0");
+    doc.overlayGLM(2, nullptr, false, true, false, QString(), false);
+    maps.push_back(doc.CMPs[0].cmpData);
+    float threshold = 0.0f;
+    int V = 0;
+    const bool survives = glmFdrThreshold(maps.back().data(), kN, 1, kT - 3, 0, 0.05f, true, false, threshold, V);
+    doc.setContrastString("1 1 0");
+    doc.glmOverlayOnlyPlusAsContrast = false;
+    doc.overlayGLM(2, nullptr, false, true, false, QString(), false);
+    doc.glmOverlayOnlyPlusAsContrast = true;
+    ASSERT_EQ(doc.CMPs[0].cmpMapType, 4);
+    ASSERT_EQ(doc.CMPs[0].cmpDF1, 2);
+    maps.push_back(doc.CMPs[0].cmpData);
+    const auto ols = referenceLines(QStringLiteral(R"(
+import sys, numpy as np, statsmodels.api as sm
+from statsmodels.stats.multitest import multipletests
+d = sys.argv[1]; T = int(sys.argv[2]); c0 = np.array([float(x) for x in sys.argv[3].split(',')])
+def z(v):
+    sd = v.std()
+    return (v - v.mean()) / (sd if sd >= 0.01 else 1.0)
+y, a, b = (np.fromfile(d + '/' + n + '.raw', '<i2').astype(np.float64).reshape(-1, T) for n in ('y', 'a', 'b'))
+N = y.shape[0]; out = np.zeros((3, N)); p = np.ones(N); corr = []
+for e in range(N):
+    v = y[e]
+    if not (v[T // 2] + v[T - 1]) * 0.5 > 100 or np.ptp(v) == 0 or np.ptp(a[e]) == 0 or np.ptp(b[e]) == 0:
+        continue
+    X = np.column_stack([z(a[e]), z(b[e]), np.ones(T)])
+    r = sm.OLS(z(v), X).fit()
+    out[0, e] = float(np.squeeze(r.t_test(c0).tvalue))
+    tt = r.t_test([0.0, 1.0, 0.0]); out[1, e] = float(np.squeeze(tt.tvalue)); p[e] = float(np.squeeze(tt.pvalue))
+    out[2, e] = float(np.squeeze(r.f_test(np.array([[1.0, 0, 0], [0, 1.0, 0]])).fvalue))
+    corr.append(np.corrcoef(a[e], b[e])[0, 1])
+for row in out:
+    print(' '.join(repr(float(x)) for x in row))
+fitted = out[1] != 0
+keep = np.zeros(N, bool); keep[fitted] = multipletests(p[fitted], 0.05, 'fdr_bh')[0]
+print(len(np.nonzero(keep)[0]), *np.nonzero(keep)[0])
+print(min(corr), max(corr))
+)"),
+                                    {dir.path(), QString::number(kT),
+                                     QStringLiteral("%1,%2,%3").arg(defaultContrast[0]).arg(defaultContrast[1]).arg(defaultContrast[2])});
+    ASSERT_EQ(ols.size(), 5u);
+    EXPECT_GT(ols[4][1] - ols[4][0], 0.5);   // the designs differ from voxel to voxel
+    for (size_t k = 0; k < maps.size(); ++k) {
+        double worst = 0.0;
+        for (int e = 0; e < kN; ++e) {
+            worst = std::max(worst, std::fabs(maps[k][size_t(e)] - ols[k][size_t(e)]) /
+                                        std::max(1.0, std::fabs(ols[k][size_t(e)])));
+            EXPECT_NEAR(maps[k][size_t(e)], ols[k][size_t(e)], 1e-4 * std::max(1.0, std::fabs(ols[k][size_t(e)])))
+                << "map " << k << " voxel " << e;
+        }
+        std::printf("cross-VTC map %zu: max relative difference to statsmodels %.3g\n", k, worst);
+    }
+    // The q .05 set (Benjamini-Hochberg) of the t map is statsmodels'.
+    std::vector<int> fdrSet;
+    for (int e = 0; e < kN; ++e)
+        if (survives && maps[1][size_t(e)] != 0.0f && std::fabs(maps[1][size_t(e)]) >= threshold)
+            fdrSet.push_back(e);
+    ASSERT_FALSE(ols[3].empty());
+    const std::vector<int> wanted(ols[3].begin() + 1, ols[3].end());
+    EXPECT_EQ(fdrSet, wanted);
+    EXPECT_GT(fdrSet.size(), 0u);
+    std::printf("cross-VTC q .05 set: %zu voxels of %d, statsmodels %zu\n", fdrSet.size(), V, wanted.size());
 
     const MapValues before = doc.glmBetaMaps;
     struct Case {
@@ -644,8 +809,20 @@ TEST(GlmKernels, CrossVtcFitMatchesZScoredLeastSquaresWithoutADocument)
     const auto bytes = [](const std::vector<std::int16_t>& v, std::int64_t first) {
         return reinterpret_cast<const char*>(v.data() + first * T);
     };
-    for (int z = 0; z < nz; ++z)
-        fitCrossVtcPlane(run, z, {bytes(y, z * plane), {bytes(a, z * plane), bytes(b, z * plane)}}, pool);
+    // The source from memory, the references from their files, plane by plane.
+    VtcSamples source;
+    source.useMemory(reinterpret_cast<const std::uint16_t*>(y.data()), y.size());
+    CrossVtcReferences refs;
+    QString why;
+    ASSERT_TRUE(openCrossVtcReferences({dir.filePath("a.raw"), dir.filePath("b.raw")}, {0, 0}, refs, why))
+        << why.toStdString();
+    std::vector<int> planes;
+    const auto count = [&](int z) {
+        planes.push_back(z);
+        return true;
+    };
+    ASSERT_EQ(fitCrossVtcPlanes(run, nz, source, refs, count, pool, why), CrossVtcOutcome::Fitted) << why.toStdString();
+    EXPECT_EQ(planes, (std::vector<int>{0, 1, 2}));
     const CrossVtcSummary summary = summariseCrossVtcRun(run);
     const auto ref = referenceLines(QStringLiteral(R"(
 import sys, numpy as np
@@ -686,8 +863,20 @@ print(' '.join(repr(float(x)) for x in np.column_stack([z(a[last]), z(b[last]), 
     const std::vector<float> X =
         crossVtcVoxelDesign(bytes(y, last), {bytes(a, last), bytes(b, last)}, T, 3);
     ASSERT_EQ(X.size(), ref[6].size());
-    for (size_t i = 0; i < X.size(); ++i)
+    const std::vector<float> read = crossVtcDesignAt(last, source, refs, T, 3);
+    for (size_t i = 0; i < X.size(); ++i) {
         EXPECT_NEAR(X[i], ref[6][i], 1e-4) << i;
+        EXPECT_EQ(read[i], X[i]) << i;
+    }
+
+    // A stop before the second plane leaves it and the third unfitted; a
+    // missing reference is named.
+    ASSERT_TRUE(allocateCrossVtcRun(run));
+    EXPECT_EQ(fitCrossVtcPlanes(run, nz, source, refs, [](int z) { return z < 1; }, pool, why), CrossVtcOutcome::Stopped);
+    EXPECT_EQ(std::count(run.passed.begin() + plane, run.passed.end(), 1), 0);
+    EXPECT_GT(std::count(run.passed.begin(), run.passed.begin() + plane, 1), 0);
+    EXPECT_FALSE(openCrossVtcReferences({dir.filePath("a.raw"), dir.filePath("none.raw")}, {0, 0}, refs, why));
+    EXPECT_TRUE(why.contains("none.raw")) << why.toStdString();
 }
 
 // Old random-effects t over subjects' contrast values against scipy's

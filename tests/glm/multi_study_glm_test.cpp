@@ -10,6 +10,7 @@
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/recording_feedback.h"
 #include "glm/glm_fit.h"
+#include "maps/map_type.h"
 #include "glm/glm_rfx_maps.h"
 #include "glm/glm_surface.h"
 #include "glm/multi_study_design.h"
@@ -250,6 +251,7 @@ TEST_F(MultiStudyGlm, FixedEffectsMatchLeastSquaresOnTheStackedCourses)
         doc.glmPSCTransformation = c.psc;
         doc.mdmSeparatePredictors = c.separate;
         doc.CorrectForSerialCorrelations = c.ar1;
+        doc.glmAR1MapBefore = doc.glmAR1MapAfter = c.ar1;
         ASSERT_TRUE(doc.computeMultiStudyGLM(false, 2, nullptr));
         EXPECT_EQ(doc.glmZTransformation, c.z);
         EXPECT_EQ(doc.NrOfStudies, 3);
@@ -265,6 +267,24 @@ TEST_F(MultiStudyGlm, FixedEffectsMatchLeastSquaresOnTheStackedCourses)
         if (!c.ar1) {
             expectMaps(doc.glmBetaMaps, ref, 1, ref.size() - 2, c.z || c.psc ? 1e-4 : 1e-5);
         } else {
+            // The AR(1) maps are correlation maps whose thresholds some of their values reach.
+            ASSERT_EQ(doc.vmpNrOfMaps, 2);
+            for (int m = 0; m < 2; ++m) {
+                const VolumeMapAR& v = doc.VMPs[size_t(m)];
+                EXPECT_EQ(v.vmpMapName, m == 0 ? QStringLiteral("<Pre-AR(1)>") : QStringLiteral("<Post-AR(1)>"));
+                EXPECT_EQ(v.vmpMapType, kMapTypeR);
+                EXPECT_EQ(v.vmpThreshMin, 0.4f);
+                EXPECT_EQ(v.vmpThreshMax, 0.8f);
+                const auto [lo, hi] = std::minmax_element(v.vmpData.begin(), v.vmpData.end());
+                EXPECT_GE(*lo, -1.0f);
+                EXPECT_LE(*hi, 1.0f);
+                if (m == 0) {
+                    EXPECT_GT(std::count_if(v.vmpData.begin(), v.vmpData.end(),
+                                            [&](float x) { return std::fabs(x) >= v.vmpThreshMin; }),
+                              0);
+                }
+            }
+            EXPECT_EQ(doc.currentMapType, kMapTypeR);
             // Elements whose AR(1) estimate lies near a level edge may take the other level.
             const int P = doc.NrOfPredictors, M = 2 * P + 4;
             ASSERT_EQ(doc.glmBetaMaps.size(), size_t(M) * kCommonN);

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <QPointer>
 
 class CerebrixZnDoc;
 namespace Ui {
@@ -47,7 +48,7 @@ public:
 
     ReferenceEditorModel model;
     int dataMode = 0;
-    CerebrixZnDoc* editorDoc = nullptr;
+    QPointer<CerebrixZnDoc> editorDoc;   // none once the document went
     int editorIntensityThreshold = 100;
 
     bool crossCorrelation() const;

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <QPointer>
 
 class CerebrixZnDoc;
 namespace Ui {
@@ -25,7 +26,7 @@ public:
     explicit DesignMatrixDlg(QWidget* parent = nullptr);
     ~DesignMatrixDlg() override;
 
-    CerebrixZnDoc* doc = nullptr;
+    QPointer<CerebrixZnDoc> doc;   // none once the document went
     int nrOfPredictorNames = 0;
     QStringList predictorNames;
     bool firstZoom = true;

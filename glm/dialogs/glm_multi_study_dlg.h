@@ -13,6 +13,7 @@
 #include <QDialog>
 
 #include <memory>
+#include <QPointer>
 
 class CerebrixZnDoc;
 struct SurfaceMesh;
@@ -36,7 +37,7 @@ public:
 
     int dataType = 0;
     SurfaceMesh* mesh = nullptr;
-    CerebrixZnDoc* doc = nullptr;
+    QPointer<CerebrixZnDoc> doc;   // none once the document went
     bool createAR1MapBefore = false;
     bool createAR1MapAfter = false;
     bool zTransformBaselineOnly = false;

@@ -11,6 +11,7 @@
 #include "glm/dialogs/editor_plot_dlg.h"
 
 #include <memory>
+#include <QPointer>
 
 class CerebrixZnDoc;
 namespace Ui {
@@ -39,7 +40,7 @@ public:
     DesignEditorModel model;
     EditorGLMOptions glmOptions;
     int dataMode = 0;
-    CerebrixZnDoc* editorDoc = nullptr;
+    QPointer<CerebrixZnDoc> editorDoc;   // none once the document went
     QString dataFileName;
     bool defaultExcludeFirst = true;    // stored preferences
     bool defaultExcludeLast = false;

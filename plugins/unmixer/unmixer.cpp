@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fstream>
 #include <new>
 #include <string>
 #include <vector>
@@ -226,13 +227,13 @@ int ICADouble::run()
     const std::vector<double> mean = ica::spatialMeans(X, N, T); // subtracted below
     ica::Eigen eigen;
     const std::string eigenPath = vtcPath + ".eig";
-    if (znYesNoMessageBox("Eigenvalue decomposition already performed?")) {
+    // Only an eigen file of an earlier run can be reused: without one nothing is asked.
+    const bool eigenFileExists = std::ifstream(eigenPath, std::ios::binary).good();
+    if (eigenFileExists && znYesNoMessageBox("Eigenvalue decomposition already performed?")) {
         char chosen[4096];
         plugnum::copyText(chosen, sizeof chosen, eigenPath);
-        if (znGetOpenFileName("Eigenvalues file", eigenPath.c_str(), "EIG files (*.EIG)", chosen, int(sizeof chosen)) <= 0) {
-            znStopBusyCursor();
-            return 0;
-        }
+        if (znGetOpenFileName("Eigenvalues file", eigenPath.c_str(), "EIG files (*.EIG)", chosen, int(sizeof chosen)) <= 0)
+            return refuse("No eigenvalues file was chosen; the ICA was stopped.");
         std::string why;
         if (!ica::readBinaryEigvalEigVec(chosen, T, eigen, why))
             return refuse("The eigen file \"" + std::string(chosen) + "\" can not be used: " + why + ".");

@@ -9,9 +9,10 @@
 
 #include "glm/dialogs/editor_plot_dlg.h"
 
+#include <QPointer>
+
 #include <functional>
 #include <memory>
-#include <QPointer>
 
 class CerebrixZnDoc;
 namespace Ui {

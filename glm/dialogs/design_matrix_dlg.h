@@ -9,9 +9,9 @@
 
 #include <QDialog>
 #include <QStringList>
+#include <QPointer>
 
 #include <memory>
-#include <QPointer>
 
 class CerebrixZnDoc;
 namespace Ui {

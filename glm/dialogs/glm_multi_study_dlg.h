@@ -11,9 +11,9 @@
 #include "document/functional_data_type.h"
 
 #include <QDialog>
+#include <QPointer>
 
 #include <memory>
-#include <QPointer>
 
 class CerebrixZnDoc;
 struct SurfaceMesh;

@@ -10,8 +10,9 @@
 #include "glm/design_editor_options.h"
 #include "glm/dialogs/editor_plot_dlg.h"
 
-#include <memory>
 #include <QPointer>
+
+#include <memory>
 
 class CerebrixZnDoc;
 namespace Ui {

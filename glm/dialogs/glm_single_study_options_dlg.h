@@ -15,9 +15,9 @@
 
 #include <QDialog>
 #include <QStringList>
+#include <QPointer>
 
 #include <vector>
-#include <QPointer>
 
 class CerebrixZnDoc;
 class ConditionComboDelegate;

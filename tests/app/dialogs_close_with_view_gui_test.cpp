@@ -256,6 +256,8 @@ TEST_F(DialogsCloseWithViewTest, ADocumentDialogOpenWhenItsWindowClosesGoesWithI
         {"VMRPropertiesDlg", "FlipXAxisBtn", vmr, &CerebrixZn::slotVMRProjectProperties},
         {"CreateVTCDlg", "CancelBtn", vmr, &CerebrixZn::slotCreateVTCFile},
         {"CreateVTCDlg", "ClearBtn", vmr, &CerebrixZn::slotCreateVTCFile},
+        {"FMRMapsDlg", "OkBtn", fmr, &CerebrixZn::slotOverlayFMRorDMRMaps},
+        {"VolumeMapsDlg", "OkBtn", vmr, &CerebrixZn::slotOverlayMaps},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.dialog) + " " + c.button);

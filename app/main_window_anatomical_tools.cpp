@@ -10,6 +10,7 @@
 #include "spatial/dialogs/vmr_properties_dlg.h"
 #include "views/slice/cerebrix_zn_view.h"
 #include "surface/view/cxzn_opengl_view.h"
+#include "surface/view/view_dialog_watch.h"
 
 #include <QFileInfo>
 #include <QMdiArea>
@@ -73,11 +74,12 @@ void CerebrixZn::slotVMRProjectProperties()
         showInfoMessageBox(QStringLiteral("INFO: Currently active document is not a VMR project."), this);
         return;
     }
+    const ViewDialogWatch watch(doc);   // the dialog closes with the document
     VMRPropertiesDlg dlg(this, "VMRPropertiesDlg", true);
     dlg.setDocument(doc);
     dlg.setDocValues();
     dlg.OkBtn->setFocus();
-    if (dlg.exec() != QDialog::Accepted)
+    if (dlg.exec() != QDialog::Accepted || watch.documentGone())
         return;
     dlg.writeBack();
     // The 3D view mirrors by the volume's convention.

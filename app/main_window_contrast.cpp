@@ -6,6 +6,7 @@
 #include "document/cerebrix_zn_doc.h"
 #include "document/document_kind.h"
 #include "foundation/feedback.h"
+#include "surface/view/view_dialog_watch.h"
 #include "views/slice/cerebrix_zn_view.h"
 #include "views/slice/contrast_brightness_dlg.h"
 #include "views/slice/contrast_brightness_v16_vmr_dlg.h"
@@ -53,6 +54,7 @@ void CerebrixZn::callContrastBrightnessDlg()
         return;
     setStatusBarString(QStringLiteral(" Modify brightness and contrast..."));
     const bool amr = isDocumentKind(doc->TypeExtension, DocumentKind::AMR);
+    const ViewDialogWatch watch(doc);   // the window closes with the document
     ContrastBrightnessDlg dlg(this, "ContrastBrightnessDlg", true);
     dlg.setDocument(doc);
     dlg.initDlg();
@@ -60,6 +62,8 @@ void CerebrixZn::callContrastBrightnessDlg()
         dlg.SaveChangesChkBx->setChecked(true);
     dlg.AdjustBtn->setFocus();
     const bool accepted = dlg.exec() == QDialog::Accepted;
+    if (watch.documentGone())
+        return;
     if (accepted) {
         if (amr) {
             if (dlg.SaveChangesChkBx->isChecked() && !doc->save())

@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressDialog>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTextEdit>
@@ -221,10 +222,14 @@ void WidgetFeedback::echoLogLine(const QString& line) const
 void WidgetFeedback::appendLog(const QString& line)
 {
     echoLogLine(line);
-    if (m_widgets.log)
-        m_widgets.log->appendHtml(line.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"))
-                                      .replace(QStringLiteral("&lt;b&gt;"), QStringLiteral("<b>"))
-                                      .replace(QStringLiteral("&lt;/b&gt;"), QStringLiteral("</b>")));
+    if (!m_widgets.log)
+        return;
+    m_widgets.log->appendHtml(line.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"))
+                                  .replace(QStringLiteral("&lt;b&gt;"), QStringLiteral("<b>"))
+                                  .replace(QStringLiteral("&lt;/b&gt;"), QStringLiteral("</b>")));
+    // Lines are read from their start: a long one must not leave the pane scrolled right.
+    if (QScrollBar* across = m_widgets.log->horizontalScrollBar())
+        across->setValue(across->minimum());
 }
 
 void WidgetFeedback::showLogTab()

@@ -87,8 +87,11 @@ bool CerebrixZn::computeSingleVOIGLM(CerebrixZnDoc* doc, int voi, const QString&
     dlg->lastVOIToProcess = true;
     dlg->singleVOIGLMFromROIDlg = true;
     dlg->checkRandomEffectsOption();
+    const QPointer<CerebrixZnDoc> held(doc);
     const bool accepted = dlg->exec() == QDialog::Accepted;
     dlg.reset();
+    if (!held)   // the document went with its window meanwhile
+        return false;
     clearRegionContrasts(*doc);
     return accepted;
 }

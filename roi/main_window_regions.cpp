@@ -12,6 +12,7 @@
 #include "roi/region_of_interest_fmr_dlg.h"
 #include "roi/roi_to_voi.h"
 #include "spatial/dialogs/vtc_creation_dlg.h"
+#include "surface/view/view_dialog_watch.h"
 
 #include <QFileInfo>
 
@@ -56,7 +57,11 @@ void CerebrixZn::slotConvertROIsToVOIs()
     dlg->resetEntries();
     dlg->checkForAutoFill();
     // GO converts while the dialog is open: a declined overwrite keeps the choices.
-    dlg->setAcceptAction([this, dlg, doc] {
+    const ViewDialogWatch watch(doc);   // the dialog closes with the document
+    dlg->setAcceptAction([this, dlg] {
+        if (!dlg->document)
+            return false;
+        CerebrixZnDoc* doc = dlg->document;
         doc->vtcIATRFFileName = dlg->iaTRFFileName;
         doc->vtcFATRFFileName = dlg->faTRFFileName;
         doc->vtcACPCTRFFileName = dlg->acpcTRFFileName;

@@ -56,8 +56,8 @@ void DWIVolumesSpecificationsDlg::prepareDlg()
     if (!m_doc)
         return;
     fillGradientsTable();
-    // A verified table opens verified, so OK does not clear the flag.
-    m_ui->GradientsVerifiedOp->setChecked(m_doc->gradientDirectionsVerified);
+    // Unticked however the document stands: the user confirms the table each time.
+    m_ui->GradientsVerifiedOp->setChecked(false);
     m_ui->DisplayVolumeEd->setText(QString::number(m_doc->DisplayVolume + 1));
     m_ui->DDTFileEd->setText(m_doc->ddtFileName);
     checkAvailableActions();

@@ -11,10 +11,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTableWidget>
+
+#include <algorithm>
 
 namespace {
 
@@ -24,6 +28,24 @@ QString cellText(const QTableWidget* t, int r, int c)
 {
     const QTableWidgetItem* item = t->item(r, c);
     return item ? item->text() : QString();
+}
+
+// Columns fitted to their contents, and the table (with its window) wide
+// enough to show all of them without a horizontal scroll bar.
+void fitColumns(QTableWidget* table)
+{
+    table->resizeColumnsToContents();
+    int width = 2 * table->frameWidth() + table->verticalHeader()->sizeHint().width() +
+                table->verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < table->columnCount(); ++c)
+        width += table->columnWidth(c);
+    table->setMinimumWidth(width);
+    QWidget* top = table->window();
+    if (top == table)
+        return;
+    top->setMinimumWidth(std::max(top->minimumWidth(), top->minimumSizeHint().width()));
+    if (top->width() < top->minimumWidth())
+        top->resize(top->minimumWidth(), top->height());
 }
 
 }  // namespace
@@ -51,7 +73,7 @@ void GradientTableWidgets::fill(const DiffusionState& state, int n) const
     for (int r = 0; r < n; ++r)
         for (int c = 0; c < 4; ++c)
             table->setItem(r, c, new QTableWidgetItem(rows[size_t(r)][c]));
-    table->resizeColumnsToContents();
+    fitColumns(table);
     table->resizeRowsToContents();
     const int codes[3] = {state.gradientXDirInterpretation, state.gradientYDirInterpretation,
                           state.gradientZDirInterpretation};
@@ -86,7 +108,7 @@ void GradientTableWidgets::setBValueForVolumesRange() const
         item->setTextAlignment(Qt::AlignCenter);
         table->setItem(r, 3, item);
     }
-    table->resizeColumnsToContents();
+    fitColumns(table);
 }
 
 bool GradientTableWidgets::loadGRB(QWidget* parent, int n) const
@@ -115,7 +137,7 @@ bool GradientTableWidgets::loadGRB(QWidget* parent, int n) const
         if (grb.withBValues && r < grb.bValues.size())
             table->setItem(int(r), 3, new QTableWidgetItem(QString::fromLatin1(grbNumber(grb.bValues[r]))));
     }
-    table->resizeColumnsToContents();
+    fitColumns(table);
     return true;
 }
 

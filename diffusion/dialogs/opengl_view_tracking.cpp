@@ -19,6 +19,18 @@
 
 #include <algorithm>
 
+namespace {
+
+int trackedFiberCount(const FiberStore& store)
+{
+    int n = 0;
+    for (const FiberGroup& group : store.fiberGroups)
+        n += group.nrOfFibers();
+    return n;
+}
+
+}  // namespace
+
 void CXZNOpenGLView::callTrackFibersDlg()
 {
     CerebrixZnDoc* doc = m_associatedDoc;
@@ -53,8 +65,16 @@ void CXZNOpenGLView::callTrackFibersDlg()
     }
     store.tracking = dlg->settings();
     store.newFiberGroupName = dlg->fiberGroupName();
-    if (store.interactiveTrackingActive)
+    if (store.interactiveTrackingActive) {
+        const int before = trackedFiberCount(store);
         runFiberTracking(*doc, store.tracking, -1);
+        // A run that stores nothing says why, rather than leaving the user guessing.
+        if (trackedFiberCount(store) == before)
+            setStatusBarString(doc->tensorVolume
+                                   ? QStringLiteral(" No fibers tracked: the seeds around the cross point lie outside "
+                                                    "the tensor data or below the FA threshold.")
+                                   : QStringLiteral(" No fibers tracked: load a diffusion tensor \".DDT\" file first."));
+    }
     store.interactiveTrackingActive = true;
 }
 

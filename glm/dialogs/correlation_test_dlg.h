@@ -9,6 +9,8 @@
 
 #include "glm/dialogs/editor_plot_dlg.h"
 
+#include <QPointer>
+
 #include <functional>
 #include <memory>
 
@@ -47,7 +49,7 @@ public:
 
     ReferenceEditorModel model;
     int dataMode = 0;
-    CerebrixZnDoc* editorDoc = nullptr;
+    QPointer<CerebrixZnDoc> editorDoc;   // none once the document went
     int editorIntensityThreshold = 100;
 
     bool crossCorrelation() const;

@@ -9,6 +9,7 @@
 
 #include <QDialog>
 #include <QStringList>
+#include <QPointer>
 
 #include <memory>
 
@@ -25,7 +26,7 @@ public:
     explicit DesignMatrixDlg(QWidget* parent = nullptr);
     ~DesignMatrixDlg() override;
 
-    CerebrixZnDoc* doc = nullptr;
+    QPointer<CerebrixZnDoc> doc;   // none once the document went
     int nrOfPredictorNames = 0;
     QStringList predictorNames;
     bool firstZoom = true;

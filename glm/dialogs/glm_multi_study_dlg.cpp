@@ -370,7 +370,8 @@ void GLMMultiStudyDlg::showDesignMatrix()
     dlg->initDlg();
     dlg->exec();
     dlg.reset();
-    doc->removeGLM(false, false);
+    if (doc)   // the document may have gone with its window meanwhile
+        doc->removeGLM(false, false);
 }
 
 void GLMMultiStudyDlg::callOptionsDlg()

@@ -11,6 +11,7 @@
 #include "document/functional_data_type.h"
 
 #include <QDialog>
+#include <QPointer>
 
 #include <memory>
 
@@ -36,7 +37,7 @@ public:
 
     int dataType = 0;
     SurfaceMesh* mesh = nullptr;
-    CerebrixZnDoc* doc = nullptr;
+    QPointer<CerebrixZnDoc> doc;   // none once the document went
     bool createAR1MapBefore = false;
     bool createAR1MapAfter = false;
     bool zTransformBaselineOnly = false;

@@ -10,6 +10,8 @@
 #include "glm/design_editor_options.h"
 #include "glm/dialogs/editor_plot_dlg.h"
 
+#include <QPointer>
+
 #include <memory>
 
 class CerebrixZnDoc;
@@ -39,7 +41,7 @@ public:
     DesignEditorModel model;
     EditorGLMOptions glmOptions;
     int dataMode = 0;
-    CerebrixZnDoc* editorDoc = nullptr;
+    QPointer<CerebrixZnDoc> editorDoc;   // none once the document went
     QString dataFileName;
     bool defaultExcludeFirst = true;    // stored preferences
     bool defaultExcludeLast = false;

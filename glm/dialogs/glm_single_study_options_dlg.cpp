@@ -519,6 +519,7 @@ int runGLMSingleStudyOptions(QWidget* parent, DesignOptionsValues& v)
     dlg.load(v);
     const int r = dlg.exec();
     dlg.readInto(v);
+    v.document = dlg.document;   // none when the document went meanwhile
     // The HRF plot goes back to the view, where it was shown.
     if (CerebrixZnView* view = sliceViewOf(v.document); view && view->hrfPlot) {
         Plot2DDlg* plot = view->hrfPlot;

@@ -15,6 +15,7 @@
 
 #include <QDialog>
 #include <QStringList>
+#include <QPointer>
 
 #include <vector>
 
@@ -34,7 +35,7 @@ public:
     void defineTwoFactorsGrid();
 
     int dataKind = 0;
-    CerebrixZnDoc* document = nullptr;
+    QPointer<CerebrixZnDoc> document;   // none once the document went
     GLMSingleStudyDlg* editor = nullptr;
     int oneFactorRequest = 0;
     int twoFactorsRequest = 0;

@@ -141,6 +141,9 @@ void CerebrixZn::slotLinearCorrelation()
     const int code = startCommand(*this, QStringLiteral(" Specify a correlation test..."), doc, mesh);
     if (code == 0)
         return;
+    // The dialog and its own dialogs close with the document, and with the mesh's view.
+    const ViewDialogWatch docWatch(doc);
+    const ViewDialogWatch meshWatch(viewOfMesh(mesh));
     CorrelationTestDlg dlg(this);
     dlg.setObjectName(QStringLiteral("CorrelationTestDlg"));
     dlg.initVars(doc);
@@ -148,7 +151,10 @@ void CerebrixZn::slotLinearCorrelation()
         const MeshRun run = meshRunOf(*mesh);
         dlg.initRun(run.nrOfTimePoints, run.TR, run.protocol);
     }
-    if (dlg.exec() != QDialog::Accepted) {
+    const bool accepted = dlg.exec() == QDialog::Accepted;
+    if (docWatch.documentGone())
+        return;
+    if (!accepted || meshWatch.viewLetGo()) {
         cortexMaskOff(*doc);
         return;
     }
@@ -187,6 +193,9 @@ void CerebrixZn::slotSingleStudyGLM()
         return;
     // An open beta plot stays and takes the new model afterwards.
     CerebrixZnView* view = sliceViewOf(doc);
+    // The dialog and its own dialogs close with the document, and with the mesh's view.
+    const ViewDialogWatch docWatch(doc);
+    const ViewDialogWatch meshWatch(viewOfMesh(mesh));
     GLMSingleStudyDlg dlg(this);
     dlg.setObjectName(QStringLiteral("GLMSingleStudyDlg"));
     dlg.initVars(doc, code);
@@ -203,7 +212,10 @@ void CerebrixZn::slotSingleStudyGLM()
     doc->glmSaveResiduals = false;
     if (code != FunctionalDataType::MTC)
         dlg.raise();
-    if (dlg.exec() != QDialog::Accepted) {
+    const bool accepted = dlg.exec() == QDialog::Accepted;
+    if (docWatch.documentGone())
+        return;
+    if (!accepted || meshWatch.viewLetGo()) {
         cortexMaskOff(*doc);
         return;
     }
@@ -252,7 +264,8 @@ void CerebrixZn::slotMultiStudyGLM()
     }
     CerebrixZnView* view = sliceViewOf(doc);
 
-    // On mesh time courses the dialog and its own dialogs close with the mesh's view.
+    // The dialog and its own dialogs close with the document, and on mesh time courses with the mesh's view.
+    const ViewDialogWatch docWatch(doc);
     const ViewDialogWatch watch(viewOfMesh(mesh));
     auto dlg = std::make_unique<GLMMultiStudyDlg>(this);
     dlg->setObjectName(QStringLiteral("GLMMultiStudyDlg"));
@@ -270,7 +283,7 @@ void CerebrixZn::slotMultiStudyGLM()
     doc->NrOfStudies = 0;
     doc->removeGLM(true, true);
     dlg->init();
-    if (dlg->exec() != QDialog::Accepted || dlg->studyCount() < 1 || watch.viewLetGo())
+    if (dlg->exec() != QDialog::Accepted || dlg->studyCount() < 1 || watch.viewLetGo() || docWatch.documentGone())
         return;
 
     doc->MultiStudyOutputName = form.m_GLMFileName->text();
@@ -307,7 +320,8 @@ void CerebrixZn::slotOverlayGLM()
     SurfaceMesh* mesh = code == FunctionalDataType::MTC ? currentMeshOf(*this) : nullptr;
     if (code == FunctionalDataType::MTC && !mesh)
         return;
-    // On mesh time courses the dialog and its options close with the mesh's view.
+    // The dialog and its options close with the document, and on mesh time courses with the mesh's view.
+    const ViewDialogWatch docWatch(doc);
     const ViewDialogWatch watch(viewOfMesh(mesh));
     auto dlg = std::make_unique<OverlayGLMDlg>(this);
     dlg->setObjectName(QStringLiteral("OverlayGLMDlg"));
@@ -326,6 +340,8 @@ void CerebrixZn::slotOverlayGLM()
     dlg->ancovaAvailable = bool(callANCOVADlg);
     dlg->initDlg();
     const int result = dlg->exec();
+    if (docWatch.documentGone())
+        return;
     if (watch.viewLetGo()) {   // the mesh went with its view
         dlg.reset();
         doc->glmOverlayPSC = false;

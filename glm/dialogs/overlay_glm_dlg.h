@@ -11,6 +11,7 @@
 
 #include <QDialog>
 #include <QPixmap>
+#include <QPointer>
 
 class CerebrixZnDoc;
 class QTreeWidgetItem;
@@ -40,7 +41,7 @@ public:
     Ui::OverlayGLMDlg ui;
     int glmKind = 0;                 // a FunctionalDataType
     SurfaceMesh* mesh = nullptr;
-    CerebrixZnDoc* doc = nullptr;
+    QPointer<CerebrixZnDoc> doc;   // none once the document went
     bool showPositiveBetaContributions = true;
     bool showNegativeBetaContributions = true;
     bool ancovaRequested = false;

@@ -8,6 +8,7 @@
 #include "ui_overlay_glm_options_dlg.h"
 
 #include <QDialog>
+#include <QPointer>
 
 class CerebrixZnDoc;
 struct SurfaceMesh;
@@ -25,7 +26,7 @@ public:
     void initializeDlg();
 
     int glmKind = 0;
-    CerebrixZnDoc* doc = nullptr;
+    QPointer<CerebrixZnDoc> doc;   // none once the document went
     SurfaceMesh* mesh = nullptr;
 
 public slots:

@@ -7,6 +7,7 @@
 
 #include "foundation/form_dialog_base.h"
 #include "ui_referenced_vtc_files_dlg_base.h"
+#include <QPointer>
 
 class CerebrixZnDoc;
 
@@ -28,7 +29,7 @@ public:
                           Qt::WindowFlags flags = Qt::WindowFlags());
     void fillDlg();
 
-    CerebrixZnDoc* doc = nullptr;
+    QPointer<CerebrixZnDoc> doc;   // none once the document went
 
 public slots:
     void clickedBrowseDirectoryBtn();

@@ -7,6 +7,7 @@
 #include "ui_subject_grouping_dlg.h"
 
 #include <QDialog>
+#include <QPointer>
 
 class CerebrixZnDoc;
 
@@ -21,7 +22,7 @@ public:
     // The group column, row after row.
     QStringList groupTexts() const;
 
-    CerebrixZnDoc* doc = nullptr;
+    QPointer<CerebrixZnDoc> doc;   // none once the document went
     int nrOfSubjects = 0;
 };
 

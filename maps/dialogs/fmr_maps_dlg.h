@@ -11,6 +11,7 @@
 #include "maps/dialogs/map_dialog_widgets.h"
 
 #include <QDialog>
+#include <QPointer>
 
 // The shown lag range from the two fields: lo >= 0, lo <= hi <= nrOfLags - 1.
 void clampLagRange(int minField, int maxField, int nrOfLags, int& lo, int& hi);
@@ -21,7 +22,7 @@ class FMRMapsDlg : public QDialog
 
 public:
     explicit FMRMapsDlg(QWidget* parent = nullptr);
-    CerebrixZnDoc* doc = nullptr;
+    QPointer<CerebrixZnDoc> doc;   // none once the document went
 
     // The form; its FDR names are the panel's widgets.
     FdrPanel m_fdr;

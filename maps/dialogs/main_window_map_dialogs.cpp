@@ -14,6 +14,7 @@
 #include "maps/native_maps.h"
 #include "views/slice/cerebrix_zn_view.h"
 #include "maps/dialogs/volume_maps_dlg.h"
+#include "surface/view/view_dialog_watch.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -107,13 +108,14 @@ void CerebrixZn::slotOverlayMaps()
     CerebrixZnDoc* doc = checkDocIsVMR();
     if (!doc)
         return;
+    const ViewDialogWatch watch(doc);   // the dialog closes with the document
     auto* dlg = new VolumeMapsDlg(this);
     dlg->setObjectName(QStringLiteral("VolumeMapsDlg"));
     dlg->doc = doc;
     dlg->initDlg();
     const int result = dlg->exec();
     delete dlg;
-    if (result == QDialog::Accepted)
+    if (result == QDialog::Accepted && !watch.documentGone())
         overlayAfterMapsDialog(this, doc);
 }
 
@@ -157,11 +159,12 @@ void CerebrixZn::slotOverlayFMRorDMRMaps()
         doc = checkDocIsDMR();
     if (!doc)
         return;
+    const ViewDialogWatch watch(doc);   // the dialog closes with the document
     auto* dlg = new FMRMapsDlg(this);
     dlg->setObjectName(QStringLiteral("FMRMapsDlg"));
     dlg->doc = doc;
     dlg->initDlg();
-    if (dlg->exec() != QDialog::Accepted) {
+    if (dlg->exec() != QDialog::Accepted || watch.documentGone()) {
         delete dlg;
         return;
     }

@@ -15,6 +15,7 @@
 #include <QDialog>
 #include <QColor>
 #include <QIcon>
+#include <QPointer>
 
 #include <array>
 #include <optional>
@@ -36,7 +37,7 @@ class VolumeMapsDlg : public QDialog, public VolumeMapsLink
 public:
     explicit VolumeMapsDlg(QWidget* parent = nullptr);
 
-    CerebrixZnDoc* doc = nullptr;
+    QPointer<CerebrixZnDoc> doc;   // none once the document went
     void initDlg();
     void checkControls(int map) override;
 

@@ -33,6 +33,14 @@ void log(const std::string& text)
     znLogText(text.c_str());
 }
 
+// Ends the run after a cancelled prompt; nothing is saved.
+int cancelled()
+{
+    znStopBusyCursor();
+    log("// Plugin> Cancelled by the user: no group maps were saved. Exiting plugin ...");
+    return 0;
+}
+
 struct Box {
     int xs = 0, xe = 0, ys = 0, ye = 0, zs = 0, ze = 0, res = 0;
     bool operator==(const Box&) const = default;
@@ -197,10 +205,14 @@ int SogUnmixer::run()
     log(" ");
     log("// Plugin> Estimating mutual similarity of components...");
     log(" ");
-    float threshold = znGetFloatInput("Please enter an absolute threshold before similarity processing : ", 0, 0, 10);
-    threshold = std::max(threshold, 0.0f);
-    float w = znGetFloatInput("Please enter the degree of temporal similarity in the clustering : ", 0, 0, 1);
-    w = std::max(w, 0.0f);
+    // A cancelled prompt answers below its range and ends the run.
+    const float threshold =
+        znGetFloatInput("Please enter an absolute threshold before similarity processing : ", 0, 0, 10);
+    if (threshold < 0.0f)
+        return cancelled();
+    const float w = znGetFloatInput("Please enter the degree of temporal similarity in the clustering : ", 0, 0, 1);
+    if (w < 0.0f)
+        return cancelled();
     const unsigned char* mask = nullptr;
     if (znYesNoMessageBox("Do you like to apply a mask before spatial similarity estimation?")) {
         char maskPath[4096] = {};
@@ -273,6 +285,8 @@ int SogUnmixer::run()
     }
 
     const int K = znGetIntegerInput("Enter maximum number of group components : ", M, 1, M);
+    if (K < 1)
+        return cancelled();
     znShowBusyCursor();
     log(" ");
     log("// Plugin> Clustering the independent components...");
@@ -297,9 +311,11 @@ int SogUnmixer::run()
                                        "user-specified z-value threshold.",
                                        1, 1, 3);
     if (type < 1)
-        return 0;
+        return cancelled();
     const float z = type == 3 ? znGetFloatInput("Please enter threshold for individual ICA maps : ", 0.1f, 2.0f, 10.0f)
                               : 2.0f;
+    if (z < 2.0f)
+        return cancelled();
     znShowBusyCursor();
 
     const std::size_t V = m_grid.voxels(), C = clusters.size();

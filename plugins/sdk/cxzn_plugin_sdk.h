@@ -137,7 +137,10 @@
     X(znGetVOIs, CxznGetVOIsFn) \
     X(znGetVOI, CxznGetVOIFn) \
     X(znGetPOIs, CxznGetPOIsFn) \
-    X(znGetPOI, CxznGetPOIFn)
+    X(znGetPOI, CxznGetPOIFn) \
+    X(znStartProgress, CxznStartProgressFn) \
+    X(znSetProgress, CxznSetProgressFn) \
+    X(znStopProgress, CxznVoidFn)
 
 extern "C" {
 #define CXZN_SDK_DECLARE(name, type) extern CXZN_SDK_HIDDEN type name;

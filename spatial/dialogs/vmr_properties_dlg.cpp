@@ -118,6 +118,11 @@ void VMRPropertiesDlg::changedNrOfSpatialTransfromation()
     m_TransformationValues->setPlainText(pastTransformationValuesText(d, i));
 }
 
+void VMRPropertiesDlg::setDocument(CerebrixZnDoc* doc)
+{
+    m_doc = doc;
+}
+
 void VMRPropertiesDlg::flipXAxis()
 {
     if (!m_doc)
@@ -204,6 +209,8 @@ void VMRPropertiesDlg::invokeOptionsDlg()
         return;
     repaint();
     processPendingEvents();
+    if (!m_doc)   // the document went meanwhile
+        return;
     if (result == VMRPropertiesOptionsDlg::Minimize) {
         const int low = options.MinDimsIntensityMinSpBx->value(), high = options.MinDimsIntensityMaxSpBx->value();
         const int fringe = options.FringeSpBx->value();
@@ -222,6 +229,8 @@ void VMRPropertiesDlg::invokeOptionsDlg()
 
 void VMRPropertiesDlg::discardDataOfTheOldGrid()
 {
+    if (!m_doc)
+        return;
     m_doc->removeGLM(true, true);
     m_doc->freeVMPMemory();
     m_doc->freeCMPsMemory();
@@ -257,7 +266,7 @@ void VMRPropertiesDlg::invokeReApplyTRFsDlg()
     dlg.m_OutputFolder->setText(getCurrentDir());
     dlg.m_OutputFileName->setText(QFileInfo(d.FileName).fileName());
     dlg.GoBtn->setFocus();
-    if (dlg.exec() != QDialog::Accepted)
+    if (dlg.exec() != QDialog::Accepted || !m_doc)
         return;
     const bool trilinear = dlg.m_TrilinearInterpolation->isChecked();
     const bool cubic = dlg.m_CubicSplineInterpolation->isChecked();

@@ -7,6 +7,8 @@
 
 #include "spatial/dialogs/anatomical_forms.h"
 
+#include <QPointer>
+
 class CerebrixZnDoc;
 
 class VMRPropertiesOptionsDlg : public VMRPropertiesOptionsDlgBase
@@ -31,7 +33,7 @@ public:
     explicit VMRPropertiesDlg(QWidget* parent = nullptr, const char* name = nullptr, bool modal = false,
                               Qt::WindowFlags flags = Qt::WindowFlags());
 
-    void setDocument(CerebrixZnDoc* doc) { m_doc = doc; }
+    void setDocument(CerebrixZnDoc* doc);
     void setDocValues();
     // Writes the editable values back (the opener, after OK).
     void writeBack();
@@ -52,5 +54,5 @@ public slots:
 private:
     void saveAs();
 
-    CerebrixZnDoc* m_doc = nullptr;
+    QPointer<CerebrixZnDoc> m_doc;   // none once the document went
 };

@@ -1,6 +1,7 @@
 #include "spatial/dialogs/vtc_creation_dlg.h"
 
 #include "document/cerebrix_zn_doc.h"
+#include "surface/view/view_dialog_watch.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "foundation/string_helpers.h"
@@ -549,13 +550,17 @@ void CreateVTCDlg::accept()
 
 bool runVtcCreationCommand(QWidget* parent, CerebrixZnDoc& doc, bool vdw)
 {
+    const ViewDialogWatch watch(&doc);   // the dialog closes with the document
     auto* dlg = new CreateVTCDlg(parent, vdw ? "CreateVDWDlg" : "CreateVTCDlg", true);
     dlg->document = &doc;
     if (vdw)
         prepareVdwCreationDlg(*dlg);
     // GO creates while the dialog is open: a declined overwrite or a failed
     // creation keeps every value chosen.
-    dlg->setAcceptAction([dlg, &doc, vdw] {
+    dlg->setAcceptAction([dlg, vdw] {
+        if (!dlg->document)
+            return false;
+        CerebrixZnDoc& doc = *dlg->document;
         takeVtcCreationSettings(*dlg, doc);
         // A relative target lies beside the source, where the creation writes it.
         QString target = doc.vtcTargetFileName;
@@ -565,7 +570,7 @@ bool runVtcCreationCommand(QWidget* parent, CerebrixZnDoc& doc, bool vdw)
             return false;
         return runVtcCreation(doc, vdw);
     });
-    const bool created = dlg->exec() == QDialog::Accepted;
+    const bool created = dlg->exec() == QDialog::Accepted && !watch.documentGone();
     delete dlg;
     return created;
 }

@@ -15,6 +15,8 @@
 #include "ui_create_vtc_dlg.h"
 #include "ui_create_vtc_options_dlg.h"
 
+#include <QPointer>
+
 #include <functional>
 
 class CerebrixZnDoc;
@@ -55,7 +57,7 @@ public:
     // GO closes the dialog only once the accept action (the creation) succeeded.
     void accept() override;
 
-    CerebrixZnDoc* document = nullptr;   // anatomical document (the functional one in VOI mode)
+    QPointer<CerebrixZnDoc> document;   // anatomical document (the functional one in VOI mode); none once gone
     bool voiMode = false;
     bool vdwMode = false;
     QString roiFileName;                 // VOI mode: the functional document's ROI file

@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHideEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QSignalBlocker>
@@ -67,6 +68,24 @@ MovieStudio::MovieStudio(QWidget* parent) : QMainWindow(parent)
 MovieStudio::~MovieStudio()
 {
     releaseResources();
+}
+
+void MovieStudio::hideEvent(QHideEvent* event)
+{
+    QMainWindow::hideEvent(event);
+    if (event->spontaneous() || !EditBitmapPositionDkWdg->isFloating() || !EditBitmapPositionDkWdg->isVisible())
+        return;   // minimised, or the dock stays with the window anyway
+    placementDockHidden = true;
+    EditBitmapPositionDkWdg->hide();
+}
+
+void MovieStudio::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!placementDockHidden)
+        return;
+    placementDockHidden = false;
+    EditBitmapPositionDkWdg->show();
 }
 
 void MovieStudio::releaseResources()

@@ -74,6 +74,12 @@ public slots:
     void on_ChangedBitmapDisplayOption(int state);
     void on_BitmapDkWdgVisibilityChanged(bool visible);
 
+protected:
+    // Closed (by its close box or the window manager), the studio hides its
+    // floating placement dock with it and shows it again when it returns.
+    void hideEvent(QHideEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
 private:
     MovieData3D* movie() const;
     // A view with a current mesh and a movie of two states and frames to play.
@@ -89,4 +95,5 @@ private:
     QPointer<CXZNOpenGLView> view;
     SurfaceMesh* mesh = nullptr;
     QTimer* playTimer = nullptr;
+    bool placementDockHidden = false;   // hidden with the studio
 };

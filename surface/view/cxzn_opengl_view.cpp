@@ -156,6 +156,8 @@ CXZNOpenGLView::~CXZNOpenGLView()
     emit meshGoingAway(-1);   // first: the holders still read the whole view
     deleteMovieWindows();   // made again at the next use
     deleteFiducialsDialog();   // made again by the next view that asks
+    if (!closingCX)
+        deleteSceneOverviewOf(this);   // it lists this view's meshes
     m_scene.setEvents(nullptr);   // nothing redraws while the view goes
     maps().refreshWindow = nullptr;
     maps().rebuildCurrentMesh = nullptr;

@@ -293,6 +293,13 @@ void checkSceneOverviewTable(CXZNOpenGLView* view)
     dialog->updateSceneTable();
 }
 
+void deleteSceneOverviewOf(const CXZNOpenGLView* view)
+{
+    SceneOverviewDlg* dialog = sceneOverviewDialog();
+    if (dialog && dialog->view() == view)
+        delete dialog;   // the guarded reference becomes empty
+}
+
 // ---- The view's slots ----
 
 void CXZNOpenGLView::slotRenderQuality()

@@ -75,3 +75,5 @@ private:
 QPointer<SceneOverviewDlg>& sceneOverviewDialog();
 // Refreshes a shown scene overview after the view's meshes changed.
 void checkSceneOverviewTable(CXZNOpenGLView* view);
+// Deletes the scene overview when `view` is the one it last showed.
+void deleteSceneOverviewOf(const CXZNOpenGLView* view);

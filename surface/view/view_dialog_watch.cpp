@@ -1,13 +1,41 @@
 #include "surface/view/view_dialog_watch.h"
 
+#include "document/cerebrix_zn_doc.h"
 #include "surface/view/cxzn_opengl_view.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QPointer>
 
+#include <functional>
+
 namespace {
 const char* const kLetGoProperty = "cxznViewLetGo";
+
+// Ends the modal dialogs opened after this call, innermost first, and sets
+// the flag; the modal dialogs open before are not the command's own.
+std::function<void()> dialogsEnder(const std::shared_ptr<bool>& letGo)
+{
+    QList<QPointer<QWidget>> before;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isModal() && w->isVisible())
+            before << w;
+    return [letGo, before] {
+        *letGo = true;
+        for (int i = 0; i < 100; ++i) {
+            QWidget* open = QApplication::activeModalWidget();
+            if (!open || before.contains(open))
+                return;
+            open->setProperty(kLetGoProperty, true);
+            if (auto* dialog = qobject_cast<QDialog*>(open))
+                dialog->reject();
+            else
+                open->close();
+            if (open->isVisible())
+                return;
+        }
+    };
+}
 }  // namespace
 
 ViewDialogWatch::ViewDialogWatch(CXZNOpenGLView* view, QDialog* dialog) : m_letGo(std::make_shared<bool>(false))
@@ -31,26 +59,7 @@ ViewDialogWatch::ViewDialogWatch(CXZNOpenGLView* view, Until until) : m_letGo(st
 {
     if (!view)
         return;
-    // The modal dialogs open before the command are not its own.
-    QList<QPointer<QWidget>> before;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isModal() && w->isVisible())
-            before << w;
-    const auto endDialogs = [letGo = m_letGo, before] {
-        *letGo = true;
-        for (int i = 0; i < 100; ++i) {
-            QWidget* open = QApplication::activeModalWidget();
-            if (!open || before.contains(open))
-                return;
-            open->setProperty(kLetGoProperty, true);
-            if (auto* dialog = qobject_cast<QDialog*>(open))
-                dialog->reject();
-            else
-                open->close();
-            if (open->isVisible())
-                return;
-        }
-    };
+    const auto endDialogs = dialogsEnder(m_letGo);
     if (until == Until::ViewGoes) {
         m_connection = QObject::connect(view, &QObject::destroyed, qApp, endDialogs);
         return;
@@ -60,6 +69,12 @@ ViewDialogWatch::ViewDialogWatch(CXZNOpenGLView* view, Until until) : m_letGo(st
         if (meshIndex < 0)
             endDialogs();
     });
+}
+
+ViewDialogWatch::ViewDialogWatch(CerebrixZnDoc* document) : m_letGo(std::make_shared<bool>(false))
+{
+    if (document)
+        m_connection = QObject::connect(document, &QObject::destroyed, qApp, dialogsEnder(m_letGo));
 }
 
 ViewDialogWatch::~ViewDialogWatch()

@@ -10,11 +10,15 @@
 //
 //   const ViewDialogWatch watch(this);   // in a view command whose dialog a helper makes
 //   runSomeOptions(cxznMainWnd(), m_scene.view, [this, &watch] { if (!watch.viewLetGo()) refreshWindow(); });
+//
+//   const ViewDialogWatch watch(doc);   // a command on a 2D document: its dialogs end with the document
+//   if (dlg.exec() != QDialog::Accepted || watch.documentGone()) return;
 
 #include <QMetaObject>
 
 #include <memory>
 
+class CerebrixZnDoc;
 class CXZNOpenGLView;
 class QDialog;
 class SurfaceScene;
@@ -30,12 +34,17 @@ public:
     // dialogs load meshes themselves watches for the view's end alone.
     enum class Until { ViewOrMeshesGo, ViewGoes };
     explicit ViewDialogWatch(CXZNOpenGLView* view, Until until = Until::ViewOrMeshesGo);
+    // The same for a command on a 2D document: its modal dialogs end when the
+    // document goes with its window.
+    explicit ViewDialogWatch(CerebrixZnDoc* document);
     ~ViewDialogWatch();
     ViewDialogWatch(const ViewDialogWatch&) = delete;
     ViewDialogWatch& operator=(const ViewDialogWatch&) = delete;
 
     // True once the view went or let go of all its meshes.
     bool viewLetGo() const { return *m_letGo; }
+    // True once the watched document went.
+    bool documentGone() const { return *m_letGo; }
 
 private:
     std::shared_ptr<bool> m_letGo;

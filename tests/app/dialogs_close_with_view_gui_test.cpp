@@ -1,6 +1,7 @@
 // The modal dialogs of a 3D window end with it: a window that closes while
 // one is open (a script, a plug-in or a logout can close it) takes the
-// dialog along, and nothing the window held is read afterwards.
+// dialog along, and nothing the window held is read afterwards. The same
+// holds for the dialogs of a 2D document's window.
 #include "app/document_window.h"
 #include "app/workspace_zn.h"
 #include "document/vmr_file.h"
@@ -18,10 +19,12 @@
 #include "surface/patches/mesh_patches.h"
 #include "surface/view/create_mesh_dlg.h"
 #include "surface/view/cxzn_opengl_view.h"
+#include "tests/support/functional_project.h"
 #include "tests/support/main_window_suite.h"
 #include "tests/support/when_modal_shows.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QPushButton>
@@ -226,6 +229,69 @@ TEST_F(DialogsCloseWithViewTest, ADialogOpenWhenItsWindowClosesGoesWithIt)
     ASSERT_NE(again, nullptr);
     const ModalCheck check = whenModalShows([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
     qobject_cast<CXZNOpenGLView*>(again->glView.data())->slotSurfaceMapsDlg();
+    EXPECT_TRUE(check.ran());
+}
+
+TEST_F(DialogsCloseWithViewTest, ADocumentDialogOpenWhenItsWindowClosesGoesWithIt)
+{
+    const QString fmr = writeFunctionalProject(dir.path(), {2, 3, 2, 20}, 2, [](int v, int s, int r, int c) {
+        return std::int16_t(1000 + ((v / 5) % 2) * (10 + s + r + c));
+    });
+    const QString vmr = dir.filePath(QStringLiteral("brain.vmr"));   // beside the fixture's own volume
+    ASSERT_TRUE(QFile::copy(dir.filePath(QStringLiteral("anat.vmr")), vmr));
+    struct Case {
+        const char* dialog;   // object name
+        const char* button;   // pressed after the window closed
+        const QString& file;
+        void (CerebrixZn::*open)();
+    };
+    const Case cases[] = {
+        {"GLMSingleStudyDlg", "CancelBtn", fmr, &CerebrixZn::slotSingleStudyGLM},
+        {"GLMSingleStudyDlg", "GoBtn", fmr, &CerebrixZn::slotSingleStudyGLM},
+        {"CorrelationTestDlg", "CancelBtn", fmr, &CerebrixZn::slotLinearCorrelation},
+        {"CorrelationTestDlg", "GoBtn", fmr, &CerebrixZn::slotLinearCorrelation},
+        {"ContrastBrightnessV16VMRDlg", "CancelBtn", vmr, &CerebrixZn::callContrastBrightnessV16VMRDlg},
+        {"ContrastBrightnessV16VMRDlg", "OkBtn", vmr, &CerebrixZn::callContrastBrightnessV16VMRDlg},
+        {"VMRPropertiesDlg", "CancelBtn", vmr, &CerebrixZn::slotVMRProjectProperties},
+        {"VMRPropertiesDlg", "FlipXAxisBtn", vmr, &CerebrixZn::slotVMRProjectProperties},
+        {"CreateVTCDlg", "CancelBtn", vmr, &CerebrixZn::slotCreateVTCFile},
+        {"CreateVTCDlg", "ClearBtn", vmr, &CerebrixZn::slotCreateVTCFile},
+        {"FMRMapsDlg", "OkBtn", fmr, &CerebrixZn::slotOverlayFMRorDMRMaps},
+        {"VolumeMapsDlg", "OkBtn", vmr, &CerebrixZn::slotOverlayMaps},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.dialog) + " " + c.button);
+        ASSERT_NE(window->openFile(c.file, false), nullptr);
+        const QPointer<QWidget> documentWindow = window->workspaceZN()->activeChildWindow();
+        ASSERT_TRUE(documentWindow);
+        QString shown;
+        bool openAfterClose = true;
+        bool pressed = false;
+        const ModalCheck check = whenModalShows([&](QWidget* w) {
+            shown = w->objectName();
+            const QPointer<QWidget> dialog(w);
+            window->destroyChildWindow(documentWindow);   // as a script closes it
+            openAfterClose = dialog && dialog->isVisible();
+            // A press that reaches the dialog on its way out reads no gone document.
+            if (auto* button = dialog ? dialog->findChild<QPushButton*>(QLatin1String(c.button)) : nullptr) {
+                button->click();
+                pressed = true;
+            }
+            if (dialog && dialog->isVisible())   // fails the case rather than waiting for ever
+                qobject_cast<QDialog*>(dialog.data())->reject();
+        });
+        (window->*c.open)();
+        ASSERT_TRUE(check.ran());
+        EXPECT_EQ(shown, QLatin1String(c.dialog));
+        EXPECT_TRUE(pressed);
+        EXPECT_FALSE(openAfterClose) << "the dialog stayed open without its document";
+        EXPECT_TRUE(documentWindow.isNull());
+        QApplication::processEvents();
+    }
+    // The program goes on: the fixture's volume opens its dialog as usual.
+    window->workspaceZN()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(volume->parentWidget()));
+    const ModalCheck check = whenModalShows([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
+    window->slotVMRProjectProperties();
     EXPECT_TRUE(check.ran());
 }
 

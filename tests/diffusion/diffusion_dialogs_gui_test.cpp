@@ -24,8 +24,11 @@
 #include "ui_vdw_properties_dlg.h"
 #include "views/slice/time_course_movie_dlg.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QScrollBar>
+#include <QTableWidget>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -148,7 +151,8 @@ TEST(DWIDataDialog, GradientTableDefaultsSetLettersCodesAndGRB)
               (QStringList{"0", "0", "0", "1000"}));
     EXPECT_EQ(u.ToVolSpBx->value(), 6);
     EXPECT_EQ(u.DisplayVolumeEd->text(), QStringLiteral("1"));
-    EXPECT_TRUE(u.GradientsVerifiedOp->isChecked()) << "a verified table opens verified";
+    EXPECT_FALSE(u.GradientsVerifiedOp->isChecked()) << "the box opens unticked, also for a verified table";
+
     EXPECT_EQ(u.YDirInterpretationCmBx->currentText(), QStringLiteral("Posterior to Anterior"));
     EXPECT_FALSE(u.SaveTensorsBtn->isEnabled());
     EXPECT_FALSE(u.MapCalculationsGrpBx->isEnabled());
@@ -163,6 +167,7 @@ TEST(DWIDataDialog, GradientTableDefaultsSetLettersCodesAndGRB)
     t->item(0, 1)->setText(QStringLiteral("x7"));
     t->item(0, 0)->setText(QStringLiteral("0.5"));
     u.ZDirInterpretationCmBx->setCurrentIndex(5);
+    u.GradientsVerifiedOp->setChecked(true);
     dlg.copyTableInDocData();
     ASSERT_EQ(doc.gradientDirections.size(), 6u);
     EXPECT_FLOAT_EQ(doc.gradientDirections[0].x, 0.5f);
@@ -191,6 +196,15 @@ with open(sys.argv[1], "w") as f:
     ASSERT_EQ(doc.bValues.size(), 6u);
     EXPECT_FLOAT_EQ(doc.bValues[4], 800.0f);
     EXPECT_FLOAT_EQ(doc.gradientDirections[4].x, -1.0f);
+    // All four columns are in view: no horizontal scroll bar for the b values.
+    t->item(3, 2)->setText(QStringLiteral("-0.577350"));
+    u.BValueEd->setText(QStringLiteral("1000.5"));
+    u.SetBValueToVolumesRangeBtn->click();
+    dlg.show();
+    QApplication::processEvents();
+    EXPECT_FALSE(t->horizontalScrollBar()->isVisible());
+    EXPECT_LE(t->horizontalScrollBar()->maximum(), 0);
+    dlg.hide();
 
     // New tensors are proposed under the project's own name.
     tensorEstimator() = [](CerebrixZnDoc& d, bool, int) {
@@ -391,11 +405,11 @@ TEST(DWIDataDialog, ThePropertiesDialogOpensItAndSavesAfterOK)
     props.GradientsTableBtn->click();
     ASSERT_TRUE(dialog.ran());
     g_ProjectPropertiesHooks.runDWIVolumesSpecificationsDlg = nullptr;
-    // OK stored the table and kept the verified flag; the project on disk has both.
+    // OK stored the table, and the verified flag as the unticked box left it; the project on disk has both.
     CerebrixZnDoc reread;
     ASSERT_TRUE(openDiffusionProject(reread, dmr));
     ASSERT_EQ(reread.gradientDirections.size(), 6u);
     EXPECT_FLOAT_EQ(reread.gradientDirections[1].x, 1.0f);
     EXPECT_EQ(reread.bValues[1], 1000.0f);
-    EXPECT_TRUE(reread.gradientDirectionsVerified);
+    EXPECT_FALSE(reread.gradientDirectionsVerified);
 }

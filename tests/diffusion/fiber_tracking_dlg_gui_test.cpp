@@ -96,6 +96,19 @@ TEST(FiberTrackingDialog, OpensArmedThenTracksWithTheWidgetsValues)
     EXPECT_EQ(f.calls[0].cross, (std::array<float, 3>{10, 20, 30}));
     EXPECT_EQ(store.newFiberGroupName, QStringLiteral("bundle"));
     EXPECT_EQ(store.tracking.trackingTrilinear, 1);
+    // Nothing stored: the status line says why; a stored fibre leaves it be.
+    EXPECT_EQ(f.rec.statusTexts.value(f.rec.statusTexts.size() - 1),
+              QStringLiteral(" No fibers tracked: the seeds around the cross point lie outside the tensor data or "
+                             "below the FA threshold."));
+    fiberTracker() = [&store](CerebrixZnDoc&, const FiberTrackingSettings&, int, const unsigned char*, int, int, int) {
+        store.fiberGroups.emplace_back().fibers.emplace_back();
+    };
+    const auto statusLines = f.rec.statusTexts.size();
+    f.view.callTrackFibersDlg();
+    EXPECT_EQ(f.rec.statusTexts.size(), statusLines);
+    store.fiberGroups.clear();
+    fiberTracker() = [&f](CerebrixZnDoc& d, const FiberTrackingSettings& s, int voi, const unsigned char*, int, int,
+                          int) { f.calls.push_back({s, voi, {d.CrossX, d.CrossY, d.CrossZ}}); };
 
     // Closing by the window button disarms and keeps the dialog; the menu then only re-opens.
     QCloseEvent close;
@@ -131,6 +144,8 @@ TEST(FiberTrackingDialog, WithoutTensorsTheSelfClosingBoxShowsAndNothingTracks)
     f.view.callTrackFibersDlg();
     EXPECT_EQ(f.rec.messages.size(), shown);
     EXPECT_EQ(f.calls.size(), 1u);
+    EXPECT_EQ(f.rec.statusTexts.value(f.rec.statusTexts.size() - 1),
+              QStringLiteral(" No fibers tracked: load a diffusion tensor \".DDT\" file first."));
 }
 
 TEST(FiberTrackingDialog, DisplayTogglesAndTheNextGroup)

@@ -5,6 +5,7 @@
 #include <QMovie>
 #include <QPlainTextEdit>
 #include <QProgressDialog>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QTextEdit>
 #include <QTimer>
@@ -192,6 +193,18 @@ TEST(WidgetFeedbackPages, StatusLogAndInfoPageReachTheirWidgets)
 
     appendLogLine(QStringLiteral("// INFO: a < b"));
     EXPECT_EQ(log.toPlainText(), QStringLiteral("// INFO: a < b"));
+    // After a long line scrolled the pane right, the next line shows from its start.
+    log.setLineWrapMode(QPlainTextEdit::NoWrap);
+    log.resize(200, 120);
+    log.show();
+    appendLogLine(QString(400, QLatin1Char('x')));
+    QApplication::processEvents();
+    QScrollBar* across = log.horizontalScrollBar();
+    ASSERT_GT(across->maximum(), 0);
+    across->setValue(across->maximum());
+    appendLogLine(QStringLiteral("Could not get VMR!"));
+    QApplication::processEvents();
+    EXPECT_EQ(across->value(), across->minimum());
 
     appendAtEndOfHTMLInfoPage(QStringLiteral("<p>appended</p>"));
     EXPECT_TRUE(info.toPlainText().contains(QStringLiteral("kept")));

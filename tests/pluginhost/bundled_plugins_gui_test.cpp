@@ -25,6 +25,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
@@ -35,6 +36,7 @@
 
 #include <deque>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -65,13 +67,14 @@ void click(QAbstractButton* button)
 class RealDialogs : public QObject
 {
 public:
-    std::deque<QString> files;    // typed into file dialogs
-    std::deque<QVariant> inputs;  // number dialogs
+    std::deque<QString> files;    // typed into file dialogs; an empty name cancels
+    std::deque<QVariant> inputs;  // number dialogs; an invalid value cancels
     std::deque<bool> questions;   // Yes / No boxes
     std::function<void(QWidget*)> optionsDialog; // any other dialog
     QStringList boxes;            // texts of the information boxes, answered with OK
     QStringList stuck;            // dialogs that ignored their answer
     QStringList unexpected;       // dialogs without an answer in the queues
+    QStringList progress;         // progress dialogs seen while a run went on
 
     RealDialogs()
     {
@@ -85,6 +88,10 @@ private:
         QWidget* modal = QApplication::activeModalWidget();
         if (!modal || !modal->isVisible())
             return;
+        if (qobject_cast<QProgressDialog*>(modal)) {   // a run's progress, not a question
+            progress << modal->windowTitle() + QStringLiteral(": ") + qobject_cast<QProgressDialog*>(modal)->labelText();
+            return;
+        }
         if (modal->property("answered").toBool()) {
             if (m_answeredAt.value(modal).hasExpired() && !modal->property("stuck").toBool()) {
                 modal->setProperty("stuck", true);
@@ -123,15 +130,24 @@ private:
                 return note(modal);
             auto* name = fileDialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
             ASSERT_TRUE(name);
-            name->setText(files.front());
+            const QString file = files.front();
             files.pop_front();
             auto* buttons = fileDialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
             ASSERT_TRUE(buttons);
+            if (file.isEmpty())
+                return click(buttons->button(QDialogButtonBox::Cancel));
+            name->setText(file);
             click(buttons->button(QDialogButtonBox::Open) ? buttons->button(QDialogButtonBox::Open)
                                                           : buttons->button(QDialogButtonBox::Save));
         } else if (auto* input = qobject_cast<QInputDialog*>(modal)) {
             if (inputs.empty())
                 return note(modal);
+            auto* buttons = input->findChild<QDialogButtonBox*>();
+            ASSERT_TRUE(buttons);
+            if (!inputs.front().isValid()) {
+                inputs.pop_front();
+                return click(buttons->button(QDialogButtonBox::Cancel));
+            }
             if (input->inputMode() == QInputDialog::IntInput)
                 input->setIntValue(inputs.front().toInt());
             else if (input->inputMode() == QInputDialog::DoubleInput)
@@ -139,8 +155,6 @@ private:
             else
                 input->setTextValue(inputs.front().toString());
             inputs.pop_front();
-            auto* buttons = input->findChild<QDialogButtonBox*>();
-            ASSERT_TRUE(buttons);
             click(buttons->button(QDialogButtonBox::Ok));
         } else if (optionsDialog) {
             optionsDialog(modal);
@@ -255,7 +269,7 @@ TEST_F(BundledPluginsTest, IcaThroughItsOptionsDialogThenGroupIcaOfThreeComponen
 
     // The plug-in opens the options dialog (preset with the linked VTC), whose
     // Browse button opens a file dialog; Go runs the plug-in again, which asks
-    // about an eigen file, a cluster size and a threshold.
+    // for a cluster size and a threshold (and about an eigen file once one exists).
     QString presetVtc;
     int options = 0;
     dialogs.optionsDialog = [&](QWidget* w) {
@@ -269,7 +283,7 @@ TEST_F(BundledPluginsTest, IcaThroughItsOptionsDialogThenGroupIcaOfThreeComponen
     };
     auto runIca = [&](int s, auto&& start) {
         dialogs.files = {dir.filePath(QStringLiteral("s%1.vtc").arg(s))};
-        dialogs.questions = {false};                   // no eigen file yet
+        dialogs.questions = {};                        // no eigen file yet: not asked
         dialogs.inputs = {QVariant(4), QVariant(2.0)}; // cluster size, z threshold
         feedback.lines.clear();
         start();
@@ -288,6 +302,16 @@ TEST_F(BundledPluginsTest, IcaThroughItsOptionsDialogThenGroupIcaOfThreeComponen
     for (int s = 2; s <= 3; ++s)
         runIca(s, [&] { window->callCortexBasedICADlg(); });
     EXPECT_EQ(options, 3);
+    // Now the eigen file of s1 is there: Yes, then Cancel in the file dialog ends the run with a word.
+    ASSERT_TRUE(QFile::exists(dir.filePath(QStringLiteral("s1.vtc.eig"))));
+    dialogs.files = {dir.filePath(QStringLiteral("s1.vtc")), QString()};
+    dialogs.questions = {true};
+    dialogs.boxes.clear();
+    feedback.lines.clear();
+    window->callCortexBasedICADlg();
+    EXPECT_FALSE(feedback.lines.contains(QStringLiteral("// Plugin>  ICA Plugin completed!")));
+    EXPECT_TRUE(dialogs.files.empty() && dialogs.questions.empty());
+    EXPECT_EQ(dialogs.boxes, QStringList{"No eigenvalues file was chosen; the ICA was stopped."});
 
     // The group ICA: its options file from a file dialog, two thresholds, no
     // mask, the number of group components and the kind of map.
@@ -295,6 +319,27 @@ TEST_F(BundledPluginsTest, IcaThroughItsOptionsDialogThenGroupIcaOfThreeComponen
     ASSERT_TRUE(group.open(QIODevice::WriteOnly));
     group.write("run.ica\n1\n3\n1\n3\ns1.ica\ns2.ica\ns3.ica\n");
     group.close();
+    // Cancel at any of its five prompts ends the run with nothing saved.
+    const QVariant cancel;
+    const std::vector<std::deque<QVariant>> cancelledAt = {
+        {cancel},
+        {QVariant(0.0), cancel},
+        {QVariant(0.0), QVariant(0.0), cancel},
+        {QVariant(0.0), QVariant(0.0), QVariant(3), cancel},
+        {QVariant(0.0), QVariant(0.0), QVariant(3), QVariant(3), cancel},
+    };
+    for (const std::deque<QVariant>& inputs : cancelledAt) {
+        SCOPED_TRACE(inputs.size());
+        dialogs.files = {group.fileName()};
+        dialogs.inputs = inputs;
+        dialogs.questions = inputs.size() > 2 ? std::deque<bool>{false} : std::deque<bool>{};   // the mask question
+        feedback.lines.clear();
+        ASSERT_TRUE(runFromMenu(QStringLiteral("Self-Organizing Group ICA...")));
+        EXPECT_TRUE(dialogs.files.empty() && dialogs.questions.empty() && dialogs.inputs.empty());
+        EXPECT_FALSE(feedback.lines.contains(QStringLiteral("// Plugin> Self-Organizing Group ICA Plugin completed!")));
+        EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("GRP_run.ica"))));
+        EXPECT_TRUE(dialogs.unexpected.isEmpty()) << dialogs.unexpected.join(", ").toStdString();
+    }
     dialogs.files = {group.fileName()};
     dialogs.inputs = {QVariant(0.0), QVariant(0.0), QVariant(3), QVariant(1)};
     dialogs.questions = {false};

@@ -17,10 +17,12 @@
 #include "surface/movies/vertex_movie.h"
 #include "surface/movies/vertex_movie_dlg.h"
 #include "surface/view/cxzn_opengl_view.h"
+#include "surface/view/surface_view_dialogs.h"
 #include "tests/support/main_window_suite.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QDockWidget>
 #include <QElapsedTimer>
 #include <QMdiSubWindow>
 #include <QProcess>
@@ -217,10 +219,28 @@ TEST_F(MovieWindowsTest, ClosingTheWindowDeletesTheMovieWindows)
     ASSERT_TRUE(run("on_callMovieStudioMainWindow"));
     EXPECT_EQ(window->followedDialog(FollowedDialog::MovieStudio), studio.data()) << "the same studio again";
     EXPECT_TRUE(studio->isVisible());
+    // Closed as the window manager closes it, the studio takes its floating
+    // placement dock along, and brings it back when it opens again.
+    QDockWidget* placement = qobject_cast<MovieStudio*>(studio.data())->EditBitmapPositionDkWdg;
+    placement->show();
+    QApplication::processEvents();
+    ASSERT_TRUE(placement->isFloating() && placement->isVisible());
+    studio->close();
+    QApplication::processEvents();
+    EXPECT_FALSE(studio->isVisible());
+    EXPECT_FALSE(placement->isVisible()) << "the placement dock stayed alone";
+    ASSERT_TRUE(run("on_callMovieStudioMainWindow"));
+    EXPECT_TRUE(placement->isVisible());
+    // The scene overview lists this window's meshes: it goes with it.
+    ASSERT_TRUE(run("slotCallSceneOverviewDlg"));
+    const QPointer<SceneOverviewDlg> overview = sceneOverviewDialog();
+    ASSERT_TRUE(overview && overview->isVisible());
+    EXPECT_EQ(overview->MeshesTable->rowCount(), 1);
     window->destroyChildWindow(window3D);
     QApplication::processEvents();
     EXPECT_TRUE(dlg.isNull());
     EXPECT_TRUE(studio.isNull());
+    EXPECT_TRUE(overview.isNull()) << "the scene overview stayed behind its window";
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include "app/settings_globals.h"
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/feedback.h"
+#include "surface/view/view_dialog_watch.h"
 #include "views/slice/cerebrix_zn_view.h"
 #include "views/slice/contrast_brightness_controls.h"
 
@@ -136,6 +137,7 @@ bool runContrastBrightnessV16Dlg(QWidget* parent, CerebrixZnDoc& doc)
                        [](unsigned char v) { return static_cast<unsigned short>(v > 10 ? (v - 10) * 32 : 0); });
         doc.computeV16MinMaxMedian();
     }
+    const ViewDialogWatch watch(&doc);   // the window closes with the document
     ContrastBrightnessV16VMRDlg dlg(parent, "ContrastBrightnessV16VMRDlg", true);
     dlg.genuine16Bit = genuine;
     if (genuine)
@@ -148,6 +150,11 @@ bool runContrastBrightnessV16Dlg(QWidget* parent, CerebrixZnDoc& doc)
     }
     dlg.AdjustBtn->setFocus();
     const bool accepted = dlg.exec() == QDialog::Accepted;
+    if (watch.documentGone()) {
+        g_DefaultContrast = contrastBefore;
+        g_DefaultBrightness = brightnessBefore;
+        return false;
+    }
     if (accepted) {
         dlg.commitInvertedVolume();
         doc.convert16To8Bit(g_DefaultContrast, g_DefaultBrightness, genuine, true, false);
@@ -171,6 +178,7 @@ bool runContrastBrightnessV16Dlg(QWidget* parent, CerebrixZnDoc& doc)
 CreationContrastChoice runCreationContrastDlg(QWidget* parent, CerebrixZnDoc& doc)
 {
     const bool has16Bit = !doc.V16Data.empty();
+    const ViewDialogWatch watch(&doc);   // the window closes with the document
     ContrastBrightnessV16VMRDlg dlg(parent, "ContrastBrightnessV16VMRDlg", true);
     dlg.setDocument(&doc);
     dlg.initDlg();
@@ -181,7 +189,7 @@ CreationContrastChoice runCreationContrastDlg(QWidget* parent, CerebrixZnDoc& do
         dlg.genuine16Bit = true;
     }
     CreationContrastChoice choice;
-    if (dlg.exec() != QDialog::Accepted)
+    if (dlg.exec() != QDialog::Accepted || watch.documentGone())
         return choice;
     choice.accepted = true;
     choice.saveChanges = dlg.SaveChangesChkBx->isChecked();

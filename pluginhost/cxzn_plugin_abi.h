@@ -402,15 +402,12 @@ typedef int (*CxznGetVOIsFn)(PluginVoiSetInfo* set);
 typedef int32_t* (*CxznGetVOIFn)(int index, PluginVoiInfo* voi);
 typedef int (*CxznGetPOIsFn)(PluginPoiSetInfo* set);
 typedef int32_t* (*CxznGetPOIFn)(int index, PluginPoiInfo* poi);
-typedef void (*CxznStartProgressFn)(const char* label, int maximum);
-typedef int (*CxznSetProgressFn)(int value);
 
 /* The table the host hands to a plug-in before each launch: all 130 members
- * of the host function family in their order, then the progress members of
- * long runs (appended, so every earlier member keeps its place). A member
- * this host does not provide is null; the binding refuses to run a plug-in
- * when a member it uses is null. Records of mesh members are those of the
- * current mesh of the current document's 3D view. */
+ * of the host function family in their order. A member this host does not
+ * provide is null; the binding refuses to run a plug-in when a member it
+ * uses is null. Records of mesh members are those of the current mesh of the
+ * current document's 3D view. */
 typedef struct CxznHostFunctions {
     int32_t version; /* CXZN_PLUGIN_ABI_VERSION */
     int32_t size;    /* sizeof(CxznHostFunctions) of the host */
@@ -554,11 +551,6 @@ typedef struct CxznHostFunctions {
     CxznGetVOIFn znGetVOI;
     CxznGetPOIsFn znGetPOIs;
     CxznGetPOIFn znGetPOI;
-    /* progress of a long run: a modal progress dialog with a Cancel button;
-     * znSetProgress returns 0 once the user cancelled, else 1 */
-    CxznStartProgressFn znStartProgress;
-    CxznSetProgressFn znSetProgress;
-    CxznVoidFn znStopProgress;
 } CxznHostFunctions;
 
 #ifdef __cplusplus
@@ -573,8 +565,7 @@ static_assert(offsetof(CxznHostFunctions, znGetHeaderOfCurrentFMR) == 224);
 static_assert(offsetof(CxznHostFunctions, znGetCurrentVMR) == 328);
 static_assert(offsetof(CxznHostFunctions, znCalculateIAMatrix) == 416);
 static_assert(offsetof(CxznHostFunctions, znGetPOI) == 8 + 129 * 8);
-static_assert(offsetof(CxznHostFunctions, znStartProgress) == 8 + 130 * 8);
-static_assert(sizeof(CxznHostFunctions) == 8 + 133 * 8);
+static_assert(sizeof(CxznHostFunctions) == 8 + 130 * 8);
 static_assert(sizeof(PluginScannerPositionHeader) == 80);
 static_assert(offsetof(PluginScannerPositionHeader, NRows) == 56);
 static_assert(offsetof(PluginScannerPositionHeader, GapThickness) == 76);

@@ -8,7 +8,6 @@
 
 #include <QDir>
 
-#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -57,12 +56,6 @@ int copyPath(const QString& path, char* buffer, int capacity)
 PluginHostContext* pluginHostContext()
 {
     return g_context;
-}
-
-std::unique_ptr<ProgressDialogHandle>& pluginProgress()
-{
-    static std::unique_ptr<ProgressDialogHandle> progress;
-    return progress;
 }
 
 void setPluginHostContext(PluginHostContext* context)
@@ -289,29 +282,6 @@ void znUpdateActiveWindow(void)
         processPendingEvents();
 }
 
-void znStartProgress(const char* label, int maximum)
-{
-    pluginProgress() = newSimpleProgressDialog(latin1(label), QStringLiteral("Cancel"), std::max(maximum, 1), nullptr,
-                                               QStringLiteral("PluginProgress"));
-    processPendingEvents();
-}
-
-int znSetProgress(int value)
-{
-    ProgressDialogHandle* progress = pluginProgress().get();
-    if (!progress)
-        return 1;
-    progress->setValue(std::clamp(value, 0, progress->maximum()));
-    processPendingEvents();
-    return progress->wasCanceled() ? 0 : 1;
-}
-
-void znStopProgress(void)
-{
-    pluginProgress().reset();
-    processPendingEvents();
-}
-
 void znLaunchICADialog(void)
 {
     processPendingEvents();
@@ -456,9 +426,6 @@ const CxznHostFunctions& hostFunctionTable()
         znGetVOI,
         znGetPOIs,
         znGetPOI,
-        znStartProgress,
-        znSetProgress,
-        znStopProgress,
     };
     return table;
 }

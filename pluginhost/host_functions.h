@@ -6,7 +6,6 @@
 
 #include <QByteArray>
 
-#include <memory>
 #include <type_traits>
 
 // The table of host functions handed to every launched plug-in.
@@ -26,11 +25,6 @@ void positionBlockFromRecord(const PluginScannerPositionHeader& record, Position
 int packMapColor(MapColor c);
 MapColor unpackMapColor(int packed);
 int packedColor(int red, int green, int blue);
-
-class ProgressDialogHandle;
-// The progress dialog a plug-in's run shows (none without one); the launch
-// ends it when the run returns.
-std::unique_ptr<ProgressDialogHandle>& pluginProgress();
 
 // Takes the map and surface-map names a plug-in wrote into its buffers back
 // into the documents; called when a run ends.
@@ -180,8 +174,5 @@ CXZN_HOST_DECLARE(znGetVOIs, CxznGetVOIsFn)
 CXZN_HOST_DECLARE(znGetVOI, CxznGetVOIFn)
 CXZN_HOST_DECLARE(znGetPOIs, CxznGetPOIsFn)
 CXZN_HOST_DECLARE(znGetPOI, CxznGetPOIFn)
-CXZN_HOST_DECLARE(znStartProgress, CxznStartProgressFn)
-CXZN_HOST_DECLARE(znSetProgress, CxznSetProgressFn)
-CXZN_HOST_DECLARE(znStopProgress, CxznVoidFn)
 }
 #undef CXZN_HOST_DECLARE

@@ -140,8 +140,6 @@ bool launchPlugin(const QString& key, QString& reason, bool nested)
             failure = QStringLiteral("an exception of an unknown kind");
         }
     }
-    if (g_runDepth == 0)
-        pluginProgress().reset();   // a run that left its progress dialog up
     // Names written into the host's buffers reach the documents.
     takeBackPluginMapNames();
     takeBackPluginSurfaceMapNames();

@@ -137,10 +137,7 @@
     X(znGetVOIs, CxznGetVOIsFn) \
     X(znGetVOI, CxznGetVOIFn) \
     X(znGetPOIs, CxznGetPOIsFn) \
-    X(znGetPOI, CxznGetPOIFn) \
-    X(znStartProgress, CxznStartProgressFn) \
-    X(znSetProgress, CxznSetProgressFn) \
-    X(znStopProgress, CxznVoidFn)
+    X(znGetPOI, CxznGetPOIFn)
 
 extern "C" {
 #define CXZN_SDK_DECLARE(name, type) extern CXZN_SDK_HIDDEN type name;

@@ -751,8 +751,7 @@ void fixedPointStep(const Whitening& wh, std::size_t N, Nonlinearity g, std::vec
 } // namespace
 
 FastIcaResult fastIcaDeflation(const Whitening& wh, std::size_t N, const FastIcaOptions& options,
-                               const std::function<int()>& random, const Log& log,
-                               const std::function<bool(int)>& goOn)
+                               const std::function<int()>& random, const Log& log)
 {
     const std::size_t U = std::size_t(std::max(wh.u, 0)), t = std::size_t(wh.T);
     FastIcaResult r;
@@ -779,11 +778,6 @@ FastIcaResult fastIcaDeflation(const Whitening& wh, std::size_t N, const FastIca
         deflate();
         bool converged = false;
         for (int c = 0; c < options.maxIterations; ++c) {
-            if (goOn && !goOn(p - 1)) {
-                r.cancelled = true;
-                r.K = p - 1;
-                return r;
-            }
             deflate();
             double minus = 0.0, plus = 0.0;
             for (std::size_t k = 0; k < U; ++k) {

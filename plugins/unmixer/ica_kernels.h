@@ -68,16 +68,12 @@ struct FastIcaOptions {
 struct FastIcaResult {
     int K = 0;
     std::vector<double> A, W;
-    bool cancelled = false;   // `goOn` said stop; K components were found before
 };
 
 // The deflation search. `random` returns integers in 0 .. 2147483647 (the C
-// library's rand in a run); `log` receives the progress lines; `goOn`, when
-// given, is asked before every iteration with the number of components found
-// so far and ends the search when it returns false.
+// library's rand in a run); `log` receives the progress lines.
 FastIcaResult fastIcaDeflation(const Whitening& w, std::size_t N, const FastIcaOptions& options,
-                               const std::function<int()>& random, const Log& log,
-                               const std::function<bool(int)>& goOn = {});
+                               const std::function<int()>& random, const Log& log);
 
 // Maps S (K x N): the separating rows applied to the centred data.
 std::vector<float> componentMaps(const FastIcaResult& r, int T, const std::vector<double>& X, std::size_t N);

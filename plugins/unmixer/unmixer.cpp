@@ -75,18 +75,8 @@ private:
 // Ends a run that cannot go on: restores the cursor, says why, result 0.
 int refuse(const std::string& text)
 {
-    znStopProgress();
     znStopBusyCursor();
     znMessageBox(text.c_str());
-    return 0;
-}
-
-// Ends a run the user cancelled in its progress dialog; nothing is saved.
-int cancelled()
-{
-    znStopProgress();
-    znStopBusyCursor();
-    log("// Plugin>  ICA cancelled by the user: no components were saved.");
     return 0;
 }
 
@@ -239,20 +229,11 @@ int ICADouble::run()
     const std::string eigenPath = vtcPath + ".eig";
     // Only an eigen file of an earlier run can be reused: without one nothing is asked.
     const bool eigenFileExists = std::ifstream(eigenPath, std::ios::binary).good();
-    char chosen[4096] = {};
-    const bool reuse = eigenFileExists && znYesNoMessageBox("Eigenvalue decomposition already performed?");
-    if (reuse) {
+    if (eigenFileExists && znYesNoMessageBox("Eigenvalue decomposition already performed?")) {
+        char chosen[4096];
         plugnum::copyText(chosen, sizeof chosen, eigenPath);
         if (znGetOpenFileName("Eigenvalues file", eigenPath.c_str(), "EIG files (*.EIG)", chosen, int(sizeof chosen)) <= 0)
             return refuse("No eigenvalues file was chosen; the ICA was stopped.");
-    }
-    // The long part of the run, under a progress dialog that can stop it:
-    // eigen decomposition, whitening, one step per component, maps.
-    const int steps = 4 + u;
-    znStartProgress("Independent component analysis...", steps);
-    if (!znSetProgress(1))
-        return cancelled();
-    if (reuse) {
         std::string why;
         if (!ica::readBinaryEigvalEigVec(chosen, T, eigen, why))
             return refuse("The eigen file \"" + std::string(chosen) + "\" can not be used: " + why + ".");
@@ -266,8 +247,6 @@ int ICADouble::run()
         if (!ica::saveBinaryEigvalEigVec(eigenPath, eigen))
             log("// Plugin>  The eigen file " + eigenPath + " could not be written.");
     }
-    if (!znSetProgress(2))
-        return cancelled();
     double total = 0.0;
     for (double value : eigen.values)
         total += value;
@@ -284,17 +263,12 @@ int ICADouble::run()
     }
     const ica::Whitening white = ica::whiten(eigen, u, X, N);
     eigen = {};
-    if (!znSetProgress(3))
-        return cancelled();
 
     ica::FastIcaResult result;
     if (deflation != 0 && u > 0) {
         std::srand(unsigned(std::time(nullptr)));
-        result = ica::fastIcaDeflation(white, N, options, [] { return std::rand(); }, log,
-                                       [](int found) { return znSetProgress(3 + found) != 0; });
+        result = ica::fastIcaDeflation(white, N, options, [] { return std::rand(); }, log);
     }
-    if (result.cancelled)
-        return cancelled();
     const int K = result.K;
     if (K < 1)
         return refuse("No independent component was found; no maps or files were saved.");
@@ -307,10 +281,7 @@ int ICADouble::run()
         for (std::size_t k = 0; k < std::size_t(K); ++k)
             Ct[k * std::size_t(T) + t] = C[t * std::size_t(K) + k];
     ica::ICA_tscale(C, T, K);
-    if (!znSetProgress(steps))
-        return cancelled();
     ica::WriteFloatMatrix2Rtc(icaPath + ".rtc", C, T, K);
-    znStopProgress();   // the cluster prompts follow
 
     log("// Plugin>  Computing parameters of the Independent Components... ");
     znUpdateActiveWindow();

@@ -25,7 +25,6 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
@@ -74,7 +73,6 @@ public:
     QStringList boxes;            // texts of the information boxes, answered with OK
     QStringList stuck;            // dialogs that ignored their answer
     QStringList unexpected;       // dialogs without an answer in the queues
-    QStringList progress;         // progress dialogs seen while a run went on
 
     RealDialogs()
     {
@@ -88,10 +86,6 @@ private:
         QWidget* modal = QApplication::activeModalWidget();
         if (!modal || !modal->isVisible())
             return;
-        if (qobject_cast<QProgressDialog*>(modal)) {   // a run's progress, not a question
-            progress << modal->windowTitle() + QStringLiteral(": ") + qobject_cast<QProgressDialog*>(modal)->labelText();
-            return;
-        }
         if (modal->property("answered").toBool()) {
             if (m_answeredAt.value(modal).hasExpired() && !modal->property("stuck").toBool()) {
                 modal->setProperty("stuck", true);

@@ -88,7 +88,7 @@ TEST(PluginAbi, LayoutEqualsAnIndependentCtypesMirror)
     const std::vector<double> mirror = referenceNumbers(QStringLiteral(R"(
 import ctypes as C
 fn = C.c_void_p
-host = [("version", C.c_int32), ("size", C.c_int32)] + [("f%d" % i, fn) for i in range(133)]
+host = [("version", C.c_int32), ("size", C.c_int32)] + [("f%d" % i, fn) for i in range(130)]
 class Host(C.Structure): _fields_ = host
 class Pos(C.Structure):
     _fields_ = [("Verified", C.c_int32), ("System", C.c_int32)] + [("v%d" % i, C.c_float) for i in range(12)] \
@@ -109,7 +109,7 @@ class Past(C.Structure):
                 ("Applied", (C.c_char * 501) * 10), ("r2", C.c_char * 2), ("NrValues", C.c_int32 * 10),
                 ("Values", (C.c_float * 100) * 10)]
 print(C.sizeof(Host), Host.f0.offset, Host.f6.offset, Host.f18.offset, Host.f27.offset, Host.f40.offset,
-      Host.f51.offset, Host.f129.offset, Host.f132.offset)
+      Host.f51.offset, Host.f129.offset)
 print(C.sizeof(Pos), Pos.NRows.offset, C.sizeof(Fmr), Fmr.TE.offset, Fmr.Prefix.offset)
 print(C.sizeof(Dmr), Dmr.Gradients.offset, Dmr.IX.offset, Dmr.BValues.offset, Dmr.TE.offset, Dmr.Prefix.offset)
 print(C.sizeof(Vmr), Vmr.DimX.offset, Vmr.VoxelSizeX.offset, Vmr.Verified.offset, Vmr.Min.offset)
@@ -124,7 +124,6 @@ print(C.sizeof(Past), Past.Types.offset, Past.Applied.offset, Past.NrValues.offs
         offsetof(CxznHostFunctions, znGetCurrentVMR),
         offsetof(CxznHostFunctions, znCalculateIAMatrix),
         offsetof(CxznHostFunctions, znGetPOI),
-        offsetof(CxznHostFunctions, znStopProgress),
         sizeof(PluginScannerPositionHeader),
         offsetof(PluginScannerPositionHeader, NRows),
         sizeof(PluginFmrHeader),

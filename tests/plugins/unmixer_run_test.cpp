@@ -95,11 +95,6 @@ TEST(UnmixerRun, ComponentsMeasuresAndFiles)
     ASSERT_TRUE(writeIcaTestVtc(run.file("run1.vtc"), 40, 1));
     ASSERT_TRUE(run.ica(run.file("run1.vtc"), run.file("run1.ica"), 5));
     ASSERT_TRUE(run.logged("// Plugin>  ICA Plugin completed!")) << run.feedback.logLines.join('\n').toStdString();
-    // The long part ran under a progress dialog that went to its end.
-    ASSERT_EQ(run.feedback.progressDialogs.size(), 1u);
-    EXPECT_EQ(run.feedback.progressDialogs[0]->request.labelText, QStringLiteral("Independent component analysis..."));
-    EXPECT_EQ(run.feedback.progressDialogs[0]->value, 9);
-    EXPECT_TRUE(run.feedback.progressDialogs[0]->request.modal);
     EXPECT_TRUE(run.logged("// Plugin>  Number of used VTC voxels: 1000"));
     EXPECT_TRUE(run.logged("// Plugin>  No VOI definition currently available (for spatial template)"));
     EXPECT_TRUE(run.logged("// Plugin>  Running FastICA computation (deflation approach)..."));
@@ -189,25 +184,6 @@ TEST(UnmixerRun, MaskDialogAndRefusals)
     run.feedback.messages.clear();
     ASSERT_TRUE(run.ica(run.file("run1.vtc"), run.file("none.ica"), 0));
     EXPECT_TRUE(run.feedback.hasMessageContaining("must be at least 1"));
-
-    // Cancel in the progress dialog, before and during the component search, ends the run unsaved.
-    for (const int steps : {1, 6}) {
-        SCOPED_TRACE(steps);
-        run.feedback.progressDialogs.clear();
-        run.feedback.cancelProgressAfter = steps;
-        ASSERT_TRUE(run.ica(run.file("run1.vtc"), run.file("cancelled.ica"), 4));
-        run.feedback.cancelProgressAfter = -1;
-        EXPECT_TRUE(run.logged("// Plugin>  ICA cancelled by the user: no components were saved."))
-            << run.feedback.logLines.join('\n').toStdString();
-        EXPECT_EQ(run.logged("// Plugin>  Running FastICA computation (deflation approach)..."), steps > 3);
-        EXPECT_FALSE(run.logged("// Plugin>  ICA Plugin completed!"));
-        EXPECT_FALSE(QFile::exists(run.file("cancelled.ica")));
-        EXPECT_FALSE(QFile::exists(run.file("cancelled.ica.rtc")));
-        ASSERT_EQ(run.feedback.progressDialogs.size(), 1u);
-        EXPECT_EQ(run.feedback.progressDialogs[0]->request.cancelText, QStringLiteral("Cancel"));
-        EXPECT_EQ(run.feedback.progressDialogs[0]->request.maximum, 8);   // 4 steps and 4 components
-        EXPECT_EQ(run.doc->cmpNrOfMaps, before);
-    }
 
     // a reset block opens the options dialog instead
     run.host.block.clear();

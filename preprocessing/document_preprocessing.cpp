@@ -648,6 +648,10 @@ bool streamPieces(WorkerPool& pool, StreamShared& shared, PieceWriter& writer, i
     return ok && !cancelled && writer.writtenCount() == count;
 }
 
+bool smoothSliceMajorFileInStretches(const CerebrixZnDoc& doc, StcVolumeFile& input, const StcGeometry& g,
+                                     const GaussKernel& kx, const GaussKernel& ky, const GaussKernel& kz,
+                                     WorkerPool& pool, StepProgress& progress);
+
 // The Gaussian step on a single data file (formats 2 and 3), streamed: the
 // worker threads take the volumes in order, each reading one volume into a
 // room of its own, smoothing it and handing it to the file, which whichever
@@ -670,6 +674,10 @@ bool smoothVolumesThroughFile(CerebrixZnDoc& doc, StepProgress& progress, const 
     WorkerPool pool(NrOfWorkerThreads);
     const std::int64_t voxels = g.volumeSamples(), image = g.imageSamples();
     const int threads = pool.threads();
+    // Slice-major data as the slice files are, when enough volumes keep the
+    // threads busy: the new file goes out in order, in long writes.
+    if (output.format == 2 && threads > 1 && g.volumes >= 2 * threads)
+        return smoothSliceMajorFileInStretches(doc, input, g, kx, ky, kz, pool, progress);
     // Rooms for four volumes a thread, fewer when they would hold more than
     // 16 M samples together (two a thread at least, on more than one thread).
     const int rooms = int(std::clamp<std::int64_t>((std::int64_t(1) << 24) / voxels, threads == 1 ? 1 : 2 * threads,
@@ -1222,6 +1230,55 @@ bool smoothSliceFilesInStretches(const CerebrixZnDoc& doc, const StcGeometry& g,
             return false;
         }
         made[size_t(z)] = 0;
+    }
+    return true;
+}
+
+// The Gaussian step on a slice-major data file (format 2) on several threads,
+// a stretch of planes at a time as the slice files are: the planes of the new
+// file are written in order, each in one write at its place, the disk started
+// on each, through the safe path.
+bool smoothSliceMajorFileInStretches(const CerebrixZnDoc& doc, StcVolumeFile& input, const StcGeometry& g,
+                                     const GaussKernel& kx, const GaussKernel& ky, const GaussKernel& kz,
+                                     WorkerPool& pool, StepProgress& progress)
+{
+    const StcLocation output{doc.ProjectFolder, doc.newSTCPrefix, doc.DataFileExtension, 2};
+    const std::int64_t image = g.imageSamples();
+    bool cancelled = false, unread = false;
+    const auto stream = [&](QIODevice& device, QString& w) {
+        BackgroundDiskWait disk(device, true);
+        StretchEnds ends;
+        ends.readJobs = int((image + 511) / 512);
+        ends.read = [&](int z, int b, std::int16_t* at, std::int64_t stride) {
+            const int v0 = int(std::int64_t(b) * g.volumes / ends.readJobs);
+            const int v1 = int(std::int64_t(b + 1) * g.volumes / ends.readJobs);
+            input.readImages(z, v0, v1 - v0, at + v0 * stride, stride);
+        };
+        ends.after = [&](int, int z1) {
+            if (z1 == g.slices)
+                input.close(); // all read: the input may be replaced
+        };
+        // The system takes one write at a time into a file anyway.
+        std::mutex writing;
+        ends.writePlane = [&](int z, const std::int16_t* at, std::int64_t stride, QString& w2) {
+            std::vector<SampleSpan> spans(size_t(g.volumes));
+            for (int v = 0; v < g.volumes; ++v)
+                spans[size_t(v)] = {at + v * stride, image};
+            const std::lock_guard<std::mutex> lock(writing);
+            if (!writeSpansAt(device, std::int64_t(z) * g.volumes * image * 2, spans.data(), g.volumes, w2))
+                return false;
+            startDiskWrites(device);
+            disk.more();
+            return true;
+        };
+        return smoothInStretches(ends, g, kx, ky, kz, pool, progress, cancelled, unread, w);
+    };
+    QString why;
+    if (!saveFileSafely(stcDataFileName(output), stream, why)) {
+        if (!cancelled)
+            showCriticalErrorMessageBox(
+                QStringLiteral("Error: Can not write .%1 file!\n%2").arg(doc.DataFileExtension, why));
+        return false;
     }
     return true;
 }

@@ -14,24 +14,29 @@
 //       report(end);                              // nothing to report when cancelled
 //
 // Threads. Call it on the thread that owns the progress dialog: that thread
-// alone moves the progress and sees a cancel, and it is one of the step's
-// `threads` (the rest are a worker pool made for the call). Everything the
-// call starts is joined before it returns; an exception (std::bad_alloc) of
-// any thread reaches the caller then, nothing being left written.
+// alone moves the progress and sees a cancel. The work runs on `threads`
+// threads, a worker pool made for the call. Everything the call starts is
+// joined before it returns; an exception (std::bad_alloc) of any thread
+// reaches the caller then, nothing being left written.
 // - Format 3, and format 2 on one thread or with fewer than two volumes a
-//   thread, one volume at a time: the workers take the volumes in order from
-//   one counter, each smoothing in a room of its own. Finished volumes are
-//   written by whichever worker is free, one worker at a time, while the
-//   others go on; the rooms, the queue of finished volumes and the stop lie
-//   under one lock, with one condition for the workers (a room is free, or
-//   the stop) and one for the calling thread (all written, or the stop),
-//   which it waits on with a timeout to report the volumes now and then.
+//   thread, one volume at a time. On one thread the calling thread does it
+//   all. Else a thread of its own takes the calling thread's share of the
+//   pool, and the workers take the volumes in order from one counter, each
+//   smoothing in a room of its own; finished volumes are written by
+//   whichever worker is free, one worker at a time, while the others go on.
+//   The rooms, the queue of finished volumes and the stop lie under one
+//   lock, with one condition for the workers (a room is free, or the stop)
+//   and one for the calling thread (all written, or the stop), which it
+//   waits on with a timeout to report the volumes now and then.
 // - Formats 1 and 2 on several threads with at least two volumes a thread,
-//   and format 4: a stretch of planes at a time. Each run of the pool reads
-//   the next stretch, smooths this one and writes the one before, every
-//   piece of the run on one thread; the calling thread takes its share and
-//   reports between runs. Format 4's passes wait for the planes they need on
-//   counters of each plane's finished pieces.
+//   and format 4: a stretch of planes at a time. Each run of the pool (the
+//   calling thread one of its threads) reads the next stretch, smooths this
+//   one and writes the one before, every piece of the run on one thread; the
+//   calling thread reports between runs. Format 4's passes wait for the
+//   planes they need on counters of each plane's finished pieces.
+// - Format 1 on one thread or with fewer than two volumes a thread: the run
+//   is held whole, smoothed on the pool a batch of volumes at a time, and
+//   the slice files are written by the pool side by side.
 // - The disk: on more than one thread, a thread of its own waits for the
 //   disk on what was handed to it (the new file, or each new slice file in
 //   turn), so that the final wait covers only the last writes; nothing on a

@@ -22,7 +22,10 @@ most the one-thread time over this. The same bytes as four files written at
 once, each on a thread of its own and waited for there, as format 1's slice
 files may be: the disk takes them somewhat faster (5 to 17 % in our runs,
 about as one file written in four ranges at once), so the one file's bound
-holds within that for every format. And the memory alone: the same bytes
+holds within that for every format. The plain copy a user would compare
+with: dd reading a file of the same bytes (held in memory, as the step's
+input is) and writing a new file beside it with conv=fdatasync; each format's
+time on four processors as a share of it. And the memory alone: the same bytes
 copied from one buffer to another on one and on four processors; the step's
 read and write phases move its bytes through memory the same way, so they
 gain no more than this copy.
@@ -113,6 +116,29 @@ def disk_in_files(files=4, megabytes=64 * 64 * 30 * 200 * 2 / 2**20):
             os.unlink(path)
 
 
+def dd_copy(megabytes=64 * 64 * 30 * 200 * 2 / 2**20):
+    """Milliseconds for dd to read a file of the bytes (read once before, so
+    held in memory as the step's input is) and write them to a new file in
+    the same folder, waiting for the disk at the end (conv=fdatasync)."""
+    folder = tempfile.mkdtemp()
+    source, target = os.path.join(folder, "in"), os.path.join(folder, "out")
+    try:
+        with open(source, "wb") as f:
+            f.write(os.urandom(int(megabytes * 2**20)))
+        with open(source, "rb") as f:
+            while f.read(1 << 24):
+                pass
+        start = time.perf_counter()
+        subprocess.run(["dd", "if=" + source, "of=" + target, "bs=2M", "conv=fdatasync"],
+                       capture_output=True, check=True)
+        return (time.perf_counter() - start) * 1e3
+    finally:
+        for name in (source, target):
+            if os.path.exists(name):
+                os.unlink(name)
+        os.rmdir(folder)
+
+
 def main():
     if len(sys.argv) < 2:
         sys.exit(__doc__)
@@ -130,6 +156,7 @@ def main():
                 times.setdefault((name, threads), []).append(ms)
         times.setdefault(("disk", "1"), []).append(disk_alone())
         times.setdefault(("disk", "4"), []).append(disk_in_files())
+        times.setdefault(("dd", "1"), []).append(dd_copy())
     med = lambda t: sorted(t)[len(t) // 2]
     print("load average before: %.1f %.1f %.1f, after: %.1f %.1f %.1f on %d processors"
           % (before + os.getloadavg() + (os.cpu_count(),)))
@@ -152,6 +179,13 @@ def main():
             one = med(times[(name, "1")])
             print("%-34s %9.1f ms  x%.2f at most, %.2f of the yardstick" % (
                 "  bound on format %s, 200 volumes" % fmt, one, one / disk, one / disk / yard))
+    dd = med(times[("dd", "1")])
+    print("%-34s %9.1f ms" % ("dd read + write + fdatasync", dd))
+    for fmt in ("1", "2", "3", "4"):
+        name = "BM_SmoothFmrGaussFile/200/" + fmt
+        if (name, "4") in times:
+            print("%-34s %9.1f ms  %.2f of dd" % (
+                "  format %s, 200 volumes, 4 cpus" % fmt, med(times[(name, "4")]), med(times[(name, "4")]) / dd))
     if ("BM_CopyRunBytes", "1") in times:
         one, four = med(times[("BM_CopyRunBytes", "1")]), med(times[("BM_CopyRunBytes", "4")])
         print("%-34s %9.1f ms  %9.1f ms  x%.2f (bounds the read and write phases)" % (

@@ -4,10 +4,9 @@
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/3dmath/c3d_matrix.h"
 #include "foundation/feedback.h"
-#include "foundation/regular_file.h"
+#include "foundation/safe_write.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include <QByteArray>
 #include <QImage>
 #include <QTextStream>
 
@@ -45,11 +44,10 @@ void copyImageToSlice(const QImage& image, unsigned char* slice)
         std::memcpy(slice + y * kSliceEdge, image.constScanLine(y), kSliceEdge);
 }
 
-// Appends text to an open log; a log that could not be opened drops it.
-void appendTo(QFile& log, const QString& text)
+// Appends text to a log held until the run is done.
+void appendTo(QByteArray& log, const QString& text)
 {
-    if (log.isOpen())
-        log.write(text.toLatin1());
+    log += text.toLatin1();
 }
 
 }  // namespace
@@ -109,12 +107,7 @@ void CerebrixZnDoc::alignHistologicalSlices()
     }
     const int h = ResolutionY, w = ResolutionX;
     QImage reference = newSliceImage(), moving = newSliceImage(), target = newSliceImage();
-    QFile summary(QStringLiteral("slice_alignment.log"));
-    QFile longLog(QStringLiteral("slice_alignment_long.log"));
-    // Logs in place; a name that is no regular file (a pipe would block) is left alone.
-    for (QFile* log : {&summary, &longLog})
-        if (!QFileInfo::exists(log->fileName()) || isRegularFile(log->fileName()))
-            (void)log->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text);
+    QByteArray summary, longLog;
 
     for (int s = 84; s > 46; --s) {
         copySliceToImage(VMRData.data() + size_t(s + 1) * kSliceBytes, reference);
@@ -180,8 +173,12 @@ void CerebrixZnDoc::alignHistologicalSlices()
                                             double(tx), double(ty), double(rot)));
         copyImageToSlice(target, VMRData.data() + size_t(s) * kSliceBytes);
     }
-    summary.close();
-    longLog.close();
+    // The logs replace the old ones safely; a name that is no regular file
+    // (a pipe would block) is left alone and its log dropped, as is a log
+    // that can not be written.
+    QString why;
+    (void)saveBytesSafely(QStringLiteral("slice_alignment.log"), summary, why);
+    (void)saveBytesSafely(QStringLiteral("slice_alignment_long.log"), longLog, why);
 
     ModifiedFlag = true;
     emit documentChanged();

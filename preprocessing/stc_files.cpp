@@ -799,6 +799,13 @@ void StcVolumeFile::readVolume(int volume, std::int16_t* out) const
         m_file->file.readSamples((qint64(s) * g.volumes + volume) * image * kSampleBytes, out + s * image, image);
 }
 
+void StcVolumeFile::readImages(int slice, int first, int n, std::int16_t* out, std::int64_t outStride) const
+{
+    const qint64 image = m_geometry.imageSamples();
+    m_file->file.readSpread((qint64(slice) * m_geometry.volumes + first) * image * kSampleBytes, image, n, out,
+                            outStride);
+}
+
 void StcVolumeFile::close()
 {
     m_file.reset();

@@ -126,6 +126,9 @@ public:
     [[nodiscard]] bool open(const StcLocation& at, const StcGeometry& geometry, QString& why);
     // Volume (from 0): S * R * C samples in voxel order.
     void readVolume(int volume, std::int16_t* out) const;
+    // Format 2: images [first, first + n) of slice `slice` (from 0), image v
+    // to out + (v - first) * outStride.
+    void readImages(int slice, int first, int n, std::int16_t* out, std::int64_t outStride) const;
     void close();
 
 private:

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <system_error>
@@ -13,6 +14,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -1724,25 +1726,33 @@ bool writeFileAtomically(const std::string& named, const std::string& content)
     std::string path;
     if (!replaceableTarget(named, path))
         return false;
-    std::string temp = path + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
+    // The temporary takes the mode of the file it replaces, or is made as a
+    // plain new file is (the system applies the umask): the umask is never
+    // read, so no other thread sees it change.
+    struct stat old {};
+    const bool replacing = ::stat(path.c_str(), &old) == 0;
+    static std::atomic<unsigned> serial{0};
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        temp = path + "." + std::to_string(::getpid()) + "." + std::to_string(serial++) + "_";
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            return false;
+    }
     if (fd < 0)
         return false;
-    bool ok = true;
+    bool ok = !replacing || ::fchmod(fd, old.st_mode & 07777) == 0;
     std::size_t done = 0;
     while (ok && done < content.size()) {
         const ssize_t w = ::write(fd, content.data() + done, content.size() - done);
-        if (w <= 0)
-            ok = false;
-        else
+        if (w > 0)
             done += std::size_t(w);
+        else if (w == 0 || errno != EINTR)
+            ok = false;
     }
     ok = ::fsync(fd) == 0 && ok;
     ok = ::close(fd) == 0 && ok;
-    // the temporary file is private (0600); the result gets the usual mode
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ok = ok && ::chmod(temp.c_str(), 0666 & ~mask) == 0;
     if (ok && std::rename(temp.c_str(), path.c_str()) == 0)
         return true;
     ::unlink(temp.c_str());

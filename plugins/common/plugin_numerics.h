@@ -101,7 +101,9 @@ inline std::size_t blockCount(std::size_t n, std::size_t block)
 }
 
 // Replaces `path` by `content` through a temporary file and a rename; false
-// (old file kept) when anything fails.
+// (old file kept) when anything fails. A link is followed (the link stays); a
+// name that is no regular file is never replaced. The new file keeps the mode
+// of the file it replaces; a file made anew gets the umask's mode.
 bool writeFileAtomically(const std::string& path, const std::string& content);
 
 // Copies a text into a fixed buffer of `capacity` bytes, cut to fit, zero-terminated.

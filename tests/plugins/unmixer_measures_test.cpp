@@ -7,7 +7,9 @@
 #include "tests/plugins/number_arguments.h"
 #include "tests/support/python_reference.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -275,6 +277,61 @@ TEST(UnmixerFiles, GoldenTextFiles)
     ASSERT_TRUE(ica::WriteFloatMatrix2File(params.toStdString(),
                                            {{1, 0.5f, 0.123456789f, 0, 1e-7f, 1, 0, 0, 0, 0, 0.25f}}));
     EXPECT_EQ(fileText(params), "    1   0.5 0.123457     0 1e-07     1     0     0     0     0  0.25 \n");
+}
+
+// The plug-ins' replacing writer: a replaced file (also through a link, which
+// stays a link) keeps its mode, a new file gets the mode the process's umask
+// gives, and nothing but the result is left in the folder.
+TEST(UnmixerFiles, ReplacedFileKeepsItsMode)
+{
+    QTemporaryDir dir;
+    mode_t umaskNow = 0;
+    {
+        QFile status(QStringLiteral("/proc/self/status"));
+        ASSERT_TRUE(status.open(QIODevice::ReadOnly));
+        bool found = false;
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("Umask:"))
+                umaskNow = mode_t(line.mid(6).trimmed().toUInt(&found, 8));
+        ASSERT_TRUE(found);
+    }
+    const auto modeOf = [](const QString& path) {
+        struct stat st {};
+        EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
+        return mode_t(st.st_mode & 07777);
+    };
+    struct Case {
+        const char* name;
+        mode_t before; // 0: no file there
+        bool throughLink;
+    };
+    const Case cases[] = {
+        {"replaced", 0640, false},
+        {"replaced, read-only", 0444, false},
+        {"replaced through a link", 0604, true},
+        {"new", 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString sub = dir.filePath(QString::fromLatin1(c.name).replace(' ', '_').remove(','));
+        ASSERT_TRUE(QDir().mkdir(sub));
+        const QString file = sub + QStringLiteral("/out.txt"), link = sub + QStringLiteral("/link.txt");
+        if (c.before != 0) {
+            writeText(file, "old text\n");
+            ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), c.before), 0);
+        }
+        if (c.throughLink) {
+            ASSERT_TRUE(QFile::link(file, link));
+        }
+        ASSERT_TRUE(plugnum::writeFileAtomically((c.throughLink ? link : file).toStdString(), "new text\n"));
+        EXPECT_EQ(fileText(file), "new text\n");
+        EXPECT_EQ(modeOf(file), c.before != 0 ? c.before : mode_t(0666 & ~umaskNow));
+        if (c.throughLink) {
+            EXPECT_TRUE(QFileInfo(link).isSymLink());
+        }
+        EXPECT_EQ(QDir(sub).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).size(),
+                  c.throughLink ? 2 : 1);
+    }
 }
 
 TEST(UnmixerFiles, ReferenceTimeCourseReader)

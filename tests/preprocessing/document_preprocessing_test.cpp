@@ -262,8 +262,9 @@ TEST_F(DocumentPreprocessingTest, VolumeStepsTakeEveryStorageFormat)
 }
 
 // The single-file formats stream groups of volumes through the new file:
-// every volume, the last group short, on one thread and on three, is the
-// engine's result for that volume alone.
+// every volume, the last group short, on one thread, on three (format 2 a
+// stretch of planes at a time) and on twelve (fewer than two volumes a
+// thread), is the engine's result for that volume alone.
 TEST_F(DocumentPreprocessingTest, GaussianStepStreamsEveryVolumeOfTheSingleFileFormats)
 {
     ThreadsGuard guard;
@@ -274,7 +275,7 @@ TEST_F(DocumentPreprocessingTest, GaussianStepStreamsEveryVolumeOfTheSingleFileF
     ASSERT_TRUE(makeGaussKernel(3.0f, ky, why));
     ASSERT_TRUE(makeGaussKernel(1.5f, kz, why));
     for (const int format : {2, 3})
-        for (const int threads : {1, 3}) {
+        for (const int threads : {1, 3, 12}) {
             NrOfWorkerThreads = threads;
             CerebrixZnDoc doc;
             makeRun(doc, g, format, driftingSample, QStringLiteral("s%1_%2").arg(format).arg(threads));
@@ -359,11 +360,12 @@ TEST_F(DocumentPreprocessingTest, GaussianStepOnVoxelMajorDataInStretchesOfPlane
         expectEveryVolumeSmoothed(cases[c].g, 4, cases[c].fwhmZ, cases[c].threads, false, QStringLiteral("z%1").arg(c));
 }
 
-// On several threads the slice files are read, smoothed and written the same
-// way, each new slice file once its plane is done: the stretches above, one
-// that overwrites its input (read to its end before any file is replaced),
-// and fewer volumes than the reading's jobs a plane.
-TEST_F(DocumentPreprocessingTest, GaussianStepOnSliceFilesInStretchesOfPlanes)
+// On several threads the slice files and the slice-major file are read,
+// smoothed and written the same way, each new slice file or plane once its
+// plane is done: the stretches above, one that overwrites its input (read to
+// its end before any file is replaced), and fewer volumes than the reading's
+// jobs a plane.
+TEST_F(DocumentPreprocessingTest, GaussianStepOnSliceMajorDataInStretchesOfPlanes)
 {
     ThreadsGuard guard;
     struct Case {
@@ -380,44 +382,48 @@ TEST_F(DocumentPreprocessingTest, GaussianStepOnSliceFilesInStretchesOfPlanes)
         {{16, 18, 11, 1300}, 5.0f, 3, true},  // overwriting the input
         {{64, 64, 5, 6}, 2.0f, 3, false},     // eight reading jobs a plane, six volumes
     };
-    for (size_t c = 0; c < std::size(cases); ++c)
-        expectEveryVolumeSmoothed(cases[c].g, 1, cases[c].fwhmZ, cases[c].threads, cases[c].overwrite,
-                                  QStringLiteral("y%1").arg(c));
+    for (const int format : {1, 2})
+        for (size_t c = 0; c < std::size(cases); ++c)
+            expectEveryVolumeSmoothed(cases[c].g, format, cases[c].fwhmZ, cases[c].threads, cases[c].overwrite,
+                                      QStringLiteral("y%1_%2").arg(format).arg(c));
 }
 
 #if defined(__unix__)
 // A write that fails halfway (the file may grow no further, as on a full
 // disk) stops the step with the write's reason: no file under the new name,
 // no temporaries, the input as it was; on one thread and on three, where the
-// stretches written already are dropped with the rest.
-TEST_F(DocumentPreprocessingTest, GaussianStepOnVoxelMajorDataThatCanNotBeWrittenLeavesNoFile)
+// stretches written already are dropped with the rest; voxel-major and
+// slice-major data.
+TEST_F(DocumentPreprocessingTest, GaussianStepOnOneDataFileThatCanNotBeWrittenLeavesNoFile)
 {
     ThreadsGuard guard;
     const StcGeometry g{40, 40, 9, 600}; // 17 MB; stretches of two planes
-    for (const int threads : {1, 3}) {
-        NrOfWorkerThreads = threads;
-        CerebrixZnDoc doc;
-        makeRun(doc, g, 4, driftingSample, QStringLiteral("w%1").arg(threads));
-        doc.spatialSmoothingFWHMX = doc.spatialSmoothingFWHMY = doc.spatialSmoothingFWHMZ = 2.0f;
-        const auto before = snapshot();
-        rec.clear();
-        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit saved{};
-        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-        const rlimit low{rlim_t(g.totalSamples()), saved.rlim_max}; // half the new file
-        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &low), 0);
-        const bool smoothed = doc.smoothSpatiallyWithGaussKernel();
-        ::setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, oldHandler);
-        EXPECT_FALSE(smoothed) << threads;
-        EXPECT_EQ(snapshot(), before) << threads;
-        ASSERT_EQ(rec.messages.size(), 1u) << threads;
-        EXPECT_TRUE(rec.lastMessageText().startsWith(QStringLiteral("Error: Can not write .stc file!\n")))
-            << rec.lastMessageText().toStdString();
-        EXPECT_TRUE(rec.lastMessageText().contains(QString::fromLocal8Bit(std::strerror(EFBIG))))
-            << rec.lastMessageText().toStdString();
-        EXPECT_EQ(doc.Prefix, QStringLiteral("w%1").arg(threads));
-    }
+    for (const int format : {4, 2})
+        for (const int threads : {1, 3}) {
+            SCOPED_TRACE(testing::Message() << "format " << format);
+            NrOfWorkerThreads = threads;
+            CerebrixZnDoc doc;
+            makeRun(doc, g, format, driftingSample, QStringLiteral("w%1_%2").arg(format).arg(threads));
+            doc.spatialSmoothingFWHMX = doc.spatialSmoothingFWHMY = doc.spatialSmoothingFWHMZ = 2.0f;
+            const auto before = snapshot();
+            rec.clear();
+            const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+            rlimit saved{};
+            ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+            const rlimit low{rlim_t(g.totalSamples()), saved.rlim_max}; // half the new file
+            ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &low), 0);
+            const bool smoothed = doc.smoothSpatiallyWithGaussKernel();
+            ::setrlimit(RLIMIT_FSIZE, &saved);
+            std::signal(SIGXFSZ, oldHandler);
+            EXPECT_FALSE(smoothed) << threads;
+            EXPECT_EQ(snapshot(), before) << threads;
+            ASSERT_EQ(rec.messages.size(), 1u) << threads;
+            EXPECT_TRUE(rec.lastMessageText().startsWith(QStringLiteral("Error: Can not write .stc file!\n")))
+                << rec.lastMessageText().toStdString();
+            EXPECT_TRUE(rec.lastMessageText().contains(QString::fromLocal8Bit(std::strerror(EFBIG))))
+                << rec.lastMessageText().toStdString();
+            EXPECT_EQ(doc.Prefix, QStringLiteral("w%1_%2").arg(format).arg(threads));
+        }
 }
 #endif
 

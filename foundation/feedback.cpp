@@ -285,6 +285,12 @@ QString chooseSaveFileName(QWidget* parent, const QString& caption, const QStrin
     return feedbackSink().saveFileName(parent, caption, dir, filter);
 }
 
+QString chooseSaveFileNameUnquestioned(QWidget* parent, const QString& caption, const QString& dir,
+                                       const QString& filter, bool& replaceAsked)
+{
+    return feedbackSink().saveFileNameUnquestioned(parent, caption, dir, filter, replaceAsked);
+}
+
 QString chooseExistingDirectory(QWidget* parent, const QString& caption, const QString& dir)
 {
     return feedbackSink().existingDirectory(parent, caption, dir);

@@ -105,6 +105,15 @@ public:
     virtual QStringList openFileNames(QWidget* parent, const QString& caption, const QString& dir,
                                       const QString& filter) = 0;
     virtual QString saveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) = 0;
+    // The same, but an existing file is not questioned by the chooser, so
+    // that the caller can first refuse a name it may not write; `replaceAsked`
+    // says whether the chooser asked all the same (a sink that knows no other).
+    virtual QString saveFileNameUnquestioned(QWidget* parent, const QString& caption, const QString& dir,
+                                             const QString& filter, bool& replaceAsked)
+    {
+        replaceAsked = true;
+        return saveFileName(parent, caption, dir, filter);
+    }
     virtual QString existingDirectory(QWidget* parent, const QString& caption, const QString& dir) = 0;
     // Input dialog; the value typed (int, double or QString after the kind), or
     // nothing when the user cancelled.
@@ -180,6 +189,11 @@ void processPendingEvents();
 QString chooseOpenFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter);
 QStringList chooseOpenFileNames(QWidget* parent, const QString& caption, const QString& dir, const QString& filter);
 QString chooseSaveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter);
+// A save chooser that leaves an existing file to the caller: `replaceAsked`
+// false means nobody asked yet, and the caller asks (checkOverwrite) once it
+// knows the name may be written at all.
+QString chooseSaveFileNameUnquestioned(QWidget* parent, const QString& caption, const QString& dir,
+                                       const QString& filter, bool& replaceAsked);
 QString chooseExistingDirectory(QWidget* parent, const QString& caption, const QString& dir);
 
 // Input dialogs through the sink; nothing when cancelled. The start value is

@@ -137,6 +137,15 @@ QStringList RecordingFeedback::openFileNames(QWidget*, const QString&, const QSt
 QString RecordingFeedback::saveFileName(QWidget*, const QString&, const QString& dir, const QString&)
 {
     fileDialogFolders << dir;
+    ++saveChoosersAskingToReplace;
+    return nextFileAnswer();
+}
+
+QString RecordingFeedback::saveFileNameUnquestioned(QWidget*, const QString&, const QString& dir, const QString&,
+                                                    bool& replaceAsked)
+{
+    fileDialogFolders << dir;
+    replaceAsked = false;
     return nextFileAnswer();
 }
 

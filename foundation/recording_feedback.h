@@ -48,6 +48,8 @@ public:
     QStringList openFileNames(QWidget* parent, const QString& caption, const QString& dir,
                               const QString& filter) override;
     QString saveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) override;
+    QString saveFileNameUnquestioned(QWidget* parent, const QString& caption, const QString& dir, const QString& filter,
+                                     bool& replaceAsked) override;
     QString existingDirectory(QWidget* parent, const QString& caption, const QString& dir) override;
     std::optional<QVariant> input(const InputRequest& request, QWidget* parent) override;
 
@@ -64,6 +66,9 @@ public:
     // Every input dialog asked, and the start folder of every file chooser.
     std::vector<InputRequest> inputRequests;
     QStringList fileDialogFolders;
+    // Save choosers shown that, on screen, ask themselves before an existing
+    // file is replaced (saveFileName; not saveFileNameUnquestioned).
+    int saveChoosersAskingToReplace = 0;
     // Cancels every progress dialog after this many setValue calls (-1: never);
     // with `cancelProgressLabelled` set, only those whose label holds it.
     int cancelProgressAfter = -1;

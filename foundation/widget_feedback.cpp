@@ -261,6 +261,14 @@ QString WidgetFeedback::saveFileName(QWidget* parent, const QString& caption, co
     return QFileDialog::getSaveFileName(parentOr(parent), caption, dir, filter);
 }
 
+QString WidgetFeedback::saveFileNameUnquestioned(QWidget* parent, const QString& caption, const QString& dir,
+                                                 const QString& filter, bool& replaceAsked)
+{
+    replaceAsked = false;
+    return QFileDialog::getSaveFileName(parentOr(parent), caption, dir, filter, nullptr,
+                                        QFileDialog::DontConfirmOverwrite);
+}
+
 QString WidgetFeedback::existingDirectory(QWidget* parent, const QString& caption, const QString& dir)
 {
     return QFileDialog::getExistingDirectory(parentOr(parent), caption, dir);

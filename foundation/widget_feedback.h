@@ -58,6 +58,8 @@ public:
     QStringList openFileNames(QWidget* parent, const QString& caption, const QString& dir,
                               const QString& filter) override;
     QString saveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) override;
+    QString saveFileNameUnquestioned(QWidget* parent, const QString& caption, const QString& dir, const QString& filter,
+                                     bool& replaceAsked) override;
     QString existingDirectory(QWidget* parent, const QString& caption, const QString& dir) override;
     std::optional<QVariant> input(const InputRequest& request, QWidget* parent) override;
 

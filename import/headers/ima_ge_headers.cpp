@@ -7,6 +7,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 namespace {
 
 constexpr qint64 kGeImageHeaderOffsetPos = 148;
@@ -103,7 +105,9 @@ bool readGEHeader(const QString& fileName, const QString& byteOrder, gehdr* hdr)
         return false;
     }
     const bool big = byteOrder == QLatin1String("BigEndian");
-    const QByteArray head = file.read(kGeImageHeaderOffsetPos + 4);
+    // The offset and, for an offset of 0 or below, all the fields it puts
+    // in the first bytes (the last ends at 190).
+    const QByteArray head = file.read(std::max(kGeImageHeaderOffsetPos + 4, kGeImageHeaderBytes));
     const qint64 ih = ByteView(head, big).i32(kGeImageHeaderOffsetPos);
     // Only the image header itself is read, wherever the offset puts it.
     if (ih > 0 && ih < file.size() && file.seek(ih)) {

@@ -82,7 +82,9 @@ bool walkFrom(const SurfaceMesh& source, const VertexSearch& target, int seed, s
             queued[size_t(w)] = 1;
             queue.push_back(w);
             const float x = source.vertexX[size_t(w)], y = source.vertexY[size_t(w)], z = source.vertexZ[size_t(w)];
-            int e = target.nearestAround(start, kMappingSearchVertices, x, y, z, marks);
+            float d = kNoVertexDistance;
+            target.nearest(x, y, z, d);
+            int e = target.nearestAroundPastDeleted(start, kMappingSearchVertices, x, y, z, d, marks);
             if (e < 0)
                 e = target.nearest(x, y, z);
             if (e < 0) {
@@ -286,7 +288,8 @@ void mapSphereToSphere(const SurfaceMesh& source, const SurfaceMesh& target, std
     int* found = entries.data();
     auto searchFrom = [&](int start, int v, VertexSearch::Marks& m) {
         const VertexPoint& p = points[v];
-        return start < 0 ? -1 : search.nearestAroundKnowing(start, kMappingSearchVertices, p[0], p[1], p[2], p[3], m);
+        return start < 0 ? -1
+                         : search.nearestAroundPastDeleted(start, kMappingSearchVertices, p[0], p[1], p[2], p[3], m);
     };
     // The counterpart the walk's parent of v was guessed to have.
     auto guessedStart = [&](int v) {

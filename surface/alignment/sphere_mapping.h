@@ -32,7 +32,9 @@ struct SceneSphereMapping
 
 // Fills `entries` with one entry per source vertex: the nearest kept target
 // vertex (full search for vertex 0, then the 150 kept vertices gathered from the
-// counterpart of the vertex that reached it), -1 for vertices the walk never
+// counterpart of the vertex that reached it; where deleted target vertices
+// cut that gathering off before it met the nearest kept vertex, the nearest
+// kept vertex of all), -1 for vertices the walk never
 // met or for which nothing lay nearer than 1000. A vertex reached from one
 // without a counterpart gets none either: no search starts from -1.
 // The searches are finished early with the distance of each vertex's nearest

@@ -589,6 +589,7 @@ void VertexSearch::begin(int start, int maxVertices, Marks& marks) const
     marks.lastStart = -1;
     marks.expanding = 0;
     marks.nextNeighbour = 0;
+    marks.cutOff = false;
     if (start < 0 || start >= m_n || maxVertices < 1)
         return;
     marks.lastStart = start;
@@ -619,8 +620,10 @@ bool VertexSearch::grow(Marks& marks) const
         const int end = m_offsets[size_t(u) + 1];
         while (marks.nextNeighbour < end) {
             const int w = m_neighbours[size_t(marks.nextNeighbour++)];
-            if (const std::uint16_t s = marks.stamp[size_t(w)]; s == gen || s == kDeletedMark)
+            if (const std::uint16_t s = marks.stamp[size_t(w)]; s == gen || s == kDeletedMark) {
+                marks.cutOff |= s == kDeletedMark;
                 continue;
+            }
             marks.stamp[size_t(w)] = gen;
             members.push_back(w);
             return true;
@@ -661,6 +664,16 @@ int VertexSearch::nearestAroundKnowing(int start, int maxVertices, float x, floa
             best = v;
         }
     }
+}
+
+int VertexSearch::nearestAroundPastDeleted(int start, int maxVertices, float x, float y, float z,
+                                           float nearestDistance, Marks& marks) const
+{
+    const int v = nearestAroundKnowing(start, maxVertices, x, y, z, nearestDistance, marks);
+    if (v >= 0 && distance(v, x, y, z) == nearestDistance)
+        return v;
+    // (Short of that the gathering was made in full: its marks say whether anything cut it off.)
+    return marks.cutOff && nearestDistance < kNoVertexDistance ? nearest(x, y, z) : v;
 }
 
 int VertexSearch::nearestAround(int start, int maxVertices, float x, float y, float z, Marks& marks) const

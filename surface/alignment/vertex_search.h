@@ -97,6 +97,7 @@ public:
         // Where the gathering goes on: the member being expanded and its next neighbour.
         size_t expanding = 0;
         int nextNeighbour = 0;
+        bool cutOff = false;  // the gathering so far passed a deleted vertex by
     };
 
     int vertexCount() const { return m_n; }
@@ -123,6 +124,11 @@ public:
     // that near, which is then the answer. The same result, mostly sooner.
     int nearestAroundKnowing(int start, int maxVertices, float x, float y, float z, float nearestDistance,
                              Marks& marks) const;
+    // The same, but where deleted vertices cut the gathering off before it
+    // met a vertex that near, the search goes on past them: the nearest of
+    // all vertices (nearest()).
+    int nearestAroundPastDeleted(int start, int maxVertices, float x, float y, float z, float nearestDistance,
+                                 Marks& marks) const;
 
 private:
     const std::vector<int>& gather(int start, int maxVertices, Marks& marks) const;

@@ -1065,8 +1065,8 @@ bool MeshTimeCourseService::mergeMeshes(const std::vector<int>& selection, bool 
             }
             points = T;
         }
-        for (int index : selection) {
-            SurfaceMesh& m = m_scene.meshes[size_t(index)];
+        for (size_t k = 0; k < selection.size(); ++k) {
+            SurfaceMesh& m = m_scene.meshes[size_t(selection[k])];
             MeshTimeCourse* tc = timeCourseOf(m);
             if (!tc->hasData() && !readOnlyDataOfLinkedMTC(&m))
                 return false;
@@ -1074,7 +1074,8 @@ bool MeshTimeCourseService::mergeMeshes(const std::vector<int>& selection, bool 
                 showWarningMessageBox(QStringLiteral("ERROR - Inconsistent number of volumes of meshes MTC data!"));
                 return false;
             }
-            TR = tc->mtcTR;
+            if (k == 0)
+                TR = tc->mtcTR;  // the first selected mesh's
             try {
                 joinedData.insert(joinedData.end(), tc->mtcData.begin(), tc->mtcData.end());
             } catch (const std::bad_alloc&) {

@@ -468,7 +468,9 @@ MorphingOutcome runMorphing(SurfaceMesh& mesh, MorphingParameters& p, const Morp
     };
     // Measures the trial positions; on a sphere, first puts back the corners
     // of every triangle the trial would fold over (a few rounds, as a vertex
-    // put back can fold a triangle of its moved neighbours).
+    // put back can fold a triangle of its moved neighbours). With the
+    // projection on, a corner goes back to where it stood put on the sphere,
+    // as every other vertex is after the step (the start may lie off it).
     auto measureTrial = [&] {
         const Positions trial{newX.data(), newY.data(), newZ.data()};
         MeshQuality q = meshQuality(ctx.terms, trial, frame, foldedAfter, pool);
@@ -479,10 +481,13 @@ MorphingOutcome runMorphing(SurfaceMesh& mesh, MorphingParameters& p, const Morp
                     continue;
                 for (int k = 0; k < 3; ++k) {
                     const size_t c = size_t(mesh.triangles[3 * size_t(t) + size_t(k)]);
-                    if (newX[c] != mesh.vertexX[c] || newY[c] != mesh.vertexY[c] || newZ[c] != mesh.vertexZ[c]) {
-                        newX[c] = mesh.vertexX[c];
-                        newY[c] = mesh.vertexY[c];
-                        newZ[c] = mesh.vertexZ[c];
+                    float x = mesh.vertexX[c], y = mesh.vertexY[c], z = mesh.vertexZ[c];
+                    if (p.sphereProjection)
+                        projectOntoSphere(p, x, y, z);
+                    if (newX[c] != x || newY[c] != y || newZ[c] != z) {
+                        newX[c] = x;
+                        newY[c] = y;
+                        newZ[c] = z;
                         ++putBack;
                     }
                 }

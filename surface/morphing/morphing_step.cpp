@@ -178,15 +178,19 @@ void morphVertices(const StepContext& c, const IterationForces& f, int first, in
         sums.maxMove = std::max(sums.maxMove, std::fabs(D[0]) + std::fabs(D[1]) + std::fabs(D[2]));
     }
 
-    if (p.sphereProjection) {
-        for (int v = first; v < end; ++v) {
-            const double d[3] = {newX[v] - cx, newY[v] - cy, newZ[v] - cz};
-            const double len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-            if (len == 0)
-                continue;
-            newX[v] = float(cx + p.sphereRadius * d[0] / len);
-            newY[v] = float(cy + p.sphereRadius * d[1] / len);
-            newZ[v] = float(cz + p.sphereRadius * d[2] / len);
-        }
-    }
+    if (p.sphereProjection)
+        for (int v = first; v < end; ++v)
+            projectOntoSphere(p, newX[v], newY[v], newZ[v]);
+}
+
+void projectOntoSphere(const MorphingParameters& p, float& x, float& y, float& z)
+{
+    const double cx = p.sphereCenter[0], cy = p.sphereCenter[1], cz = p.sphereCenter[2];
+    const double d[3] = {x - cx, y - cy, z - cz};
+    const double len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    if (len == 0)
+        return;
+    x = float(cx + p.sphereRadius * d[0] / len);
+    y = float(cy + p.sphereRadius * d[1] / len);
+    z = float(cz + p.sphereRadius * d[2] / len);
 }

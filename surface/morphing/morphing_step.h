@@ -67,5 +67,9 @@ struct StepContext
 void morphVertices(const StepContext& c, const IterationForces& f, int first, int end, float* newX, float* newY,
                    float* newZ, StepSums& sums);
 
+// Puts a point on the sphere of the parameters (its centre and radius); the
+// centre itself stays where it is.
+void projectOntoSphere(const MorphingParameters& p, float& x, float& y, float& z);
+
 // Bilinear value of a spherical map at polar angle theta and azimuth phi (degrees).
 float sampleSphereMap(const float* map, float theta, float phi);

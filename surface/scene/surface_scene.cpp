@@ -492,20 +492,37 @@ QString foldedCopyProposal(const QString& folder, const SurfaceMesh& mesh)
     }
 }
 
+namespace {
+// The folded mesh a sphere or a morphed mesh links to is never replaced by a
+// save of `saving`: false after the warning that says so.
+bool refusedAsFoldedMesh(const QString& fileName, const SurfaceMesh* saving, SceneEvents& events)
+{
+    const SurfaceMesh* holder = meshLinkingToFile(fileName, saving);
+    if (!holder)
+        return false;
+    const QString who = holder == saving ? QStringLiteral("this mesh")
+                                         : QStringLiteral("\"%1\"").arg(getFileNameFromFullFileName(holder->fileName));
+    showWarningMessageBox(QStringLiteral("\"%1\" holds the folded mesh %2 links to; save it under another name.")
+                              .arg(getFileNameFromFullFileName(fileName), who));
+    events.redraw();
+    return true;
+}
+}  // namespace
+
+bool SurfaceScene::maySaveMeshAs(const QString& fileName, bool replaceAsked)
+{
+    if (fileName.isEmpty() || refusedAsFoldedMesh(fileName, current(), *m_events))
+        return false;
+    return replaceAsked || checkOverwrite(fileName);
+}
+
 bool SurfaceScene::saveMesh(const QString& fileName, bool rename)
 {
     SurfaceMesh* m = current();
     if (!m || fileName.isEmpty())
         return false;
-    // The folded mesh a sphere or a morphed mesh links to is never replaced by a save.
-    if (const SurfaceMesh* holder = meshLinkingToFile(fileName, m)) {
-        const QString who = holder == m ? QStringLiteral("this mesh")
-                                        : QStringLiteral("\"%1\"").arg(getFileNameFromFullFileName(holder->fileName));
-        showWarningMessageBox(QStringLiteral("\"%1\" holds the folded mesh %2 links to; save it under another name.")
-                                  .arg(getFileNameFromFullFileName(fileName), who));
-        m_events->redraw();
+    if (refusedAsFoldedMesh(fileName, m, *m_events))
         return false;
-    }
     QString why;
     showBusyCursor();
     const bool ok = writeSrfFile(fileName, *m, why);

@@ -161,6 +161,11 @@ public:
     // could be written, the old file kept. A file an open mesh links to as its
     // folded mesh is refused (a warning names it).
     bool saveMesh(const QString& fileName, bool rename);
+    // For a name from a chooser that left an existing file unquestioned
+    // (chooseSaveFileNameUnquestioned): false, with saveMesh's warning, for a
+    // file saveMesh refuses, before anything else is asked; then, unless the
+    // chooser asked already, false when the user keeps an existing file.
+    bool maySaveMeshAs(const QString& fileName, bool replaceAsked);
 
     bool saveViewingParams(const QString& fileName);
     bool loadViewingParams(const QString& fileName);

@@ -37,13 +37,14 @@ QString saveFoldedMeshCopyForLink(SurfaceScene& scene, QWidget* parent)
 {
     if (!scene.current())
         return {};
-    const QString chosen = chooseSaveFileName(parent, QStringLiteral("Save Folded Mesh (the morphed mesh links to it)"),
-                                              foldedCopyProposal(getCurrentDir(), *scene.current()),
-                                              kMeshFilter);
+    bool replaceAsked = false;
+    const QString chosen = chooseSaveFileNameUnquestioned(
+        parent, QStringLiteral("Save Folded Mesh (the morphed mesh links to it)"),
+        foldedCopyProposal(getCurrentDir(), *scene.current()), kMeshFilter, replaceAsked);
     if (chosen.isEmpty())
         return {};
     const QString name = withExtension(chosen, QStringLiteral("srf"));
-    return scene.saveMesh(name, false) ? name : QString();
+    return scene.maySaveMeshAs(name, replaceAsked) && scene.saveMesh(name, false) ? name : QString();
 }
 
 bool loadMeshCommand(SurfaceScene& scene)
@@ -82,13 +83,15 @@ bool saveMeshCommand(SurfaceScene& scene, const CerebrixZnDoc* associatedDoc)
         proposal = removeExtension(doc) != doc ? removeExtension(doc) + QStringLiteral(".srf")
                                                : QStringLiteral("untitled.srf");
     }
-    const QString chosen = chooseSaveFileName(nullptr, QStringLiteral("Save SRF File"), proposal, kMeshFilter);
+    bool replaceAsked = false;
+    const QString chosen =
+        chooseSaveFileNameUnquestioned(nullptr, QStringLiteral("Save SRF File"), proposal, kMeshFilter, replaceAsked);
     if (chosen.isEmpty()) {
         scene.events().redraw();
         return false;
     }
     const QString name = withExtension(chosen, QStringLiteral("srf"));
-    if (!scene.saveMesh(name, true))
+    if (!scene.maySaveMeshAs(name, replaceAsked) || !scene.saveMesh(name, true))
         return false;
     scene.events().redraw();
     scene.events().recentFileAdded(name);
@@ -115,10 +118,12 @@ bool saveSceneMeshBeforeClosing(SurfaceScene& scene, int index, const CerebrixZn
             proposal = removeExtension(associatedDoc->FileName) + QStringLiteral(".srf");
         if (ownIsLinked)
             proposal = removeExtension(own) + QStringLiteral("_MORPHED.srf");
-        const QString chosen = chooseSaveFileName(nullptr, QStringLiteral("Save SRF File"), proposal, kMeshFilter);
+        bool replaceAsked = false;
+        const QString chosen = chooseSaveFileNameUnquestioned(nullptr, QStringLiteral("Save SRF File"), proposal,
+                                                              kMeshFilter, replaceAsked);
         if (!chosen.isEmpty()) {
             const QString name = withExtension(chosen, QStringLiteral("srf"));
-            saved = scene.saveMesh(name, true);
+            saved = scene.maySaveMeshAs(name, replaceAsked) && scene.saveMesh(name, true);
             if (saved)
                 scene.events().recentFileAdded(name);
         }

@@ -135,6 +135,30 @@ TEST_F(ImaGeRawTest, GeHeadersAndSlicesPlaceTheSeriesInScannerSpace)
     ASSERT_TRUE(readGEHeader(fixture("ge_far.MR"), "BigEndian", &far));
     EXPECT_EQ(far.ImageHeaderOffset, 100000);
     EXPECT_EQ(far.Columns, 0);
+    // An image header offset of 0 or below: the same bytes as the whole file gives.
+    struct Row
+    {
+        const char* name;
+        qint32 offset, columns;
+    };
+    for (const Row& row : {Row{"ge_zero.MR", 0, 256}, Row{"ge_neg.MR", -60, 0}}) {
+        SCOPED_TRACE(row.name);
+        gehdr g, whole;
+        ASSERT_TRUE(readGEHeader(fixture(row.name), "BigEndian", &g));
+        QFile f(fixture(row.name));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        readGEHeaderBytes(f.readAll(), true, whole);
+        EXPECT_EQ(g.ImageHeaderOffset, row.offset);
+        EXPECT_EQ(g.Columns, row.columns);
+        const float corners[9] = {-120, 120, 12.5, 120, 120, 12.5, 120, -120, 12.5};
+        for (const gehdr* r : {&g, &whole}) {
+            const float read[9] = {r->TopLeftHandCornerR,     r->TopLeftHandCornerA,     r->TopLeftHandCornerS,
+                                   r->TopRightHandCornerR,    r->TopRightHandCornerA,    r->TopRightHandCornerS,
+                                   r->BottomRightHandCornerR, r->BottomRightHandCornerA, r->BottomRightHandCornerS};
+            for (int k = 0; k < 9; ++k)
+                EXPECT_EQ(read[k], corners[k]) << (r == &g ? "file" : "whole file") << ", value " << k;
+        }
+    }
     EXPECT_FALSE(readGEHeader(fixture("missing.MR"), "BigEndian", &far));
     EXPECT_EQ(rec.lastMessageText(), QStringLiteral("ERROR: Can not open GE file \"%1\" !").arg(fixture("missing.MR")));
 

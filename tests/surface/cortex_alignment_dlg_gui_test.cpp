@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 // Records every call; the scene is real, the engines are not.
@@ -433,8 +435,9 @@ TEST_F(AlignmentDlgTest, ListsEditByKeysModesAndFiles)
 }
 
 // "Save SRF File" after "&Correct": the folded mesh the sphere links to is
-// refused and stays as it was on disk; another name saves the sphere, which
-// still links to the folded mesh.
+// refused before anything asks whether to replace it, and stays as it was on
+// disk; another existing file is replaced only after a Yes; another name
+// saves the sphere, which still links to the folded mesh.
 TEST_F(AlignmentDlgTest, CorrectedSphereIsNeverSavedOverItsFoldedMesh)
 {
     const QString folded = dir.filePath("s1_LH_RECOSM.srf");
@@ -450,12 +453,39 @@ TEST_F(AlignmentDlgTest, CorrectedSphereIsNeverSavedOverItsFoldedMesh)
     for (float& x : sphere.vertexX)
         x *= 1.5f;   // what the morph would have done
 
+    auto questions = [&] {
+        return std::count_if(rec.messages.begin(), rec.messages.end(),
+                             [](const RecordingFeedback::Message& m) { return m.kind == MessageKind::Question; });
+    };
+    const int questioningChoosers = rec.saveChoosersAskingToReplace;
+    rec.clear();
     rec.fileAnswers = {folded};
     dlg.CorrectDistortionBtn->click();
     EXPECT_TRUE(rec.lastMessageText().contains("holds the folded mesh")) << rec.lastMessageText().toStdString();
+    EXPECT_EQ(questions(), 0) << "no Yes asked for that can not be granted";
+    EXPECT_EQ(rec.saveChoosersAskingToReplace, questioningChoosers) << "nor by the chooser";
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), onDisk) << "the folded mesh was replaced";
     file.close();
+
+    // Another file that exists: asked once; No keeps it.
+    const QString other = dir.filePath("other.srf");
+    {
+        QFile o(other);
+        ASSERT_TRUE(o.open(QIODevice::WriteOnly));
+        o.write("keep");
+    }
+    rec.clear();
+    rec.fileAnswers = {other};
+    rec.answers = {false};
+    dlg.CorrectDistortionBtn->click();
+    EXPECT_EQ(questions(), 1);
+    EXPECT_TRUE(rec.hasMessageContaining("File name for saving already exists. Do you want to overwrite it ?"));
+    {
+        QFile o(other);
+        ASSERT_TRUE(o.open(QIODevice::ReadOnly));
+        EXPECT_EQ(o.readAll(), "keep");
+    }
 
     const QString saved = dir.filePath("s1_LH_SPHERE.srf");
     rec.fileAnswers = {saved};

@@ -1,11 +1,13 @@
 // Merging meshes with their sphere-to-sphere mappings: the merged mapping
 // lays the meshes' mappings end to end in the merge order, each moved by its
 // mesh's vertex offset, and is written as an SSM file that a small Python
-// reader checks; a mesh without a mapping of its own size refuses the merge
-// before the scene changes.
+// reader checks, and their time courses take the first mesh's TR (in the
+// record and in the MTC file's header, read in Python); a mesh without a
+// mapping of its own size refuses the merge before the scene changes.
 
 #include "foundation/recording_feedback.h"
 #include "surface/alignment/ssm_file.h"
+#include "surface/maps/mesh_time_course.h"
 #include "surface/maps/mesh_time_course_service.h"
 #include "surface/scene/surface_scene.h"
 #include "tests/support/python_reference.h"
@@ -55,12 +57,31 @@ protected:
 TEST_F(MergeSsm, MappingsJoinInMergeOrderAndAreWritten)
 {
     SKIP_WITHOUT_PYTHON();
-    const QString ssm = dir.filePath("Merged.ssm");
-    ASSERT_TRUE(service.mergeMeshes({1, 0}, false, true, dir.filePath("Merged.srf"), QString(), ssm))
+    // Time courses of 3 points: mesh 1 (merged first) at TR 1500, mesh 0 at 2000.
+    for (const auto& [mesh, tr] : {std::pair{0, 2000.0f}, std::pair{1, 1500.0f}}) {
+        SurfaceMesh& m = scene.meshes[size_t(mesh)];
+        MeshTimeCourse& tc = ensureTimeCourse(m);
+        tc.mtcNrOfVertices = m.nrOfVertices;
+        tc.mtcNrOfTimePoints = 3;
+        tc.mtcData.assign(size_t(m.nrOfVertices) * 3, float(mesh + 1));
+        tc.mtcTR = tr;
+    }
+    const QString ssm = dir.filePath("Merged.ssm"), mtc = dir.filePath("Merged.mtc");
+    ASSERT_TRUE(service.mergeMeshes({1, 0}, true, true, dir.filePath("Merged.srf"), mtc, ssm))
         << rec.lastMessageText().toStdString();
     ASSERT_EQ(scene.meshCount, 1);
     const SurfaceMesh& merged = *scene.current();
     ASSERT_EQ(merged.nrOfVertices, n0 + n1);
+    const MeshTimeCourse* tc = timeCourseOf(merged);
+    ASSERT_TRUE(tc);
+    EXPECT_EQ(tc->mtcTR, 1500.0f) << "the first mesh's";
+    EXPECT_EQ(tc->mtcData.front(), 2.0f) << "mesh 1's data first";
+    const std::vector<double> header = referenceNumbers(
+        "import struct,sys\nb=open(sys.argv[1],'rb').read()\n"
+        "v,n,t=struct.unpack_from('<iii',b,0); p=b.index(b'\\0',12)+1; p=b.index(b'\\0',p)+1\n"
+        "d,tr=struct.unpack_from('<if',b,p)\nprint(n,t,tr)\n",
+        {mtc});
+    EXPECT_EQ(header, (std::vector<double>{double(n0 + n1), 3, 1500}));
     const SphereMapping* mapping = sphereMappingOf(merged);
     ASSERT_TRUE(mapping);
     EXPECT_EQ(mapping->fileName, ssm);

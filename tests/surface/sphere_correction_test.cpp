@@ -11,7 +11,9 @@
 // a run whose smoothing unfolds triangles is kept though its distortion rises.
 // The smoothing after a correction gives back nothing, also where it would
 // unfold triangles, and the figures logged for the centred sphere are numpy's
-// of the saved file. Folds are counted about the centroid of the sphere.
+// of the saved file. A correction started off its radius, on a genus-1
+// sphere too, has every vertex on the sphere after every iteration, the
+// corners it puts back included. Folds are counted about the centroid of the sphere.
 
 #include "foundation/recording_feedback.h"
 #include "surface/alignment/alignment_rules.h"
@@ -98,9 +100,12 @@ bool noWorse(std::pair<double, int> a, std::pair<double, int> b)
     return a.second < b.second || (a.second == b.second && a.first <= b.first + 1e-4);
 }
 
-void makeSphere(Sphere& s, QTemporaryDir& dir, bool ext)
+// With `onRadius` false the sphere is left as "Morph to sphere" and the
+// centring leave it: about its radius, not on it. With `handle` the folded
+// mesh has genus 1, so that its sphere keeps folds.
+void makeSphere(Sphere& s, QTemporaryDir& dir, bool ext, bool onRadius = true, bool handle = false)
 {
-    const WhiteMatterPhantom phantom(1.0, false);
+    const WhiteMatterPhantom phantom(1.0, handle);
     s.mesh = smoothedPhantomMesh(phantom, 30, 0.5f, ext);
     s.folded = dir.filePath("folded.srf");
     s.sphere = dir.filePath("sphere.srf");
@@ -134,7 +139,7 @@ void makeSphere(Sphere& s, QTemporaryDir& dir, bool ext)
     s.p.useReferencedMeshLengths = true;
     writeRunParameters(AlignmentRun::CorrectDistortion, v, s.p);
     // The sphere the correction starts from, on its radius.
-    for (int i = 0; i < s.mesh.nrOfVertices; ++i) {
+    for (int i = 0; onRadius && i < s.mesh.nrOfVertices; ++i) {
         const double d[3] = {s.mesh.vertexX[i] - 128.0, s.mesh.vertexY[i] - 128.0, s.mesh.vertexZ[i] - 128.0};
         const double r = std::hypot(d[0], d[1], d[2]);
         s.mesh.vertexX[i] = float(128 + v.sphereRadius * d[0] / r);
@@ -311,6 +316,69 @@ TEST(SphereCorrection, OneAndThreeThreadsGiveTheSameSphere)
     EXPECT_EQ(s.mesh.vertexY, y);
     EXPECT_EQ(s.mesh.vertexZ, z);
     EXPECT_NE(x, start.vertexX);
+}
+
+// The largest distance of a vertex from the sphere the run projects onto.
+double offRadius(const SurfaceMesh& m, const MorphingParameters& p)
+{
+    double worst = 0;
+    for (int v = 0; v < m.nrOfVertices; ++v)
+        worst = std::max(worst, std::abs(std::hypot(m.vertexX[v] - double(p.sphereCenter[0]),
+                                                    m.vertexY[v] - double(p.sphereCenter[1]),
+                                                    m.vertexZ[v] - double(p.sphereCenter[2])) -
+                                         p.sphereRadius));
+    return worst;
+}
+
+TEST(SphereCorrection, StartedOffItsRadiusEveryVertexEndsOnTheSphere)
+{
+    // As "Morph to sphere" leaves it: the vertices about the radius. Corners
+    // of triangles a trial would fold are put back; they too lie on the
+    // sphere after every iteration, and the state kept is the best seen.
+    struct Row
+    {
+        const char* name;
+        bool extended, handle;
+    };
+    for (const Row& row : {Row{"plain rings", false, false}, Row{"extended rings", true, false},
+                           Row{"genus 1", true, true}}) {
+        SCOPED_TRACE(row.name);
+        RecordingFeedback feedback;
+        QTemporaryDir dir;
+        Sphere s;
+        makeSphere(s, dir, row.extended, false, row.handle);
+        s.p.nrOfMorphingIterations = 400;
+        s.p.screenUpdatePeriod = 1;  // a look after every iteration
+        ASSERT_GT(offRadius(s.mesh, s.p), 0.1) << "the start lies off the radius";
+        const double tolerance = 1e-5 * s.p.sphereRadius;
+        std::pair<double, int> best = measure(s.mesh);
+        int done = 0, firstOff = 0;
+        double worstOff = 0;
+        MorphingHooks hooks;
+        hooks.redraw = [&] {
+            if (++done > 400)
+                return;  // the redraw at the end
+            const double off = offRadius(s.mesh, s.p);
+            if (off >= tolerance && firstOff == 0)
+                firstOff = done;
+            worstOff = std::max(worstOff, off);
+            if (const auto q = measure(s.mesh); noWorse(q, best))
+                best = q;
+        };
+        const MorphingOutcome r = runMorphing(s.mesh, s.p, s.in, hooks, 4);
+        ASSERT_EQ(r.status, MorphingStatus::Completed) << feedback.lastMessageText().toStdString();
+        EXPECT_EQ(done, 401);
+        EXPECT_LT(worstOff, tolerance) << "first off the sphere after iteration " << firstOff;
+        int off = 0;
+        for (int v = 0; v < s.mesh.nrOfVertices; ++v)
+            off += std::abs(std::hypot(s.mesh.vertexX[v] - 128.0, s.mesh.vertexY[v] - 128.0,
+                                       s.mesh.vertexZ[v] - 128.0) - s.p.sphereRadius) >= tolerance;
+        EXPECT_EQ(off, 0) << "of " << s.mesh.nrOfVertices << " vertices off the sphere in the state kept, by up to "
+                          << offRadius(s.mesh, s.p);
+        const auto kept = measure(s.mesh);
+        EXPECT_TRUE(noWorse(kept, best)) << kept.first << " % / " << kept.second << " kept, best seen "
+                                         << best.first << " % / " << best.second;
+    }
 }
 
 namespace {

@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <numeric>
 
@@ -94,8 +95,10 @@ void writeMeshForRule(const QString& path, const SurfaceMesh& m)
 // from vertex 0 (full search over the kept vertices), each vertex searched among the 150
 // target vertices gathered breadth first from its parent's counterpart
 // (deleted ones not gathered, the start always), distances in float32,
-// best starting at 1000, the first gathered keeping a tie. Prints the
-// entries, then the number of searches decided by a tie.
+// best starting at 1000, the first gathered keeping a tie; where the
+// gathering passed a deleted vertex by and holds none as near as the nearest
+// kept vertex, that one (the lowest index on a tie). Prints the entries,
+// then the number of searches decided by a tie.
 const char* kMappingRule = R"py(
 import sys, numpy as np
 from collections import deque
@@ -111,33 +114,44 @@ def dist(idx, p):
     d = T[idx] - p
     return np.sqrt(d[:, 0] * d[:, 0] + d[:, 1] * d[:, 1] + d[:, 2] * d[:, 2])
 ties = 0
-def pick(idx, p):
+kept = np.flatnonzero(codes >= 0); gone = (codes < 0).tolist()
+# Each source vertex's nearest kept target vertex (lowest index on a tie), by blocks.
+kmin = np.full(ns, np.float32(1000)); karg = np.full(ns, -1)
+for b in range(0, ns if len(kept) else 0, 128):
+    q = T[kept][None, :, :] - S[b:b + 128, None, :]
+    d = np.sqrt(q[:, :, 0] * q[:, :, 0] + q[:, :, 1] * q[:, :, 1] + q[:, :, 2] * q[:, :, 2])
+    kmin[b:b + 128] = d.min(axis=1); karg[b:b + 128] = kept[d.argmin(axis=1)]
+def pick(idx, cut, v):
     global ties
+    p = S[v]
     d = dist(np.array(idx), p)
     ok = np.flatnonzero(d < np.float32(1000))
+    if cut and kmin[v] < np.float32(1000) and (len(ok) == 0 or d[ok].min() > kmin[v]):
+        return int(karg[v])
     if len(ok) == 0: return -1
     m = d[ok].min(); first = ok[np.flatnonzero(d[ok] == m)]
     ties += len(first) > 1
     return int(idx[first[0]])
 def gather(s):
-    members, seen = [s], {s}
+    members, seen, cut = [s], {s}, False
     i = 0
     while i < len(members) and len(members) < 150:
         for w in tr[members[i]]:
             if len(members) >= 150: break
-            if w in seen or codes[w] < 0: continue
+            if gone[w]: cut = True
+            if w in seen or gone[w]: continue
             seen.add(w); members.append(w)
         i += 1
-    return members
+    return members, cut
 entries = [-1] * ns
-entries[0] = pick([v for v in range(nt) if codes[v] >= 0], S[0])
+entries[0] = pick(list(kept), False, 0)
 done = {0}; queue = deque([0])
 while queue:
     u = queue.popleft()
     for v in sr[u]:
         if v in done: continue
         done.add(v); queue.append(v)
-        entries[v] = -1 if entries[u] < 0 else pick(gather(entries[u]), S[v])
+        entries[v] = -1 if entries[u] < 0 else pick(*gather(entries[u]), v)
 print(' '.join(map(str, entries)), ties)
 )py";
 
@@ -386,6 +400,71 @@ TEST(SphereMapping, NoEntryNamesADeletedVertexThoughVertexZerosNearestIsOne)
     QString why;
     ASSERT_TRUE(completeSphereMapping(source, target, unset, why)) << why.toStdString();
     EXPECT_EQ(unset, walk);
+}
+
+TEST(SphereMapping, WalksPastADeletedBandOrCapToTheNearestKeptVertex)
+{
+    SKIP_WITHOUT_PYTHON("numpy", "scipy");
+    // A deleted band about the equator cuts the target in two, a deleted cap
+    // leaves a rim that the walk must follow across: past them every entry
+    // is the nearest kept vertex (scipy's cKDTree over the kept ones), as it
+    // is where nothing is deleted, on any number of threads.
+    SurfaceMesh source = icosphere(5);
+    rotateAboutCentre(source, rotationAbout({0.3, -0.5, 0.8}, 4.0));
+    QTemporaryDir dir;
+    writeCoordinates(dir.filePath("s.bin"), source);
+    struct Row
+    {
+        const char* name;
+        std::function<bool(float, float, float)> deleted;
+    };
+    const Row rows[] = {
+        {"12 mm band", [](float, float, float z) { return std::abs(z - 128) < 6; }},
+        {"40 mm cap", [](float x, float y, float z) { return std::hypot(x - 128, y - 128, z - 208) < 40; }},
+        {"nothing deleted", [](float, float, float) { return false; }}};
+    WorkerPool pool(4);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SurfaceMesh target = icosphere(5);
+        int deleted = 0;
+        for (int v = 0; v < target.nrOfVertices; ++v)
+            if (row.deleted(target.vertexX[v], target.vertexY[v], target.vertexZ[v])) {
+                target.colorCodes[v] = -1000;
+                ++deleted;
+            }
+        target.noDeletedRegions = deleted == 0;
+        writeMeshForRule(dir.filePath("t.bin"), target);
+        // The distance of each source vertex's nearest kept target vertex.
+        const std::vector<double> nearest = referenceNumbers(
+            QStringLiteral("import sys, numpy as np\nfrom scipy.spatial import cKDTree\n"
+                           "s = np.fromfile(sys.argv[1], '<f4').reshape(-1, 3).astype(float)\n"
+                           "b = open(sys.argv[2], 'rb').read(); n = int(np.frombuffer(b, '<i4', 1)[0])\n"
+                           "t = np.frombuffer(b, '<f4', 3 * n, 4).reshape(n, 3).astype(float)\n"
+                           "codes = np.frombuffer(b, '<i4', n, 4 + 12 * n)\n"
+                           "print(*cKDTree(t[codes >= 0]).query(s, k=1)[0])\n"),
+            {dir.filePath("s.bin"), dir.filePath("t.bin")});
+        ASSERT_EQ(nearest.size(), size_t(source.nrOfVertices));
+        for (WorkerPool* threads : {static_cast<WorkerPool*>(nullptr), &pool}) {
+            std::vector<int> map;
+            mapSphereToSphere(source, target, map, threads);
+            ASSERT_EQ(map.size(), size_t(source.nrOfVertices));
+            int beyond = 0, exact = 0;
+            double worst = 0;
+            for (int v = 0; v < source.nrOfVertices; ++v) {
+                ASSERT_GE(map[v], 0) << v;
+                ASSERT_GE(target.colorCodes[map[v]], 0) << "vertex " << v << " names a deleted vertex";
+                const double d = std::hypot(double(source.vertexX[v]) - target.vertexX[map[v]],
+                                            double(source.vertexY[v]) - target.vertexY[map[v]],
+                                            double(source.vertexZ[v]) - target.vertexZ[map[v]]);
+                worst = std::max(worst, d - nearest[size_t(v)]);
+                beyond += d > nearest[size_t(v)] + 1e-4;
+                exact += d <= nearest[size_t(v)] + 1e-9;
+            }
+            EXPECT_EQ(beyond, 0) << "entries beyond the nearest kept vertex, by up to " << worst << " ("
+                                 << (threads ? "4 threads" : "1 thread") << ")";
+            EXPECT_GE(exact, source.nrOfVertices * 995 / 1000);
+        }
+    }
 }
 
 // Two triangles, the second not connected to vertex 0.

@@ -73,9 +73,7 @@ void CortexBasedAlignmentDlg::saveResultingMesh()
     const QString folder = selectPath(sourceSMPFileName);
     if (!folder.isEmpty())
         QDir::setCurrent(folder);
-    const QString name =
-        askSaveName(QStringLiteral("Save SRF File"), QStringLiteral("Surface meshes (*.srf)"), proposal,
-                    QStringLiteral("srf"), true);
+    const QString name = askMeshSaveName(proposal, true);
     if (name.isEmpty() || !openGLView->saveMesh(name, true))
         return;
     cortexSphereFileName = openGLView->scene().currentFileName;

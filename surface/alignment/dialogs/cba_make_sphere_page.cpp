@@ -22,14 +22,14 @@ void CortexBasedAlignmentDlg::clickedMorphToSphere()
         // under a name the user gives; the mesh keeps its own name.
         QString folded = scene.currentFileName;
         if (!meshHasOwnFile(folded)) {
-            const QString chosen =
-                chooseSaveFileName(this, QStringLiteral("Save Folded Mesh (the sphere links to it)"),
-                                   foldedCopyProposal(getCurrentDir(), *mesh()),
-                                   QStringLiteral("Surface meshes (*.srf)"));
+            bool replaceAsked = false;
+            const QString chosen = chooseSaveFileNameUnquestioned(
+                this, QStringLiteral("Save Folded Mesh (the sphere links to it)"),
+                foldedCopyProposal(getCurrentDir(), *mesh()), QStringLiteral("Surface meshes (*.srf)"), replaceAsked);
             if (chosen.isEmpty())
                 return;
             folded = withRequiredExtension(chosen, QStringLiteral("srf"));
-            if (!openGLView->saveMesh(folded, false))
+            if (!scene.maySaveMeshAs(folded, replaceAsked) || !openGLView->saveMesh(folded, false))
                 return;
         }
         const QString name = openGLView->loadLinkedMeshFromFile(folded);
@@ -105,9 +105,7 @@ void CortexBasedAlignmentDlg::clickedDistortionCorrection()
         return;
     // The figures of the sphere offered, smoothed and centred as it is saved.
     openGLView->logCorrectedSphere();
-    const QString name =
-        askSaveName(QStringLiteral("Save SRF File"), QStringLiteral("Surface meshes (*.srf)"),
-                    distortionCorrectedSphereName(openGLView->scene().currentFileName), QStringLiteral("srf"), true);
+    const QString name = askMeshSaveName(distortionCorrectedSphereName(openGLView->scene().currentFileName), true);
     if (!name.isEmpty())
         openGLView->saveMesh(name, true);
 }

@@ -48,8 +48,7 @@ void CortexBasedAlignmentDlg::createStandardSphere()
     if (!made)
         return;
     openGLView->redraw();
-    const QString name = askSaveName(QStringLiteral("Save SRF File"), QStringLiteral("Surface meshes (*.srf)"),
-                                     QStringLiteral("STANDARD_SPH.srf"), QStringLiteral("srf"), false);
+    const QString name = askMeshSaveName(QStringLiteral("STANDARD_SPH.srf"), false);
     if (!name.isEmpty() && openGLView->saveMesh(name, true))
         return;
     SurfaceScene& scene = openGLView->scene();

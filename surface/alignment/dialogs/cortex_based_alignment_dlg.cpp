@@ -183,6 +183,23 @@ QString CortexBasedAlignmentDlg::askSaveName(const QString& title, const QString
     return name.isEmpty() ? QString() : withRequiredExtension(name, extension);
 }
 
+QString CortexBasedAlignmentDlg::askMeshSaveName(const QString& proposal, bool announce)
+{
+    const QString start =
+        QFileInfo(proposal).isAbsolute() ? proposal : combinePathAndFileName(getCurrentDir(), proposal);
+    if (announce)
+        enteringModalDlg();
+    bool replaceAsked = false;
+    const QString chosen = chooseSaveFileNameUnquestioned(this, QStringLiteral("Save SRF File"), start,
+                                                          QStringLiteral("Surface meshes (*.srf)"), replaceAsked);
+    if (announce)
+        leavingModalDlg();
+    if (chosen.isEmpty())
+        return {};
+    const QString name = withRequiredExtension(chosen, QStringLiteral("srf"));
+    return openGLView->scene().maySaveMeshAs(name, replaceAsked) ? name : QString();
+}
+
 QString CortexBasedAlignmentDlg::askOpenName(const QString& title, const QString& filter)
 {
     return chooseOpenFileName(this, title, getCurrentDir(), filter);

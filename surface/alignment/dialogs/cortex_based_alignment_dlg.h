@@ -139,6 +139,9 @@ private:
     // A save chooser announced as modal; the name with its extension, or "".
     QString askSaveName(const QString& title, const QString& filter, const QString& proposal,
                         const QString& extension, bool announce);
+    // The same for an SRF file of the current mesh: a name the scene would
+    // refuse is refused before an existing file is questioned.
+    QString askMeshSaveName(const QString& proposal, bool announce);
     QString askOpenName(const QString& title, const QString& filter);
     void setCurvatureFromLinked(bool linked);
     // Runs the engine; the busy state keeps the dialog open meanwhile.

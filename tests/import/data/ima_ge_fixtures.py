@@ -126,6 +126,20 @@ ge_file("<", "ge_le.MR", "L")
 with open(path("ge_far.MR"), "wb") as fo:
     fo.write(b"\0" * 148 + struct.pack(">i", 100000) + b"\0" * 100)
 
+# 4 KB GE files whose image header offset is 0 or negative: the fields lie
+# at the offset plus their place (those before the file's start are none).
+for name, ih in (("ge_zero.MR", 0), ("ge_neg.MR", -60)):
+    h = bytearray(4096)
+    struct.pack_into(">i", h, 148, ih)
+    if ih + 30 >= 0:
+        struct.pack_into(">H", h, ih + 30, 256)
+    corners = ((-120.0, 120.0, 12.5), (120.0, 120.0, 12.5), (120.0, -120.0, 12.5))
+    for c, corner in enumerate(corners):
+        for i, v in enumerate(corner):
+            struct.pack_into(">f", h, ih + 154 + 12 * c + 4 * i, v)
+    with open(path(name), "wb") as fo:
+        fo.write(bytes(h))
+
 # 32-bit raw images (3 x 4), both types, scaled to 12 bits.
 ints = np.array([[0, 10, 20, 30], [40, 50, 1000, 2000], [3000, 4000, 5000, 8192]], dtype="<u4")
 ints.tofile(path("raw_int32.raw"))

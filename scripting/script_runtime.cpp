@@ -48,7 +48,10 @@ const char* const kCopyMembers = R"((function (target, source, methods, properti
             return "";
         }
         if (kind === "number" && !isFinite(value)) return type === "QString" ? "a text" : "a finite number";
-        if (type === "QString") return kind === "string" || kind === "number" || kind === "boolean" ? "" : "a text";
+        // A NUL would cut the text short where the system takes it (a file name).
+        if (type === "QString")
+            return kind === "string" ? (value.indexOf("\0") < 0 ? "" : "a text without a NUL character")
+                 : kind === "number" || kind === "boolean" ? "" : "a text";
         if (type === "bool") return kind === "boolean" || kind === "number" ? "" : "true or false";
         if (type.charAt(type.length - 1) === "*")
             return kind === "object" || kind === "null" || kind === "undefined" ? "" : "an object";
@@ -56,7 +59,7 @@ const char* const kCopyMembers = R"((function (target, source, methods, properti
     }
     function given(value) {
         if (value === null) return "null";
-        if (typeof value === "string") return "the text \"" + value + "\"";
+        if (typeof value === "string") return "the text \"" + value.replace(/\0/g, "\\0") + "\"";
         if (typeof value === "number" || typeof value === "boolean") return String(value);
         if (typeof value === "undefined") return "undefined";
         if (typeof value === "function") return "a function";
@@ -122,7 +125,7 @@ const char* const kCopyMembers = R"((function (target, source, methods, properti
                         var v = arguments[k], c = codes[k];
                         if (c === 2 ? typeof v === "number" && v >= -2147483648 && v <= 2147483647
                                     : c === 1 ? typeof v === "number" && v - v === 0
-                                              : c === 3 && typeof v === "string")
+                                              : c === 3 && typeof v === "string" && v.indexOf("\0") < 0)
                             continue;
                         if (misfit(types[k], v) !== "") {
                             refuse(problem(name, overloads, arguments));

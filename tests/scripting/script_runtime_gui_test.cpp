@@ -590,6 +590,9 @@ std::vector<std::pair<QString, QString>> wrongArguments(const QByteArray& type)
     if (type == "QString") {
         wrong.emplace_back(QStringLiteral("null"), QStringLiteral("not null"));
         wrong.emplace_back(QStringLiteral("undefined"), QStringLiteral("not undefined"));
+        // A file name cut at its NUL would name another file.
+        wrong.emplace_back(QStringLiteral("\"cut\\u0000.vmr\""),
+                           QStringLiteral("must be a text without a NUL character, not the text \"cut\\0.vmr\""));
     } else if (type == "bool") {
         wrong.emplace_back(QStringLiteral("\"yes\""), QStringLiteral("not the text \"yes\""));
     } else {
@@ -638,6 +641,8 @@ std::vector<PublishedMember> publishedMembers(const QString& scriptName, const Q
 // keeps its value; a read-only one refuses every write.
 TEST_F(HeadlessScripts, EveryPublishedCallAndPropertyRefusesWrongAndNonFiniteArguments)
 {
+    QTemporaryDir here;
+    ASSERT_TRUE(QDir::setCurrent(here.path()));   // where a name cut at its NUL would land
     auto vmr = makeDocument(".vmr", "t.vmr", 2, 2, 2, 9);
     auto fmr = makeDocument(".fmr", "t.fmr");
     QObject* vmrObject = registerNewDocumentForScripts(vmr.get());
@@ -760,6 +765,7 @@ TEST_F(HeadlessScripts, EveryPublishedCallAndPropertyRefusesWrongAndNonFiniteArg
     EXPECT_GT(probes.size(), 500u);
     EXPECT_EQ(vmr->VMRData, voxels);
     EXPECT_EQ(app->getDocuments()->count(), 2);
+    EXPECT_TRUE(QDir(here.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
 }
 
 // The utility objects check their arguments too: an object where a text is
@@ -796,6 +802,14 @@ TEST_F(HeadlessScripts, UtilityCallsRefuseWrongAndNonFiniteArguments)
         {"System.getenv({})", "r === \"\"", "// System.getenv: argument 1"},
         {"System.setenv(\"CXZN_PROBE\", {})", "r === undefined && System.getenv(\"CXZN_PROBE\") === \"\"",
          "// System.setenv: argument 2"},
+        // A name holding a NUL would be cut there: another file, program or variable.
+        {"File.write(\"f\\u0000.txt\", \"x\")", "r === false",
+         "// File.write: argument 1 must be a text without a NUL character, not the text \"f\\0.txt\""},
+        {"File.remove(\"f\\u0000\")", "r === false", "// File.remove: argument 1 must be a text without a NUL"},
+        {"Dir.mkdirs(\"d\\u0000e\")", "r === false", "// Dir.mkdirs: argument 1 must be a text without a NUL"},
+        {"Process.execute([\"/bin/touch\", \"t\\u0000u\"])", "r === -1", "// Process.execute: argument 1 must be a text without a NUL"},
+        {"System.setenv(\"CXZN_PROBE\", \"a\\u0000b\")", "r === undefined && System.getenv(\"CXZN_PROBE\") === \"\"",
+         "// System.setenv: argument 2 must be a text without a NUL"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.call);

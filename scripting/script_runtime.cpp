@@ -494,7 +494,8 @@ bool ScriptRuntime::checkSyntax()
         }
         // A function expression that is never called: parsed, not run. The
         // prefix stays on the first line so line numbers match.
-        const QJSValue r = engine()->evaluate(QStringLiteral("(function () {") + s.code + QStringLiteral("\n})"), s.name, 1);
+        const QJSValue r = engine()->evaluate(
+            QStringLiteral("(function () {") + scriptTextForEngine(s.code) + QStringLiteral("\n})"), s.name, 1);
         if (r.isError()) {
             reportError(r);
             ok = false;
@@ -512,7 +513,8 @@ bool ScriptRuntime::unreadableScriptNames(const QString& name) const
             return true;
         // Parsed as a function expression in an engine of its own: nothing runs.
         QJSEngine probe;
-        const QJSValue r = probe.evaluate(QStringLiteral("(function () {") + s.code + QStringLiteral("\n})"), s.name, 1);
+        const QJSValue r = probe.evaluate(
+            QStringLiteral("(function () {") + scriptTextForEngine(s.code) + QStringLiteral("\n})"), s.name, 1);
         if (r.isError() && r.errorType() == QJSValue::SyntaxError)
             return true;
     }
@@ -536,10 +538,11 @@ void ScriptRuntime::evaluateProject()
             // (nothing of it ran then), the script runs as written. A trace
             // tells that something was thrown, and where.
             QStringList trace;
+            const QString code = scriptTextForEngine(s.code);
             QJSValue r =
-                m_engine->evaluate(instrumentLoops(s.code, QString::fromLatin1(kLoopTickName)), s.name, 1, &trace);
+                m_engine->evaluate(instrumentLoops(code, QString::fromLatin1(kLoopTickName)), s.name, 1, &trace);
             if (r.isError() && r.errorType() == QJSValue::SyntaxError)
-                r = m_engine->evaluate(s.code, s.name, 1, &trace);
+                r = m_engine->evaluate(code, s.name, 1, &trace);
             if (r.isError() || !trace.isEmpty())
                 reportError(r, trace);
         }
@@ -548,6 +551,18 @@ void ScriptRuntime::evaluateProject()
     }
     finishRun();
     emit projectEvaluated();
+}
+
+bool ScriptRuntime::isCallable(const QString& name, int* parameters)
+{
+    if (!m_engine)
+        return false;
+    const QJSValue f = engine()->globalObject().property(name);
+    if (!f.isCallable())
+        return false;
+    if (parameters)
+        *parameters = f.property(QStringLiteral("length")).toInt();
+    return true;
 }
 
 QJSValue ScriptRuntime::callFunction(const QString& name, const QJSValueList& args)

@@ -357,6 +357,45 @@ TEST_F(UnattendedProgram, AStartUpFunctionAfterDivisionsAndRegularExpressionsRun
     EXPECT_EQ(bytesOf(mark), QByteArray("5.5,3,6,2,8,7")) << said(end);
 }
 
+// A start-up function the engine defines in any form runs, not only a plain
+// declaration: the run never waits for a person. Each row's script writes
+// its mark into the file named by `mark` and exits.
+struct StartUpForm {
+    const char* name;
+    const char* code;
+};
+
+const StartUpForm kStartUpForms[] = {
+    {"AVarHoldingAFunction", "var StartUpScript = function () { File.write(mark, \"ran\"); CerebrixZn.Exit(); };"},
+    {"AnAssignmentWithoutVar", "StartUpScript = function () { File.write(mark, \"ran\"); CerebrixZn.Exit(); };"},
+    {"AMemberOfThis", "this.StartUpScript = () => { File.write(mark, \"ran\"); CerebrixZn.Exit(); };"},
+    {"AFunctionAnIifeDefines",
+     "(function () { globalThis.StartUpScript = function () { File.write(mark, \"ran\"); CerebrixZn.Exit(); }; })();"},
+    {"AFunctionEvalDefines",
+     "eval(\"function StartUpScript() { File.write(mark, 'ran'); CerebrixZn.Exit(); }\");"},
+    {"ANameWithUnicodeEscapes",
+     "function St\\u0061rtUpScript() { File.write(mark, \"ran\"); CerebrixZn.Exit(); }"},
+    {"AByteOrderMarkInsideTheText",
+     "function StartUpScript() {\xEF\xBB\xBF File.write(mark, \"ran\");\xEF\xBB\xBF CerebrixZn.Exit(); }"},
+};
+
+class StartUpFunctionForms : public UnattendedProgram, public testing::WithParamInterface<StartUpForm>
+{
+};
+
+TEST_P(StartUpFunctionForms, RunAndEndTheProgram)
+{
+    const QString mark = work.filePath(QStringLiteral("ran.txt"));
+    const ProgramEnd end =
+        run(QStringLiteral("var mark = %1;\n%2\n").arg(quoted(mark), QString::fromUtf8(GetParam().code)));
+    expectCleanExit(end);
+    EXPECT_EQ(bytesOf(mark), QByteArray("ran")) << said(end);
+    EXPECT_TRUE(end.output.split(u'\n').filter(QStringLiteral("// Script error")).isEmpty()) << said(end);
+}
+
+INSTANTIATE_TEST_SUITE_P(UnattendedProgram, StartUpFunctionForms, testing::ValuesIn(kStartUpForms),
+                         [](const testing::TestParamInfo<StartUpForm>& info) { return std::string(info.param.name); });
+
 // A start-up script that cannot be read (here a brace never closed, which
 // puts the start-up function inside another) ends the program with status 2
 // and the engine's reason on standard output; nothing of it runs.
@@ -377,6 +416,8 @@ TEST_F(UnattendedProgram, AStartUpScriptThatCannotBeReadEndsWithItsReason)
     const QStringList reasons = lines.filter(QStringLiteral("// Script error in \"startup.qs\", line "));
     ASSERT_FALSE(reasons.isEmpty()) << said(end);
     EXPECT_TRUE(reasons[0].contains(QLatin1String("SyntaxError"))) << said(end);
+    EXPECT_EQ(lines.filter(QStringLiteral("// Script error")).size(), 1) << "one line for one unreadable script\n"
+                                                                         << said(end);
     EXPECT_FALSE(lines.filter(QStringLiteral("// StartUpScript ended with an error")).isEmpty()) << said(end);
     EXPECT_FALSE(QFileInfo::exists(mark));
 }

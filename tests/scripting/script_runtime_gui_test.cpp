@@ -11,6 +11,7 @@
 #include "document/cerebrix_zn_doc.h"
 #include "protocols/prt_file.h"
 #include "foundation/recording_feedback.h"
+#include "tests/support/address_space_limit.h"
 #include "tests/support/python_reference.h"
 
 #include <gtest/gtest.h>
@@ -843,7 +844,10 @@ namespace {
 TEST_F(HeadlessScripts, ProcessOutputBeyondTheBoundIsRefusedWithItsReason)
 {
     const QString line = QStringLiteral("0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcde");   // 64 bytes a line
-    const QJSValue r = runMain(QStringLiteral(R"(function Main() {
+    // In a child with 1 GiB of room: were the bound gone, the gigabyte kept
+    // (twice over as text) would end the child, not take the machine's memory.
+    const QStringList failures = inChildWithAddressLimit(qint64(1) << 30, [&] {
+        const QJSValue r = runMain(QStringLiteral(R"(function Main() {
     var out = [];
     out.push(Process.execute(["/bin/sh", "-c", "yes %1 | head -c 1073741824; echo finished >&2"]));
     out.push(Process.stdout.length, Process.stderr);
@@ -851,17 +855,27 @@ TEST_F(HeadlessScripts, ProcessOutputBeyondTheBoundIsRefusedWithItsReason)
     out.push(Process.stdout.length, Process.stderr.length);
     return out;
 })")
-                                   .arg(line));
-    ASSERT_TRUE(errors.empty()) << errors[0].message.toStdString();
-    EXPECT_EQ(r.property(0).toInt(), -1);
-    EXPECT_EQ(r.property(1).toInt(), 0);
-    EXPECT_EQ(r.property(2).toString(), QStringLiteral("the output of \"/bin/sh\" is larger than 268435456 bytes"));
-    EXPECT_EQ(feedback.logLines, QStringList{QStringLiteral(
-                                     "// Process.execute: the output of \"/bin/sh\" is larger than 268435456 bytes - "
-                                     "it was not kept.")});
-    EXPECT_EQ(r.property(3).toInt(), 0);
-    EXPECT_EQ(r.property(4).toInt(), 1048576);
-    EXPECT_EQ(r.property(5).toInt(), 64);
+                                       .arg(line));
+        QStringList f;
+        const auto expect = [&f](bool ok, const QString& what) {
+            if (!ok)
+                f << what;
+        };
+        if (!errors.empty())
+            return QStringList{QStringLiteral("script error: %1").arg(errors[0].message)};
+        expect(r.property(0).toInt() == -1, QStringLiteral("answered %1, not -1").arg(r.property(0).toInt()));
+        expect(r.property(1).toInt() == 0, QStringLiteral("kept %1 bytes of the output").arg(r.property(1).toInt()));
+        expect(r.property(2).toString() == QStringLiteral("the output of \"/bin/sh\" is larger than 268435456 bytes"),
+               QStringLiteral("Process.stderr: ") + r.property(2).toString());
+        expect(feedback.logLines == QStringList{QStringLiteral("// Process.execute: the output of \"/bin/sh\" is larger "
+                                                               "than 268435456 bytes - it was not kept.")},
+               QStringLiteral("log: ") + feedback.logLines.join(u'|'));
+        expect(r.property(3).toInt() == 0, QStringLiteral("the smaller output answered %1").arg(r.property(3).toInt()));
+        expect(r.property(4).toInt() == 1048576, QStringLiteral("standard output %1").arg(r.property(4).toInt()));
+        expect(r.property(5).toInt() == 64, QStringLiteral("standard error %1").arg(r.property(5).toInt()));
+        return f;
+    });
+    EXPECT_TRUE(failures.isEmpty()) << failures.join(u'\n').toStdString();
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <dirent.h>
@@ -26,7 +27,7 @@ namespace {
 
 int g_signalPipe[2] = {-1, -1};
 volatile std::sig_atomic_t g_arrivedSignal = 0; // set by the handler itself
-bool g_signalHandled = false;                    // the loop logged it and stops the run
+bool g_signalHandled = false;                    // the loop logs it and stops the run
 bool g_loopEnded = false;
 // Made at the start: the exit after a signal may run when the toolkit's
 // objects are gone.
@@ -155,9 +156,11 @@ bool installEndSignalHandlers(QObject* parent, std::function<void(int signal)> o
         unsigned char byte = 0;
         while (::read(g_signalPipe[0], &byte, 1) == 1) {
             // Again now, so that it runs before whatever was made since.
-            std::atexit(endAfterSignalAtExit);
+            static bool registeredAgain = false;
+            if (!std::exchange(registeredAgain, true))
+                std::atexit(endAfterSignalAtExit);
+            g_signalHandled = true; // logged from here on
             onSignal(int(byte));
-            g_signalHandled = true;
         }
     });
     g_temporaryTag = QFile::encodeName(processTemporaryTag()).toStdString();

@@ -19,6 +19,8 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include <algorithm>
+
 ScriptSession* CerebrixZn::scriptSession() const
 {
     return m_scriptSession;
@@ -87,6 +89,13 @@ void CerebrixZn::initQtScripting()
     if (!declared)
         startUpRun = runtime.isCallable(startUp, &parameters) && parameters == 0;
     startUpRun = startUpRun || runtime.unreadableScriptNames(startUp);
+    // Top-level code that failed before it could make the function it names.
+    if (!declared && evaluationErrors > 0) {
+        const std::vector<ScriptSource>& scripts = m_scriptSession->project().scripts();
+        startUpRun = startUpRun || std::any_of(scripts.begin(), scripts.end(), [&](const ScriptSource& script) {
+                         return script.code.contains(startUp);
+                     });
+    }
     m_startUpEvaluationFailed = startUpRun && evaluationErrors > 0;
     if (startUpRun)
         QTimer::singleShot(200, this, &CerebrixZn::runStartUpScript);

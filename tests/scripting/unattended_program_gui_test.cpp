@@ -359,10 +359,13 @@ TEST_F(UnattendedProgram, AStartUpFunctionAfterDivisionsAndRegularExpressionsRun
 
 // A start-up function the engine defines in any form runs, not only a plain
 // declaration: the run never waits for a person. Each row's script writes
-// its mark into the file named by `mark` and exits.
+// its mark into the file named by `mark` and exits; top-level code that
+// fails before it makes the function ends the run with status 2 instead.
 struct StartUpForm {
     const char* name;
     const char* code;
+    int status = 1;
+    int errorLines = 0;
 };
 
 const StartUpForm kStartUpForms[] = {
@@ -377,6 +380,8 @@ const StartUpForm kStartUpForms[] = {
      "function St\\u0061rtUpScript() { File.write(mark, \"ran\"); CerebrixZn.Exit(); }"},
     {"AByteOrderMarkInsideTheText",
      "function StartUpScript() {\xEF\xBB\xBF File.write(mark, \"ran\");\xEF\xBB\xBF CerebrixZn.Exit(); }"},
+    {"AnErrorBeforeTheAssignment",
+     "notDefinedAnywhere();\nvar StartUpScript = function () { File.write(mark, \"ran\"); CerebrixZn.Exit(); };", 2, 1},
 };
 
 class StartUpFunctionForms : public UnattendedProgram, public testing::WithParamInterface<StartUpForm>
@@ -388,9 +393,10 @@ TEST_P(StartUpFunctionForms, RunAndEndTheProgram)
     const QString mark = work.filePath(QStringLiteral("ran.txt"));
     const ProgramEnd end =
         run(QStringLiteral("var mark = %1;\n%2\n").arg(quoted(mark), QString::fromUtf8(GetParam().code)));
-    expectCleanExit(end);
-    EXPECT_EQ(bytesOf(mark), QByteArray("ran")) << said(end);
-    EXPECT_TRUE(end.output.split(u'\n').filter(QStringLiteral("// Script error")).isEmpty()) << said(end);
+    expectEnd(end, GetParam().status);
+    EXPECT_EQ(bytesOf(mark), GetParam().status == 1 ? QByteArray("ran") : QByteArray()) << said(end);
+    EXPECT_EQ(end.output.split(u'\n').filter(QStringLiteral("// Script error")).size(), GetParam().errorLines)
+        << said(end);
 }
 
 INSTANTIATE_TEST_SUITE_P(UnattendedProgram, StartUpFunctionForms, testing::ValuesIn(kStartUpForms),

@@ -31,9 +31,9 @@ bool g_signalHandled = false;                    // the loop logs it and stops t
 bool g_loopEnded = false;
 // Made at the start: the exit after a signal may run when the toolkit's
 // objects are gone.
-std::string g_temporaryTag;                 // this process's tag in file names
+std::string g_temporaryTag; // this process's tag in file names
 std::string g_processId;
-std::string g_logLines[3];                  // TERM, INT, HUP
+std::string g_logLines[3]; // TERM, INT, HUP
 
 int signalIndex(int signal)
 {
@@ -166,7 +166,8 @@ bool installEndSignalHandlers(QObject* parent, std::function<void(int signal)> o
     g_temporaryTag = QFile::encodeName(processTemporaryTag()).toStdString();
     g_processId = std::to_string(::getpid());
     for (const int signal : {SIGTERM, SIGINT, SIGHUP})
-        g_logLines[signalIndex(signal)] = (endSignalLogLine(endSignalName(signal)) + QLatin1Char('\n')).toLocal8Bit().toStdString();
+        g_logLines[signalIndex(signal)] =
+            (endSignalLogLine(endSignalName(signal)) + QLatin1Char('\n')).toLocal8Bit().toStdString();
     std::atexit(endAfterSignalAtExit);
     struct sigaction action = {};
     action.sa_handler = writeEndSignal;

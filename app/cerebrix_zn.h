@@ -483,6 +483,8 @@ private:
     // The start-up function is running / ended with an uncaught error.
     bool m_runningStartUpScript = false;
     bool m_startUpScriptFailed = false;
+    // The project's evaluation at the engine's start reported an error and a start-up run is due.
+    bool m_startUpEvaluationFailed = false;
     // The close of a script's Exit or of a failed start-up function: edited
     // scripts are kept without a question; nothing else is saved, every
     // unsaved item is named in the log, and nobody is asked.

@@ -4,7 +4,16 @@
 // safely do); the event loop reads it and hands it on, so the work is done
 // on the GUI thread between two events, also inside a computation's loop.
 //
+// Once a signal has arrived the run ends with the signal's status whatever
+// ends the process: the display's toolkit calls exit(1) when its connection
+// breaks (xvfb-run's server gets the same group signal), possibly in the
+// middle of a step. That exit then removes the run's claims and temporaries
+// itself, says the log line when the loop never did, and ends with the
+// signal's status.
+//
 //   installEndSignalHandlers(&app, [](int signal) { ... stop and close ... });
+//   app.exec();
+//   endSignalLoopEnded();
 
 #include <QString>
 
@@ -16,5 +25,12 @@ class QObject;
 // signals then keep their default action).
 bool installEndSignalHandlers(QObject* parent, std::function<void(int signal)> onSignal);
 
+// The event loop has ended by itself: the program's own exit status stands.
+void endSignalLoopEnded();
+
 // "SIGTERM", "SIGINT", "SIGHUP" (the number for another).
 QString endSignalName(int signal);
+
+// The log line of a run a signal ends.
+QString endSignalLogLine(const QString& signalName);
+

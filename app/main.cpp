@@ -97,5 +97,6 @@ int main(int argc, char* argv[])
     // or with the status a script run set (a failed start-up function 2, an
     // Exit that left unsaved documents 3, a TERM, INT or HUP 4).
     const int loopResult = app.exec();
+    endSignalLoopEnded();
     return closingCX ? (scriptExitStatus > 0 ? scriptExitStatus : 1) : loopResult;
 }

@@ -4,6 +4,7 @@
 // works on the documents any more.
 #include "app/cerebrix_zn.h"
 
+#include "app/end_signals.h"
 #include "app/shell_globals.h"
 #include "document/document_busy.h"
 #include "foundation/feedback.h"
@@ -21,10 +22,7 @@ void CerebrixZn::endOnSignal(const QString& signalName)
         return; // already ending
     m_endingOnSignal = true;
     scriptExitStatus = kEndedBySignalExitStatus;
-    appendLogLine(QStringLiteral("// Cerebrix ZN received %1: the running script and computation are stopped, and "
-                                 "the program ends without saving (exit status %2).")
-                      .arg(signalName)
-                      .arg(kEndedBySignalExitStatus));
+    appendLogLine(endSignalLogLine(signalName));
     g_StopComputations = 1; // the running step stops at its next unit and removes its temporaries
     if (isScriptRunning() && m_scriptSession) {
         // Closes when the outermost script has ended, asking nobody.

@@ -19,6 +19,8 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include <algorithm>
+
 ScriptSession* CerebrixZn::scriptSession() const
 {
     return m_scriptSession;
@@ -64,18 +66,37 @@ void CerebrixZn::initQtScripting()
         };
         return {item};
     });
-    // One call of StartUpScript, when the project defines it without
-    // parameters, or when a script that names it cannot be read: the call
-    // then ends the run with the reason instead of the program waiting.
+    // One call of StartUpScript, when the evaluated project defines it
+    // without parameters in whatever form (a declaration's parameters as
+    // written, else the engine's count), or when a script that names it cannot
+    // be read: the run then ends with the reason instead of waiting for a
+    // person. The top-level code runs now, as listing the functions does.
     const QString startUp = QStringLiteral("StartUpScript");
+    int evaluationErrors = 0;
+    const QMetaObject::Connection counting =
+        connect(&runtime, &ScriptRuntime::error, this, [&evaluationErrors] { ++evaluationErrors; });
+    runtime.evaluateProject();
+    disconnect(counting);
     bool startUpRun = false;
+    bool declared = false;
     for (const ScriptFunction& f : runtime.functions()) {
-        if (f.name == startUp && f.parameters.isEmpty()) {
-            startUpRun = true;
-            break;
+        if (f.name == startUp) {
+            declared = true;
+            startUpRun = f.parameters.isEmpty();
         }
     }
+    int parameters = 0;
+    if (!declared)
+        startUpRun = runtime.isCallable(startUp, &parameters) && parameters == 0;
     startUpRun = startUpRun || runtime.unreadableScriptNames(startUp);
+    // Top-level code that failed before it could make the function it names.
+    if (!declared && evaluationErrors > 0) {
+        const std::vector<ScriptSource>& scripts = m_scriptSession->project().scripts();
+        startUpRun = startUpRun || std::any_of(scripts.begin(), scripts.end(), [&](const ScriptSource& script) {
+                         return script.code.contains(startUp);
+                     });
+    }
+    m_startUpEvaluationFailed = startUpRun && evaluationErrors > 0;
     if (startUpRun)
         QTimer::singleShot(200, this, &CerebrixZn::runStartUpScript);
     // The start's warnings: boxes for a person, the log for a run nobody watches.
@@ -123,9 +144,13 @@ void CerebrixZn::runStartUpScript()
 {
     if (!m_scriptSession)
         return;
+    ScriptRuntime& runtime = m_scriptSession->runtime();
+    const QString startUp = QStringLiteral("StartUpScript");
     m_runningStartUpScript = true;
-    m_startUpScriptFailed = false;
-    m_scriptSession->runtime().callFunction(QStringLiteral("StartUpScript"));
+    // Its evaluation has told why already when it failed and left no function.
+    m_startUpScriptFailed = m_startUpEvaluationFailed;
+    if (!m_startUpEvaluationFailed || runtime.isCallable(startUp))
+        runtime.callFunction(startUp);
     m_runningStartUpScript = false;
     afterScripts();
 }

@@ -9,6 +9,7 @@
 #include "scripting/find_text_dlg.h"
 #include "scripting/script_code_editor.h"
 #include "scripting/script_editor_preferences_dlg.h"
+#include "scripting/script_scanner.h"
 #include "scripting/script_session.h"
 #include "scripting/scripts_reorder_dlg.h"
 #include "ui_find_text_dlg_base.h"
@@ -24,6 +25,8 @@
 #include <QPdfWriter>
 #include <QRegularExpression>
 #include <QTabWidget>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QThread>
@@ -725,11 +728,42 @@ void ScriptEditorMainWindow::updateFunctionsListView()
     m_functions->addItems(m_session->runtime().functionSignatures());
 }
 
+namespace {
+
+// The line (from 1) of the declaration of `name` in the text, as the lexer
+// reads it (no comment, text or other letter case); 0 when it declares none.
+int declarationLine(const QString& code, const QString& name)
+{
+    for (const ScriptFunction& f : scanScriptFunctions(code))
+        if (f.name == name)
+            return f.line;
+    return 0;
+}
+
+} // namespace
+
 void ScriptEditorMainWindow::showFunction(const QString& scriptName, const QString& functionName)
 {
     showPage(scriptName);
-    if (ScriptCodeEditor* editor = currentEditor())
-        editor->find(QStringLiteral("function ") + functionName, false, true, true, false);
+    ScriptCodeEditor* editor = currentEditor();
+    if (!editor)
+        return;
+    const int line = declarationLine(editor->toPlainText(), functionName);
+    if (line == 0)
+        return;
+    // Selects "function Name" on that line (the cursor at the line's start
+    // when the name stands on a later one).
+    const QTextBlock block = editor->document()->findBlockByNumber(line - 1);
+    QTextCursor cursor(block);
+    const QRegularExpression declared(QStringLiteral("\\bfunction\\s*\\*?\\s*") +
+                                      QRegularExpression::escape(functionName) + QStringLiteral("(?![\\w$])"));
+    const QRegularExpressionMatch m = declared.match(block.text());
+    if (m.hasMatch()) {
+        cursor.setPosition(block.position() + int(m.capturedStart()));
+        cursor.setPosition(block.position() + int(m.capturedEnd()), QTextCursor::KeepAnchor);
+    }
+    editor->setTextCursor(cursor);
+    editor->ensureCursorVisible();
 }
 
 void ScriptEditorMainWindow::functionItemClicked(QListWidgetItem* item)
@@ -743,8 +777,7 @@ void ScriptEditorMainWindow::functionItemClicked(QListWidgetItem* item)
     const QString name = text.left(text.indexOf(u'('));
     for (int i = 0; i < m_tabs->count(); ++i) {
         auto* editor = qobject_cast<ScriptCodeEditor*>(m_tabs->widget(i));
-        if (editor && editor->document()->find(QStringLiteral("function ") + name, 0, QTextDocument::FindWholeWords)
-                          .hasSelection()) {
+        if (editor && declarationLine(editor->toPlainText(), name) > 0) {
             showFunction(editor->property(kScriptNameProperty).toString(), name);
             return;
         }

@@ -48,7 +48,10 @@ const char* const kCopyMembers = R"((function (target, source, methods, properti
             return "";
         }
         if (kind === "number" && !isFinite(value)) return type === "QString" ? "a text" : "a finite number";
-        if (type === "QString") return kind === "string" || kind === "number" || kind === "boolean" ? "" : "a text";
+        // A NUL would cut the text short where the system takes it (a file name).
+        if (type === "QString")
+            return kind === "string" ? (value.indexOf("\0") < 0 ? "" : "a text without a NUL character")
+                 : kind === "number" || kind === "boolean" ? "" : "a text";
         if (type === "bool") return kind === "boolean" || kind === "number" ? "" : "true or false";
         if (type.charAt(type.length - 1) === "*")
             return kind === "object" || kind === "null" || kind === "undefined" ? "" : "an object";
@@ -56,7 +59,7 @@ const char* const kCopyMembers = R"((function (target, source, methods, properti
     }
     function given(value) {
         if (value === null) return "null";
-        if (typeof value === "string") return "the text \"" + value + "\"";
+        if (typeof value === "string") return "the text \"" + value.replace(/\0/g, "\\0") + "\"";
         if (typeof value === "number" || typeof value === "boolean") return String(value);
         if (typeof value === "undefined") return "undefined";
         if (typeof value === "function") return "a function";
@@ -122,7 +125,7 @@ const char* const kCopyMembers = R"((function (target, source, methods, properti
                         var v = arguments[k], c = codes[k];
                         if (c === 2 ? typeof v === "number" && v >= -2147483648 && v <= 2147483647
                                     : c === 1 ? typeof v === "number" && v - v === 0
-                                              : c === 3 && typeof v === "string")
+                                              : c === 3 && typeof v === "string" && v.indexOf("\0") < 0)
                             continue;
                         if (misfit(types[k], v) !== "") {
                             refuse(problem(name, overloads, arguments));
@@ -491,7 +494,8 @@ bool ScriptRuntime::checkSyntax()
         }
         // A function expression that is never called: parsed, not run. The
         // prefix stays on the first line so line numbers match.
-        const QJSValue r = engine()->evaluate(QStringLiteral("(function () {") + s.code + QStringLiteral("\n})"), s.name, 1);
+        const QJSValue r = engine()->evaluate(
+            QStringLiteral("(function () {") + scriptTextForEngine(s.code) + QStringLiteral("\n})"), s.name, 1);
         if (r.isError()) {
             reportError(r);
             ok = false;
@@ -509,7 +513,8 @@ bool ScriptRuntime::unreadableScriptNames(const QString& name) const
             return true;
         // Parsed as a function expression in an engine of its own: nothing runs.
         QJSEngine probe;
-        const QJSValue r = probe.evaluate(QStringLiteral("(function () {") + s.code + QStringLiteral("\n})"), s.name, 1);
+        const QJSValue r = probe.evaluate(
+            QStringLiteral("(function () {") + scriptTextForEngine(s.code) + QStringLiteral("\n})"), s.name, 1);
         if (r.isError() && r.errorType() == QJSValue::SyntaxError)
             return true;
     }
@@ -533,10 +538,11 @@ void ScriptRuntime::evaluateProject()
             // (nothing of it ran then), the script runs as written. A trace
             // tells that something was thrown, and where.
             QStringList trace;
+            const QString code = scriptTextForEngine(s.code);
             QJSValue r =
-                m_engine->evaluate(instrumentLoops(s.code, QString::fromLatin1(kLoopTickName)), s.name, 1, &trace);
+                m_engine->evaluate(instrumentLoops(code, QString::fromLatin1(kLoopTickName)), s.name, 1, &trace);
             if (r.isError() && r.errorType() == QJSValue::SyntaxError)
-                r = m_engine->evaluate(s.code, s.name, 1, &trace);
+                r = m_engine->evaluate(code, s.name, 1, &trace);
             if (r.isError() || !trace.isEmpty())
                 reportError(r, trace);
         }
@@ -545,6 +551,18 @@ void ScriptRuntime::evaluateProject()
     }
     finishRun();
     emit projectEvaluated();
+}
+
+bool ScriptRuntime::isCallable(const QString& name, int* parameters)
+{
+    if (!m_engine)
+        return false;
+    const QJSValue f = engine()->globalObject().property(name);
+    if (!f.isCallable())
+        return false;
+    if (parameters)
+        *parameters = f.property(QStringLiteral("length")).toInt();
+    return true;
 }
 
 QJSValue ScriptRuntime::callFunction(const QString& name, const QJSValueList& args)

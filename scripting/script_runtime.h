@@ -81,6 +81,10 @@ public:
     // Evaluates the project in a fresh engine (its top-level code runs);
     // reports errors and emits projectEvaluated().
     void evaluateProject();
+    // Whether the evaluated project holds a global `name` that can be called,
+    // whatever form made it (a declaration, an assignment, an eval), and how
+    // many parameters it declares (its "length").
+    bool isCallable(const QString& name, int* parameters = nullptr);
     // Calls a global function; evaluates a changed project first when no
     // script is running. Errors are reported through error(); the result is
     // undefined then.

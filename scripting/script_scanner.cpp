@@ -148,6 +148,7 @@ public:
     }
 
     int faultLine() const { return m_faultLine; }
+    std::vector<qsizetype> spaceMarks() const { return m_spaceMarks; }
     int unbalancedCloseLine() const { return m_unbalancedCloseLine; }
 
 private:
@@ -181,7 +182,9 @@ private:
             if (isLineBreak(c)) {
                 newline = true;
                 advance();
-            } else if (c.isSpace() || c == QChar(0xFEFF)) {
+            } else if (c == QChar(0xFEFF)) {
+                m_spaceMarks.push_back(m_i++);
+            } else if (c.isSpace()) {
                 ++m_i;
             } else if (c == u'/' && at(m_i + 1) == u'/') {
                 skipLine();
@@ -549,6 +552,7 @@ private:
     Token m_prev;               // Kind::End before the first token
     bool m_exprAllowed = true;  // an expression may start here ("/" opens a regular expression)
     int m_faultLine = 0;
+    std::vector<qsizetype> m_spaceMarks;
     int m_unbalancedCloseLine = 0;
 };
 
@@ -659,7 +663,18 @@ ScriptScan scanScript(const QString& code)
     Scanner(code, tokens).run(scan);
     scan.unbalancedCloseLine = lexer.unbalancedCloseLine();
     scan.unreadableLine = lexer.faultLine();
+    scan.spaceMarks = lexer.spaceMarks();
     return scan;
+}
+
+QString scriptTextForEngine(const QString& code)
+{
+    if (!code.contains(QChar(0xFEFF)))
+        return code;
+    QString out = code;
+    for (const qsizetype at : scanScript(code).spaceMarks)
+        out[at] = u' ';
+    return out;
 }
 
 QString instrumentLoops(const QString& code, const QString& tick)

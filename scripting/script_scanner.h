@@ -46,9 +46,17 @@ struct ScriptScan {
     // a bracket closed by the wrong kind, closing nothing or never closed);
     // 0 when it reads through.
     int unreadableLine = 0;
+    // Places of the U+FEFF that stand as white space (outside literals and
+    // comments).
+    std::vector<qsizetype> spaceMarks;
 };
 
 ScriptScan scanScript(const QString& code);
+
+// The code with each U+FEFF that stands as white space turned into a blank:
+// the language reads it as white space, the engine refuses it. Places and
+// lines stay where they were; literals keep theirs.
+QString scriptTextForEngine(const QString& code);
 
 // The code with a call of `tick` (which must answer true) in the condition
 // of every while, do-while and counting for loop: "while (tick() && (c))",

@@ -32,7 +32,7 @@ const char* const kInstall = R"((function (u) {
     function Refusal(message) { this.message = message; }
     function given(v) {
         if (v === null) return "null";
-        if (typeof v === "string") return "the text \"" + v + "\"";
+        if (typeof v === "string") return "the text \"" + v.replace(/\0/g, "\\0") + "\"";
         if (typeof v === "number" || typeof v === "boolean") return String(v);
         if (typeof v === "function") return "a function";
         return "an object";
@@ -42,6 +42,14 @@ const char* const kInstall = R"((function (u) {
         var kind = typeof v;
         if (kind === "string" || kind === "boolean" || (kind === "number" && isFinite(v))) return String(v);
         throw new Refusal("argument " + position + " must be a text, not " + given(v));
+    }
+    // A name the system takes (a file, a folder, a program, its words, an
+    // environment entry): a NUL would cut it short, so it is refused.
+    function name(v, otherwise, position) {
+        var t = text(v, otherwise, position);
+        if (t.indexOf("\0") >= 0)
+            throw new Refusal("argument " + position + " must be a text without a NUL character, not " + given(t));
+        return t;
     }
     function number(v, otherwise, position) {
         if (v === undefined || v === null) return otherwise;
@@ -96,34 +104,34 @@ const char* const kInstall = R"((function (u) {
             return u.saveFileName(text(filter, "*", 1), text(title, "Save File", 2));
         }),
         getExistingDirectory: guarded("FileDialog.getExistingDirectory", "", function (folder, title) {
-            return u.existingDirectory(text(folder, "", 1), text(title, "Choose Folder", 2));
+            return u.existingDirectory(name(folder, "", 1), text(title, "Choose Folder", 2));
         })
     };
     globalThis.File = {
-        exists: guarded("File.exists", false, function (name) { return u.fileExists(text(name, "", 1)); }),
-        isFile: guarded("File.isFile", false, function (name) { return u.isFile(text(name, "", 1)); }),
-        isDir: guarded("File.isDir", false, function (name) { return u.isDir(text(name, "", 1)); }),
-        remove: guarded("File.remove", false, function (name) { return u.removeFile(text(name, "", 1)); }),
-        read: guarded("File.read", undefined, function (name) { return answer(u.readFile(text(name, "", 1))); }),
-        write: guarded("File.write", false, function (name, content) {
-            return u.writeFile(text(name, "", 1), text(content, "", 2));
+        exists: guarded("File.exists", false, function (file) { return u.fileExists(name(file, "", 1)); }),
+        isFile: guarded("File.isFile", false, function (file) { return u.isFile(name(file, "", 1)); }),
+        isDir: guarded("File.isDir", false, function (file) { return u.isDir(name(file, "", 1)); }),
+        remove: guarded("File.remove", false, function (file) { return u.removeFile(name(file, "", 1)); }),
+        read: guarded("File.read", undefined, function (file) { return answer(u.readFile(name(file, "", 1))); }),
+        write: guarded("File.write", false, function (file, content) {
+            return u.writeFile(name(file, "", 1), text(content, "", 2));
         })
     };
     globalThis.Dir = {
         get current() { return u.currentDir(); },
         get home() { return u.homeDir(); },
-        exists: guarded("Dir.exists", false, function (folder) { return u.isDir(text(folder, "", 1)); }),
-        mkdirs: guarded("Dir.mkdirs", false, function (folder) { return u.mkdirs(text(folder, "", 1)); }),
+        exists: guarded("Dir.exists", false, function (folder) { return u.isDir(name(folder, "", 1)); }),
+        mkdirs: guarded("Dir.mkdirs", false, function (folder) { return u.mkdirs(name(folder, "", 1)); }),
         entryList: guarded("Dir.entryList", function () { return []; }, function (folder, pattern) {
-            return u.entryList(text(folder, "", 1), text(pattern, "", 2));
+            return u.entryList(name(folder, "", 1), text(pattern, "", 2));
         })
     };
     globalThis.Process = {
         stdout: "",
         stderr: "",
         execute: guarded("Process.execute", -1, function (command, input) {
-            var list = Array.isArray(command) ? command.map(function (word) { return text(word, "", 1); })
-                                              : [text(command, "", 1)];
+            var list = Array.isArray(command) ? command.map(function (word) { return name(word, "", 1); })
+                                              : [name(command, "", 1)];
             var r = u.execute(list, !Array.isArray(command), text(input, "", 2));
             this.stdout = r.stdout;
             this.stderr = r.stderr;
@@ -131,9 +139,9 @@ const char* const kInstall = R"((function (u) {
         })
     };
     globalThis.System = {
-        getenv: guarded("System.getenv", "", function (name) { return u.getenv(text(name, "", 1)); }),
-        setenv: guarded("System.setenv", undefined, function (name, value) {
-            u.setenv(text(name, "", 1), text(value, "", 2));
+        getenv: guarded("System.getenv", "", function (entry) { return u.getenv(name(entry, "", 1)); }),
+        setenv: guarded("System.setenv", undefined, function (entry, value) {
+            u.setenv(name(entry, "", 1), name(value, "", 2));
         })
     };
 }))";

@@ -55,8 +55,12 @@ protected:
         PathToScripts = scripts.path();
         projectFile = scripts.filePath(QStringLiteral("p.qsa"));
         ScriptProject project;
-        project.addScript(QStringLiteral("a.qs"), QStringLiteral("function Alpha()\n{\n  print('alpha');\n}\n"));
-        project.addScript(QStringLiteral("b.qs"), QStringLiteral("function Beta(x, y)\n{\n}\n"));
+        // Texts that read like a declaration but are none: the editor goes
+        // by the declarations the lexer finds.
+        project.addScript(QStringLiteral("a.qs"),
+                          QStringLiteral("function Alpha()\n{\n  print('alpha: the function beta is in b.qs');\n}\n"));
+        project.addScript(QStringLiteral("b.qs"),
+                          QStringLiteral("// function Beta(x, y) once took z too\nfunction Beta(x, y)\n{\n}\n"));
         QString why;
         ASSERT_TRUE(writeScriptProjectFile(projectFile, project, why));
         ASSERT_TRUE(session.load(projectFile));
@@ -99,6 +103,7 @@ TEST_F(ScriptEditorWindowTest, ShowsOneTabPerScriptAndTheFunctions)
     editor->functionItemClicked(editor->functionsList()->item(1));
     EXPECT_EQ(editor->currentScriptName(), QStringLiteral("b.qs"));
     EXPECT_EQ(editor->currentEditor()->textCursor().selectedText(), QStringLiteral("function Beta"));
+    EXPECT_EQ(editor->currentEditor()->textCursor().blockNumber(), 1);   // the declaration, not the comment
     // A double click on a function with parameters only informs.
     editor->functionItemDoubleClicked(editor->functionsList()->item(1));
     EXPECT_TRUE(feedback.hasMessageContaining(QStringLiteral("only global functions without arguments")));

@@ -11,6 +11,7 @@
 #include "document/cerebrix_zn_doc.h"
 #include "protocols/prt_file.h"
 #include "foundation/recording_feedback.h"
+#include "tests/support/address_space_limit.h"
 #include "tests/support/python_reference.h"
 
 #include <gtest/gtest.h>
@@ -590,6 +591,9 @@ std::vector<std::pair<QString, QString>> wrongArguments(const QByteArray& type)
     if (type == "QString") {
         wrong.emplace_back(QStringLiteral("null"), QStringLiteral("not null"));
         wrong.emplace_back(QStringLiteral("undefined"), QStringLiteral("not undefined"));
+        // A file name cut at its NUL would name another file.
+        wrong.emplace_back(QStringLiteral("\"cut\\u0000.vmr\""),
+                           QStringLiteral("must be a text without a NUL character, not the text \"cut\\0.vmr\""));
     } else if (type == "bool") {
         wrong.emplace_back(QStringLiteral("\"yes\""), QStringLiteral("not the text \"yes\""));
     } else {
@@ -638,6 +642,8 @@ std::vector<PublishedMember> publishedMembers(const QString& scriptName, const Q
 // keeps its value; a read-only one refuses every write.
 TEST_F(HeadlessScripts, EveryPublishedCallAndPropertyRefusesWrongAndNonFiniteArguments)
 {
+    QTemporaryDir here;
+    ASSERT_TRUE(QDir::setCurrent(here.path()));   // where a name cut at its NUL would land
     auto vmr = makeDocument(".vmr", "t.vmr", 2, 2, 2, 9);
     auto fmr = makeDocument(".fmr", "t.fmr");
     QObject* vmrObject = registerNewDocumentForScripts(vmr.get());
@@ -760,6 +766,7 @@ TEST_F(HeadlessScripts, EveryPublishedCallAndPropertyRefusesWrongAndNonFiniteArg
     EXPECT_GT(probes.size(), 500u);
     EXPECT_EQ(vmr->VMRData, voxels);
     EXPECT_EQ(app->getDocuments()->count(), 2);
+    EXPECT_TRUE(QDir(here.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
 }
 
 // The utility objects check their arguments too: an object where a text is
@@ -796,6 +803,14 @@ TEST_F(HeadlessScripts, UtilityCallsRefuseWrongAndNonFiniteArguments)
         {"System.getenv({})", "r === \"\"", "// System.getenv: argument 1"},
         {"System.setenv(\"CXZN_PROBE\", {})", "r === undefined && System.getenv(\"CXZN_PROBE\") === \"\"",
          "// System.setenv: argument 2"},
+        // A name holding a NUL would be cut there: another file, program or variable.
+        {"File.write(\"f\\u0000.txt\", \"x\")", "r === false",
+         "// File.write: argument 1 must be a text without a NUL character, not the text \"f\\0.txt\""},
+        {"File.remove(\"f\\u0000\")", "r === false", "// File.remove: argument 1 must be a text without a NUL"},
+        {"Dir.mkdirs(\"d\\u0000e\")", "r === false", "// Dir.mkdirs: argument 1 must be a text without a NUL"},
+        {"Process.execute([\"/bin/touch\", \"t\\u0000u\"])", "r === -1", "// Process.execute: argument 1 must be a text without a NUL"},
+        {"System.setenv(\"CXZN_PROBE\", \"a\\u0000b\")", "r === undefined && System.getenv(\"CXZN_PROBE\") === \"\"",
+         "// System.setenv: argument 2 must be a text without a NUL"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.call);
@@ -829,7 +844,10 @@ namespace {
 TEST_F(HeadlessScripts, ProcessOutputBeyondTheBoundIsRefusedWithItsReason)
 {
     const QString line = QStringLiteral("0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcde");   // 64 bytes a line
-    const QJSValue r = runMain(QStringLiteral(R"(function Main() {
+    // In a child with 1 GiB of room: were the bound gone, the gigabyte kept
+    // (twice over as text) would end the child, not take the machine's memory.
+    const QStringList failures = inChildWithAddressLimit(qint64(1) << 30, [&] {
+        const QJSValue r = runMain(QStringLiteral(R"(function Main() {
     var out = [];
     out.push(Process.execute(["/bin/sh", "-c", "yes %1 | head -c 1073741824; echo finished >&2"]));
     out.push(Process.stdout.length, Process.stderr);
@@ -837,17 +855,27 @@ TEST_F(HeadlessScripts, ProcessOutputBeyondTheBoundIsRefusedWithItsReason)
     out.push(Process.stdout.length, Process.stderr.length);
     return out;
 })")
-                                   .arg(line));
-    ASSERT_TRUE(errors.empty()) << errors[0].message.toStdString();
-    EXPECT_EQ(r.property(0).toInt(), -1);
-    EXPECT_EQ(r.property(1).toInt(), 0);
-    EXPECT_EQ(r.property(2).toString(), QStringLiteral("the output of \"/bin/sh\" is larger than 268435456 bytes"));
-    EXPECT_EQ(feedback.logLines, QStringList{QStringLiteral(
-                                     "// Process.execute: the output of \"/bin/sh\" is larger than 268435456 bytes - "
-                                     "it was not kept.")});
-    EXPECT_EQ(r.property(3).toInt(), 0);
-    EXPECT_EQ(r.property(4).toInt(), 1048576);
-    EXPECT_EQ(r.property(5).toInt(), 64);
+                                       .arg(line));
+        QStringList f;
+        const auto expect = [&f](bool ok, const QString& what) {
+            if (!ok)
+                f << what;
+        };
+        if (!errors.empty())
+            return QStringList{QStringLiteral("script error: %1").arg(errors[0].message)};
+        expect(r.property(0).toInt() == -1, QStringLiteral("answered %1, not -1").arg(r.property(0).toInt()));
+        expect(r.property(1).toInt() == 0, QStringLiteral("kept %1 bytes of the output").arg(r.property(1).toInt()));
+        expect(r.property(2).toString() == QStringLiteral("the output of \"/bin/sh\" is larger than 268435456 bytes"),
+               QStringLiteral("Process.stderr: ") + r.property(2).toString());
+        expect(feedback.logLines == QStringList{QStringLiteral("// Process.execute: the output of \"/bin/sh\" is larger "
+                                                               "than 268435456 bytes - it was not kept.")},
+               QStringLiteral("log: ") + feedback.logLines.join(u'|'));
+        expect(r.property(3).toInt() == 0, QStringLiteral("the smaller output answered %1").arg(r.property(3).toInt()));
+        expect(r.property(4).toInt() == 1048576, QStringLiteral("standard output %1").arg(r.property(4).toInt()));
+        expect(r.property(5).toInt() == 64, QStringLiteral("standard error %1").arg(r.property(5).toInt()));
+        return f;
+    });
+    EXPECT_TRUE(failures.isEmpty()) << failures.join(u'\n').toStdString();
 }
 
 }  // namespace

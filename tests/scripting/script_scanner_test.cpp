@@ -223,6 +223,10 @@ const RunCase kRunCases[] = {
      "function StartUpScript(x = 1) { return x; }\n"
      "function Later(a, { b, c } = {}, ...rest) { return [s, gr\\u00f6sse].join(); }\n",
      "StartUpScript(x)|Later(a, { b, c }, ...rest)", "", 0},
+    {"byte order marks as white space and inside a text",
+     "var s = \"a\xEF\xBB\xBF" "b\";\xEF\xBB\xBF\n"
+     "function StartUpScript()\xEF\xBB\xBF{ while (false) {}\xEF\xBB\xBF return s.length + s.charCodeAt(1); }\n",
+     "StartUpScript()", "65282", 1},
 };
 
 void PrintTo(const RunCase& c, std::ostream* os)
@@ -253,8 +257,11 @@ TEST_P(ScriptRunTable, FunctionsFoundTicksPlacedResultsUnchanged)
 
     // The engine agrees on the start-up function (a callable of no parameters).
     const bool startUp = QString::fromUtf8(c.signatures).split(u'|').contains(QStringLiteral("StartUpScript()"));
+    // What the engine is given: a U+FEFF between tokens is white space.
+    const QString engineCode = scriptTextForEngine(code);
+    EXPECT_EQ(engineCode.size(), code.size());
     QJSEngine plain;
-    const QJSValue evaluated = plain.evaluate(code);
+    const QJSValue evaluated = plain.evaluate(engineCode);
     ASSERT_FALSE(evaluated.isError()) << evaluated.toString().toStdString();
     const QJSValue f = plain.globalObject().property(QStringLiteral("StartUpScript"));
     ASSERT_TRUE(f.isCallable());
@@ -262,7 +269,7 @@ TEST_P(ScriptRunTable, FunctionsFoundTicksPlacedResultsUnchanged)
         EXPECT_EQ(f.property(QStringLiteral("length")).toInt(), 0);
 
     TickEngine ticked;
-    const QString instrumented = instrumentLoops(code, QStringLiteral("tick"));
+    const QString instrumented = instrumentLoops(engineCode, QStringLiteral("tick"));
     EXPECT_EQ(instrumented.count(u'\n'), code.count(u'\n'));
     const QJSValue evaluatedTicked = ticked.engine.evaluate(instrumented);
     ASSERT_FALSE(evaluatedTicked.isError()) << evaluatedTicked.toString().toStdString() << "\n"

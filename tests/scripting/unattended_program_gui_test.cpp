@@ -24,16 +24,19 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <memory>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -44,6 +47,10 @@ struct ProgramEnd {
     QString output;   // standard output
     QString errors;   // standard error
 };
+
+// Where the program shows its windows: nowhere, or on an X server of its
+// own started by xvfb-run.
+enum class Screen { Offscreen, Xvfb };
 
 class UnattendedProgram : public testing::Test
 {
@@ -61,20 +68,39 @@ protected:
         EXPECT_TRUE(writeScriptProjectFile(QDir(scripts).filePath(QStringLiteral("cxzn_v1.9.qsa")), project, why))
             << why.toStdString();
     }
-    // Starts the program on the home folder, with extra environment values.
-    std::unique_ptr<QProcess> launch(const QStringList& environment = {})
+    // Starts the program on the home folder, with extra environment values:
+    // offscreen, or on a display of its own as the README starts it there
+    // (in a process group of its own, so that a signal to the group reaches
+    // the X server too).
+    std::unique_ptr<QProcess> launch(const QStringList& environment = {}, Screen screen = Screen::Offscreen)
     {
         auto p = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), home.path());
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
         env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral(".local/share")));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        if (screen == Screen::Offscreen)
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        else
+            env.remove(QStringLiteral("QT_QPA_PLATFORM"));
         for (const QString& entry : environment)
             env.insert(entry.section(u'=', 0, 0), entry.section(u'=', 1));
         p->setProcessEnvironment(env);
         p->setWorkingDirectory(work.path());
-        p->start(QStringLiteral(CXZN_PROGRAM), {});
+        if (screen == Screen::Offscreen) {
+            p->start(QStringLiteral(CXZN_PROGRAM), {});
+        } else {
+            p->setChildProcessModifier([] { ::setpgid(0, 0); });
+            // The README's form: the shells ignore the end signals and hand on
+            // the program's own status (xvfb-run's is 1 when its X server
+            // ended first); 125 when the program never started.
+            p->start(QStringLiteral("/bin/sh"),
+                     {QStringLiteral("-c"),
+                      QStringLiteral("trap '' TERM INT HUP\n"
+                                     "xvfb-run -a sh -c '\"$0\"; echo $? > run.status' \"$0\"\n"
+                                     "exit \"$(cat run.status 2>/dev/null || echo 125)\""),
+                      QStringLiteral(CXZN_PROGRAM)});
+        }
         if (!p->waitForStarted(30000))
             ADD_FAILURE() << "the program did not start: " << p->errorString().toStdString();
         return p;
@@ -96,10 +122,10 @@ protected:
         return end;
     }
     // Runs the program once with `code` as its start-up script.
-    ProgramEnd run(const QString& code)
+    ProgramEnd run(const QString& code, Screen screen = Screen::Offscreen)
     {
         writeStartUp(code);
-        const std::unique_ptr<QProcess> p = launch();
+        const std::unique_ptr<QProcess> p = launch({}, screen);
         return waitForEnd(*p);
     }
     static std::string said(const ProgramEnd& end)
@@ -331,6 +357,51 @@ TEST_F(UnattendedProgram, AStartUpFunctionAfterDivisionsAndRegularExpressionsRun
     EXPECT_EQ(bytesOf(mark), QByteArray("5.5,3,6,2,8,7")) << said(end);
 }
 
+// A start-up function the engine defines in any form runs, not only a plain
+// declaration: the run never waits for a person. Each row's script writes
+// its mark into the file named by `mark` and exits; top-level code that
+// fails before it makes the function ends the run with status 2 instead.
+struct StartUpForm {
+    const char* name;
+    const char* code;
+    int status = 1;
+    int errorLines = 0;
+};
+
+const StartUpForm kStartUpForms[] = {
+    {"AVarHoldingAFunction", "var StartUpScript = function () { File.write(mark, \"ran\"); CerebrixZn.Exit(); };"},
+    {"AnAssignmentWithoutVar", "StartUpScript = function () { File.write(mark, \"ran\"); CerebrixZn.Exit(); };"},
+    {"AMemberOfThis", "this.StartUpScript = () => { File.write(mark, \"ran\"); CerebrixZn.Exit(); };"},
+    {"AFunctionAnIifeDefines",
+     "(function () { globalThis.StartUpScript = function () { File.write(mark, \"ran\"); CerebrixZn.Exit(); }; })();"},
+    {"AFunctionEvalDefines",
+     "eval(\"function StartUpScript() { File.write(mark, 'ran'); CerebrixZn.Exit(); }\");"},
+    {"ANameWithUnicodeEscapes",
+     "function St\\u0061rtUpScript() { File.write(mark, \"ran\"); CerebrixZn.Exit(); }"},
+    {"AByteOrderMarkInsideTheText",
+     "function StartUpScript() {\xEF\xBB\xBF File.write(mark, \"ran\");\xEF\xBB\xBF CerebrixZn.Exit(); }"},
+    {"AnErrorBeforeTheAssignment",
+     "notDefinedAnywhere();\nvar StartUpScript = function () { File.write(mark, \"ran\"); CerebrixZn.Exit(); };", 2, 1},
+};
+
+class StartUpFunctionForms : public UnattendedProgram, public testing::WithParamInterface<StartUpForm>
+{
+};
+
+TEST_P(StartUpFunctionForms, RunAndEndTheProgram)
+{
+    const QString mark = work.filePath(QStringLiteral("ran.txt"));
+    const ProgramEnd end =
+        run(QStringLiteral("var mark = %1;\n%2\n").arg(quoted(mark), QString::fromUtf8(GetParam().code)));
+    expectEnd(end, GetParam().status);
+    EXPECT_EQ(bytesOf(mark), GetParam().status == 1 ? QByteArray("ran") : QByteArray()) << said(end);
+    EXPECT_EQ(end.output.split(u'\n').filter(QStringLiteral("// Script error")).size(), GetParam().errorLines)
+        << said(end);
+}
+
+INSTANTIATE_TEST_SUITE_P(UnattendedProgram, StartUpFunctionForms, testing::ValuesIn(kStartUpForms),
+                         [](const testing::TestParamInfo<StartUpForm>& info) { return std::string(info.param.name); });
+
 // A start-up script that cannot be read (here a brace never closed, which
 // puts the start-up function inside another) ends the program with status 2
 // and the engine's reason on standard output; nothing of it runs.
@@ -351,6 +422,8 @@ TEST_F(UnattendedProgram, AStartUpScriptThatCannotBeReadEndsWithItsReason)
     const QStringList reasons = lines.filter(QStringLiteral("// Script error in \"startup.qs\", line "));
     ASSERT_FALSE(reasons.isEmpty()) << said(end);
     EXPECT_TRUE(reasons[0].contains(QLatin1String("SyntaxError"))) << said(end);
+    EXPECT_EQ(lines.filter(QStringLiteral("// Script error")).size(), 1) << "one line for one unreadable script\n"
+                                                                         << said(end);
     EXPECT_FALSE(lines.filter(QStringLiteral("// StartUpScript ended with an error")).isEmpty()) << said(end);
     EXPECT_FALSE(QFileInfo::exists(mark));
 }
@@ -387,9 +460,15 @@ TEST_F(UnattendedProgram, ExitWithAnUnsavedCreationEndsWithTheStatusOfUnsavedWor
 // A settings file that is a pipe (a read of it would block for ever) is set
 // aside at the start; in a start-up run, and with no screen, the warning is a
 // line on standard output instead of a box nobody can close, and the run goes
-// on and ends by itself.
-TEST_F(UnattendedProgram, ADamagedSettingsFileIsLoggedAndTheStartUpRunGoesOn)
+// on and ends by itself; also on a screen (xvfb-run), where a box would wait.
+class DamagedSettingsAtAStartUpRun : public UnattendedProgram, public testing::WithParamInterface<Screen>
 {
+};
+
+TEST_P(DamagedSettingsAtAStartUpRun, AreLoggedAndTheRunGoesOn)
+{
+    if (GetParam() == Screen::Xvfb && QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
+        GTEST_SKIP() << "no xvfb-run";
     const QString settings = home.filePath(QStringLiteral(".config/Quellmark/Cerebrix ZN.conf"));
     ASSERT_TRUE(QDir().mkpath(QFileInfo(settings).path()));
     ASSERT_EQ(::mkfifo(QFile::encodeName(settings).constData(), 0600), 0);
@@ -398,7 +477,8 @@ TEST_F(UnattendedProgram, ADamagedSettingsFileIsLoggedAndTheStartUpRunGoesOn)
                                               "    File.write(%1, \"start-up ran\");\n"
                                               "    CerebrixZn.Exit();\n"
                                               "}\n")
-                                   .arg(quoted(mark)));
+                                   .arg(quoted(mark)),
+                               GetParam());
     expectCleanExit(end);
     EXPECT_EQ(bytesOf(mark), QByteArray("start-up ran"));
     const QStringList warned = end.output.split(u'\n').filter(
@@ -407,6 +487,11 @@ TEST_F(UnattendedProgram, ADamagedSettingsFileIsLoggedAndTheStartUpRunGoesOn)
     EXPECT_TRUE(QFileInfo(settings + QStringLiteral(".damaged")).exists());
     EXPECT_TRUE(QFileInfo(settings).isFile()) << "the close writes fresh settings";
 }
+
+INSTANTIATE_TEST_SUITE_P(UnattendedProgram, DamagedSettingsAtAStartUpRun, testing::Values(Screen::Offscreen, Screen::Xvfb),
+                         [](const testing::TestParamInfo<Screen>& info) {
+                             return std::string(info.param == Screen::Offscreen ? "Offscreen" : "UnderXvfbRun");
+                         });
 
 // A study whose files are all saved but whose GLM map (ShowGLM) is not: the
 // Exit line names the maps as what they are, not the document twice.
@@ -640,11 +725,27 @@ function StartUpScript() {
     EXPECT_TRUE(left.isEmpty()) << left.join(u' ').toStdString();
 }
 
-// A TERM while a step runs stops the script and the step: the step's
-// temporaries go, no project is written, standard output says why, and the
-// status is the one of a run ended from outside (4).
-TEST_F(UnattendedProgram, ATermDuringAStepRemovesItsTemporariesAndEndsWithItsOwnStatus)
+// A TERM, INT or HUP while a step runs stops the script and the step: the
+// step's temporaries and its claim go, no project is written, standard output
+// says why, and the status is the one of a run ended from outside (4). Under
+// xvfb-run a signal to the job's process group ends the X server as well;
+// the display's loss must change none of that.
+struct EndSignalCase {
+    const char* name;
+    Screen screen;
+    int signal;
+    bool toGroup;   // else to the program alone
+};
+
+class EndSignalDuringAStep : public UnattendedProgram, public testing::WithParamInterface<EndSignalCase>
 {
+};
+
+TEST_P(EndSignalDuringAStep, RemovesItsTemporariesAndClaimAndEndsWithItsOwnStatus)
+{
+    const EndSignalCase& row = GetParam();
+    if (row.screen == Screen::Xvfb && QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
+        GTEST_SKIP() << "no xvfb-run";
     const QString folder = work.filePath(QStringLiteral("study"));
     constexpr StcGeometry g{64, 64, 36, 200};   // a step that lasts a while
     writeFunctionalProject(
@@ -663,31 +764,45 @@ TEST_F(UnattendedProgram, ATermDuringAStepRemovesItsTemporariesAndEndsWithItsOwn
 }
 )")
                     .arg(quoted(QDir(folder).filePath(QStringLiteral("run1.fmr")))));
-    const std::unique_ptr<QProcess> p = launch();
-    const QString tag = QStringLiteral("-%1_").arg(p->processId());
-    auto temporaries = [&] {
-        return QDir(folder).entryList(QDir::Files | QDir::Hidden).filter(tag);
-    };
+    const std::unique_ptr<QProcess> p = launch({}, row.screen);
+    // The step's temporaries carry the program's process id.
+    const QRegularExpression tagged(QStringLiteral("-[0-9]+_"));
+    auto temporaries = [&] { return QDir(folder).entryList(QDir::Files | QDir::Hidden).filter(tagged); };
     if (!waitUntil(*p, [&] { return !temporaries().isEmpty(); })) {
-        p->kill();
+        ::kill(row.toGroup ? -pid_t(p->processId()) : pid_t(p->processId()), SIGKILL);
         FAIL() << "no temporary was seen:\n" << said(waitForEnd(*p));
     }
-    p->terminate();   // SIGTERM
+    ASSERT_FALSE(QDir(folder).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".claim")).isEmpty());
+    ASSERT_EQ(::kill(row.toGroup ? -pid_t(p->processId()) : pid_t(p->processId()), row.signal), 0);
     const ProgramEnd end = waitForEnd(*p);
     expectEnd(end, 4);
+    const QString name = row.signal == SIGTERM ? QStringLiteral("SIGTERM")
+                         : row.signal == SIGINT ? QStringLiteral("SIGINT")
+                                                : QStringLiteral("SIGHUP");
     const QStringList lines = end.output.split(u'\n');
-    EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("^// Cerebrix ZN received SIGTERM: .*\\(exit status "
-                                                             "4\\)\\.$")))
+    EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("^// Cerebrix ZN received %1: .*\\(exit status "
+                                                             "4\\)\\.$")
+                                                  .arg(name)))
                   .size(),
               1)
         << said(end);
-    EXPECT_TRUE(lines.contains(QStringLiteral("// Script stopped by SIGTERM in \"startup.qs\", line 4.")))
-        << said(end);
+    // Offscreen nothing cuts the stop short, so the script says where it stopped.
+    if (row.screen == Screen::Offscreen)
+        EXPECT_TRUE(lines.contains(QStringLiteral("// Script stopped by %1 in \"startup.qs\", line 4.").arg(name)))
+            << said(end);
     EXPECT_TRUE(lines.filter(QStringLiteral("slice timing: ")).isEmpty()) << said(end);   // the script stopped
-    EXPECT_TRUE(temporaries().isEmpty()) << temporaries().join(u' ').toStdString();
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), before);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).join(u' ').toStdString(),
+              before.join(u' ').toStdString());   // no temporary, no claim
     EXPECT_TRUE(bytesOf(QDir(folder).filePath(QStringLiteral("run1-1.stc"))) == source);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    UnattendedProgram, EndSignalDuringAStep,
+    testing::Values(EndSignalCase{"TermToTheProgramOffscreen", Screen::Offscreen, SIGTERM, false},
+                    EndSignalCase{"TermToTheGroupUnderXvfbRun", Screen::Xvfb, SIGTERM, true},
+                    EndSignalCase{"IntToTheGroupUnderXvfbRun", Screen::Xvfb, SIGINT, true},
+                    EndSignalCase{"HupToTheGroupUnderXvfbRun", Screen::Xvfb, SIGHUP, true}),
+    [](const testing::TestParamInfo<EndSignalCase>& info) { return std::string(info.param.name); });
 
 // A run killed outright after its first log line keeps that line on its
 // standard output: lines go out as they are logged.

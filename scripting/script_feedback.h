@@ -47,6 +47,11 @@ public:
     {
         return m_next.saveFileName(parent, caption, dir, filter);
     }
+    QString saveFileNameUnquestioned(QWidget* parent, const QString& caption, const QString& dir,
+                                     const QString& filter, bool& replaceAsked) override
+    {
+        return m_next.saveFileNameUnquestioned(parent, caption, dir, filter, replaceAsked);
+    }
     QString existingDirectory(QWidget* parent, const QString& caption, const QString& dir) override
     {
         return m_next.existingDirectory(parent, caption, dir);

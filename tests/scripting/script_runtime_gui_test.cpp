@@ -4,6 +4,7 @@
 #include "scripting/cerebrix_zn_interface.h"
 #include "scripting/document_interface.h"
 #include "scripting/script_calls.h"
+#include "scripting/script_feedback.h"
 #include "scripting/script_runtime.h"
 #include "scripting/script_session.h"
 #include "scripting/script_state.h"
@@ -876,6 +877,22 @@ TEST_F(HeadlessScripts, ProcessOutputBeyondTheBoundIsRefusedWithItsReason)
         return f;
     });
     EXPECT_TRUE(failures.isEmpty()) << failures.join(u'\n').toStdString();
+}
+
+// While a script runs, a chooser that leaves the replace question to its
+// caller reaches the installed sink as that kind, so the caller can refuse
+// a name first and nothing asks twice.
+TEST(ScriptFeedback, PassesTheUnquestionedSaveChooserOn)
+{
+    RecordingFeedback rec;
+    rec.fileAnswers.push_back(QStringLiteral("/tmp/x.srf"));
+    ScriptFeedbackSink sink(rec);
+    bool replaceAsked = true;
+    EXPECT_EQ(sink.saveFileNameUnquestioned(nullptr, QStringLiteral("Save SRF File"), QStringLiteral("/tmp"),
+                                            QString(), replaceAsked),
+              QStringLiteral("/tmp/x.srf"));
+    EXPECT_FALSE(replaceAsked);
+    EXPECT_EQ(rec.saveChoosersAskingToReplace, 0);
 }
 
 }  // namespace

@@ -11,7 +11,15 @@
 #include <QFileInfo>
 #include <QPointer>
 
+#include <algorithm>
+
 namespace {
+
+std::vector<const CerebrixZnDoc*>& protocolGrants()
+{
+    static std::vector<const CerebrixZnDoc*> granted;
+    return granted;
+}
 
 QString documentFolder(const CerebrixZnDoc& doc)
 {
@@ -157,9 +165,21 @@ bool mayReplaceDocumentMaps(CerebrixZnDoc* doc, DocumentMaps which)
     return askToSaveModifiedItems(items, QStringLiteral(" Saving \"%1\" failed - nothing was replaced."));
 }
 
+ProtocolReplaceGranted::ProtocolReplaceGranted(CerebrixZnDoc* doc) : m_doc(doc)
+{
+    protocolGrants().push_back(doc);
+}
+
+ProtocolReplaceGranted::~ProtocolReplaceGranted()
+{
+    std::vector<const CerebrixZnDoc*>& granted = protocolGrants();
+    granted.erase(std::find(granted.begin(), granted.end(), m_doc));
+}
+
 bool mayReplaceDocumentProtocol(CerebrixZnDoc* doc)
 {
-    if (!doc)
+    const std::vector<const CerebrixZnDoc*>& granted = protocolGrants();
+    if (!doc || std::find(granted.begin(), granted.end(), doc) != granted.end())
         return true;
     std::vector<ModifiedItem> items;
     addUnsavedProtocolOf(doc, QStringLiteral("replacing it"), items);

@@ -24,6 +24,19 @@ enum class DocumentMaps { Volume, Slice, NativeResolution };
 // its close asks about a changed protocol (Save writes it where it is linked,
 // so this comes before the link changes); false keeps it.
 [[nodiscard]] bool mayReplaceDocumentProtocol(CerebrixZnDoc* doc);
+// While it lives, mayReplaceDocumentProtocol grants `doc` unasked: the
+// operation holding it has asked that question already.
+class ProtocolReplaceGranted
+{
+public:
+    explicit ProtocolReplaceGranted(CerebrixZnDoc* doc);
+    ~ProtocolReplaceGranted();
+    ProtocolReplaceGranted(const ProtocolReplaceGranted&) = delete;
+    ProtocolReplaceGranted& operator=(const ProtocolReplaceGranted&) = delete;
+
+private:
+    CerebrixZnDoc* m_doc;
+};
 
 // Shared by the questions about other unsaved results (meshes):
 // the file a Save writes: `current` when it names a file in an existing

@@ -1,5 +1,6 @@
 // Host functions for the VTC linked to the current document, time courses
 // read straight from referenced VTC files, and the document's GLM.
+#include "app/unsaved_document_results.h"
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
@@ -106,7 +107,10 @@ extern "C" {
 int znLinkVTCToCurrentVMR(const char* fileName, int mode)
 {
     CerebrixZnDoc* doc = currentPluginDoc();
-    return doc && pluginMayChangeProtocol(doc) && doc->linkVTCFile(pluginText(fileName), mode) ? 1 : 0;
+    if (!doc || !pluginMayChangeProtocol(doc))
+        return 0;
+    const ProtocolReplaceGranted asked(doc);
+    return doc->linkVTCFile(pluginText(fileName), mode) ? 1 : 0;
 }
 
 int16_t* znGetVTCOfCurrentVMR(PluginVtcInfo* vtc)
@@ -205,6 +209,7 @@ int znSetVTCParametersOfCurrentVMR(PluginVtcInfo* vtc)
         doc->VTCLinked = false;
     } else if (reread) {
         doc->VTCLinked = true;
+        const ProtocolReplaceGranted asked(doc);
         if (!doc->readLinkedVTCFile(0))
             return 0;
     }

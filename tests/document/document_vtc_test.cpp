@@ -1,8 +1,9 @@
 // The VTC or VDW linked to an anatomical document: linking (the old link
-// stays on every failure), finding a moved file, data held by reference,
+// stays on every failure, and over a changed protocol it asks first), finding a moved file, data held by reference,
 // writing, and the mirrors of the VTC and the volume in memory.
 
 #include "document/cerebrix_zn_doc.h"
+#include "protocols/protocol_model.h"
 #include "spatial/vtc_file.h"
 #include "tests/document/document_test_support.h"
 
@@ -112,6 +113,35 @@ TEST_F(LinkedVtc, ABoxOutsideTheVolumeKeepsThePreviousLink)
     EXPECT_EQ(doc.VTCData, smallVtc().Data);
     EXPECT_EQ(doc.VTCXEnd, 11);
     EXPECT_EQ(recent.size(), 1);
+}
+
+// A VTC brings its own protocol: over one changed and not saved, the link
+// asks what the close asks; Cancel keeps the protocol and the old link.
+TEST_F(LinkedVtc, LinkingOverAChangedProtocolAsksFirst)
+{
+    const QString good = write("good.vtc", smallVtc());
+    for (const SaveChoice answer : {SaveChoice::Cancel, SaveChoice::Discard}) {
+        SCOPED_TRACE(answer == SaveChoice::Cancel ? "cancel" : "discard");
+        addIntervalAndAllocMem(doc, getConditionIndex(doc, QStringLiteral("Faces")), 1, 5);
+        doc.nrOfConditions = int(doc.conditions.size());
+        ASSERT_TRUE(hasUnsavedProtocol(doc));
+        rec.clear();
+        rec.saveChoices = {answer};
+        EXPECT_EQ(doc.linkVTCFile(good, 1), answer == SaveChoice::Discard);
+        ASSERT_EQ(rec.messages.size(), 1u);
+        EXPECT_TRUE(rec.messages[0].text.startsWith("The stimulation protocol of \"anat.vmr\" has been modified"))
+            << rec.messages[0].text.toStdString();
+        if (answer == SaveChoice::Cancel) {
+            EXPECT_TRUE(doc.LinkedVTCFile.isEmpty());
+            EXPECT_TRUE(doc.VTCData.empty());
+            ASSERT_EQ(doc.conditions.size(), 1u);
+            EXPECT_EQ(doc.conditions[0].from, std::vector<int>{1});
+            EXPECT_TRUE(hasUnsavedProtocol(doc));
+        } else {
+            EXPECT_EQ(doc.LinkedVTCFile, good);
+            EXPECT_TRUE(doc.conditions.empty());
+        }
+    }
 }
 
 TEST_F(LinkedVtc, AMovedFileIsFoundInTheCurrentFolderOrItsSubFolders)

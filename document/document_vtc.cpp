@@ -272,6 +272,8 @@ bool CerebrixZnDoc::readOnlyDataOfLinkedVTC()
 
 bool CerebrixZnDoc::readLinkedVDWFile(bool headerOnly)
 {
+    if (!mayReplaceDocumentProtocol(this))   // as for a VTC
+        return false;
     LinkedVTCFile.clear();
     VtcFileRecord r;
     QString why;

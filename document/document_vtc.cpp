@@ -3,6 +3,7 @@
 // read and the box check succeeded), finding a moved file, reading held-by-
 // reference data on demand, writing, and mirroring the data in memory.
 
+#include "app/unsaved_document_results.h"
 #include "document/cerebrix_zn_doc.h"
 #include "document/document_hooks.h"
 #include "foundation/feedback.h"
@@ -106,6 +107,9 @@ void setInfoPage(const CerebrixZnDoc& d, const QString& linked)
 
 bool CerebrixZnDoc::readLinkedVTCFile(int reportMode)
 {
+    // The time courses bring their own protocol: a changed one no file holds is asked about first.
+    if (!mayReplaceDocumentProtocol(this))
+        return false;
     VtcFileRecord r;
     QString why;
     if (!QFileInfo(LinkedVTCFile).isFile()) {
@@ -268,6 +272,8 @@ bool CerebrixZnDoc::readOnlyDataOfLinkedVTC()
 
 bool CerebrixZnDoc::readLinkedVDWFile(bool headerOnly)
 {
+    if (!mayReplaceDocumentProtocol(this))   // as for a VTC
+        return false;
     LinkedVTCFile.clear();
     VtcFileRecord r;
     QString why;

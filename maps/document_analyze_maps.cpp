@@ -4,6 +4,7 @@
 #include "foundation/regular_file.h"
 #include "maps/map_type.h"
 
+#include "app/unsaved_document_results.h"
 #include "foundation/feedback.h"
 #include "import/headers/header_pages.h"
 #include "maps/analyze_map_import.h"
@@ -32,6 +33,8 @@ int CerebrixZnDoc::loadAnalyzeMaps(const QString& headerPath)
         showWarningMessageBox(QStringLiteral("ERROR: Anatomical .VMR file must have dimensions 256 x 256 x 256!"));
         return 0;
     }
+    if (!mayReplaceDocumentMaps(this, DocumentMaps::Volume))
+        return 0;
     if (!opensForReading(headerPath)) {
         showQtMessageBox(QStringLiteral("Can not open ANALYZE file !"));
         return 0;

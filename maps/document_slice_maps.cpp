@@ -3,6 +3,7 @@
 #include "foundation/regular_file.h"
 #include "maps/map_type.h"
 
+#include "app/unsaved_document_results.h"
 #include "foundation/feedback.h"
 #include "maps/fdr_state.h"
 #include "maps/slice_map_file.h"
@@ -61,6 +62,8 @@ void CerebrixZnDoc::saveFMRMaps(const QString& fileName)
 
 bool CerebrixZnDoc::loadFMRMaps(const QString& fileName)
 {
+    if (!mayReplaceDocumentMaps(this, DocumentMaps::Slice))
+        return false;
     {
         QFile probe(fileName);
         if (!openRegularFile(probe)) {

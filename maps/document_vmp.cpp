@@ -1,11 +1,13 @@
 // The document's VMP files: anatomical-resolution maps (saveVMPs, loadVMPs,
 // addVMPs) and native-resolution maps (saveCMPs, loadCMPs, addCMPs,
-// loadICAOld). Every file is read whole and checked before the store changes.
+// loadICAOld). Every file is read whole and checked before the store changes;
+// a load that replaces maps no file holds asks first, as the close does.
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/regular_file.h"
 #include "maps/map_type.h"
 
 #include "app/settings_globals.h"
+#include "app/unsaved_document_results.h"
 #include "foundation/feedback.h"
 #include "glm/glm_publish.h"
 #include "maps/map_store_ops.h"
@@ -77,6 +79,8 @@ void CerebrixZnDoc::saveVMPs(const QString& path)
 
 int CerebrixZnDoc::loadVMPs(const QString& path)
 {
+    if (!mayReplaceDocumentMaps(this, DocumentMaps::Volume))
+        return 0;
     VmpARFileRecord rec;
     const VmpReadStatus status = readAR(path, 0, rec);
     if (status == VmpReadStatus::NativeLayout)
@@ -228,11 +232,13 @@ int CerebrixZnDoc::loadCMPs(const QString& path, bool componentMaps)
         return 0;
     case MapFileKind::AnatomicalLayout:
         return loadVMPs(path) == 1 ? 2 : 0;
-    case MapFileKind::ComponentsOld:
-        return loadICAOld(path) ? 1 : 0;
     default:
         break;
     }
+    if (!mayReplaceDocumentMaps(this, DocumentMaps::NativeResolution))
+        return 0;
+    if (probe.kind == MapFileKind::ComponentsOld)
+        return loadICAOld(path) ? 1 : 0;
     MapStoreNR fresh;
     int version = 0;
     if (!readNative(path, probe, *this, fresh, version))

@@ -16,6 +16,7 @@ const CxznHostFunctions& hostFunctionTable();
 // and returns false.
 bool copyTextToPluginBuffer(const QByteArray& text, char* buffer, int capacity, bool cut);
 
+class CerebrixZnDoc;
 struct PositionBlock;
 // The scanner-position record and the document's block, both ways.
 void positionRecordFromBlock(const PositionBlock& block, PluginScannerPositionHeader& record);
@@ -30,6 +31,14 @@ int packedColor(int red, int green, int blue);
 // into the documents; called when a run ends.
 void takeBackPluginMapNames();
 void takeBackPluginSurfaceMapNames();
+
+// Before a plug-in changes the protocol of `doc` or replaces its time course:
+// the question the document's close asks about a changed protocol, asked at
+// the first such call of a run; its answer holds for the rest of the run, so
+// after Cancel none of the plug-in's changes reach the protocol kept.
+[[nodiscard]] bool pluginMayChangeProtocol(CerebrixZnDoc* doc);
+// Forgets the answers; called when a run starts.
+void forgetPluginProtocolAnswers();
 
 extern "C" {
 CXZN_PLUGIN_EXPORT int znGetDlgStringParameter(int index, char* buffer, int capacity);

@@ -1,15 +1,19 @@
 // Host functions for the current document's protocol and single-study design
 // matrix, and for the main window's VOI list.
+#include "app/unsaved_document_results.h"
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/path_helpers.h"
 #include "glm/glm_publish.h"
 #include "pluginhost/host_functions.h"
 #include "pluginhost/plugin_host_context.h"
+#include "protocols/protocol_model.h"
 #include "roi/voi_list.h"
 
 #include <QFileInfo>
+#include <QPointer>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -52,6 +56,25 @@ float* predictorValues(CerebrixZnDoc* doc, int p)
     return doc->designPredictorValues.data() + first;
 }
 
+// What the user answered in this run about a document's protocol.
+struct ProtocolAnswer {
+    QPointer<CerebrixZnDoc> doc;
+    bool granted = true;
+};
+
+std::vector<ProtocolAnswer>& protocolAnswers()
+{
+    static std::vector<ProtocolAnswer> answers;
+    return answers;
+}
+
+// The current document when the plug-in may change its protocol.
+CerebrixZnDoc* docWithChangeableProtocol()
+{
+    CerebrixZnDoc* doc = currentPluginDoc();
+    return doc && pluginMayChangeProtocol(doc) ? doc : nullptr;
+}
+
 int applyHRF(CerebrixZnDoc* doc, int p, bool boynton)
 {
     if (!doc || p < 0 || p >= doc->designNrOfPredictors)
@@ -68,6 +91,26 @@ int applyHRF(CerebrixZnDoc* doc, int p, bool boynton)
 int packedColor(int red, int green, int blue)
 {
     return ((red & 255) << 16) | ((green & 255) << 8) | (blue & 255);
+}
+
+bool pluginMayChangeProtocol(CerebrixZnDoc* doc)
+{
+    if (!doc)
+        return false;
+    std::vector<ProtocolAnswer>& answers = protocolAnswers();
+    std::erase_if(answers, [](const ProtocolAnswer& a) { return !a.doc; });
+    for (const ProtocolAnswer& a : answers)
+        if (a.doc == doc)
+            return a.granted;
+    // Asked about the user's protocol only: what the plug-in adds later is its own.
+    const bool granted = !hasUnsavedProtocol(*doc) || mayReplaceDocumentProtocol(doc);
+    answers.push_back({doc, granted});
+    return granted;
+}
+
+void forgetPluginProtocolAnswers()
+{
+    protocolAnswers().clear();
 }
 
 extern "C" {
@@ -96,8 +139,8 @@ int znGetProtocol(PluginProtocolInfo* info)
 
 int znSetProtocol(const PluginProtocolInfo* info)
 {
-    CerebrixZnDoc* doc = currentPluginDoc();
-    if (!doc || !info)
+    CerebrixZnDoc* doc = info ? docWithChangeableProtocol() : nullptr;
+    if (!doc)
         return 0;
     doc->protocolFileName = withCurrentFolder(fixedText(info->FileName, sizeof info->FileName));
     doc->experimentName = fixedText(info->Experiment, sizeof info->Experiment);
@@ -129,8 +172,8 @@ int znGetProtocolCondition(int index, PluginProtocolCondition* condition)
 
 int znAddProtocolCondition(const PluginProtocolCondition* condition)
 {
-    CerebrixZnDoc* doc = currentPluginDoc();
-    if (!doc || !condition)
+    CerebrixZnDoc* doc = condition ? docWithChangeableProtocol() : nullptr;
+    if (!doc)
         return 0;
     ProtocolCondition c;
     c.name = fixedText(condition->Name, sizeof condition->Name);
@@ -145,7 +188,7 @@ int znAddProtocolCondition(const PluginProtocolCondition* condition)
 int znAddProtocolConditionInterval(int index, int from, int to)
 {
     CerebrixZnDoc* doc = currentPluginDoc();
-    if (!doc || index < 0 || index >= doc->nrOfConditions)
+    if (!doc || index < 0 || index >= doc->nrOfConditions || !pluginMayChangeProtocol(doc))
         return 0;
     doc->addIntervalAndAllocMem(index, from, to);
     return 1;
@@ -153,13 +196,13 @@ int znAddProtocolConditionInterval(int index, int from, int to)
 
 void znClearProtocol(void)
 {
-    if (CerebrixZnDoc* doc = currentPluginDoc())
+    if (CerebrixZnDoc* doc = docWithChangeableProtocol())
         doc->deleteProtocol(true);
 }
 
 int znLoadProtocol(const char* fileName)
 {
-    CerebrixZnDoc* doc = currentPluginDoc();
+    CerebrixZnDoc* doc = docWithChangeableProtocol();
     if (!doc)
         return 0;
     doc->protocolFileName = withCurrentFolder(pluginText(fileName));

@@ -1,5 +1,6 @@
 // Host functions for the VTC linked to the current document, time courses
 // read straight from referenced VTC files, and the document's GLM.
+#include "app/unsaved_document_results.h"
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
@@ -102,10 +103,14 @@ bool readVoxelOfAll(const std::vector<VtcReference>& refs, const std::function<q
 
 extern "C" {
 
+// A new time course brings its own protocol: the user's changed one is asked about first.
 int znLinkVTCToCurrentVMR(const char* fileName, int mode)
 {
     CerebrixZnDoc* doc = currentPluginDoc();
-    return doc && doc->linkVTCFile(pluginText(fileName), mode) ? 1 : 0;
+    if (!doc || !pluginMayChangeProtocol(doc))
+        return 0;
+    const ProtocolReplaceGranted asked(doc);
+    return doc->linkVTCFile(pluginText(fileName), mode) ? 1 : 0;
 }
 
 int16_t* znGetVTCOfCurrentVMR(PluginVtcInfo* vtc)
@@ -146,6 +151,11 @@ int znSetVTCParametersOfCurrentVMR(PluginVtcInfo* vtc)
     const qint64 voxels = gridVoxels(vtc->XStart, vtc->XEnd, vtc->YStart, vtc->YEnd, vtc->ZStart, vtc->ZEnd,
                                      vtc->Resolution);
     if (voxels < 1 || vtc->NrOfVolumes < 1 || vtc->DataOffset < 0)
+        return 0;
+    // Another protocol, or the time courses read back from the file with theirs.
+    const QString protocol = QString::fromLocal8Bit(vtc->ProtocolFileName, qstrnlen(vtc->ProtocolFileName, 260));
+    const bool reread = vtc->DataInMemory == 0 && dataInMemory(*doc);
+    if ((protocol != doc->protocolFileName || reread) && !pluginMayChangeProtocol(doc))
         return 0;
     const qint64 samples = voxels * vtc->NrOfVolumes;
     // Data held in memory keep their size: a record that does not fit them is refused.
@@ -197,12 +207,12 @@ int znSetVTCParametersOfCurrentVMR(PluginVtcInfo* vtc)
     if (load) {
         doc->VTCData.swap(loaded);
         doc->VTCLinked = false;
-    } else if (vtc->DataInMemory == 0 && dataInMemory(*doc)) {
+    } else if (reread) {
         doc->VTCLinked = true;
+        const ProtocolReplaceGranted asked(doc);
         if (!doc->readLinkedVTCFile(0))
             return 0;
     }
-    const QString protocol = QString::fromLocal8Bit(vtc->ProtocolFileName, qstrnlen(vtc->ProtocolFileName, 260));
     if (protocol != doc->protocolFileName) {
         doc->protocolFileName = protocol;
         doc->deleteProtocol(false);
@@ -217,7 +227,7 @@ int znSetVTCParametersOfCurrentVMR(PluginVtcInfo* vtc)
 int znCreateVTCForCurrentVMR(int nrOfVolumes, PluginVtcInfo* vtc)
 {
     CerebrixZnDoc* doc = currentPluginDoc();
-    if (!doc || nrOfVolumes < 1)
+    if (!doc || nrOfVolumes < 1 || !pluginMayChangeProtocol(doc))
         return 0;
     int xs = doc->talBoxYStart, xe = doc->talBoxYEnd, ys = doc->talBoxZStart, ye = doc->talBoxZEnd;
     int zs = doc->talBoxXStart, ze = doc->talBoxXEnd, res = 3, tr = 2000;

@@ -123,6 +123,8 @@ bool launchPlugin(const QString& key, QString& reason, bool nested)
     }
     // The object stays alive, as the library stays loaded.
     pluginObjects().emplace_back(plugin);
+    if (g_runDepth == 0)
+        forgetPluginProtocolAnswers();
     QString failure;
     {
         struct Depth

@@ -6,6 +6,7 @@
 #include "document/cerebrix_zn_doc.h"
 #include "document/document_kind.h"
 #include "roi/region_of_interest_dlg.h"
+#include "roi/voi_file.h"
 
 namespace {
 
@@ -60,13 +61,8 @@ void installVoiAnalysisHooks(CerebrixZn& mainWindow)
         RegionOfInterestDlg* dlg = existingDlg(*main);
         if (!dlg || !main->voiList.voiModified)
             return {};
-        ModifiedItem item;
-        item.name = QStringLiteral("VOI definitions");
-        item.what = QStringLiteral("the VOI definitions");
-        item.question = QStringLiteral("The VOI definitions have been modified.\nDo you want to save them before "
-                                       "quitting Cerebrix ZN?");
         QPointer<RegionOfInterestDlg> guarded = dlg;
-        item.save = [guarded] { return guarded && guarded->saveVOIDefinitionFile(); };
-        return {item};
+        return {unsavedVoisItem(QStringLiteral("quitting Cerebrix ZN"),
+                                [guarded] { return guarded && guarded->saveVOIDefinitionFile(); })};
     });
 }

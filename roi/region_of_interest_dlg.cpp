@@ -153,8 +153,7 @@ void RegionOfInterestDlg::slotBrowseVOIDefinitionFile()
     const QString file = chooseOpenFileName(this, QStringLiteral("Select VOI File"), getCurrentDir(), kVoiFilter);
     if (file.isEmpty())
         return;
-    if (!mayReplaceModifiedList(QStringLiteral("The VOI definitions have been modified. Do you want to save before "
-                                               "loading another VOI file?")))
+    if (!mayReplaceVOIs(vois()))
         return;
     setNewVOIFile(file);
 }
@@ -189,13 +188,7 @@ void RegionOfInterestDlg::slotAddVOIs()
 
 bool RegionOfInterestDlg::saveVOIDefinitionFile()
 {
-    QString name = chooseSaveFileName(this, QStringLiteral("Save VOI File"), vois().voiFileName, kVoiFilter);
-    if (name.isEmpty())
-        return false;
-    if (getExtension(name) != QLatin1String("voi"))
-        name += QStringLiteral(".voi");
-    // The mark goes only with a file written whole (the writer says why not).
-    if (!::saveVOIFile(vois(), name))
+    if (!saveVOIFileAs(vois()))
         return false;
     m_VOIFileName->setText(getFileNameFromFullFileName(vois().voiFileName));
     return true;

@@ -288,6 +288,38 @@ QByteArray voiFileText(const VoiList& list)
     return t;
 }
 
+bool saveVOIFileAs(VoiList& list)
+{
+    QString name = chooseSaveFileName(nullptr, QStringLiteral("Save VOI File"), list.voiFileName,
+                                      QStringLiteral("VOI definition files (*.voi)"));
+    if (name.isEmpty())
+        return false;
+    if (getExtension(name) != QLatin1String("voi"))
+        name += QStringLiteral(".voi");
+    // The mark goes only with a file written whole (the writer says why not).
+    return saveVOIFile(list, name);
+}
+
+ModifiedItem unsavedVoisItem(const QString& ending, std::function<bool()> save)
+{
+    ModifiedItem item;
+    item.name = QStringLiteral("VOI definitions");
+    item.what = QStringLiteral("the VOI definitions");
+    item.question =
+        QStringLiteral("The VOI definitions have been modified.\nDo you want to save them before %1?").arg(ending);
+    item.save = std::move(save);
+    return item;
+}
+
+bool mayReplaceVOIs(VoiList& list)
+{
+    if (!list.voiModified)
+        return true;
+    VoiList* kept = &list;
+    const ModifiedItem item = unsavedVoisItem(QStringLiteral("replacing them"), [kept] { return saveVOIFileAs(*kept); });
+    return askToSaveModifiedItems({item}, QStringLiteral(" Saving \"%1\" failed - nothing was replaced."));
+}
+
 bool saveVOIFile(VoiList& list, const QString& fileName)
 {
     if (fileName.isEmpty())

@@ -7,10 +7,13 @@
 //   if (loadVOIFile(list, path, false)) ...    // messages through the feedback helpers
 //   saveVOIFile(list, path);
 
+#include "app/close_questions.h"
 #include "roi/voi_list.h"
 
 #include <QByteArray>
 #include <QString>
+
+#include <functional>
 
 enum class VoiLoadStatus {
     Loaded,      // the list holds the file's VOIs
@@ -37,3 +40,14 @@ QByteArray voiFileText(const VoiList& list);
 // Writes the list (replacing the file only once all was written); an empty
 // name writes nothing. On success voiFileName is the name and voiModified clear.
 bool saveVOIFile(VoiList& list, const QString& fileName);
+// Asks for the name ("Save VOI File", ".voi" added), then saveVOIFile; false
+// when cancelled or not written.
+bool saveVOIFileAs(VoiList& list);
+
+// The question about VOI definitions no file holds (`ending`: "quitting
+// Cerebrix ZN", "replacing them"); `save` writes them.
+ModifiedItem unsavedVoisItem(const QString& ending, std::function<bool()> save);
+// Before a load replaces the list: when it is marked modified, what the close
+// asks about it, Save through saveVOIFileAs; false (cancelled, or the save
+// failed) keeps it.
+[[nodiscard]] bool mayReplaceVOIs(VoiList& list);

@@ -1,6 +1,7 @@
 #include "volumetools/auto_segmentation_run.h"
 
 #include "anatomy/topology/bridge_removal.h"
+#include "app/close_questions.h"
 #include "app/settings_globals.h"
 #include "document/cerebrix_zn_doc.h"
 #include "document/document_busy.h"
@@ -137,6 +138,9 @@ public:
     }
 
     AutoSegmentationResult go();
+    // The end reloads the input from its file: edits no file holds get the
+    // close's question first; false (cancelled, or the save failed) starts nothing.
+    bool mayReloadInput();
 
 private:
     int dx() const { return d.dimX(); }
@@ -235,6 +239,8 @@ AutoSegmentationResult Run::go()
     const bool meshes = opt.disconnectHemis && (opt.reconstructLH || opt.reconstructRH) &&
                         (opt.createWMSRF || opt.createGMSRF);
     if (meshes && !h.mayReplaceMeshes(d))
+        return result;
+    if (!mayReloadInput())
         return result;
     if (opt.acpcSpace && !d.loadTalairachLandmarks(opt.talFile))
         return result;
@@ -632,6 +638,21 @@ bool Run::greyMatter()
             return false;
     }
     return true;
+}
+
+bool Run::mayReloadInput()
+{
+    if (!d.isModified())
+        return true;
+    const QString question = documentSaveQuestion(d.DocumentName, d.modifiedDataText(),
+                                                  QStringLiteral("running the automatic segmentation"));
+    const ModifiedItem item{d.DocumentName, question, [this] {
+                                const bool saved = d.save();
+                                if (saved)
+                                    d.setModifiedFlag(false);
+                                return saved;   // a failed save was reported by the writer
+                            }};
+    return askToSaveModifiedItems({item}, QStringLiteral(" Saving \"%1\" failed - nothing was started."));
 }
 
 AutoSegmentationResult Run::end(bool completed)

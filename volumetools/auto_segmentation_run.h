@@ -6,7 +6,8 @@
 // meshes per hemisphere beside the input file. The windows around it (slice
 // view redraw, events, the cut question, the 3D view) come through a host.
 // Work files live in a temporary folder removed at the end; every end clears
-// the stop and event flags; a normal end reloads the input volume.
+// the stop and event flags; a normal end reloads the input volume, so a run
+// over edits no file holds asks first what the document's close asks.
 //
 //   AutoSegmentationRun run(host, options);
 //   AutoSegmentationResult r = run.run(doc);

@@ -3,7 +3,6 @@
 #include "anatomy/dialogs/cortical_thickness_analysis_dlg.h"
 #include "anatomy/thickness/thickness_surface_host.h"
 #include "app/cerebrix_zn.h"
-#include "app/unsaved_results.h"
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
@@ -24,10 +23,10 @@ public:
     QString currentMeshFileName() override { return m_view.scene().currentFileName; }
     CerebrixZnDoc* linkedDocument() override { return m_view.associatedDoc(); }
     bool loadMesh(const QString& fileName) override { return m_view.slotLoadMesh(fileName); }
-    bool mayReplace(bool mesh, bool nativeMaps) override
+    // The maps load asks about the document's maps itself.
+    bool mayReplace(bool mesh, bool /*nativeMaps*/) override
     {
-        return (!nativeMaps || mayReplaceDocumentMaps(m_view.associatedDoc(), DocumentMaps::NativeResolution)) &&
-               (!mesh || ::mayReplace(m_view.scene(), ReplacedContent::Meshes));
+        return !mesh || ::mayReplace(m_view.scene(), ReplacedContent::Meshes);
     }
     bool createCortexThicknessSMPUsingLaplaceGradients(bool useFolded, bool trilinear) override
     {

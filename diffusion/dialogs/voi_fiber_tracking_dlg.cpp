@@ -106,6 +106,8 @@ void VOIFiberTrackingDlg::loadVOIs()
         return;
     if (getExtension(name) != QLatin1String("voi"))
         name += QStringLiteral(".voi");
+    if (!mayReplaceVOIs(*list))
+        return;
     showBusyCursor();
     const bool read = loadVOIFile(*list, name, false);
     hideBusyCursor();

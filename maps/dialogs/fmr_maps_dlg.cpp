@@ -1,6 +1,5 @@
 #include "maps/dialogs/fmr_maps_dlg.h"
 
-#include "app/unsaved_results.h"
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
@@ -286,7 +285,7 @@ void FMRMapsDlg::slotLoadMaps()
         return;
     const QString file =
         chooseOpenFileName(this, QStringLiteral("Open FMR Map File"), getCurrentDir(), QStringLiteral("FMR maps (*.map)"));
-    if (file.isEmpty() || !mayReplaceDocumentMaps(doc, DocumentMaps::Slice) || !doc->loadFMRMaps(file))
+    if (file.isEmpty() || !doc->loadFMRMaps(file))
         return;
     doc->sliceMapShown[0] = true;
     doc->nrOfShownSliceMapSets = std::max(doc->nrOfShownSliceMapSets, 1);

@@ -3,7 +3,6 @@
 #include "app/cerebrix_zn.h"
 #include "app/settings_globals.h"
 #include "app/shell_globals.h"
-#include "app/unsaved_results.h"
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/color_chooser.h"
 #include "foundation/feedback.h"
@@ -706,7 +705,7 @@ void NativeResolutionVolumeMapsDlg::loadData()
         return;
     const QString file = chooseOpenFileName(this, nativeMapsFileCaption(fileKind, false), getCurrentDir(),
                                             nativeMapsFileFilter(fileKind));
-    if (file.isEmpty() || !mayReplaceDocumentMaps(doc, DocumentMaps::NativeResolution))
+    if (file.isEmpty())
         return;
     resetSortToMapOrder();
     showBusyCursor();

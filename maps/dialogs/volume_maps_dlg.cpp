@@ -1,7 +1,6 @@
 #include "maps/dialogs/volume_maps_dlg.h"
 
 #include "app/cerebrix_zn.h"
-#include "app/unsaved_results.h"
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/color_chooser.h"
 #include "foundation/feedback.h"
@@ -483,7 +482,7 @@ void VolumeMapsDlg::slotLoadVMPs()
         return;
     const QString file = chooseOpenFileName(this, QStringLiteral("Open VMP File"), getCurrentDir(),
                                             QStringLiteral("3D statistical maps (*.vmp)"));
-    if (file.isEmpty() || !mayReplaceDocumentMaps(doc, DocumentMaps::Volume))
+    if (file.isEmpty())
         return;
     repaint();
     processPendingEvents();

@@ -8,6 +8,7 @@
 #include "multivariate/svm.h"
 #include "multivariate/training_data.h"
 #include "plots/matrix_plotter.h"
+#include "roi/voi_file.h"
 #include "roi/voi_list.h"
 
 #include <QDialogButtonBox>
@@ -234,7 +235,7 @@ void MultiVoxelPatternAnalysisDlg::loadROIs()
 {
     const QString name =
         chooseOpenFileName(this, tr("Select VOI File"), getCurrentDir(), tr("VOI definition files (*.voi)"));
-    if (name.isEmpty() || !mainWindow)
+    if (name.isEmpty() || !mainWindow || !mayReplaceVOIs(mainWindow->voiList))
         return;
     if (mainWindow->loadVOIFile(name, false))
         fillROIList();

@@ -1,5 +1,6 @@
 // The "VOI Fiber Tracking" dialog offscreen by object name (lists, pairing
-// modes, the inclusion switch, loading cancelled), the run of an accepted
+// modes, the inclusion switch, loading cancelled, loading over a VOI no file
+// holds), the run of an accepted
 // dialog through a recording tracker (group settings, masks), and real
 // tracking from two and three VOIs on a synthetic tensor phantom.
 #include "diffusion/dialogs/fiber_tracking_dlg.h"
@@ -12,6 +13,9 @@
 #include "surface/view/cxzn_opengl_view.h"
 #include "ui_voi_fiber_tracking_dlg.h"
 #include "views/slice/slice_view_globals.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -144,6 +148,40 @@ TEST(VOIFiberTrackingDialog, ListsModesAndTheInclusionSwitch)
     rec.fileAnswers.push_back(QString());
     u.LoadVOIsBtn->click();
     EXPECT_EQ(u.FromVOIsLsWdg->count(), 3);
+
+    // A file over VOIs no file holds: the close's question first; Cancel
+    // keeps them, still marked, Discard loads the file's one VOI.
+    QTemporaryDir dir;
+    const QString file = dir.filePath("white.voi");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("FileVersion: 3\nCoordsType: TAL\nSubjectVOINamingConvention: <VOI>_<SUBJ>\nNrOfVOIs: 1\n"
+                "NameOfVOI: WhiteMatter\nColorOfVOI: 1 2 3\nNrOfVoxels: 2\n4 5 6\n4 5 7\nNrOfVOIVTCs: 0\n");
+    }
+    l.voiModified = true;   // as a VOI made here and never saved
+    for (const SaveChoice answer : {SaveChoice::Cancel, SaveChoice::Discard}) {
+        SCOPED_TRACE(answer == SaveChoice::Cancel ? "cancel" : "discard");
+        rec.clear();
+        rec.fileAnswers.push_back(file);
+        rec.saveChoices.push_back(answer);
+        u.LoadVOIsBtn->click();
+        ASSERT_EQ(rec.messages.size(), 1u);
+        EXPECT_EQ(rec.messages[0].kind, MessageKind::SaveDiscardCancel);
+        EXPECT_TRUE(rec.messages[0].text.startsWith("The VOI definitions have been modified."))
+            << rec.messages[0].text.toStdString();
+        if (answer == SaveChoice::Cancel) {
+            EXPECT_EQ(l.nrOfVOIs, 3);
+            EXPECT_TRUE(l.voiModified);
+            EXPECT_EQ(u.FromVOIsLsWdg->count(), 3);
+        } else {
+            ASSERT_EQ(l.nrOfVOIs, 1);
+            EXPECT_EQ(l.voiNames.value(0), QStringLiteral("WhiteMatter"));
+            EXPECT_FALSE(l.voiModified);
+            EXPECT_EQ(l.voiFileName, file);
+            EXPECT_EQ(u.FromVOIsLsWdg->count(), 1);
+        }
+    }
     VoiList one;
     addVoi(one, QStringLiteral("only"), {1, 1, 1, 1, 1, 1}, {});
     dlg.setVoiList(&one);

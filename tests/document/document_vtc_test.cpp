@@ -1,12 +1,15 @@
 // The VTC or VDW linked to an anatomical document: linking (the old link
-// stays on every failure), finding a moved file, data held by reference,
+// stays on every failure, and over a changed protocol it asks first), finding a moved file, data held by reference,
 // writing, and the mirrors of the VTC and the volume in memory.
 
 #include "document/cerebrix_zn_doc.h"
+#include "protocols/protocol_model.h"
 #include "spatial/vtc_file.h"
 #include "tests/document/document_test_support.h"
 
 #include <QDir>
+
+#include <functional>
 
 namespace {
 
@@ -112,6 +115,49 @@ TEST_F(LinkedVtc, ABoxOutsideTheVolumeKeepsThePreviousLink)
     EXPECT_EQ(doc.VTCData, smallVtc().Data);
     EXPECT_EQ(doc.VTCXEnd, 11);
     EXPECT_EQ(recent.size(), 1);
+}
+
+// A VTC or VDW brings its own protocol: over one changed and not saved, the
+// link asks what the close asks; Cancel keeps the protocol and the old link.
+TEST_F(LinkedVtc, LinkingOverAChangedProtocolAsksFirst)
+{
+    const QString good = write("good.vtc", smallVtc());
+    const QString vdw = write("dti.vdw", smallVtc(true));
+    const struct {
+        const char* name;
+        std::function<bool(CerebrixZnDoc&)> link;
+    } rows[] = {
+        {"VTC", [&](CerebrixZnDoc& d) { return d.linkVTCFile(good, 1); }},
+        {"VDW", [&](CerebrixZnDoc& d) { d.LinkedVDWFile = vdw; return d.readLinkedVDWFile(false); }},
+    };
+    for (const auto& r : rows) {
+        for (const SaveChoice answer : {SaveChoice::Cancel, SaveChoice::Discard}) {
+            SCOPED_TRACE(testing::Message() << r.name << (answer == SaveChoice::Cancel ? ", cancel" : ", discard"));
+            doc.LinkedVTCFile = QStringLiteral("old.vtc");
+            doc.VTCData.clear();
+            addIntervalAndAllocMem(doc, getConditionIndex(doc, QStringLiteral("Faces")), 1, 5);
+            doc.nrOfConditions = int(doc.conditions.size());
+            ASSERT_TRUE(hasUnsavedProtocol(doc));
+            rec.clear();
+            rec.saveChoices = {answer};
+            EXPECT_EQ(r.link(doc), answer == SaveChoice::Discard);
+            ASSERT_FALSE(rec.messages.empty());
+            EXPECT_TRUE(rec.messages[0].text.startsWith("The stimulation protocol of \"anat.vmr\" has been modified"))
+                << rec.messages[0].text.toStdString();
+            if (answer == SaveChoice::Cancel) {
+                EXPECT_EQ(rec.messages.size(), 1u);
+                EXPECT_EQ(doc.LinkedVTCFile, "old.vtc");
+                EXPECT_TRUE(doc.VTCData.empty());
+                ASSERT_EQ(doc.conditions.size(), 1u);
+                EXPECT_EQ(doc.conditions[0].from, std::vector<int>{1});
+                EXPECT_TRUE(hasUnsavedProtocol(doc));
+            } else {
+                EXPECT_FALSE(doc.VTCData.empty());
+                EXPECT_TRUE(doc.conditions.empty());
+            }
+            doc.deleteProtocol(false);
+        }
+    }
 }
 
 TEST_F(LinkedVtc, AMovedFileIsFoundInTheCurrentFolderOrItsSubFolders)

@@ -1,6 +1,7 @@
 // What waited for the map reader: the ANALYZE import (nibabel's pairs),
 // the ANALYZE export of both VMP layouts (read back by nibabel), the region
-// report's map lookups, and a loaded map coloured as the slice view colours it.
+// report's map lookups, a loaded map coloured as the slice view colours it,
+// and every map load asking before it replaces maps no file holds.
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/numerics/special_functions.h"
 #include "foundation/recording_feedback.h"
@@ -15,6 +16,8 @@
 #include "tests/support/test_paths.h"
 
 #include <QTemporaryDir>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -75,6 +78,7 @@ for x, y, z in ((0, 0, 0), (90, 108, 90), (45, 3, 77), (12, 100, 5)):
     ASSERT_EQ(expected.size(), 4u);
     QString shown;
     g_MapHooks.showAnalyzeHeader = [&](const QString& html) { shown = html; };
+    rec.defaultSaveChoice = SaveChoice::Discard;   // no file holds an imported map: later loads ask
     for (const char* name : {"little", "big"}) {
         SCOPED_TRACE(name);
         shown.clear();
@@ -195,4 +199,65 @@ TEST_F(MapWiring, LoadedMapColoursVoxelsByItsThresholdsAndColours)
     EXPECT_EQ(hot.r, m.vmpColorPosMax.r);
     EXPECT_EQ(hot.g, m.vmpColorPosMax.g);
     EXPECT_EQ(hot.b, m.vmpColorPosMax.b);
+}
+
+// Each loader asks the close's question before it replaces maps no file
+// holds, whichever dialog, script or plug-in calls it: Cancel keeps the
+// edited maps, Discard loads the file's.
+TEST_F(MapWiring, EveryMapLoadAsksBeforeItReplacesUnsavedMaps)
+{
+    const QString ar = pyVmp("ar.vmp", {"ar", "5"});
+    const QString nr = pyVmp("nr.vmp", {"nr", "6"});
+    QString out;
+    ASSERT_TRUE(runPython(QStringLiteral(R"(
+import sys
+import numpy as np
+import nibabel as nib
+nib.save(nib.AnalyzeImage(np.full((4, 4, 4), 3.0, np.float32), np.eye(4)), sys.argv[1] + '/t.hdr')
+)"),
+                          out, {dir.path()}))
+        << out.toStdString();
+    doc.DocumentName = QStringLiteral("brain.vmr");
+    using Load = std::function<int(CerebrixZnDoc&)>;
+    const Load loadAr = [&](CerebrixZnDoc& d) { return d.loadVMPs(ar); };
+    const Load loadNr = [&](CerebrixZnDoc& d) { return d.loadCMPs(nr, false); };
+    const struct {
+        const char* name;
+        Load before, load;
+        bool native;
+        int loaded;   // the loader's result after Discard
+    } rows[] = {
+        {"VMP over VMP", loadAr, loadAr, false, 1},
+        {"ANALYZE over VMP", loadAr, [&](CerebrixZnDoc& d) { return d.loadAnalyzeMaps(dir.filePath("t.hdr")); },
+         false, 1},
+        {"anatomical VMP through the native loader", loadAr, [&](CerebrixZnDoc& d) { return d.loadCMPs(ar, false); },
+         false, 2},
+        {"native VMP over native VMP", loadNr, loadNr, true, 1},
+    };
+    for (const auto& r : rows) {
+        for (const SaveChoice answer : {SaveChoice::Cancel, SaveChoice::Discard}) {
+            SCOPED_TRACE(testing::Message() << r.name << (answer == SaveChoice::Cancel ? ", cancel" : ", discard"));
+            CerebrixZnDoc d;
+            d.TypeExtension = ".vmr";
+            d.ResolutionX = d.ResolutionY = d.DimZ = 256;
+            d.DocumentName = QStringLiteral("brain.vmr");
+            ASSERT_EQ(r.before(d), 1) << rec.lastMessageText().toStdString();
+            std::vector<float>& values = r.native ? d.CMPs[0].cmpData : d.VMPs[0].vmpData;
+            values[0] += 1000.0f;   // an edit no file holds
+            const std::vector<float> edited = values;
+            rec.clear();
+            rec.saveChoices = {answer};
+            EXPECT_EQ(r.load(d), answer == SaveChoice::Cancel ? 0 : r.loaded);
+            ASSERT_FALSE(rec.messages.empty());
+            EXPECT_EQ(rec.messages[0].kind, MessageKind::SaveDiscardCancel);
+            EXPECT_TRUE(rec.messages[0].text.startsWith(r.native ? "The native-resolution maps of \"brain.vmr\""
+                                                                 : "The volume maps of \"brain.vmr\""))
+                << rec.messages[0].text.toStdString();
+            const std::vector<float>& now = r.native ? d.CMPs[0].cmpData : d.VMPs[0].vmpData;
+            if (answer == SaveChoice::Cancel)
+                EXPECT_EQ(now, edited);
+            else
+                EXPECT_NE(now, edited);
+        }
+    }
 }

@@ -431,6 +431,7 @@ TEST_F(NativeMapsWindow, FilesSaveLoadAndHandOverAnatomicalMaps)
     ar.saveVMPs(dir.filePath("anatomical.vmp"));
     ASSERT_TRUE(QFile::exists(dir.filePath("anatomical.vmp")));
     rec.fileAnswers.push_back(dir.filePath("anatomical.vmp"));
+    rec.saveChoices.push_back(SaveChoice::Discard);   // the VMR's own volume maps no file holds: asked before they go
     const ModalCheck other = whenModalShows([](QWidget* w) {
         EXPECT_EQ(w->objectName(), "VolumeMapsDlg");
         if (auto* dlg = qobject_cast<QDialog*>(w))
@@ -439,6 +440,7 @@ TEST_F(NativeMapsWindow, FilesSaveLoadAndHandOverAnatomicalMaps)
     d->LoadDataBtn->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QApplication::processEvents();
+    EXPECT_TRUE(rec.saveChoices.empty());
     EXPECT_TRUE(view->nativeMapsDlg.isNull());
     EXPECT_TRUE(other.ran());
 }

@@ -39,6 +39,7 @@ TEST(SliceMapFile, EveryCountCodeAndSparseSlicesRoundTrip)
 {
     QTemporaryDir dir;
     RecordingFeedback rec;
+    rec.defaultSaveChoice = SaveChoice::Discard;   // the maps a load replaces are no file's
     const struct {
         int type, code, typeBack;
     } rows[] = {{1, 20, 1}, {2, 10020, 2}, {3, 20020, 3}, {4, 30020, 4}, {11, 20, 1}};
@@ -110,6 +111,7 @@ TEST(SliceMapFile, OlderLayoutsAndRefusals)
 {
     QTemporaryDir dir;
     RecordingFeedback rec;
+    rec.defaultSaveChoice = SaveChoice::Discard;   // the maps a load replaces are no file's
     // A file without extension block: records follow the header at once.
     QByteArray old;
     {

@@ -5,10 +5,12 @@
 #include "app/cerebrix_zn.h"
 #include "app/document_window.h"
 #include "app/shell_globals.h"
+#include "app/unsaved_document_results.h"
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/widget_feedback.h"
 #include "multivariate/dialogs/compute_ica_dlg.h"
 #include "multivariate/dialogs/overlay_ica_dlg.h"
+#include "protocols/protocol_model.h"
 #include "spatial/vtc_file.h"
 #include "tests/plugins/gds_sample.h"
 #include "tests/support/ica_test_vtc.h"
@@ -33,6 +35,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <vector>
@@ -69,6 +72,8 @@ public:
     std::deque<QString> files;    // typed into file dialogs; an empty name cancels
     std::deque<QVariant> inputs;  // number dialogs; an invalid value cancels
     std::deque<bool> questions;   // Yes / No boxes
+    std::deque<QMessageBox::StandardButton> choices;   // Save / Discard / Cancel boxes
+    QStringList asked;            // texts of those
     std::function<void(QWidget*)> optionsDialog; // any other dialog
     QStringList boxes;            // texts of the information boxes, answered with OK
     QStringList stuck;            // dialogs that ignored their answer
@@ -109,7 +114,13 @@ private:
     void answer(QWidget* modal)
     {
         if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            if (box->button(QMessageBox::Yes)) {
+            if (box->button(QMessageBox::Save)) {
+                if (choices.empty())
+                    return note(modal);
+                asked << box->text();
+                click(box->button(choices.front()));
+                choices.pop_front();
+            } else if (box->button(QMessageBox::Yes)) {
                 if (questions.empty())
                     return note(modal);
                 const bool yes = questions.front();
@@ -247,6 +258,55 @@ TEST_F(BundledPluginsTest, DataSimulatorRefusesASmallVolumeAndSimulatesOnA256Vol
         << why.toStdString();
     EXPECT_EQ(vtc.NrOfVolumes, 126);
     EXPECT_EQ(vtc.dimX() * vtc.dimY() * vtc.dimZ(), 1000);
+    EXPECT_TRUE(dialogs.stuck.isEmpty()) << dialogs.stuck.join(", ").toStdString();
+    EXPECT_TRUE(dialogs.unexpected.isEmpty()) << dialogs.unexpected.join(", ").toStdString();
+}
+
+// The simulator sets the protocol and the time course of the current VMR:
+// over a protocol applied but not saved it first asks what the close asks.
+// Cancel keeps the protocol, unsaved (so the close still asks), and the run
+// stops; Discard lets the run replace it, asked once.
+TEST_F(BundledPluginsTest, DataSimulatorAsksBeforeItReplacesAnUnsavedProtocol)
+{
+    const QString gds = dir.filePath(QStringLiteral("study.gds"));
+    QFile f(gds);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray::fromStdString(GdsSample().text()));
+    f.close();
+    for (const auto answer : {QMessageBox::Cancel, QMessageBox::Discard}) {
+        SCOPED_TRACE(answer == QMessageBox::Cancel ? "cancel" : "discard");
+        CerebrixZnDoc* doc = vmrWindow(256);
+        ASSERT_TRUE(doc);
+        addIntervalAndAllocMem(*doc, getConditionIndex(*doc, QStringLiteral("Faces")), 1, 5);
+        doc->nrOfConditions = int(doc->conditions.size());
+        ASSERT_TRUE(hasUnsavedProtocol(*doc));
+        dialogs.files = {gds};
+        dialogs.choices = {answer};
+        dialogs.asked.clear();
+        dialogs.boxes.clear();
+        ASSERT_TRUE(runFromMenu(QStringLiteral("Group Data Simulator v1.0...")));
+        ASSERT_EQ(dialogs.asked.size(), 1);
+        EXPECT_TRUE(dialogs.asked[0].startsWith(QStringLiteral("The stimulation protocol of \"%1\" has been modified")
+                                                    .arg(doc->DocumentName)))
+            << dialogs.asked[0].toStdString();
+        EXPECT_TRUE(dialogs.choices.empty());
+        std::vector<ModifiedItem> atQuit;
+        addUnsavedDocumentResults(doc, QStringLiteral("quitting Cerebrix ZN"), atQuit);
+        if (answer == QMessageBox::Cancel) {
+            EXPECT_EQ(dialogs.boxes, QStringList{"Error accessing volume time course data"});
+            ASSERT_EQ(doc->conditions.size(), 1u);
+            EXPECT_EQ(doc->conditions[0].name, "Faces");
+            EXPECT_EQ(doc->conditions[0].from, std::vector<int>{1});
+            EXPECT_EQ(doc->VTCNrOfVolumes, 0);
+            EXPECT_EQ(atQuit.size(), 1u);
+        } else {
+            EXPECT_TRUE(dialogs.boxes.isEmpty()) << dialogs.boxes.join('\n').toStdString();
+            EXPECT_EQ(doc->VTCNrOfVolumes, 126);
+            EXPECT_TRUE(std::none_of(doc->conditions.begin(), doc->conditions.end(),
+                                     [](const ProtocolCondition& c) { return c.name == "Faces"; }));
+            EXPECT_TRUE(atQuit.empty());   // the plug-in's protocol is the file it wrote
+        }
+    }
     EXPECT_TRUE(dialogs.stuck.isEmpty()) << dialogs.stuck.join(", ").toStdString();
     EXPECT_TRUE(dialogs.unexpected.isEmpty()) << dialogs.unexpected.join(", ").toStdString();
 }

@@ -8,6 +8,7 @@
 #include "pluginhost/host_functions.h"
 #include "pluginhost/plugin_host_context.h"
 #include "pluginhost/plugin_mesh_access.h"
+#include "protocols/protocol_model.h"
 #include "protocols/prt_file.h"
 #include "roi/voi_list.h"
 #include "surface/patches/mesh_patches.h"
@@ -361,6 +362,17 @@ TEST(PluginVtcFunctions, CreateSaveLinkLoadAndProtocol)
     EXPECT_EQ(linked->nrOfConditions, 0);
     EXPECT_EQ(linked->protocolFileName, QStringLiteral("<none>"));
     EXPECT_FALSE(feedback.hasMessageContaining(QStringLiteral("protocol")));
+
+    // In a run of its own, a link over a changed protocol asks its question once, Discard links.
+    forgetPluginProtocolAnswers();
+    feedback.clear();
+    addIntervalAndAllocMem(*linked, getConditionIndex(*linked, QStringLiteral("Faces")), 1, 5);
+    linked->nrOfConditions = int(linked->conditions.size());
+    ASSERT_TRUE(hasUnsavedProtocol(*linked));
+    feedback.saveChoices = {SaveChoice::Discard, SaveChoice::Cancel};
+    ASSERT_EQ(znLinkVTCToCurrentVMR(made.toLocal8Bit().constData(), 0), 1);
+    EXPECT_EQ(feedback.saveChoices.size(), 1u) << "asked once";
+    EXPECT_TRUE(linked->conditions.empty());
 }
 
 TEST(PluginVtcFunctions, ReferencedFilesReadAsNumpyWritesThem)

@@ -261,14 +261,20 @@ TEST_F(RegionOfInterestDlgTest, ModifiedListIsKeptUnlessSavedOrDiscarded)
     click(dlg, "ClearAllBtn");
     EXPECT_EQ(l.nrOfVOIs, 5);
     EXPECT_TRUE(l.voiModified);
-    // "Load...", No: the other file replaces the list.
+    // "Load...": the close's question; Cancel keeps the list, Discard lets the other file replace it.
     QFile other(dir.filePath("other.voi"));
     ASSERT_TRUE(other.open(QIODevice::WriteOnly));
     other.write(voiFileText({{"x", {{1, 2, 3}}}}));
     other.close();
     feedback.fileAnswers.push_back(other.fileName());
-    feedback.answers = {false};
+    feedback.saveChoices = {SaveChoice::Cancel};
     click(dlg, "BrowseVOIFileBtn");
+    EXPECT_EQ(l.nrOfVOIs, 5);
+    EXPECT_TRUE(l.voiModified);
+    feedback.fileAnswers.push_back(other.fileName());
+    feedback.saveChoices = {SaveChoice::Discard};
+    click(dlg, "BrowseVOIFileBtn");
+    EXPECT_TRUE(feedback.saveChoices.empty());
     EXPECT_EQ(l.voiNames, QStringList{"x"});
     EXPECT_EQ(dlg->m_VOIFileName->text(), "other.voi");
     // A save under a name without extension writes "name.voi" and clears the mark.

@@ -2,7 +2,7 @@
 // hemispheres (white 180, grey 120, dark ventricles) joined by a callosal
 // bridge, with a brain mask written by an independent Python VMR writer: the
 // files of each stage, the cut estimate, cancelling at each checkpoint, the
-// refused preconditions, connected hemispheres, the mesh stages through a
+// refused preconditions, the question about an edited input, connected hemispheres, the mesh stages through a
 // recording host, and the label propagation against scipy's dilation.
 
 #include "volumetools/auto_segmentation_run.h"
@@ -126,6 +126,16 @@ void openInput(CerebrixZnDoc& doc, const Subject& s)
     doc.FileName = s.input;
 }
 
+// 1,000 voxels of the corner, far from the brain, changed and not saved.
+std::vector<unsigned char> editCorner(CerebrixZnDoc& doc)
+{
+    for (int z = 0; z < 10; ++z)
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 10; ++x)
+                doc.VMRData[(size_t(z) * 256 + size_t(y)) * 256 + size_t(x)] = 7;
+    return doc.VMRData;
+}
+
 AutoSegmentationOptions fastOptions(const Subject& s)
 {
     AutoSegmentationOptions o;
@@ -175,7 +185,10 @@ TEST(AutoSegmentationRun, WritesHemisphereVolumesAndLeavesTheDocumentAndNoWorkFi
     RecordingFeedback feedback;
     CerebrixZnDoc doc;
     openInput(doc, s);
-    const std::vector<unsigned char> before = doc.VMRData;
+    // Edits no file holds: the close's question, answered Save, keeps them through the reload.
+    const std::vector<unsigned char> before = editCorner(doc);
+    ASSERT_TRUE(doc.isModified());
+    feedback.saveChoices = {SaveChoice::Save};
     RecordingHost host;
     AutoSegmentationOptions o = fastOptions(s);
     o.createGMSRF = true;
@@ -184,6 +197,13 @@ TEST(AutoSegmentationRun, WritesHemisphereVolumesAndLeavesTheDocumentAndNoWorkFi
     const AutoSegmentationResult r = run.run(doc);
     ASSERT_TRUE(r.started);
     ASSERT_TRUE(r.completed) << feedback.lastMessageText().toStdString();
+    EXPECT_TRUE(feedback.saveChoices.empty());
+    EXPECT_FALSE(doc.isModified());
+    {
+        CerebrixZnDoc saved;
+        openInput(saved, s);
+        EXPECT_EQ(saved.VMRData, before);
+    }
     EXPECT_EQ(g_StopComputations, 0);
     EXPECT_FALSE(g_ProcessEvents);
 
@@ -367,6 +387,24 @@ TEST(AutoSegmentationRun, RefusedPreconditionsTouchNothing)
         EXPECT_TRUE(feedback.hasMessageContaining(c.message)) << feedback.lastMessageText().toStdString();
         EXPECT_EQ(doc.VMRData, before);
         EXPECT_EQ(doc.landmarks(), marks);
+        EXPECT_TRUE(host.titles.isEmpty());
+        EXPECT_EQ(QDir(s.dir.path()).entryList(QDir::Files).size(), 2);
+    }
+    {   // The input edited and not saved, its question cancelled: nothing starts, the edits and the mark stay.
+        RecordingFeedback feedback;
+        feedback.saveChoices = {SaveChoice::Cancel};
+        RecordingHost host;
+        CerebrixZnDoc edited;
+        openInput(edited, s);
+        const std::vector<unsigned char> changed = editCorner(edited);
+        AutoSegmentationRun run(host, fastOptions(s));
+        EXPECT_FALSE(run.run(edited).started);
+        ASSERT_EQ(feedback.messages.size(), 1u);
+        EXPECT_EQ(feedback.messages[0].kind, MessageKind::SaveDiscardCancel);
+        EXPECT_TRUE(feedback.messages[0].text.endsWith("before running the automatic segmentation?"))
+            << feedback.messages[0].text.toStdString();
+        EXPECT_EQ(edited.VMRData, changed);
+        EXPECT_TRUE(edited.isModified());
         EXPECT_TRUE(host.titles.isEmpty());
         EXPECT_EQ(QDir(s.dir.path()).entryList(QDir::Files).size(), 2);
     }

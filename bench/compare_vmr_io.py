@@ -25,6 +25,8 @@ import timeit
 
 import numpy as np
 
+from compare_v16_open import vmr_io_arguments
+
 
 def write_files(folder, n):
     z, y, x = np.ogrid[:n, :n, :n]
@@ -74,17 +76,7 @@ def ours_once(program, vmr, name):
 
 
 def main():
-    if len(sys.argv) < 2:
-        sys.exit(__doc__)
-    program = os.path.join(sys.argv[1], "bench", "vmr_io_bench")
-    n = int(sys.argv[2]) if len(sys.argv) > 2 else 256
-    cpu = os.environ.get("CXZN_CPU")
-    if cpu:
-        wanted = set()
-        for part in cpu.split(","):
-            first, _, last = part.partition("-")
-            wanted.update(range(int(first), int(last or first) + 1))
-        os.sched_setaffinity(0, wanted)
+    program, n = vmr_io_arguments(__doc__, 256)
     import nibabel
     with tempfile.TemporaryDirectory() as folder:
         vmr, nii, small = write_files(folder, n)

@@ -1,5 +1,6 @@
 #include "ancova/ancova_compute.h"
 
+#include "foundation/large_buffers.h"
 #include "preprocessing/worker_pool.h"
 
 #include <algorithm>
@@ -23,6 +24,8 @@ AncovaRunStatus runModel(const AncovaModel& model, std::int64_t nVox, const std:
     result = AncovaResult{};
     result.designType = model.code;
     try {
+        // Tens of megabytes: in large pages, or the first touch of each page costs more than the fits.
+        reserveLargeBuffer(result.maps, size_t(model.nMaps) * size_t(nVox));
         result.maps.assign(size_t(model.nMaps) * size_t(nVox), 0.0f);
     } catch (const std::bad_alloc&) {
         why = QStringLiteral("ERROR: Insufficient memory for creating ANCOVA map file!");

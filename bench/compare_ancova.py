@@ -9,9 +9,9 @@ covariates: full, reduced and slopes models by least squares). On a table of 100
 three-factor repeated-measures ANOVA (2 x 3 x 4 cells: every effect and its error term) and the one-factor
 ANCOVA (3 groups, 2 covariates: full, reduced and slopes models, adjusted means).
 
-With CXZN_CPU set to a processor, it instead times the regression ANCOVA on one thread: ours (one worker
-thread) and numpy (run with OPENBLAS_NUM_THREADS=1) pinned to that processor, taking turns five times;
-medians of five with the load average.
+With CXZN_CPU set to a processor, it instead times the three map-wise designs on one thread: ours (one
+worker thread) and numpy (run with OPENBLAS_NUM_THREADS=1) pinned to that processor, taking turns five
+times; medians of five with the load average.
 """
 import itertools
 import json
@@ -126,26 +126,35 @@ def ms(f):
     return (time.perf_counter() - t) * 1000
 
 
-def one_thread_regression(build, cpu):
+ONE_THREAD = (("one within (code 1)", "BM_AncovaOneWithin", one_within),
+              ("one within, G 2 (code 3)", "BM_AncovaMixed", mixed),
+              ("regression G 2 C 2 (11)", "BM_AncovaRegression", regression))
+
+
+def one_thread(build, cpu):
     os.sched_setaffinity(0, {int(cpu)})
     env = dict(os.environ, CXZN_BENCH_THREADS="1")
     cmd = ["taskset", "-c", cpu, build + "/bench/ancova_bench", "--benchmark_format=json",
-           "--benchmark_filter=BM_AncovaRegression"]
-    ours, theirs = [], []
+           "--benchmark_filter=" + "|".join(bench for _, bench, _ in ONE_THREAD)]
+    ours = {bench: [] for _, bench, _ in ONE_THREAD}
+    theirs = {bench: [] for _, bench, _ in ONE_THREAD}
     for _ in range(5):
         r = subprocess.run(cmd, capture_output=True, text=True, check=True, env=env)
-        ours.append(json.loads(r.stdout)["benchmarks"][0]["real_time"])
-        theirs.append(ms(regression))
+        for b in json.loads(r.stdout)["benchmarks"]:
+            ours[b["name"].split("/")[0]].append(b["real_time"])
+        for _, bench, model in ONE_THREAD:
+            theirs[bench].append(ms(model))
     med = lambda t: sorted(t)[len(t) // 2]
     print("load average: %.1f %.1f %.1f on %d processors" % (os.getloadavg() + (os.cpu_count(),)))
-    print("regression G 2 C 2 (11), one thread: ours %.1f ms, numpy %.1f ms, ratio %.2f (aim <= 1)"
-          % (med(ours), med(theirs), med(ours) / med(theirs)))
+    for label, bench, _ in ONE_THREAD:
+        print("%-28s one thread: ours %6.1f ms, numpy %6.1f ms, ratio %.2f (aim <= 0.9)"
+              % (label, med(ours[bench]), med(theirs[bench]), med(ours[bench]) / med(theirs[bench])))
 
 
 def main():
     build = sys.argv[1] if len(sys.argv) > 1 else "build"
     if os.environ.get("CXZN_CPU"):
-        one_thread_regression(build, os.environ["CXZN_CPU"])
+        one_thread(build, os.environ["CXZN_CPU"])
         return
     r = subprocess.run([build + "/bench/ancova_bench", "--benchmark_format=json"], capture_output=True, text=True,
                        check=True)

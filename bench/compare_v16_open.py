@@ -59,19 +59,27 @@ def once_ms(fn):
     return timeit.timeit(fn, number=1) * 1e3
 
 
-def main():
-    if len(sys.argv) < 2:
-        sys.exit(__doc__)
-    program = os.path.join(sys.argv[1], "bench", "vmr_io_bench")
-    n = int(sys.argv[2]) if len(sys.argv) > 2 else 512
+def pin_to_named_cpus():
+    """This process (numpy, nibabel) on the processors CXZN_CPU names for ours, if it names any."""
     cpu = os.environ.get("CXZN_CPU")
     if cpu:
-        # The same processors for numpy and nibabel as for ours.
         wanted = set()
         for part in cpu.split(","):
             first, _, last = part.partition("-")
             wanted.update(range(int(first), int(last or first) + 1))
         os.sched_setaffinity(0, wanted)
+
+
+def vmr_io_arguments(usage, default_edge):
+    """vmr_io_bench of the build folder argv[1] and the edge argv[2], with this process pinned."""
+    if len(sys.argv) < 2:
+        sys.exit(usage)
+    pin_to_named_cpus()
+    return os.path.join(sys.argv[1], "bench", "vmr_io_bench"), int(sys.argv[2]) if len(sys.argv) > 2 else default_edge
+
+
+def main():
+    program, n = vmr_io_arguments(__doc__, 512)
     with tempfile.TemporaryDirectory() as folder:
         v16, nii, stats = write_files(folder, n)
         ours, fromfile, nib = [], [], []

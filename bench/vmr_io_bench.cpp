@@ -2,6 +2,8 @@
 // block of the same size, and opening a 16-bit volume (the voxels with their
 // minimum, median and maximum) from the V16 file CXZN_V16_FILE names
 // (compare_v16_open.py writes one and times numpy and nibabel beside it).
+// The first open and read of the VMR file CXZN_VMR_FILE names in a fresh
+// process, as a user opens one (compare_vmr_io.py times nibabel beside them).
 
 #include "document/cerebrix_zn_doc.h"
 #include "document/v16_file.h"
@@ -147,8 +149,39 @@ void BM_OpenV16(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * qint64(bytes));
 }
 
+// The VMR file CXZN_VMR_FILE names, once: into a document (its open) or a record.
+void openVmrOnce(benchmark::State& state, bool document)
+{
+    const char* path = std::getenv("CXZN_VMR_FILE");
+    if (!path) {
+        state.SkipWithError("CXZN_VMR_FILE names no file");
+        return;
+    }
+    const QString name = QString::fromLocal8Bit(path);
+    const RecordingFeedback quiet;
+    for (auto _ : state) {
+        if (document) {
+            CerebrixZnDoc doc;
+            if (!doc.readVMR(name, false, true))
+                state.SkipWithError("open failed");
+            benchmark::DoNotOptimize(doc.VMRData.data());
+        } else {
+            VmrFileRecord r;
+            QString why;
+            if (!readVmrFile(name, r, why))
+                state.SkipWithError("read failed");
+            benchmark::DoNotOptimize(r.voxels.data());
+        }
+    }
+}
+
+void BM_OpenVmrFirst(benchmark::State& state) { openVmrOnce(state, true); }
+void BM_ReadVmrFirst(benchmark::State& state) { openVmrOnce(state, false); }
+
 }  // namespace
 
+BENCHMARK(BM_OpenVmrFirst)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ReadVmrFirst)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_OpenV16)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ReadVmr)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadPlain)->Unit(benchmark::kMillisecond);

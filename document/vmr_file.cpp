@@ -4,6 +4,7 @@
 
 #include "foundation/binary_stream.h"
 #include "foundation/feedback.h"
+#include "foundation/large_buffers.h"
 #include "foundation/safe_write.h"
 
 #include <QFile>
@@ -148,6 +149,7 @@ bool readVmr(QFile& file, const QString& path, VmrFileRecord& out, QString& why,
                         error);
     } else {
         try {
+            reserveLargeBuffer(out.voxels, size_t(voxelCount));
             out.voxels.resize(size_t(voxelCount));
         } catch (const std::bad_alloc&) {
             return fail(VmrReadError::OutOfMemory, QStringLiteral("ERROR: Insufficient memory for VMR data set."),

@@ -7,6 +7,7 @@
 //   reserveLargeBuffer(d.V16Data, voxels);
 //   d.V16Data.assign(voxels, 0);
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -15,19 +16,34 @@
 #include <sys/mman.h>
 #endif
 
-// Asks for large pages over the whole 2 MB pages inside [data, data + bytes).
+// Asks for large pages over the small pages [data, data + bytes) touches:
+// each whole 2 MB page among them (and the mapping) can then be a large one.
 inline void adviseLargePages(void* data, std::size_t bytes)
 {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
-    constexpr std::uintptr_t kPage = std::uintptr_t(1) << 21;
-    const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(data) + kPage - 1) & ~(kPage - 1);
-    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(kPage - 1);
-    if (end > begin)
+    constexpr std::uintptr_t kSmall = 4096, kLarge = std::uintptr_t(1) << 21;
+    const std::uintptr_t begin = reinterpret_cast<std::uintptr_t>(data) & ~(kSmall - 1);
+    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(data) + bytes + kSmall - 1) & ~(kSmall - 1);
+    if (bytes >= kLarge)
         (void)::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 #else
     (void)data;
     (void)bytes;
 #endif
+}
+
+// The values to reserve for n values of T so that the allocator maps the
+// block (with its 16-byte header) as a whole number of 2 MB pages, which the
+// system puts at a 2 MB boundary: the buffer's first and last 2 MB can then
+// be large pages too (else up to 2 MB at each end stay in small pages).
+template <class T>
+std::size_t largeBufferValues(std::size_t n)
+{
+    constexpr std::size_t kPage = std::size_t(1) << 21, kHeader = 32;
+    const std::size_t bytes = n * sizeof(T);
+    if (bytes < kPage || bytes > (std::size_t(-1) >> 2))
+        return n;
+    return std::max(n, (((bytes + kHeader + kPage - 1) & ~(kPage - 1)) - kHeader) / sizeof(T));
 }
 
 // A buffer too small for n values is dropped and n values' room taken anew.
@@ -37,6 +53,6 @@ void reserveLargeBuffer(std::vector<T>& v, std::size_t n)
     if (v.capacity() >= n)
         return;
     std::vector<T>().swap(v);
-    v.reserve(n);
+    v.reserve(largeBufferValues<T>(n));
     adviseLargePages(v.data(), v.capacity() * sizeof(T));
 }

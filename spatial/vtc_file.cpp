@@ -3,6 +3,7 @@
 #include "foundation/regular_file.h"
 
 #include "foundation/binary_stream.h"
+#include "foundation/large_buffers.h"
 #include "foundation/safe_write.h"
 
 #include <QFile>
@@ -158,6 +159,7 @@ bool readVtcFile(const QString& path, bool vdw, bool readData, VtcFileRecord& ou
     }
     if (readData) {
         try {
+            reserveLargeBuffer(r.Data, size_t(r.nrOfSamples()));
             r.Data.resize(size_t(r.nrOfSamples()));
         } catch (const std::bad_alloc&) {
             why = vdw ? QStringLiteral("ERROR: Insufficient memory for loading diffusion weighted (VDW) data into memory!")

@@ -1,5 +1,6 @@
 #include "import/loaders/scanner_loaders.h"
 
+#include "foundation/large_buffers.h"
 #include "foundation/regular_file.h"
 #include "foundation/string_helpers.h"
 #include "import/headers/dicom_header.h"
@@ -391,6 +392,7 @@ bool loadDicomImageInPlace(const QString& fileName, const LoaderSettings& set, d
         const qint64 hint = size - head.lastPixelBytes;
         if (head.lastPixelBytes > 0 && hint > 0 && hint < size) {
             char* d = head.reserve(hint, 0);
+            reserveLargeBuffer(room, size_t((size - hint + 1) / 2));   // its values are read over
             room.resize(size_t((size - hint + 1) / 2));
             rest = reinterpret_cast<char*>(room.data());
             if (slowCopy(rest, hint))
@@ -424,6 +426,7 @@ bool loadDicomImageInPlace(const QString& fileName, const LoaderSettings& set, d
         }
         if (!rest) {
             // The rest straight into the room: the part of it the head holds, then the file's.
+            reserveLargeBuffer(room, size_t((size - start + 1) / 2));
             room.resize(size_t((size - start + 1) / 2));
             rest = reinterpret_cast<char*>(room.data());
             if (slowCopy(rest, start))

@@ -547,12 +547,6 @@ __attribute__((target("avx2"))) ImageStatistics dicomStatisticsClearingWide(cons
 
 }  // namespace
 
-ImageStatistics dicomStatisticsClearingNegatives(std::uint16_t* pixels, int rows, int columns, int skipRows,
-                                                 quint16 threshold, bool& hadNegatives)
-{
-    return copyDicomPixelsWithStatistics(pixels, false, pixels, rows, columns, skipRows, threshold, hadNegatives);
-}
-
 ImageStatistics copyDicomPixelsWithStatistics(const void* src, bool swap, std::uint16_t* dst, int rows, int columns,
                                               int skipRows, quint16 threshold, bool& hadNegatives, bool* tagWords)
 {

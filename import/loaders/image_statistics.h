@@ -41,13 +41,10 @@ ImageStatistics computeImageStatistics(const std::uint16_t* pixels, int rows, in
 bool clearNegativePixels(std::uint16_t* pixels, qint64 count);
 
 // The statistics of the DICOM rule (computeImageStatistics with
-// statisticsRule(StatisticsLoader::Dicom)), then every negative pixel set to
-// 0 (clearNegativePixels, whose answer goes to hadNegatives), in one pass.
-ImageStatistics dicomStatisticsClearingNegatives(std::uint16_t* pixels, int rows, int columns, int skipRows,
-                                                 quint16 threshold, bool& hadNegatives);
-
-// The same with the values first copied from src (any alignment; bytes
-// swapped when `swap`; src may be dst itself) to dst: one pass over them.
+// statisticsRule(StatisticsLoader::Dicom)) of the values copied from src (any
+// alignment; bytes swapped when `swap`; src may be dst itself) to dst, every
+// negative one set to 0 there (whether there was one goes to hadNegatives):
+// one pass over them.
 // `tagWords`, when given, tells whether a value of src (as it was) is E0 7F
 // or 7F E0, the first half of a pixel-data tag: the search for tags in the
 // pixels then needs no pass of its own.

@@ -92,9 +92,7 @@ void publishDesign(const SingleStudyFitDesign& d)
     publishDesign(d.X.data(), d.T, d.P);
 }
 
-// The members of a fitted single-study GLM: its maps, sizes, predictor
-// labels and names ("Mean (confound)" past the design's names), white colours.
-void setSingleStudyGlm(CerebrixZnDoc& d, MapValues&& maps, const SingleStudyFitDesign& design)
+void setSingleStudyGlm(GLMState& d, MapValues&& maps, const SingleStudyFitDesign& design)
 {
     d.glmBetaMaps = std::move(maps);
     d.NrOfStudies = 1;
@@ -844,20 +842,16 @@ void CerebrixZnDoc::computeSingleStudyCrossVTCGLM()
         return;
     }
     const BoxGrid box = gridOf(vbox);
-    const std::int64_t N = box.n();
     VtcSamples samples;
     std::vector<std::uint8_t> mask;
-    if (!openLinkedVtc(*this, N, samples, mask)) {
+    if (!openLinkedVtc(*this, box.n(), samples, mask)) {
         closeDialog();
         return;
     }
     if (glmSaveResiduals)
         showWarningMessageBox(QStringLiteral("WARNING: Residuals of normalised time courses are not saved (they "
                                              "would not fit 16-bit values); the GLM is computed without them."));
-    CrossVtcRun run;
-    run.T = T, run.P = P, run.N = N, run.plane = box.nx * box.ny;
-    run.threshold = float(glmIntensityThreshold);
-    run.mask = std::move(mask);
+    CrossVtcRun run = crossVtcRunOver(vbox, T, P, float(glmIntensityThreshold), std::move(mask));
     const auto beforePlane = [&](int z) {
         if (progress)
             progress->setValue(int(std::lround(100.0 * z / box.nz)));
@@ -873,35 +867,12 @@ void CerebrixZnDoc::computeSingleStudyCrossVTCGLM()
         closeDialog();   // the previous GLM stays; nothing of this run is kept
         return;
     }
-    // The design kept is that of the last fitted voxel; each voxel's inverse is kept with it.
-    glmNrOfMaskVoxels = int(result.summary.maskVoxels);
     if (result.summary.anyDropped)
         showInfoMessageBox(kSingular);
-    const std::vector<float>& X = result.lastDesign;
-    MapValues maps = std::move(run.maps);
-    SingleStudyFitDesign kept = design;
-    kept.X = X;
-    GlmFitDesign fit;
-    prepareGlmFitDesign(fit, X.data(), T, P, false);
-    publishDesign(kept);
-    GLMDesignMatrix = X;
-    glmXtXInverse.assign(fit.inverse.begin(), fit.inverse.end());
-    glmVoxelXtXInverse = std::move(run.inverses);   // what every contrast map uses
-    setSingleStudyGlm(*this, std::move(maps), kept);
-    GLMBox = vbox;
-    glmMeanAR1Before = glmMeanAR1After = -2.0f;
-    CorrectForSerialCorrelations = false;
-    const int fixed[3][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
-    for (int j = 0; j < P && j < 3; ++j) {
-        glmPredictorColorsR[size_t(j)] = fixed[j][0];
-        glmPredictorColorsG[size_t(j)] = fixed[j][1];
-        glmPredictorColorsB[size_t(j)] = fixed[j][2];
-    }
-    StudyNames = QStringList{LinkedVTCFile};
-    studyDesignFiles = QStringList{QStringLiteral("Interactive")};
+    publishDesign(result.lastDesign.data(), T, P);
+    publishCrossVtcGlm(*this, std::move(run), result, design, vbox, LinkedVTCFile);
     sliceMapShown[0] = true;
     closeGlmRun(*this, true);
-    glmType = 1;
     closeDialog();
 }
 

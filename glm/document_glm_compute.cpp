@@ -27,7 +27,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
+#include <QScopeGuard>
 #include <QtEndian>
 
 #include <algorithm>
@@ -429,16 +429,19 @@ bool fitFmrGlm(const SingleRun& r)
     QString residualName;
     // The residuals go to a file of this run's own beside the data, renamed
     // over the old residuals once every slice is written.
-    std::unique_ptr<QTemporaryFile> pending;
+    QString pending;
+    const auto removePending = qScopeGuard([&] {
+        if (!pending.isEmpty())
+            QFile::remove(pending);   // an unfinished temporary file
+    });
     if (saveResiduals) {
         residualName = d.ProjectFolder + d.Prefix + QStringLiteral("_Residuals.") + d.DataFileExtension;
-        pending = std::make_unique<QTemporaryFile>(residualName + QStringLiteral(".XXXXXX"));
-        if (!pending->open()) {
-            showWarningMessageBox(QStringLiteral("ERROR: Can not write the residuals beside \"%1\": %2")
-                                      .arg(residualName, pending->errorString()));
+        QString why;
+        if (!createReplacementFile(residualName, pending, why)) {
+            showWarningMessageBox(
+                QStringLiteral("ERROR: Can not write the residuals beside \"%1\": %2").arg(residualName, why));
             saveResiduals = false;
         }
-        pending->close();
     }
     std::vector<std::int16_t> sliceResiduals;
     completed = true;
@@ -471,7 +474,7 @@ bool fitFmrGlm(const SingleRun& r)
                 for (int t = 0; t < T; ++t)
                     sliceResiduals[size_t(t) * plane + i] = pixelResiduals[size_t(i) * T + t];
             std::swap(d.sliceTimeCourse, sliceResiduals);
-            const bool written = d.saveSliceTimeCourseFormat2Append(s, pending->fileName());
+            const bool written = d.saveSliceTimeCourseFormat2Append(s, pending);
             std::swap(d.sliceTimeCourse, sliceResiduals);
             if (!written)
                 saveResiduals = false;
@@ -479,15 +482,15 @@ bool fitFmrGlm(const SingleRun& r)
     }
     QString why;
     if (completed && saveResiduals) {
-        giveReplacementFileMode(pending->fileName(), residualName);
-        if (!renameOverSafely(pending->fileName(), residualName, why)) {
+        giveReplacementFileMode(pending, residualName);
+        if (!renameOverSafely(pending, residualName, why)) {
             showWarningMessageBox(
                 QStringLiteral("ERROR: The residuals are not saved (the former ones stay): %1").arg(why));
             saveResiduals = false;
         }
     }
     if (completed && saveResiduals) {
-        pending->setAutoRemove(false);   // renamed: nothing left to remove
+        pending.clear();   // renamed: nothing left to remove
         const QString oldFile = d.FileName, oldPrefix = d.Prefix;
         d.Prefix = d.Prefix + QStringLiteral("_Residuals");
         const QFileInfo fi(oldFile);
@@ -499,7 +502,7 @@ bool fitFmrGlm(const SingleRun& r)
         d.FileName = oldFile;
         d.Prefix = oldPrefix;
     }
-    return completed;   // an unfinished temporary file goes with `pending`
+    return completed;
 }
 
 }  // namespace

@@ -1,15 +1,15 @@
 #include "foundation/safe_write.h"
+#include "foundation/process_temporary_tag.h"
+#include "foundation/replacement_file.h"
 
 #include <QFile>
 #include <QSaveFile>
-#include <QTemporaryFile>
 
 #include <QFileInfo>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 
 #include <csignal>
 #include <ctime>
@@ -18,31 +18,6 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
-
-namespace {
-
-// The process's file-creation mask: read from /proc where it is shown, so
-// that no other thread ever creates a file under a changed mask.
-mode_t currentUmask()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (status.open(QIODevice::ReadOnly)) {
-        for (const QByteArray& line : status.readAll().split('\n'))
-            if (line.startsWith("Umask:")) {
-                bool ok = false;
-                const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
-                if (ok)
-                    return mode_t(mask);
-            }
-    }
-    static std::mutex lock;
-    const std::lock_guard<std::mutex> guard(lock);
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return mask;
-}
-
-}  // namespace
 
 bool replaceableTarget(const QString& path, QString& target, QString& why)
 {
@@ -75,10 +50,24 @@ bool checkReplaceableTarget(const QString& path, QString& why)
 void giveReplacementFileMode(const QString& temporaryPath, const QString& finalPath)
 {
     struct stat old {};
-    const mode_t mode = ::stat(QFile::encodeName(finalPath).constData(), &old) == 0
-                            ? mode_t(old.st_mode & 07777)
-                            : mode_t(0666 & ~currentUmask());
-    (void)::chmod(QFile::encodeName(temporaryPath).constData(), mode);
+    if (::stat(QFile::encodeName(finalPath).constData(), &old) == 0)
+        (void)::chmod(QFile::encodeName(temporaryPath).constData(), old.st_mode & 07777);
+}
+
+bool createReplacementFile(const QString& target, QString& temporary, QString& why)
+{
+    const QString stem = target + processTemporaryTag() + QLatin1Char('_');
+    std::string name;
+    const int fd =
+        openReplacementFile(QFile::encodeName(target).toStdString(), QFile::encodeName(stem).toStdString(), name);
+    if (fd < 0) {
+        why = QStringLiteral("can not open \"%1\" for writing: %2")
+                  .arg(target, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    ::close(fd);
+    temporary = QFile::decodeName(QByteArray::fromStdString(name));
+    return true;
 }
 
 bool saveFileSafely(const QString& path, const FileContentWriter& write, QString& why)
@@ -148,28 +137,30 @@ bool saveFileByRename(const QString& named, const FileContentWriter& write, QStr
     QString path;
     if (!replaceableTarget(named, path, why))
         return false;
-    QTemporaryFile temp(path + QStringLiteral(".XXXXXX"));
-    if (!temp.open()) {
+    QString tempName;
+    if (!createReplacementFile(path, tempName, why))
+        return false;
+    QFile temp(tempName);
+    if (!temp.open(QIODevice::WriteOnly)) {
         why = QStringLiteral("can not open \"%1\" for writing: %2").arg(path, temp.errorString());
+        QFile::remove(tempName);
         return false;
     }
+    const auto fail = [&](const QString& text) {
+        temp.close();
+        QFile::remove(tempName);
+        why = text;
+        return false;
+    };
     QString inner;
-    if (!write(temp, inner)) {
-        why = inner.isEmpty() ? QStringLiteral("writing \"%1\" failed").arg(path) : inner;
-        return false;
-    }
-    if (!temp.flush()) {
-        why = QStringLiteral("can not write \"%1\": %2").arg(path, temp.errorString());
-        return false;
-    }
+    if (!write(temp, inner))
+        return fail(inner.isEmpty() ? QStringLiteral("writing \"%1\" failed").arg(path) : inner);
+    if (!temp.flush())
+        return fail(QStringLiteral("can not write \"%1\": %2").arg(path, temp.errorString()));
     temp.close();
-    giveReplacementFileMode(temp.fileName(), path);
     // rename() replaces an existing file in one step; QFile::rename would refuse it.
-    if (std::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(path).constData()) != 0) {
-        why = QStringLiteral("can not write \"%1\"").arg(path);
-        return false;
-    }
-    temp.setAutoRemove(false);   // renamed: nothing left to remove
+    if (std::rename(QFile::encodeName(tempName).constData(), QFile::encodeName(path).constData()) != 0)
+        return fail(QStringLiteral("can not write \"%1\"").arg(path));
     return true;
 }
 

@@ -54,7 +54,13 @@ void startDiskWrites(QIODevice& device);
 // reads from is refused at once. Any other target is saved as saveBytesSafely does.
 [[nodiscard]] bool writeBytesToFileOrStream(const QString& path, const QByteArray& bytes, QString& why);
 
-// Gives a temporary file, before it is renamed to finalPath, the mode a plain
-// new file would get under the process's umask, or the mode of the file it
-// replaces.
+// A new, closed temporary file beside target for a write that replaces it
+// (named target + processTemporaryTag() + "_<n>"): made as a plain new file
+// is, with the mode of target when target exists (foundation/replacement_file.h);
+// the umask is never read or changed. False with why.
+[[nodiscard]] bool createReplacementFile(const QString& target, QString& temporary, QString& why);
+
+// Gives a temporary file that was made as a plain new file is (by
+// createReplacementFile, or QFile), before it is renamed to finalPath, the
+// mode of the file it replaces; a new file keeps its mode.
 void giveReplacementFileMode(const QString& temporaryPath, const QString& finalPath);

@@ -2,10 +2,21 @@
 
 #include "glm/document_glm_run.h"
 #include "glm/glm_fit.h"
+#include "glm/single_study_fit.h"
 #include "preprocessing/worker_pool.h"
 #include "spatial/vtc_samples.h"
 
 #include <new>
+
+CrossVtcRun crossVtcRunOver(const VolumeBox& box, int T, int P, float threshold, std::vector<std::uint8_t> mask)
+{
+    const glmrun::BoxGrid grid = glmrun::gridOf(box);
+    CrossVtcRun run;
+    run.T = T, run.P = P, run.N = grid.n(), run.plane = grid.nx * grid.ny;
+    run.threshold = threshold;
+    run.mask = std::move(mask);
+    return run;
+}
 
 bool allocateCrossVtcRun(CrossVtcRun& run)
 {
@@ -160,4 +171,31 @@ CrossVtcRunOutcome runCrossVtcFit(CrossVtcRun& run, int nz, VtcSamples& source, 
     result.summary = summariseCrossVtcRun(run);
     result.lastDesign = crossVtcDesignAt(result.summary.lastFitted, source, references, run.T, run.P);
     return CrossVtcRunOutcome::Fitted;
+}
+
+void publishCrossVtcGlm(GLMState& g, CrossVtcRun&& run, const CrossVtcResult& result,
+                        const SingleStudyFitDesign& design, const VolumeBox& box, const QString& vtcFile)
+{
+    const int T = run.T, P = run.P;
+    g.glmNrOfMaskVoxels = int(result.summary.maskVoxels);
+    SingleStudyFitDesign kept = design;
+    kept.X = result.lastDesign;
+    GlmFitDesign fit;
+    prepareGlmFitDesign(fit, kept.X.data(), T, P, false);
+    g.GLMDesignMatrix = kept.X;
+    g.glmXtXInverse.assign(fit.inverse.begin(), fit.inverse.end());
+    g.glmVoxelXtXInverse = std::move(run.inverses);   // what every contrast map uses
+    glmrun::setSingleStudyGlm(g, std::move(run.maps), kept);
+    g.GLMBox = box;
+    g.glmMeanAR1Before = g.glmMeanAR1After = -2.0f;
+    g.CorrectForSerialCorrelations = false;
+    const int fixed[3][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+    for (int j = 0; j < P && j < 3; ++j) {
+        g.glmPredictorColorsR[size_t(j)] = fixed[j][0];
+        g.glmPredictorColorsG[size_t(j)] = fixed[j][1];
+        g.glmPredictorColorsB[size_t(j)] = fixed[j][2];
+    }
+    g.StudyNames = QStringList{vtcFile};
+    g.studyDesignFiles = QStringList{QStringLiteral("Interactive")};
+    g.glmType = 1;   // a VTC's GLM
 }

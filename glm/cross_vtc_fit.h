@@ -2,13 +2,14 @@
 // The GLM across referenced VTCs: each voxel's time course fitted on the
 // same voxel's time courses of the references (each z-normalised, the
 // constant added), over plain sample blocks. The document checks the files'
-// sizes and boxes; the references are read here, one z plane at a time, and
-// each plane fitted on the pool.
+// sizes and boxes; the references are read here, one z plane at a time,
+// each plane fitted on the pool, and the fitted run copied into the GLM
+// state.
 //
-//   CrossVtcRun run;
-//   run.T = T, run.P = refs + 1, run.N = N, run.plane = nx * ny, run.threshold = 100.0f;
+//   CrossVtcRun run = crossVtcRunOver(box, T, refs + 1, 100.0f, mask);
 //   CrossVtcResult result;
 //   if (runCrossVtcFit(run, nz, source, files, headerSizes, beforePlane, pool, result, why) == ...)
+//       publishCrossVtcGlm(glmState, std::move(run), result, design, box, vtcFile);
 //
 // or step by step: allocateCrossVtcRun, openCrossVtcReferences,
 // fitCrossVtcPlanes (or fitCrossVtcPlane per plane), summariseCrossVtcRun.
@@ -23,6 +24,7 @@
 #include <memory>
 #include <vector>
 
+struct SingleStudyFitDesign;
 class VtcSamples;
 class WorkerPool;
 
@@ -38,6 +40,10 @@ struct CrossVtcRun {
     std::vector<char> passed;         // 1: fitted, counted in the mask
     std::vector<char> dropped;        // 1: the fit cut a singular value
 };
+
+// A run over the box's voxels, a z plane at a time, with T time points and
+// P columns; the mask (empty or over the box) is taken over.
+CrossVtcRun crossVtcRunOver(const VolumeBox& box, int T, int P, float threshold, std::vector<std::uint8_t> mask);
 
 // One z plane of samples: plane x T little-endian int16 values, voxel after
 // voxel, of the source and of each reference.
@@ -93,3 +99,11 @@ CrossVtcRunOutcome runCrossVtcFit(CrossVtcRun& run, int nz, VtcSamples& source, 
 // (1 in every column) when e < 0 or the source can not be read there.
 std::vector<float> crossVtcDesignAt(std::int64_t e, VtcSamples& source, const CrossVtcReferences& references, int T,
                                     int P);
+
+// The fitted run as the GLM: its maps and each voxel's (X'X)^-1, the design
+// of the last fitted voxel with its inverse, the sizes and names of the
+// design (the design's X is not used), the first three predictors red,
+// green and blue, the box, the VTC as the one study of an "Interactive"
+// design, no AR(1) correction, the VTC's GLM type.
+void publishCrossVtcGlm(GLMState& g, CrossVtcRun&& run, const CrossVtcResult& result,
+                        const SingleStudyFitDesign& design, const VolumeBox& box, const QString& vtcFile);

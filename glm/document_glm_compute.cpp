@@ -27,7 +27,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
+#include <QScopeGuard>
 #include <QtEndian>
 
 #include <algorithm>
@@ -92,9 +92,7 @@ void publishDesign(const SingleStudyFitDesign& d)
     publishDesign(d.X.data(), d.T, d.P);
 }
 
-// The members of a fitted single-study GLM: its maps, sizes, predictor
-// labels and names ("Mean (confound)" past the design's names), white colours.
-void setSingleStudyGlm(CerebrixZnDoc& d, MapValues&& maps, const SingleStudyFitDesign& design)
+void setSingleStudyGlm(GLMState& d, MapValues&& maps, const SingleStudyFitDesign& design)
 {
     d.glmBetaMaps = std::move(maps);
     d.NrOfStudies = 1;
@@ -431,16 +429,19 @@ bool fitFmrGlm(const SingleRun& r)
     QString residualName;
     // The residuals go to a file of this run's own beside the data, renamed
     // over the old residuals once every slice is written.
-    std::unique_ptr<QTemporaryFile> pending;
+    QString pending;
+    const auto removePending = qScopeGuard([&] {
+        if (!pending.isEmpty())
+            QFile::remove(pending);   // an unfinished temporary file
+    });
     if (saveResiduals) {
         residualName = d.ProjectFolder + d.Prefix + QStringLiteral("_Residuals.") + d.DataFileExtension;
-        pending = std::make_unique<QTemporaryFile>(residualName + QStringLiteral(".XXXXXX"));
-        if (!pending->open()) {
-            showWarningMessageBox(QStringLiteral("ERROR: Can not write the residuals beside \"%1\": %2")
-                                      .arg(residualName, pending->errorString()));
+        QString why;
+        if (!createReplacementFile(residualName, pending, why)) {
+            showWarningMessageBox(
+                QStringLiteral("ERROR: Can not write the residuals beside \"%1\": %2").arg(residualName, why));
             saveResiduals = false;
         }
-        pending->close();
     }
     std::vector<std::int16_t> sliceResiduals;
     completed = true;
@@ -473,7 +474,7 @@ bool fitFmrGlm(const SingleRun& r)
                 for (int t = 0; t < T; ++t)
                     sliceResiduals[size_t(t) * plane + i] = pixelResiduals[size_t(i) * T + t];
             std::swap(d.sliceTimeCourse, sliceResiduals);
-            const bool written = d.saveSliceTimeCourseFormat2Append(s, pending->fileName());
+            const bool written = d.saveSliceTimeCourseFormat2Append(s, pending);
             std::swap(d.sliceTimeCourse, sliceResiduals);
             if (!written)
                 saveResiduals = false;
@@ -481,15 +482,15 @@ bool fitFmrGlm(const SingleRun& r)
     }
     QString why;
     if (completed && saveResiduals) {
-        giveReplacementFileMode(pending->fileName(), residualName);
-        if (!renameOverSafely(pending->fileName(), residualName, why)) {
+        giveReplacementFileMode(pending, residualName);
+        if (!renameOverSafely(pending, residualName, why)) {
             showWarningMessageBox(
                 QStringLiteral("ERROR: The residuals are not saved (the former ones stay): %1").arg(why));
             saveResiduals = false;
         }
     }
     if (completed && saveResiduals) {
-        pending->setAutoRemove(false);   // renamed: nothing left to remove
+        pending.clear();   // renamed: nothing left to remove
         const QString oldFile = d.FileName, oldPrefix = d.Prefix;
         d.Prefix = d.Prefix + QStringLiteral("_Residuals");
         const QFileInfo fi(oldFile);
@@ -501,7 +502,7 @@ bool fitFmrGlm(const SingleRun& r)
         d.FileName = oldFile;
         d.Prefix = oldPrefix;
     }
-    return completed;   // an unfinished temporary file goes with `pending`
+    return completed;
 }
 
 }  // namespace
@@ -844,20 +845,16 @@ void CerebrixZnDoc::computeSingleStudyCrossVTCGLM()
         return;
     }
     const BoxGrid box = gridOf(vbox);
-    const std::int64_t N = box.n();
     VtcSamples samples;
     std::vector<std::uint8_t> mask;
-    if (!openLinkedVtc(*this, N, samples, mask)) {
+    if (!openLinkedVtc(*this, box.n(), samples, mask)) {
         closeDialog();
         return;
     }
     if (glmSaveResiduals)
         showWarningMessageBox(QStringLiteral("WARNING: Residuals of normalised time courses are not saved (they "
                                              "would not fit 16-bit values); the GLM is computed without them."));
-    CrossVtcRun run;
-    run.T = T, run.P = P, run.N = N, run.plane = box.nx * box.ny;
-    run.threshold = float(glmIntensityThreshold);
-    run.mask = std::move(mask);
+    CrossVtcRun run = crossVtcRunOver(vbox, T, P, float(glmIntensityThreshold), std::move(mask));
     const auto beforePlane = [&](int z) {
         if (progress)
             progress->setValue(int(std::lround(100.0 * z / box.nz)));
@@ -873,35 +870,12 @@ void CerebrixZnDoc::computeSingleStudyCrossVTCGLM()
         closeDialog();   // the previous GLM stays; nothing of this run is kept
         return;
     }
-    // The design kept is that of the last fitted voxel; each voxel's inverse is kept with it.
-    glmNrOfMaskVoxels = int(result.summary.maskVoxels);
     if (result.summary.anyDropped)
         showInfoMessageBox(kSingular);
-    const std::vector<float>& X = result.lastDesign;
-    MapValues maps = std::move(run.maps);
-    SingleStudyFitDesign kept = design;
-    kept.X = X;
-    GlmFitDesign fit;
-    prepareGlmFitDesign(fit, X.data(), T, P, false);
-    publishDesign(kept);
-    GLMDesignMatrix = X;
-    glmXtXInverse.assign(fit.inverse.begin(), fit.inverse.end());
-    glmVoxelXtXInverse = std::move(run.inverses);   // what every contrast map uses
-    setSingleStudyGlm(*this, std::move(maps), kept);
-    GLMBox = vbox;
-    glmMeanAR1Before = glmMeanAR1After = -2.0f;
-    CorrectForSerialCorrelations = false;
-    const int fixed[3][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
-    for (int j = 0; j < P && j < 3; ++j) {
-        glmPredictorColorsR[size_t(j)] = fixed[j][0];
-        glmPredictorColorsG[size_t(j)] = fixed[j][1];
-        glmPredictorColorsB[size_t(j)] = fixed[j][2];
-    }
-    StudyNames = QStringList{LinkedVTCFile};
-    studyDesignFiles = QStringList{QStringLiteral("Interactive")};
+    publishDesign(result.lastDesign.data(), T, P);
+    publishCrossVtcGlm(*this, std::move(run), result, design, vbox, LinkedVTCFile);
     sliceMapShown[0] = true;
     closeGlmRun(*this, true);
-    glmType = 1;
     closeDialog();
 }
 

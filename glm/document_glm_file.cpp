@@ -1,5 +1,6 @@
 // The document's GLM results and the GLM file: the file is read into a fresh
-// record and checked against the document before the old GLM goes.
+// record and checked against the document before the old GLM goes. The
+// oldest component files bring their GLM's studies along.
 #include "document/cerebrix_zn_doc.h"
 #include "document/document_kind.h"
 #include "document/functional_data_type.h"
@@ -8,10 +9,14 @@
 #include "foundation/path_helpers.h"
 #include "glm/design_model.h"
 #include "glm/glm_file.h"
+#include "glm/glm_publish.h"
 #include "glm/glm_surface.h"
+#include "maps/map_store_ops.h"
+#include "maps/vmp_native_file.h"
 
 #include <QDir>
 
+#include <new>
 #include <optional>
 
 namespace {
@@ -273,5 +278,33 @@ bool CerebrixZnDoc::checkOverlayGLMType(int dataType)
                                  .arg(glmTypeName(glmType), glmTypeName(expected))))
         return false;
     removeGLM(true, true);
+    return true;
+}
+
+bool CerebrixZnDoc::loadICAOld(const QString& path)
+{
+    IcaOldFileRecord rec;
+    QString why;
+    VmpReadStatus status = VmpReadStatus::Failed;
+    try {
+        status = readIcaOldFile(path, rec, why);
+    } catch (const std::bad_alloc&) {
+        why = QStringLiteral("not enough memory for its components");
+    }
+    if (status == VmpReadStatus::CannotOpen) {
+        showWarningMessageBox(QStringLiteral("ERROR - Unable to open ICA file for reading!"));
+        return false;
+    }
+    if (status != VmpReadStatus::Read) {
+        showWarningMessageBox(unreadableMapFile(path, why));
+        return false;
+    }
+    rec.store.cmpInterpolate = cmpInterpolate;
+    rec.store.cmpShowPositive = cmpShowPositive;
+    rec.store.cmpShowNegative = cmpShowNegative;
+    rec.store.cmpAddMode = cmpAddMode;
+    static_cast<MapStoreNR&>(*this) = std::move(rec.store);
+    cmpSavedStamp = volumeMapsStamp(static_cast<const MapStoreNR&>(*this));
+    publishVmpGlmStudies(*this, {cmpNrOfMaps, rec.nrOfStudies, rec.separatePredictors, rec.studyFunctionalFiles});
     return true;
 }

@@ -1,6 +1,8 @@
 // The document's design, reference and contrast files: records from
-// glm/design_files.h, checked before the document changes.
+// glm/design_files.h, checked before the document changes; the cortex-based
+// mask a GLM is restricted to.
 #include "document/cerebrix_zn_doc.h"
+#include "document/msk_file.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "foundation/regular_file.h"
@@ -8,9 +10,12 @@
 #include "glm/design_files.h"
 #include "glm/design_model.h"
 #include "glm/document_glm_run.h"
+#include "glm/glm_publish.h"
 #include "glm/glm_text.h"
 
 #include <QFile>
+
+#include <algorithm>
 
 namespace {
 
@@ -366,5 +371,34 @@ bool CerebrixZnDoc::loadContrasts(const QString& file)
     nrOfContrastValues = NrOfPredictors;
     contrastNames = std::move(ctr.names);
     contrastValues = std::move(ctr.weights);
+    return true;
+}
+
+bool CerebrixZnDoc::loadCortexBasedMaskFile(int check)
+{
+    auto off = [this](const QString& text) {
+        showWarningMessageBox(text);
+        turnGlmMaskOff(*this);
+        return false;
+    };
+    MskFileRecord mask;
+    QString why;
+    if (!readMskFile(glmMaskFile, mask, why)) {
+        vtcMaskNrOfVoxels = 0;
+        return off(QStringLiteral("ERROR: Can not open VTC mask file - cortex-based statistics turned off !"));
+    }
+    const bool fits = mask.resolution == VTCResolution && mask.xStart == VTCXStart && mask.xEnd == VTCXEnd &&
+                      mask.yStart == VTCYStart && mask.yEnd == VTCYEnd && mask.zStart == VTCZStart &&
+                      mask.zEnd == VTCZEnd;
+    if (check == 1 && !fits)
+        return off(QStringLiteral("ERROR: Mask dimensions do not fit VTC file - cortex-based statistics turned off !"));
+    if (check == 2 && !fits)
+        return off(QStringLiteral("ERROR: Mask dimensions do not match VDW data - mask constraint turned off !"));
+    vtcMask = std::move(mask.cells);
+    vtcMaskResolution = mask.resolution;
+    vtcMaskXStart = mask.xStart, vtcMaskXEnd = mask.xEnd;
+    vtcMaskYStart = mask.yStart, vtcMaskYEnd = mask.yEnd;
+    vtcMaskZStart = mask.zStart, vtcMaskZEnd = mask.zEnd;
+    vtcMaskNrOfVoxels = int(vtcMask.size() - std::size_t(std::count(vtcMask.begin(), vtcMask.end(), 0)));
     return true;
 }

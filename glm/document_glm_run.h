@@ -38,6 +38,10 @@ std::unique_ptr<WorkerPool> makePool();
 // The process-wide copy of the fitted design (T x P, row after row) and "DesignMatrix.txt".
 void publishDesign(const float* X, int T, int P);
 
+// The members of a fitted single-study GLM: its maps, sizes, predictor
+// labels and names ("Mean (confound)" past the design's names), white colours.
+void setSingleStudyGlm(GLMState& g, MapValues&& maps, const SingleStudyFitDesign& design);
+
 // Status bar and information pane after a run with AR(1) estimates (-2: none).
 void reportAr1Summary(float meanBefore, float meanAfter);
 // The mask count and the mean AR(1) estimates (NaN where none) before and

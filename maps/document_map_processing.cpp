@@ -7,7 +7,6 @@
 #include "document/document_kind.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
-#include "glm/glm_publish.h"
 #include "maps/cortex_mask.h"
 #include "maps/map_clusters.h"
 #include "maps/map_resampling.h"
@@ -404,35 +403,6 @@ void CerebrixZnDoc::getClusterMemory(int n, int mode)
         showCriticalErrorMessageBox(kNoMemory);
         terminateCerebrix();
     }
-}
-
-bool CerebrixZnDoc::loadCortexBasedMaskFile(int check)
-{
-    auto off = [this](const QString& text) {
-        showWarningMessageBox(text);
-        turnGlmMaskOff(*this);
-        return false;
-    };
-    MskFileRecord mask;
-    QString why;
-    if (!readMskFile(glmMaskFile, mask, why)) {
-        vtcMaskNrOfVoxels = 0;
-        return off(QStringLiteral("ERROR: Can not open VTC mask file - cortex-based statistics turned off !"));
-    }
-    const bool fits = mask.resolution == VTCResolution && mask.xStart == VTCXStart && mask.xEnd == VTCXEnd &&
-                      mask.yStart == VTCYStart && mask.yEnd == VTCYEnd && mask.zStart == VTCZStart &&
-                      mask.zEnd == VTCZEnd;
-    if (check == 1 && !fits)
-        return off(QStringLiteral("ERROR: Mask dimensions do not fit VTC file - cortex-based statistics turned off !"));
-    if (check == 2 && !fits)
-        return off(QStringLiteral("ERROR: Mask dimensions do not match VDW data - mask constraint turned off !"));
-    vtcMask = std::move(mask.cells);
-    vtcMaskResolution = mask.resolution;
-    vtcMaskXStart = mask.xStart, vtcMaskXEnd = mask.xEnd;
-    vtcMaskYStart = mask.yStart, vtcMaskYEnd = mask.yEnd;
-    vtcMaskZStart = mask.zStart, vtcMaskZEnd = mask.zEnd;
-    vtcMaskNrOfVoxels = int(vtcMask.size() - std::size_t(std::count(vtcMask.begin(), vtcMask.end(), 0)));
-    return true;
 }
 
 void CerebrixZnDoc::createCortexBasedMask(QObject* view, int resolution, bool restrictToVTC)

@@ -1,7 +1,8 @@
 // The document's VMP files: anatomical-resolution maps (saveVMPs, loadVMPs,
-// addVMPs) and native-resolution maps (saveCMPs, loadCMPs, addCMPs,
-// loadICAOld). Every file is read whole and checked before the store changes;
-// a load that replaces maps no file holds asks first, as the close does.
+// addVMPs) and native-resolution maps (saveCMPs, loadCMPs, addCMPs; the
+// oldest component files in glm/document_glm_file.cpp). Every file is read
+// whole and checked before the store changes; a load that replaces maps no
+// file holds asks first, as the close does.
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/regular_file.h"
 #include "maps/map_type.h"
@@ -9,7 +10,6 @@
 #include "app/settings_globals.h"
 #include "app/unsaved_document_results.h"
 #include "foundation/feedback.h"
-#include "glm/glm_publish.h"
 #include "maps/map_store_ops.h"
 #include "maps/vmp_file.h"
 #include "maps/vmp_native_file.h"
@@ -31,11 +31,6 @@ const QString kUnsupportedAR = QStringLiteral(
 const QString kUnsupportedNR =
     QStringLiteral("INFO - Can not read this file version! Upgrade to latest release of Cerebrix ZN.");
 
-QString unreadable(const QString& path, const QString& why)
-{
-    return QStringLiteral("ERROR: Can not read map file \"%1\":\n%2.").arg(QFileInfo(path).fileName(), why);
-}
-
 // Reads path; a failure has been reported or is one of the silent cases.
 VmpReadStatus readAR(const QString& path, int firstIndex, VmpARFileRecord& rec)
 {
@@ -49,7 +44,7 @@ VmpReadStatus readAR(const QString& path, int firstIndex, VmpARFileRecord& rec)
     if (status == VmpReadStatus::CannotOpen)
         showWarningMessageBox(QStringLiteral("ERROR: Can not open VMP file !"));
     else if (status == VmpReadStatus::Failed)
-        showWarningMessageBox(unreadable(path, why));
+        showWarningMessageBox(unreadableMapFile(path, why));
     return status;
 }
 
@@ -205,9 +200,9 @@ bool readNative(const QString& path, const MapFileProbe& probe, const MapStoreNR
     else if (status == VmpReadStatus::UnsupportedVersion)
         showInfoMessageBox(kUnsupportedNR);
     else if (status == VmpReadStatus::NoMaps)
-        showWarningMessageBox(unreadable(path, QStringLiteral("it holds no maps")));
+        showWarningMessageBox(unreadableMapFile(path, QStringLiteral("it holds no maps")));
     else
-        showWarningMessageBox(unreadable(path, why));
+        showWarningMessageBox(unreadableMapFile(path, why));
     return false;
 }
 
@@ -228,7 +223,7 @@ int CerebrixZnDoc::loadCMPs(const QString& path, bool componentMaps)
     const MapFileProbe probe = probeMapFile(path);
     switch (probe.kind) {
     case MapFileKind::Unreadable:
-        showWarningMessageBox(unreadable(path, QStringLiteral("the file is too short for a map header")));
+        showWarningMessageBox(unreadableMapFile(path, QStringLiteral("the file is too short for a map header")));
         return 0;
     case MapFileKind::AnatomicalLayout:
         return loadVMPs(path) == 1 ? 2 : 0;
@@ -269,7 +264,7 @@ int CerebrixZnDoc::addCMPs(const QString& path, bool componentMaps)
         return 0;
     }
     if (probe.kind == MapFileKind::Unreadable || probe.kind == MapFileKind::ComponentsOld) {
-        showWarningMessageBox(unreadable(path, probe.kind == MapFileKind::Unreadable
+        showWarningMessageBox(unreadableMapFile(path, probe.kind == MapFileKind::Unreadable
                                                    ? QStringLiteral("the file is too short for a map header")
                                                    : QStringLiteral("old component files can not be added")));
         return 0;
@@ -308,30 +303,3 @@ int CerebrixZnDoc::addCMPs(const QString& path, bool componentMaps)
     return 1;
 }
 
-bool CerebrixZnDoc::loadICAOld(const QString& path)
-{
-    IcaOldFileRecord rec;
-    QString why;
-    VmpReadStatus status = VmpReadStatus::Failed;
-    try {
-        status = readIcaOldFile(path, rec, why);
-    } catch (const std::bad_alloc&) {
-        why = QStringLiteral("not enough memory for its components");
-    }
-    if (status == VmpReadStatus::CannotOpen) {
-        showWarningMessageBox(QStringLiteral("ERROR - Unable to open ICA file for reading!"));
-        return false;
-    }
-    if (status != VmpReadStatus::Read) {
-        showWarningMessageBox(unreadable(path, why));
-        return false;
-    }
-    rec.store.cmpInterpolate = cmpInterpolate;
-    rec.store.cmpShowPositive = cmpShowPositive;
-    rec.store.cmpShowNegative = cmpShowNegative;
-    rec.store.cmpAddMode = cmpAddMode;
-    static_cast<MapStoreNR&>(*this) = std::move(rec.store);
-    cmpSavedStamp = volumeMapsStamp(static_cast<const MapStoreNR&>(*this));
-    publishVmpGlmStudies(*this, {cmpNrOfMaps, rec.nrOfStudies, rec.separatePredictors, rec.studyFunctionalFiles});
-    return true;
-}

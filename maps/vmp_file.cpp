@@ -7,6 +7,7 @@
 #include "maps/vmp_stream.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QIODevice>
 
 #include <algorithm>
@@ -242,4 +243,9 @@ bool writeVmpFileVersion5(const QString& path, const std::vector<VolumeMapAR>& m
             return out.ok();
         },
         why);
+}
+
+QString unreadableMapFile(const QString& path, const QString& why)
+{
+    return QStringLiteral("ERROR: Can not read map file \"%1\":\n%2.").arg(QFileInfo(path).fileName(), why);
 }

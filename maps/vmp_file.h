@@ -29,6 +29,9 @@ struct VmpFileHeader {
 // What a map-file reader found. Failed and Unsupported carry the reason.
 enum class VmpReadStatus { Read, CannotOpen, Failed, NativeLayout, NoMaps, UnsupportedVersion };
 
+// The message for a map file that could not be read, with why.
+QString unreadableMapFile(const QString& path, const QString& why);
+
 struct VmpARFileRecord {
     int version = 5;
     int headerMapType = kMapTypeT; // versions 1 and 2: one type for all maps

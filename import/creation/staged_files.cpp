@@ -1,12 +1,10 @@
 #include "import/creation/staged_files.h"
 
-#include "foundation/process_temporary_tag.h"
 #include "foundation/safe_write.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
 #include <cstdio>
 
@@ -31,14 +29,11 @@ QIODevice* StagedFiles::begin(const QString& namedPath, QString& why)
         return nullptr;
     }
     // Tagged with this program: a run that takes over the claim of a dead one finds its files.
-    QTemporaryFile temp(finalPath + processTemporaryTag() + QStringLiteral("_XXXXXX"));
-    temp.setAutoRemove(false);
-    if (!temp.open()) {
+    QString tempPath;
+    if (!createReplacementFile(finalPath, tempPath, ignored)) {
         why = QStringLiteral("ERROR: Can not write in target folder !");
         return nullptr;
     }
-    const QString tempPath = temp.fileName();
-    temp.close();
     m_entries.push_back({finalPath, tempPath});
     m_current = std::make_unique<QFile>(tempPath);
     if (!m_current->open(QIODevice::WriteOnly | QIODevice::Truncate)) {

@@ -1,6 +1,7 @@
 #include "plugins/common/plugin_numerics.h"
 
 #include "plugins/common/plugin_simd.h"
+#include "foundation/replacement_file.h"
 
 #include <algorithm>
 #include <atomic>
@@ -1726,23 +1727,11 @@ bool writeFileAtomically(const std::string& named, const std::string& content)
     std::string path;
     if (!replaceableTarget(named, path))
         return false;
-    // The temporary takes the mode of the file it replaces, or is made as a
-    // plain new file is (the system applies the umask): the umask is never
-    // read, so no other thread sees it change.
-    struct stat old {};
-    const bool replacing = ::stat(path.c_str(), &old) == 0;
-    static std::atomic<unsigned> serial{0};
     std::string temp;
-    int fd = -1;
-    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-        temp = path + "." + std::to_string(::getpid()) + "." + std::to_string(serial++) + "_";
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            return false;
-    }
+    const int fd = openReplacementFile(path, path + "." + std::to_string(::getpid()) + "_", temp);
     if (fd < 0)
         return false;
-    bool ok = !replacing || ::fchmod(fd, old.st_mode & 07777) == 0;
+    bool ok = true;
     std::size_t done = 0;
     while (ok && done < content.size()) {
         const ssize_t w = ::write(fd, content.data() + done, content.size() - done);

@@ -12,6 +12,7 @@
 #include "glm/glm_contrast_maps.h"
 #include "glm/glm_fit.h"
 #include "glm/glm_surface.h"
+#include "glm/single_study_fit.h"
 #include "foundation/numerics/special_functions.h"
 #include "maps/lag_codec.h"
 #include "preprocessing/worker_pool.h"
@@ -800,10 +801,12 @@ TEST(GlmKernels, CrossVtcFitMatchesZScoredLeastSquaresWithoutADocument)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(reinterpret_cast<const char*>(v->data()), qint64(v->size()) * 2);
     }
-    CrossVtcRun run;
-    run.T = T, run.P = 3, run.N = N, run.plane = plane, run.threshold = 100.0f;
-    run.mask.assign(size_t(N), 1);
-    run.mask[size_t(masked)] = 0;
+    std::vector<std::uint8_t> mask(size_t(N), 1);
+    mask[size_t(masked)] = 0;
+    const VolumeBox box{30, 30 + 3 * nx, 0, 3 * ny, 6, 6 + 3 * nz, 3};
+    CrossVtcRun run = crossVtcRunOver(box, T, 3, 100.0f, mask);
+    ASSERT_EQ(run.N, N);
+    ASSERT_EQ(run.plane, plane);
     ASSERT_TRUE(allocateCrossVtcRun(run));
     WorkerPool pool(3);
     const auto bytes = [](const std::vector<std::int16_t>& v, std::int64_t first) {
@@ -842,10 +845,12 @@ for e in range(y.shape[0]):
 for row in out:
     print(' '.join(repr(float(x)) for x in row))
 print(last, int(np.count_nonzero(out[0])))
-print(' '.join(repr(float(x)) for x in np.column_stack([z(a[last]), z(b[last]), np.ones(T)]).ravel()))
+X = np.column_stack([z(a[last]), z(b[last]), np.ones(T)])
+print(' '.join(repr(float(x)) for x in X.ravel()))
+print(' '.join(repr(float(x)) for x in np.linalg.inv(X.T @ X).ravel()))
 )"),
                                     {dir.path(), QString::number(T), QString::number(masked)});
-    ASSERT_EQ(ref.size(), 7u);
+    ASSERT_EQ(ref.size(), 8u);
     for (int e = 0; e < N; ++e) {
         SCOPED_TRACE(e);
         ASSERT_TRUE(std::isfinite(run.maps[size_t(e)]));
@@ -868,6 +873,36 @@ print(' '.join(repr(float(x)) for x in np.column_stack([z(a[last]), z(b[last]), 
         EXPECT_NEAR(X[i], ref[6][i], 1e-4) << i;
         EXPECT_EQ(read[i], X[i]) << i;
     }
+
+    // The run as the GLM: its maps and voxel inverses, the kept design with
+    // numpy's (X'X)^-1, the names past the design's, the fixed colours.
+    const MapValues maps = run.maps;
+    const std::vector<float> inverses = run.inverses;
+    SingleStudyFitDesign design;
+    design.T = T, design.P = 3, design.names = QStringList{"VTC a", "VTC b"};
+    GLMState g;
+    g.glmPredictorColorsR = {9};   // the former GLM's
+    g.glmVoxelXtXInverse = {1.0f};
+    publishCrossVtcGlm(g, std::move(run), {summary, read}, design, box, QStringLiteral("own.vtc"));
+    EXPECT_TRUE(std::equal(maps.begin(), maps.end(), g.glmBetaMaps.begin(), g.glmBetaMaps.end()));
+    EXPECT_EQ(g.glmVoxelXtXInverse, inverses);
+    EXPECT_EQ(g.GLMDesignMatrix, read);
+    ASSERT_EQ(g.glmXtXInverse.size(), ref[7].size());
+    for (size_t i = 0; i < ref[7].size(); ++i)
+        EXPECT_NEAR(g.glmXtXInverse[i], ref[7][i], 1e-5 * std::max(1.0, std::fabs(ref[7][i]))) << i;
+    EXPECT_EQ(g.glmNrOfMaskVoxels, int(ref[5][1]));
+    EXPECT_EQ(g.NrOfPredictors, 3);
+    EXPECT_EQ(g.glmNrOfTimePoints, T);
+    EXPECT_EQ(g.PredictorNames, (QStringList{"VTC a", "VTC b", "Mean (confound)"}));
+    EXPECT_EQ(g.glmPredictorColorsR, (std::vector<int>{255, 0, 0}));
+    EXPECT_EQ(g.glmPredictorColorsG, (std::vector<int>{0, 255, 0}));
+    EXPECT_EQ(g.glmPredictorColorsB, (std::vector<int>{0, 0, 255}));
+    EXPECT_EQ(g.StudyNames, QStringList{"own.vtc"});
+    EXPECT_EQ(g.studyDesignFiles, QStringList{"Interactive"});
+    EXPECT_EQ(g.GLMBox.XStart, 30);
+    EXPECT_EQ(g.GLMBox.ZEnd, 6 + 3 * nz);
+    EXPECT_EQ(g.glmType, 1);
+    EXPECT_FALSE(g.CorrectForSerialCorrelations);
 
     // A stop before the second plane leaves it and the third unfitted; a
     // missing reference is named.

@@ -279,8 +279,9 @@ TEST_F(ScannerCasesTest, WrittenFilesGetTheModeOfAPlainNewFile)
         SCOPED_TRACE(f.toStdString());
         EXPECT_EQ(modeOf(f), 0644);
     }
-    // Every safe-write helper: a new file 0644 under umask 022; a replaced file keeps its mode.
-    const QString folder = target("modes_helpers");
+    // Every safe-write helper: a new file gets 0666 under the umask; a replaced
+    // file keeps its mode, also one the umask would not give; nothing else is
+    // left in the folder, and the umask is as it was.
     const struct {
         const char* name;
         std::function<bool(const QString&, QString&)> write;
@@ -290,15 +291,26 @@ TEST_F(ScannerCasesTest, WrittenFilesGetTheModeOfAPlainNewFile)
         {"rename", [](const QString& p, QString& w) { return saveBytesByRename(p, "x", w); }},
         {"staged", [](const QString& p, QString& w) { StagedFiles s; return s.add(p, "x", w) && s.commitAll(w); }},
     };
-    for (const auto& h : helpers) {
-        SCOPED_TRACE(h.name);
-        const QString path = QDir(folder).filePath(QLatin1String(h.name));
-        QString why;
-        ASSERT_TRUE(h.write(path, why)) << why.toStdString();
-        EXPECT_EQ(modeOf(path), 0644);
-        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0640), 0);
-        ASSERT_TRUE(h.write(path, why)) << why.toStdString();
-        EXPECT_EQ(modeOf(path), 0640);
+    const struct {
+        mode_t umask;
+        int created, replaced;
+    } modes[] = {{022, 0644, 0640}, {077, 0600, 0664}, {002, 0664, 0604}};
+    for (const auto& m : modes) {
+        const QString folder = target(QStringLiteral("modes_helpers_%1").arg(m.umask, 0, 8));
+        ::umask(m.umask);
+        for (const auto& h : helpers) {
+            SCOPED_TRACE(std::string(h.name) + " under umask 0" + QString::number(m.umask, 8).toStdString());
+            const QString path = QDir(folder).filePath(QLatin1String(h.name));
+            QString why;
+            ASSERT_TRUE(h.write(path, why)) << why.toStdString();
+            EXPECT_EQ(modeOf(path), m.created);
+            ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode_t(m.replaced)), 0);
+            ASSERT_TRUE(h.write(path, why)) << why.toStdString();
+            EXPECT_EQ(modeOf(path), m.replaced);
+            EXPECT_EQ(::umask(m.umask), m.umask);
+        }
+        EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).size(),
+                  qsizetype(std::size(helpers)));
     }
     ::umask(old);
 }

@@ -12,6 +12,8 @@
 #include "surface/view/cxzn_opengl_view.h"
 #include "surface/view/view_dialog_watch.h"
 
+#include <QPointer>
+
 namespace {
 
 class OpenGLViewThicknessHost : public ThicknessSurfaceHost
@@ -32,7 +34,11 @@ public:
     {
         return m_view.createCortexThicknessSMPUsingLaplaceGradients(useFolded, trilinear);
     }
-    bool loadSMPs(const QString& fileName) override { return m_view.loadSMPs(fileName); }
+    // Loads that replace the mesh's maps or patches ask what closing the window asks.
+    bool loadSMPs(const QString& fileName) override
+    {
+        return ::mayReplace(m_view.scene(), ReplacedContent::SurfaceMaps) && m_alive && m_view.loadSMPs(fileName);
+    }
     bool saveSMPs(const QString& fileName) override { return m_view.saveSMPs(fileName); }
     void showSMP(int index) override { m_view.showSMP(index); }
     bool overlaySMP() override { return m_view.overlaySMP(); }
@@ -40,7 +46,9 @@ public:
     bool loadPOIFile(const QString& fileName, bool append) override
     {
         SurfaceMesh* mesh = currentMesh();
-        if (!mesh || !::loadPOIFile(*mesh, fileName, append))
+        if (!mesh || (!append && !::mayReplace(m_view.scene(), ReplacedContent::Patches)))
+            return false;
+        if (!m_alive || currentMesh() != mesh || !::loadPOIFile(*mesh, fileName, append))
             return false;
         m_view.refreshWindow();
         return true;
@@ -52,6 +60,7 @@ public:
 
 private:
     CXZNOpenGLView& m_view;
+    const QPointer<CXZNOpenGLView> m_alive{&m_view};   // a question may outlast the view
 };
 
 }  // namespace

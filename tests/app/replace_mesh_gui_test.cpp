@@ -521,6 +521,39 @@ TEST_F(ReplaceMeshTest, LoadingAProtocolOverAChangedOneAsks)
     }
 }
 
+// The thickness dialog's "Load POIs..." over patches no file holds asks what
+// closing the window asks; Cancel keeps the mesh's patches.
+TEST_F(ReplaceMeshTest, ThicknessDialogsPoiLoadAsksAboutUnsavedPatches)
+{
+    const QString poiFile = dir.filePath("brain.poi");
+    for (const SaveChoice answer : {SaveChoice::Cancel, SaveChoice::Discard}) {
+        SCOPED_TRACE(answer == SaveChoice::Cancel ? "cancel" : "discard");
+        ASSERT_TRUE(view->scene().loadMesh(srfFile));
+        makeResults();
+        SurfaceMesh& mesh = view->scene().meshes[0];
+        ASSERT_TRUE(savePOIFile(mesh, poiFile));   // the file holds the two
+        ASSERT_TRUE(ensurePatches(mesh).appendPOI(QStringLiteral("Third"), {0, 1, 2}));
+        patchesOf(mesh)->m_Modified = true;   // the third only in memory
+        activate3DWindow();
+        RecordingFeedback rec;
+        rec.saveChoices = {answer};
+        rec.fileAnswers = {poiFile};
+        const ModalCheck dialog = whenModalShows([&](QWidget* w) {
+            auto* dlg = qobject_cast<CorticalThicknessAnalysisDlg*>(w);
+            ASSERT_NE(dlg, nullptr);
+            dlg->LoadPOIFileBtn->click();
+            dlg->reject();
+        });
+        view->analyzeCortexThickness();
+        ASSERT_TRUE(dialog.ran());
+        const std::vector<QString> asked = questions(rec);
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_TRUE(asked[0].startsWith("The patches of interest of mesh \"brain.srf\"")) << asked[0].toStdString();
+        ASSERT_NE(patchesOf(view->scene().meshes[0]), nullptr);
+        EXPECT_EQ(patchesOf(view->scene().meshes[0])->m_NrOfPOIs, answer == SaveChoice::Cancel ? 3 : 2);
+    }
+}
+
 // The alignment dialog's first step that replaces the scene asks about the
 // maps and patches the mesh brought to it; its later steps replace their own
 // results unasked. Cancel keeps the mesh with its maps and patches.

@@ -13,6 +13,19 @@
 
 #include <algorithm>
 
+bool hasUnsavedDocumentMaps(const CerebrixZnDoc& doc, DocumentMaps which)
+{
+    switch (which) {
+    case DocumentMaps::Volume:
+        return hasUnsavedMaps(static_cast<const MapStoreAR&>(doc));
+    case DocumentMaps::Slice:
+        return doc.hasUnsavedSliceMaps();
+    case DocumentMaps::NativeResolution:
+        return hasUnsavedMaps(static_cast<const MapStoreNR&>(doc));
+    }
+    return false;
+}
+
 namespace {
 
 std::vector<const CerebrixZnDoc*>& protocolGrants()
@@ -63,30 +76,29 @@ ModifiedItem unsavedMapsItem(CerebrixZnDoc* doc, const QString& what, const QStr
 // The question about one kind of unsaved maps of the document, if it has them.
 void addUnsavedMapsOf(CerebrixZnDoc* doc, DocumentMaps which, const QString& ending, std::vector<ModifiedItem>& items)
 {
+    if (!hasUnsavedDocumentMaps(*doc, which))
+        return;
     switch (which) {
     case DocumentMaps::Volume:
-        if (hasUnsavedMaps(static_cast<const MapStoreAR&>(*doc)))
-            items.push_back(unsavedMapsItem(
-                doc, QStringLiteral("The volume maps of \"%1\""), ending, {&CerebrixZnDoc::vmpFileName, ".vmp",
-                "Save VMP File", "Volume map files (*.vmp)", "vmp"},
-                [](CerebrixZnDoc& d, const QString& name) { d.saveVMPs(name); },
-                [](const CerebrixZnDoc& d) { return hasUnsavedMaps(static_cast<const MapStoreAR&>(d)); }));
+        items.push_back(unsavedMapsItem(
+            doc, QStringLiteral("The volume maps of \"%1\""), ending, {&CerebrixZnDoc::vmpFileName, ".vmp",
+            "Save VMP File", "Volume map files (*.vmp)", "vmp"},
+            [](CerebrixZnDoc& d, const QString& name) { d.saveVMPs(name); },
+            [](const CerebrixZnDoc& d) { return hasUnsavedMaps(static_cast<const MapStoreAR&>(d)); }));
         break;
     case DocumentMaps::Slice:
-        if (doc->hasUnsavedSliceMaps())
-            items.push_back(unsavedMapsItem(
-                doc, QStringLiteral("The maps of \"%1\""), ending,
-                {nullptr, ".map", "Save FMR Map File", "FMR maps (*.map)", "map"},
-                [](CerebrixZnDoc& d, const QString& name) { d.saveFMRMaps(name); },
-                [](const CerebrixZnDoc& d) { return d.hasUnsavedSliceMaps(); }));
+        items.push_back(unsavedMapsItem(
+            doc, QStringLiteral("The maps of \"%1\""), ending,
+            {nullptr, ".map", "Save FMR Map File", "FMR maps (*.map)", "map"},
+            [](CerebrixZnDoc& d, const QString& name) { d.saveFMRMaps(name); },
+            [](const CerebrixZnDoc& d) { return d.hasUnsavedSliceMaps(); }));
         break;
     case DocumentMaps::NativeResolution:
-        if (hasUnsavedMaps(static_cast<const MapStoreNR&>(*doc)))
-            items.push_back(unsavedMapsItem(
-                doc, QStringLiteral("The native-resolution maps of \"%1\""), ending,
-                {&CerebrixZnDoc::cmpFileName, "_maps.vmp", "Save VMP File", "Volume map files (*.vmp)", "vmp"},
-                [](CerebrixZnDoc& d, const QString& name) { d.saveCMPs(name); },
-                [](const CerebrixZnDoc& d) { return hasUnsavedMaps(static_cast<const MapStoreNR&>(d)); }));
+        items.push_back(unsavedMapsItem(
+            doc, QStringLiteral("The native-resolution maps of \"%1\""), ending,
+            {&CerebrixZnDoc::cmpFileName, "_maps.vmp", "Save VMP File", "Volume map files (*.vmp)", "vmp"},
+            [](CerebrixZnDoc& d, const QString& name) { d.saveCMPs(name); },
+            [](const CerebrixZnDoc& d) { return hasUnsavedMaps(static_cast<const MapStoreNR&>(d)); }));
         break;
     }
 }

@@ -20,6 +20,8 @@ enum class DocumentMaps { Volume, Slice, NativeResolution };
 // those maps when no file holds them; false (cancelled, or a save failed)
 // keeps them.
 [[nodiscard]] bool mayReplaceDocumentMaps(CerebrixZnDoc* doc, DocumentMaps which);
+// Whether those maps hold anything no file holds.
+[[nodiscard]] bool hasUnsavedDocumentMaps(const CerebrixZnDoc& doc, DocumentMaps which);
 // Before a load or a new link replaces the document's protocol: the question
 // its close asks about a changed protocol (Save writes it where it is linked,
 // so this comes before the link changes); false keeps it.

@@ -39,6 +39,10 @@ void takeBackPluginSurfaceMapNames();
 [[nodiscard]] bool pluginMayChangeProtocol(CerebrixZnDoc* doc);
 // Forgets the answers; called when a run starts.
 void forgetPluginProtocolAnswers();
+// The same for the question before a plug-in drops a store's volume maps
+// (znDeleteARVMPsOfCurrentVMR, znDeleteNRVMPsOfCurrentVMR): after Cancel the
+// run's later changes to that store are refused.
+void forgetPluginMapAnswers();
 
 extern "C" {
 CXZN_PLUGIN_EXPORT int znGetDlgStringParameter(int index, char* buffer, int capacity);

@@ -2,6 +2,7 @@
 // Names and parameter names go to the plug-in as fixed buffers kept here,
 // beside each store; they are read back into the store before any call that
 // reads, changes or saves maps and when the run ends.
+#include "app/unsaved_document_results.h"
 #include "document/cerebrix_zn_doc.h"
 #include "document/document_kind.h"
 #include "maps/map_store_ops.h"
@@ -21,6 +22,54 @@
 #include <utility>
 
 namespace {
+
+// What the user answered in this run before the plug-in dropped a store's maps.
+struct MapsAnswer {
+    QPointer<CerebrixZnDoc> doc;
+    DocumentMaps which;
+    bool granted = true;
+};
+
+std::vector<MapsAnswer>& mapsAnswers()
+{
+    static std::vector<MapsAnswer> answers;
+    return answers;
+}
+
+const MapsAnswer* answerFor(const CerebrixZnDoc* doc, DocumentMaps which)
+{
+    std::vector<MapsAnswer>& answers = mapsAnswers();
+    std::erase_if(answers, [](const MapsAnswer& a) { return !a.doc; });
+    for (const MapsAnswer& a : answers)
+        if (a.doc == doc && a.which == which)
+            return &a;
+    return nullptr;
+}
+
+// Before the plug-in drops a store's maps: the question a close asks about
+// maps no file holds, at the first drop of a run; the answer holds for the
+// rest of the run.
+bool mayDropMaps(CerebrixZnDoc* doc, DocumentMaps which)
+{
+    if (const MapsAnswer* a = answerFor(doc, which))
+        return a->granted;
+    const bool granted = mayReplaceDocumentMaps(doc, which);
+    mapsAnswers().push_back({doc, which, granted});
+    return granted;
+}
+
+// Before any other change the plug-in makes to a store: refused after a
+// Cancel, so its maps, names and loads never join the user's kept ones. The
+// first change to a store that holds nothing unsaved makes all it holds from
+// then on the plug-in's own, which it may drop unasked.
+bool mayChangeMaps(CerebrixZnDoc* doc, DocumentMaps which)
+{
+    if (const MapsAnswer* a = answerFor(doc, which))
+        return a->granted;
+    if (!hasUnsavedDocumentMaps(*doc, which))
+        mapsAnswers().push_back({doc, which, true});
+    return true;
+}
 
 constexpr int kNameBytes = 101;
 constexpr int kParamNameBytes = 51;
@@ -245,6 +294,11 @@ void takeBackPluginMapNames()
     allBuffers().clear();
 }
 
+void forgetPluginMapAnswers()
+{
+    mapsAnswers().clear();
+}
+
 extern "C" {
 
 float** znGetNRVMPsOfCurrentVMR(PluginVolumeMapSet* set)
@@ -295,7 +349,8 @@ float* znGetNRVMPOfCurrentVMR(int index, PluginNrVolumeMap* map)
 int znSetNRVMPParametersOfCurrentVMR(int index, const PluginNrVolumeMap* map)
 {
     CerebrixZnDoc* doc = currentPluginDoc();
-    if (!doc || !map || index < 0 || index >= doc->cmpNrOfMaps || size_t(index) >= doc->CMPs.size())
+    if (!doc || !map || !mayChangeMaps(doc, DocumentMaps::NativeResolution) || index < 0 || index >= doc->cmpNrOfMaps ||
+        size_t(index) >= doc->CMPs.size())
         return 0;
     takeBack(doc);
     VolumeMapNR& m = doc->CMPs[size_t(index)];
@@ -309,7 +364,7 @@ int znCreateNRVMPsForCurrentVMR(int nrOfMaps, int nrOfTimePoints, int nrOfCompon
                                 const PluginVolumeMapSet* set)
 {
     CerebrixZnDoc* doc = currentPluginDoc();
-    if (!doc)
+    if (!doc || !mayChangeMaps(doc, DocumentMaps::NativeResolution))
         return 0;
     takeBack(doc);
     int xs, xe, ys, ye, zs, ze, res = 3;
@@ -339,7 +394,8 @@ int znCreateNRVMPsForCurrentVMR(int nrOfMaps, int nrOfTimePoints, int nrOfCompon
 
 void znDeleteNRVMPsOfCurrentVMR(void)
 {
-    if (CerebrixZnDoc* doc = currentPluginDoc()) {
+    CerebrixZnDoc* doc = currentPluginDoc();
+    if (doc && mayDropMaps(doc, DocumentMaps::NativeResolution)) {
         forget(doc);
         doc->freeCMPsMemory();
     }
@@ -366,7 +422,7 @@ int znSetNRVMPsParamsDisplayRange(const PluginVolumeMapSet* set)
 int znLoadNRVMPsToCurrentVMR(const char* fileName)
 {
     CerebrixZnDoc* doc = currentPluginDoc();
-    if (!doc)
+    if (!doc || !mayChangeMaps(doc, DocumentMaps::NativeResolution))
         return 0;
     takeBack(doc);
     const int result = doc->loadCMPs(pluginText(fileName), false);
@@ -430,7 +486,7 @@ int znSetARVMPParametersOfCurrentVMR(int index, const PluginVolumeMap* map)
 int znCreateARVMPsForCurrentVMR(int nrOfMaps, const PluginArVolumeMapSet* set)
 {
     CerebrixZnDoc* doc = currentPluginDoc();
-    if (!doc)
+    if (!doc || !mayChangeMaps(doc, DocumentMaps::Volume))
         return 0;
     takeBack(doc);
     int xs, xe, ys, ye, zs, ze, res = 1;
@@ -463,7 +519,8 @@ int znCreateARVMPsForCurrentVMR(int nrOfMaps, const PluginArVolumeMapSet* set)
 
 void znDeleteARVMPsOfCurrentVMR(void)
 {
-    if (CerebrixZnDoc* doc = currentPluginDoc()) {
+    CerebrixZnDoc* doc = currentPluginDoc();
+    if (doc && mayDropMaps(doc, DocumentMaps::Volume)) {
         forget(doc);
         doc->freeVMPMemory();
     }
@@ -472,7 +529,7 @@ void znDeleteARVMPsOfCurrentVMR(void)
 int znLoadARVMPsToCurrentVMR(const char* fileName)
 {
     CerebrixZnDoc* doc = currentPluginDoc(DocumentKind::VMR);
-    if (!doc)
+    if (!doc || !mayChangeMaps(doc, DocumentMaps::Volume))
         return 0;
     takeBack(doc);
     const int result = doc->loadVMPs(pluginText(fileName));

@@ -123,8 +123,10 @@ bool launchPlugin(const QString& key, QString& reason, bool nested)
     }
     // The object stays alive, as the library stays loaded.
     pluginObjects().emplace_back(plugin);
-    if (g_runDepth == 0)
+    if (g_runDepth == 0) {
         forgetPluginProtocolAnswers();
+        forgetPluginMapAnswers();
+    }
     QString failure;
     {
         struct Depth

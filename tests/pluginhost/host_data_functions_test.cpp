@@ -161,6 +161,50 @@ TEST(PluginMapFunctions, ShownListsLagsRangesAndGrids)
     EXPECT_EQ(znCreateARVMPsForCurrentVMR(1, nullptr), 0);
 }
 
+// A plug-in that drops maps no file holds asks first, once a run, for either
+// store; after Cancel the user's maps stay whole: the run's later creates,
+// loads and settings are refused. What a run made on a store that held
+// nothing unsaved is its own and goes unasked.
+TEST(PluginMapFunctions, DroppingUnsavedMapsAsksOnceAndCancelKeepsThemWhole)
+{
+    RecordingFeedback feedback;
+    Host host;
+    auto doc = makeVMR(16);
+    host.doc = doc.get();
+    const auto countOf = [&](bool native) { return native ? doc->cmpNrOfMaps : doc->vmpNrOfMaps; };
+    const auto drop = [](bool native) { native ? znDeleteNRVMPsOfCurrentVMR() : znDeleteARVMPsOfCurrentVMR(); };
+    const auto create = [](bool native) {
+        return native ? znCreateNRVMPsForCurrentVMR(1, 0, 0, nullptr) : znCreateARVMPsForCurrentVMR(1, nullptr);
+    };
+    for (const bool native : {false, true}) {
+        SCOPED_TRACE(native ? "native-resolution maps" : "volume maps");
+        // The plug-in's own maps, made in this run: dropped without a question.
+        forgetPluginMapAnswers();
+        feedback.clear();
+        ASSERT_EQ(create(native), 1);
+        drop(native);
+        EXPECT_EQ(countOf(native), 0);
+        EXPECT_TRUE(feedback.messages.empty());
+        // Maps of an earlier run, never saved: the next run asks.
+        ASSERT_EQ(create(native), 1);
+        ASSERT_EQ(create(native), 1);
+        forgetPluginMapAnswers();
+        feedback.saveChoices = {SaveChoice::Cancel, SaveChoice::Cancel};
+        drop(native);
+        drop(native);
+        EXPECT_EQ(feedback.saveChoices.size(), 1u) << "asked once";
+        EXPECT_EQ(countOf(native), 2);
+        EXPECT_EQ(create(native), 0);
+        EXPECT_EQ(countOf(native), 2);
+        // Discard in a run of its own drops them.
+        forgetPluginMapAnswers();
+        feedback.saveChoices = {SaveChoice::Discard};
+        drop(native);
+        EXPECT_TRUE(feedback.saveChoices.empty());
+        EXPECT_EQ(countOf(native), 0);
+    }
+}
+
 // Every field a plug-in sets lands in the map field of the same name in either
 // store and reads back as set; only the native store keeps the FDR count in a
 // byte. Values are chosen unlike each other and unlike the defaults, so a

@@ -230,6 +230,7 @@ private:
     // tried again when the surface around them changes.
     std::vector<unsigned char> parked;
     std::vector<int> stamp;  // per vertex: the collapse test that last marked it
+    std::vector<int> oldRingOfB, ringA, ringB, merged;  // a collapse's scratch rings
     int stampNow = 0;
     EdgeQueue queue;
     std::int64_t inserted = 0;
@@ -263,10 +264,16 @@ bool Decimator::run(int target, DecimationResult& result)
             facingOf[size_t(c[k])] = facingOf[size_t(c[k])] + raw;
     }
     edgesOf.resize(size_t(n));
-    edges.reserve(100000);
+    const VertexNeighbors& start = *m.neighbors;
+    size_t links = 0;
     for (int v = 0; v < n; ++v) {
-        const QVector<int>& ring = m.neighbors->neighborLists[v];
-        for (int k = 0; k < m.neighbors->neighborCounts[v]; ++k) {
+        edgesOf[size_t(v)].reserve(size_t(start.neighborCounts[v]));
+        links += size_t(start.neighborCounts[v]);
+    }
+    edges.reserve(links / 2 + 1);
+    for (int v = 0; v < n; ++v) {
+        const QVector<int>& ring = start.neighborLists[v];
+        for (int k = 0; k < start.neighborCounts[v]; ++k) {
             const int w = ring[k];
             if (v >= w)
                 continue;
@@ -343,7 +350,8 @@ bool Decimator::run(int target, DecimationResult& result)
         m.normalY[to] = m.normalY[v];
         m.normalZ[to] = m.normalZ[v];
         m.colorCodes[to] = m.colorCodes[v];
-        QVector<int> ring = rings.neighborLists[v];
+        // Renumbered where it lies, then moved down (the places below hold rings done with).
+        QVector<int>& ring = rings.neighborLists[v];
         ring.resize(rings.neighborCounts[v]);
         for (int& w : ring) {
             if (removedVertex[size_t(w)] && !reportedRemoved) {
@@ -353,7 +361,8 @@ bool Decimator::run(int target, DecimationResult& result)
             w = std::clamp(newIndex[size_t(w)], 0, std::max(kept - 1, 0));
         }
         rings.neighborCounts[to] = int(ring.size());
-        rings.neighborLists[to] = std::move(ring);
+        if (to != v)
+            rings.neighborLists[to] = std::move(ring);
     }
     int keptTriangles = 0;
     for (int t = 0; t < m.nrOfTriangles; ++t) {
@@ -453,7 +462,10 @@ bool Decimator::collapse(int edgeIndex, int t1, int t2)
             if (m.triangles[3 * size_t(t) + k] == b)
                 m.triangles[3 * size_t(t) + k] = a;
     tris[size_t(b)].clear();
-    const QVector<int> oldRingOfB = m.neighbors->neighborLists[b].mid(0, m.neighbors->neighborCounts[b]);
+    {
+        const QVector<int>& rb = m.neighbors->neighborLists[b];
+        oldRingOfB.assign(rb.begin(), rb.begin() + m.neighbors->neighborCounts[b]);
+    }
     mergeRings(a, b);
     VertexNeighbors& nb = *m.neighbors;
     for (int w : oldRingOfB) {
@@ -642,25 +654,28 @@ void Decimator::unparkAround(int a)
 void Decimator::mergeRings(int a, int b)
 {
     VertexNeighbors& nb = *m.neighbors;
-    const QVector<int> ringA = nb.neighborLists[a].mid(0, nb.neighborCounts[a]);
-    const QVector<int> ringB = nb.neighborLists[b].mid(0, nb.neighborCounts[b]);
-    const qsizetype p = ringA.indexOf(b);
-    const qsizetype q = ringB.indexOf(a);
-    if (p < 0 || q < 0)
+    const QVector<int>& ra = nb.neighborLists[a];
+    const QVector<int>& rb = nb.neighborLists[b];
+    ringA.assign(ra.begin(), ra.begin() + nb.neighborCounts[a]);
+    ringB.assign(rb.begin(), rb.begin() + nb.neighborCounts[b]);
+    const auto p = std::find(ringA.begin(), ringA.end(), b);
+    const auto q = std::find(ringB.begin(), ringB.end(), a);
+    if (p == ringA.end() || q == ringB.end())
         return;
-    QVector<int> merged = ringA.mid(0, p);
+    merged.assign(ringA.begin(), p);
     auto take = [&](int w) {
-        if (w != a && !ringA.contains(w))
+        if (w != a && std::find(ringA.begin(), ringA.end(), w) == ringA.end())
             merged.push_back(w);
     };
-    for (qsizetype k = q + 1; k < ringB.size(); ++k)
-        take(ringB[k]);
-    for (qsizetype k = 0; k < q; ++k)
-        take(ringB[k]);
-    for (qsizetype k = p + 1; k < ringA.size(); ++k)
-        merged.push_back(ringA[k]);
+    for (auto k = q + 1; k != ringB.end(); ++k)
+        take(*k);
+    for (auto k = ringB.begin(); k != q; ++k)
+        take(*k);
+    merged.insert(merged.end(), p + 1, ringA.end());
     nb.neighborCounts[a] = int(merged.size());
-    nb.neighborLists[a] = merged;
+    QVector<int>& ring = nb.neighborLists[a];
+    ring.resize(qsizetype(merged.size()));
+    std::copy(merged.begin(), merged.end(), ring.begin());
 }
 
 }  // namespace

@@ -15,6 +15,8 @@
 
 #include <QFile>
 
+#include <sys/resource.h>
+
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -139,15 +141,19 @@ void BM_DecimateSphere55568(benchmark::State& state)
         state.SkipWithError("no mesh");
         return;
     }
+    rusage before{}, after{};
     for (auto _ : state) {
         state.PauseTiming();
         SurfaceMesh m = copyOfGeometry(ball);
         state.ResumeTiming();
+        getrusage(RUSAGE_SELF, &before);
         if (!decimateMesh(m, int(state.range(0)), true).completed)
             state.SkipWithError("decimation failed");
+        getrusage(RUSAGE_SELF, &after);
         benchmark::DoNotOptimize(m.nrOfVertices);
     }
     state.counters["vertices"] = ball.nrOfVertices;
+    state.counters["faults"] = double(after.ru_minflt - before.ru_minflt);  // of the last run
 }
 BENCHMARK(BM_DecimateSphere55568)->Arg(40000)->Arg(30000)->Arg(20000)->Arg(10000)->Unit(benchmark::kMillisecond);
 

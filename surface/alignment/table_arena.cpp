@@ -158,5 +158,9 @@ void giveTableRoom(void* p, std::size_t bytes)
     if (b.used == 0 && a.blocks.size() > 1) {
         dropBlock(&b);
         a.blocks.erase(owner);
+    } else if (b.used == 0) {
+#if defined(__linux__)
+        (void)::madvise(b.base, b.size, MADV_DONTNEED);  // the pages go back; the block stays for the next tables
+#endif
     }
 }

@@ -4,7 +4,7 @@
 // in a handful of 2 MB pages instead of thousands of small ones for its many
 // tables (each well under 2 MB). Freed room is reused and merged with its
 // free neighbours; a block that falls wholly free is given back unless it is
-// the last. Small tables come from the ordinary heap.
+// the last, whose pages alone go back. Small tables come from the ordinary heap.
 //
 //   TableVector<int> offsets;
 //   offsets.resize(n);   // unset until written, as UnsetVector

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Times mesh building: ours beside skimage and VTK, in one run.
 
-Usage: /usr/bin/python3 bench/compare_mesh_vtk.py <build folder> [nearest | reconstruction]
+Usage: /usr/bin/python3 bench/compare_mesh_vtk.py <build folder> [nearest | reconstruction | decimation]
 
 Runs <build>/bench/mesh_build_bench, then times skimage.measure.marching_cubes
 on the masks of the same two-hemisphere phantom and folded ball (three sizes,
@@ -17,6 +17,12 @@ It also runs <build>/bench/nearest_vertex_bench (5,000 nearest-vertex
 queries on 55,568 vertices, index built and queried, one thread) and
 scipy's cKDTree built and queried on the same points, medians of 5 each.
 With "nearest" only that row is measured.
+
+With "decimation" it times the sphere of 55,568 vertices decimated to
+40,000, 30,000, 20,000 and 10,000 (mesh_build_bench's BM_DecimateSphere55568,
+which writes the mesh for this script) beside vtkQuadricDecimation of the same
+mesh to the same counts, taking turns five times; medians. Run it under
+taskset -c <core> for one processor.
 """
 
 import json
@@ -74,6 +80,50 @@ def nearest_rows(build):
              "cKDTree build + query")]
 
 
+def decimation_rows(build):
+    try:
+        import vtk
+        from vtk.util.numpy_support import numpy_to_vtk, numpy_to_vtkIdTypeArray
+    except ImportError:
+        print("python3-vtk9 not installed: decimation reference skipped")
+        return []
+    program = os.path.join(build, "bench", "mesh_build_bench")
+    targets = (40000, 30000, 20000, 10000)
+    ours = {t: [] for t in targets}
+    theirs = {t: [] for t in targets}
+    with tempfile.TemporaryDirectory() as folder:
+        path = os.path.join(folder, "sphere.bin")
+        poly = None
+        for _ in range(5):
+            out = subprocess.run([program, "--benchmark_format=json", "--benchmark_filter=^BM_DecimateSphere55568/"],
+                                 env=dict(os.environ, CXZN_DECIMATION_MESH=path), capture_output=True, text=True,
+                                 check=True)
+            for b in json.loads(out.stdout)["benchmarks"]:
+                ours[int(b["name"].split("/")[1])].append(b["real_time"])
+            if poly is None:
+                raw = np.fromfile(path, np.uint8)
+                nv, nt = np.frombuffer(raw[:8].tobytes(), np.int32)
+                points = np.frombuffer(raw[8:8 + 12 * nv].tobytes(), np.float32).reshape(nv, 3).copy()
+                corners = np.frombuffer(raw[8 + 12 * nv:].tobytes(), np.int32).astype(np.int64)
+                poly = vtk.vtkPolyData()
+                p = vtk.vtkPoints()
+                p.SetData(numpy_to_vtk(points, deep=True))
+                poly.SetPoints(p)
+                cells = vtk.vtkCellArray()
+                cells.SetData(numpy_to_vtkIdTypeArray(np.arange(0, 3 * nt + 1, 3, dtype=np.int64), deep=True),
+                              numpy_to_vtkIdTypeArray(corners, deep=True))
+                poly.SetPolys(cells)
+            for t in targets:
+                def decimate():
+                    d = vtk.vtkQuadricDecimation()
+                    d.SetInputData(poly)
+                    d.SetTargetReduction(1 - t / nv)
+                    d.Update()
+                theirs[t].append(median_ms(decimate, 1))
+    return [(f"decimation {nv} -> {t}", statistics.median(ours[t]), statistics.median(theirs[t]),
+             "vtkQuadricDecimation") for t in targets]
+
+
 def print_rows(rows):
     print(f"{'work':<28} {'ours ms':>9} {'ref ms':>9} {'ratio':>6}  reference")
     for label, mine, theirs, ref in rows:
@@ -125,10 +175,11 @@ def phantom():
 
 
 def main():
-    if len(sys.argv) not in (2, 3) or (len(sys.argv) == 3 and sys.argv[2] not in ("nearest", "reconstruction")):
+    modes = {"nearest": nearest_rows, "reconstruction": reconstruction_rows, "decimation": decimation_rows}
+    if len(sys.argv) not in (2, 3) or (len(sys.argv) == 3 and sys.argv[2] not in modes):
         sys.exit(__doc__)
     if len(sys.argv) == 3:
-        print_rows(nearest_rows(sys.argv[1]) if sys.argv[2] == "nearest" else reconstruction_rows(sys.argv[1]))
+        print_rows(modes[sys.argv[2]](sys.argv[1]))
         return
     program = os.path.join(sys.argv[1], "bench", "mesh_build_bench")
     out = subprocess.run([program, "--benchmark_format=json", "--benchmark_filter=Decimate"], capture_output=True,

@@ -1,6 +1,9 @@
 // Mesh building: the surfaces of a 256^3 two-hemisphere phantom and of a
-// folded ball at three sizes (about 50k, 150k and 310k vertices), and the
-// 327,680-triangle sphere decimated to 20,000 vertices.
+// folded ball at three sizes (about 50k, 150k and 310k vertices), the
+// 327,680-triangle sphere decimated to 20,000 vertices, and to 55,568 and
+// then on to 40,000, 30,000, 20,000 and 10,000 (with CXZN_DECIMATION_MESH
+// set, the mesh of 55,568 vertices is written there first: int32 vertex and
+// triangle counts, float32 x y z, int32 corners).
 // bench/compare_mesh_vtk.py runs these beside skimage and VTK.
 
 #include "foundation/recording_feedback.h"
@@ -9,6 +12,10 @@
 #include "surface/mesh/surface_reconstruction.h"
 
 #include <benchmark/benchmark.h>
+
+#include <QFile>
+
+#include <sys/resource.h>
 
 #include <cmath>
 #include <cstdint>
@@ -98,6 +105,57 @@ void BM_DecimateSphere327680To20000(benchmark::State& state)
     }
 }
 BENCHMARK(BM_DecimateSphere327680To20000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The 327,680-triangle sphere (radius 100) decimated to 55,568 vertices, written out for the reference when asked.
+const SurfaceMesh& decimatedSphere()
+{
+    static const SurfaceMesh mesh = [] {
+        SurfaceMesh m;
+        QString why;
+        if (!buildSphereMesh(7, 100, 128, 128, 128, m, why) || !decimateMesh(m, 55568, true).completed)
+            return SurfaceMesh{};
+        if (const QString path = qEnvironmentVariable("CXZN_DECIMATION_MESH"); !path.isEmpty()) {
+            QFile f(path);
+            if (f.open(QIODevice::WriteOnly)) {
+                const std::int32_t counts[2] = {m.nrOfVertices, m.nrOfTriangles};
+                f.write(reinterpret_cast<const char*>(counts), sizeof counts);
+                for (int v = 0; v < m.nrOfVertices; ++v) {
+                    const float p[3] = {m.vertexX[size_t(v)], m.vertexY[size_t(v)], m.vertexZ[size_t(v)]};
+                    f.write(reinterpret_cast<const char*>(p), sizeof p);
+                }
+                f.write(reinterpret_cast<const char*>(m.triangles.data()),
+                        qint64(sizeof(std::int32_t)) * 3 * m.nrOfTriangles);
+            }
+        }
+        return m;
+    }();
+    return mesh;
+}
+
+// The argument is the target vertex count.
+void BM_DecimateSphere55568(benchmark::State& state)
+{
+    RecordingFeedback quiet;
+    const SurfaceMesh& ball = decimatedSphere();
+    if (ball.nrOfVertices == 0) {
+        state.SkipWithError("no mesh");
+        return;
+    }
+    rusage before{}, after{};
+    for (auto _ : state) {
+        state.PauseTiming();
+        SurfaceMesh m = copyOfGeometry(ball);
+        state.ResumeTiming();
+        getrusage(RUSAGE_SELF, &before);
+        if (!decimateMesh(m, int(state.range(0)), true).completed)
+            state.SkipWithError("decimation failed");
+        getrusage(RUSAGE_SELF, &after);
+        benchmark::DoNotOptimize(m.nrOfVertices);
+    }
+    state.counters["vertices"] = ball.nrOfVertices;
+    state.counters["faults"] = double(after.ru_minflt - before.ru_minflt);  // of the last run
+}
+BENCHMARK(BM_DecimateSphere55568)->Arg(40000)->Arg(30000)->Arg(20000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

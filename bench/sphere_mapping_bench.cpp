@@ -22,6 +22,9 @@
 
 #include <QFile>
 
+#include <sys/resource.h>
+
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <thread>
@@ -111,7 +114,10 @@ SurfaceMesh unevenSphere(double scale)
     return mesh;
 }
 
-void mapOntoTurnedCopy(benchmark::State& state, const SurfaceMesh& source, const SurfaceMesh& target)
+// Counters: the minor page faults of the last timed call and, with `again`,
+// the milliseconds of the same mapping once more after the timed ones.
+void mapOntoTurnedCopy(benchmark::State& state, const SurfaceMesh& source, const SurfaceMesh& target,
+                       bool again = false)
 {
     if (source.nrOfVertices == 0) {
         state.SkipWithError("no sphere");
@@ -120,11 +126,21 @@ void mapOntoTurnedCopy(benchmark::State& state, const SurfaceMesh& source, const
     const int threads = int(state.range(1));
     WorkerPool pool(threads);
     std::vector<int> map;
+    rusage before{}, after{};
     for (auto _ : state) {
+        getrusage(RUSAGE_SELF, &before);
         mapSphereToSphere(source, target, map, threads > 1 ? &pool : nullptr);
+        getrusage(RUSAGE_SELF, &after);
         benchmark::DoNotOptimize(map.data());
     }
     state.counters["vertices"] = source.nrOfVertices;
+    state.counters["faults"] = double(after.ru_minflt - before.ru_minflt);
+    if (again) {
+        const auto start = std::chrono::steady_clock::now();
+        mapSphereToSphere(source, target, map, threads > 1 ? &pool : nullptr);
+        state.counters["again_ms"] =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    }
 }
 
 void BM_MapSphereOntoTurnedCopy(benchmark::State& state)
@@ -139,19 +155,37 @@ BENCHMARK(BM_MapSphereOntoTurnedCopy)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-void BM_MapUnevenSphereOntoTurnedCopy(benchmark::State& state)
+void mapUnevenSphere(benchmark::State& state, bool again)
 {
     RecordingFeedback quiet;
     const SurfaceMesh target = unevenSphere(double(state.range(0)) / 100);
     SurfaceMesh source = copyOfGeometry(target);
     turn(source, 3, 128, 128);
-    mapOntoTurnedCopy(state, source, target);
+    mapOntoTurnedCopy(state, source, target, again);
+}
+
+void BM_MapUnevenSphereOntoTurnedCopy(benchmark::State& state)
+{
+    mapUnevenSphere(state, false);
 }
 // Arguments: the ball's scale in hundredths, threads.
 BENCHMARK(BM_MapUnevenSphereOntoTurnedCopy)
     ->ArgsProduct({{53, 87, 126}, {1, 4}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// One mapping alone, as the first of a process, and the same again: run a
+// row by itself (--benchmark_filter) in fresh processes to see what the
+// first call pays over the next.
+void BM_MapUnevenSphereOnceOntoTurnedCopy(benchmark::State& state)
+{
+    mapUnevenSphere(state, true);
+}
+BENCHMARK(BM_MapUnevenSphereOnceOntoTurnedCopy)
+    ->ArgsProduct({{53}, {1, 4}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 void BM_ResampleFourMapsIntoGrids(benchmark::State& state)
 {

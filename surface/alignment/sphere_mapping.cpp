@@ -21,10 +21,10 @@ namespace {
 constexpr int kNotReached = -2;
 struct WalkOrder
 {
-    UnsetVector<int> order, parentOf, placeOf;
+    TableVector<int> order, parentOf, placeOf;
 };
 
-void walkOrder(const UnsetVector<int>& offsets, const UnsetVector<int>& flat, int n, WalkOrder& w)
+void walkOrder(const TableVector<int>& offsets, const TableVector<int>& flat, int n, WalkOrder& w)
 {
     w.order.resize(size_t(n));
     w.parentOf.resize(size_t(n));
@@ -113,8 +113,8 @@ struct MappingRoom
     VertexSearch::Room search;  // the target's tables
     FlatRingTable sourceRings;
     WalkOrder walk;
-    UnsetVector<int> guess;
-    std::vector<unsigned char> done;
+    TableVector<int> guess;
+    TableVector<unsigned char> done;
     std::vector<OwnMarks> marks;
 
     size_t size() const
@@ -207,8 +207,8 @@ void mapSphereToSphere(const SurfaceMesh& source, const SurfaceMesh& target, std
                  pool);
     // No entry names a deleted vertex.
     const VertexSearch search(target, VertexSearch::Deleted::Skipped, pool, std::move(targetRings), &room.search);
-    const UnsetVector<int>& offsets = sourceRings.offsets;
-    const UnsetVector<int>& flat = sourceRings.neighbours;
+    const TableVector<int>& offsets = sourceRings.offsets;
+    const TableVector<int>& flat = sourceRings.neighbours;
     search.prepareNearestDistances(pool);
     // Each source vertex's position, and its nearest distance once found, in one cache line.
     VertexPoint* points = sourceRings.points.data();
@@ -222,12 +222,12 @@ void mapSphereToSphere(const SurfaceMesh& source, const SurfaceMesh& target, std
     //    (a thread that waits for a processor holds up one stretch); the
     //    first thread walks the source breadth first from vertex 0 and
     //    searches vertex 0 in full before it takes any.
-    UnsetVector<int>& guess = room.guess;
+    TableVector<int>& guess = room.guess;
     guess.resize(size_t(n));
     // On threads, whose guess is written, by any thread: a start for the
     // vertices about it also across stretches (the distances found do not
     // depend on the start).
-    std::vector<unsigned char>& done = room.done;
+    TableVector<unsigned char>& done = room.done;
     done.assign(pool ? size_t(n) : 0, 0);
     // Before v in its stretch, or (threaded) written by any thread.
     auto isDone = [&](auto threaded, int first, int v, int u) {

@@ -155,8 +155,8 @@ void flattenRings(std::initializer_list<RingsToFlatten> meshes, WorkerPool* pool
         if (std::none_of(pieces.begin(), pieces.end(), [&](const Piece& p) { return p.mesh == &m && p.outside; }))
             continue;
         // Entries outside the mesh are left out (moved down in order).
-        UnsetVector<int>& offsets = m.table->offsets;
-        UnsetVector<int>& neighbours = m.table->neighbours;
+        TableVector<int>& offsets = m.table->offsets;
+        TableVector<int>& neighbours = m.table->neighbours;
         int at = 0, read = 0;
         for (int v = 0; v < m.n; ++v) {
             for (; read < offsets[size_t(v) + 1]; ++read)
@@ -441,12 +441,12 @@ void VertexSearch::buildGrid(WorkerPool* pool) const
         std::fill(slabOfPlane.begin() + std::ptrdiff_t(slabStart(s) / plane),
                   slabOfPlane.begin() + std::ptrdiff_t(slabStart(s + 1) / plane), std::uint8_t(s));
     // (In the room's memory when there is one, and left there after.)
-    UnsetVector<int> cellOf, cellBySlab;
-    UnsetVector<std::uint8_t> slabOf;
+    TableVector<int> cellOf, cellBySlab;
+    TableVector<std::uint8_t> slabOf;
     // Piece p's vertices of slab s, with their cells, are pointBySlab and
     // cellBySlab [segment[p * (slabs + 1) + s] .. segment[p * (slabs + 1) + s + 1]):
     // each slab reads its own straight through.
-    UnsetVector<Grid::Point> pointBySlab;
+    TableVector<Grid::Point> pointBySlab;
     if (m_room) {
         cellOf.swap(m_room->cellOf);
         cellBySlab.swap(m_room->cellBySlab);

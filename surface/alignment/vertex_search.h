@@ -9,7 +9,7 @@
 //   VertexSearch::Marks marks;
 //   const int w = search.nearestAround(start, 150, x, y, z, marks);
 
-#include "foundation/unset_allocator.h"
+#include "surface/alignment/table_arena.h"
 #include "surface/mesh/nearest_vertex.h"
 #include "surface/mesh/vertex_index.h"
 
@@ -41,12 +41,12 @@ struct PointSpread
 };
 struct FlatRingTable
 {
-    UnsetVector<int> offsets, neighbours;
-    UnsetVector<VertexPoint> points;
+    TableVector<int> offsets, neighbours;
+    TableVector<VertexPoint> points;
     // Made with colour codes: which vertices are deleted (code < 0), whether
     // any is, and the spread of the finite kept points with the edges from
     // every 16th vertex.
-    UnsetVector<unsigned char> deleted;
+    TableVector<unsigned char> deleted;
     bool anyDeleted = false;
     PointSpread keptSpread;
 };
@@ -89,7 +89,7 @@ public:
     // for one search object.
     struct Marks
     {
-        UnsetVector<std::uint16_t> stamp;  // every entry written when (re)made
+        TableVector<std::uint16_t> stamp;  // every entry written when (re)made
         std::uint16_t generation = 0;
         const VertexSearch* madeFor = nullptr;
         std::vector<int> members;
@@ -112,8 +112,8 @@ public:
     // Makes the cells nearestDistance() uses (else its first call does).
     void prepareNearestDistances(WorkerPool* pool = nullptr) const { grid(pool); }
     // The flat rings: vertex v's neighbours are neighbours()[offsets()[v] .. offsets()[v + 1]).
-    const UnsetVector<int>& offsets() const { return m_offsets; }
-    const UnsetVector<int>& neighbours() const { return m_neighbours; }
+    const TableVector<int>& offsets() const { return m_offsets; }
+    const TableVector<int>& neighbours() const { return m_neighbours; }
     NearestThree nearestThree(float x, float y, float z) const;
     // Among at most `maxVertices` vertices gathered breadth first from `start`
     // (the start first, deleted vertices not gathered); -1 for a start outside the mesh.
@@ -145,22 +145,22 @@ private:
         double origin[3] = {0, 0, 0};
         double inverse = 0;  // cells per unit
         int cells[3] = {0, 0, 0};
-        UnsetVector<int> first;  // per cell, where its vertices begin; one more at the end
+        TableVector<int> first;  // per cell, where its vertices begin; one more at the end
         struct Point
         {
             float x, y, z;
             int id;
         };
-        UnsetVector<Point> points;  // by cell: a vertex in one cache line
+        TableVector<Point> points;  // by cell: a vertex in one cache line
     };
 
 public:
     struct Room
     {
         FlatRingTable rings;
-        UnsetVector<int> first, cellOf, cellBySlab;
-        UnsetVector<std::uint8_t> slabOf;
-        UnsetVector<Grid::Point> points, pointBySlab;
+        TableVector<int> first, cellOf, cellBySlab;
+        TableVector<std::uint8_t> slabOf;
+        TableVector<Grid::Point> points, pointBySlab;
         // The bytes held.
         size_t size() const;
     };
@@ -192,9 +192,9 @@ private:
     void setUp(const SurfaceMesh& mesh, Deleted deleted, WorkerPool* pool, FlatRingTable* table = nullptr);
     void makePoints(WorkerPool* pool);
 
-    UnsetVector<int> m_offsets, m_neighbours;
-    UnsetVector<VertexPoint> m_points;  // the coordinates side by side, for the bounded searches
-    UnsetVector<unsigned char> m_deleted;
+    TableVector<int> m_offsets, m_neighbours;
+    TableVector<VertexPoint> m_points;  // the coordinates side by side, for the bounded searches
+    TableVector<unsigned char> m_deleted;
     // The spread of the cells' vertices when made with the rings (else the cells find it).
     bool m_hasSpread = false;
     PointSpread m_spread;

@@ -21,22 +21,103 @@ struct MeshEdge
 };
 
 // The candidate queue: smallest key first, among equal keys the one inserted
-// last. Entries are taken out lazily: one whose insertion number is no longer
-// its edge's is skipped when it reaches the head.
+// last (each queued edge holds its latest insertion number). A four-way heap
+// that knows where each edge stands, so that an edge queued again or taken
+// out moves in place and no stale entries pile up.
 struct QueueEntry
 {
     float key;
-    std::int64_t order;
     int edge;
+    std::int64_t order;
 };
-struct LaterInQueue
+inline bool laterInQueue(const QueueEntry& x, const QueueEntry& y)
 {
-    bool operator()(const QueueEntry& x, const QueueEntry& y) const
+    if (x.key != y.key)
+        return x.key > y.key;
+    return x.order < y.order;
+}
+
+class EdgeQueue
+{
+public:
+    bool contains(int edge) const { return edge < int(place.size()) && place[size_t(edge)] >= 0; }
+    void put(int edge, float key, std::int64_t order)
     {
-        if (x.key != y.key)
-            return x.key > y.key;
-        return x.order < y.order;
+        if (edge >= int(place.size()))
+            place.resize(size_t(edge) + 1, -1);
+        const QueueEntry entry{key, edge, order};
+        int at = place[size_t(edge)];
+        if (at < 0) {
+            at = int(heap.size());
+            heap.push_back(entry);
+            up(at, entry);
+        } else if (laterInQueue(heap[size_t(at)], entry)) {
+            up(at, entry);
+        } else {
+            down(at, entry);
+        }
     }
+    void remove(int edge)
+    {
+        if (!contains(edge))
+            return;
+        const int at = place[size_t(edge)];
+        place[size_t(edge)] = -1;
+        const QueueEntry last = heap.back();
+        heap.pop_back();
+        if (at == int(heap.size()))
+            return;
+        if (at > 0 && laterInQueue(heap[size_t(parent(at))], last))
+            up(at, last);
+        else
+            down(at, last);
+    }
+    // The head's edge, taken out; -1 when empty.
+    int pop()
+    {
+        if (heap.empty())
+            return -1;
+        const int edge = heap[0].edge;
+        remove(edge);
+        return edge;
+    }
+
+private:
+    static int parent(int i) { return (i - 1) / 4; }
+    void set(int at, const QueueEntry& e)
+    {
+        heap[size_t(at)] = e;
+        place[size_t(e.edge)] = at;
+    }
+    void up(int at, const QueueEntry& e)
+    {
+        while (at > 0 && laterInQueue(heap[size_t(parent(at))], e)) {
+            set(at, heap[size_t(parent(at))]);
+            at = parent(at);
+        }
+        set(at, e);
+    }
+    void down(int at, const QueueEntry& e)
+    {
+        const int n = int(heap.size());
+        for (;;) {
+            const int first = 4 * at + 1;
+            if (first >= n)
+                break;
+            int best = first;
+            for (int c = first + 1; c < std::min(first + 4, n); ++c)
+                if (laterInQueue(heap[size_t(best)], heap[size_t(c)]))
+                    best = c;
+            if (!laterInQueue(e, heap[size_t(best)]))
+                break;
+            set(at, heap[size_t(best)]);
+            at = best;
+        }
+        set(at, e);
+    }
+
+    std::vector<QueueEntry> heap;
+    std::vector<int> place;  // per edge: its index in the heap, -1 when not queued
 };
 
 // A per-vertex triangle list of at most 99 entries during the run.
@@ -79,39 +160,21 @@ private:
     void enqueue(int index)
     {
         MeshEdge& e = edges[size_t(index)];
-        if (e.queued < 0)
-            ++live;
         e.queued = ++inserted;
-        queue.push_back({key(e), e.queued, index});
-        std::push_heap(queue.begin(), queue.end(), LaterInQueue());
-        // Stale entries only cost time: once they outnumber the live ones, they go.
-        if (queue.size() > 4 * size_t(live) + 1024) {
-            std::erase_if(queue, [&](const QueueEntry& q) { return edges[size_t(q.edge)].queued != q.order; });
-            std::make_heap(queue.begin(), queue.end(), LaterInQueue());
-        }
+        queue.put(index, key(e), e.queued);
     }
     void dequeue(int index)
     {
-        MeshEdge& e = edges[size_t(index)];
-        if (e.queued >= 0)
-            --live;
-        e.queued = -1;
+        edges[size_t(index)].queued = -1;
+        queue.remove(index);
     }
-    // The head entry that is still current, or -1 when the queue is empty.
+    // The head edge, taken out, or -1 when the queue is empty.
     int popHead()
     {
-        while (!queue.empty()) {
-            std::pop_heap(queue.begin(), queue.end(), LaterInQueue());
-            const QueueEntry head = queue.back();
-            queue.pop_back();
-            MeshEdge& e = edges[size_t(head.edge)];
-            if (e.queued == head.order) {
-                e.queued = -1;
-                --live;
-                return head.edge;
-            }
-        }
-        return -1;
+        const int index = queue.pop();
+        if (index >= 0)
+            edges[size_t(index)].queued = -1;
+        return index;
     }
 
     int otherEnd(const MeshEdge& e, int v) const { return e.a == v ? e.b : e.a; }
@@ -167,10 +230,10 @@ private:
     // tried again when the surface around them changes.
     std::vector<unsigned char> parked;
     std::vector<int> stamp;  // per vertex: the collapse test that last marked it
+    std::vector<int> oldRingOfB, ringA, ringB, merged;  // a collapse's scratch rings
     int stampNow = 0;
-    std::vector<QueueEntry> queue;  // a heap under LaterInQueue
+    EdgeQueue queue;
     std::int64_t inserted = 0;
-    int live = 0;
 };
 
 bool Decimator::run(int target, DecimationResult& result)
@@ -201,10 +264,16 @@ bool Decimator::run(int target, DecimationResult& result)
             facingOf[size_t(c[k])] = facingOf[size_t(c[k])] + raw;
     }
     edgesOf.resize(size_t(n));
-    edges.reserve(100000);
+    const VertexNeighbors& start = *m.neighbors;
+    size_t links = 0;
     for (int v = 0; v < n; ++v) {
-        const QVector<int>& ring = m.neighbors->neighborLists[v];
-        for (int k = 0; k < m.neighbors->neighborCounts[v]; ++k) {
+        edgesOf[size_t(v)].reserve(size_t(start.neighborCounts[v]));
+        links += size_t(start.neighborCounts[v]);
+    }
+    edges.reserve(links / 2 + 1);
+    for (int v = 0; v < n; ++v) {
+        const QVector<int>& ring = start.neighborLists[v];
+        for (int k = 0; k < start.neighborCounts[v]; ++k) {
             const int w = ring[k];
             if (v >= w)
                 continue;
@@ -281,7 +350,8 @@ bool Decimator::run(int target, DecimationResult& result)
         m.normalY[to] = m.normalY[v];
         m.normalZ[to] = m.normalZ[v];
         m.colorCodes[to] = m.colorCodes[v];
-        QVector<int> ring = rings.neighborLists[v];
+        // Renumbered where it lies, then moved down (the places below hold rings done with).
+        QVector<int>& ring = rings.neighborLists[v];
         ring.resize(rings.neighborCounts[v]);
         for (int& w : ring) {
             if (removedVertex[size_t(w)] && !reportedRemoved) {
@@ -291,7 +361,8 @@ bool Decimator::run(int target, DecimationResult& result)
             w = std::clamp(newIndex[size_t(w)], 0, std::max(kept - 1, 0));
         }
         rings.neighborCounts[to] = int(ring.size());
-        rings.neighborLists[to] = std::move(ring);
+        if (to != v)
+            rings.neighborLists[to] = std::move(ring);
     }
     int keptTriangles = 0;
     for (int t = 0; t < m.nrOfTriangles; ++t) {
@@ -391,7 +462,10 @@ bool Decimator::collapse(int edgeIndex, int t1, int t2)
             if (m.triangles[3 * size_t(t) + k] == b)
                 m.triangles[3 * size_t(t) + k] = a;
     tris[size_t(b)].clear();
-    const QVector<int> oldRingOfB = m.neighbors->neighborLists[b].mid(0, m.neighbors->neighborCounts[b]);
+    {
+        const QVector<int>& rb = m.neighbors->neighborLists[b];
+        oldRingOfB.assign(rb.begin(), rb.begin() + m.neighbors->neighborCounts[b]);
+    }
     mergeRings(a, b);
     VertexNeighbors& nb = *m.neighbors;
     for (int w : oldRingOfB) {
@@ -580,25 +654,28 @@ void Decimator::unparkAround(int a)
 void Decimator::mergeRings(int a, int b)
 {
     VertexNeighbors& nb = *m.neighbors;
-    const QVector<int> ringA = nb.neighborLists[a].mid(0, nb.neighborCounts[a]);
-    const QVector<int> ringB = nb.neighborLists[b].mid(0, nb.neighborCounts[b]);
-    const qsizetype p = ringA.indexOf(b);
-    const qsizetype q = ringB.indexOf(a);
-    if (p < 0 || q < 0)
+    const QVector<int>& ra = nb.neighborLists[a];
+    const QVector<int>& rb = nb.neighborLists[b];
+    ringA.assign(ra.begin(), ra.begin() + nb.neighborCounts[a]);
+    ringB.assign(rb.begin(), rb.begin() + nb.neighborCounts[b]);
+    const auto p = std::find(ringA.begin(), ringA.end(), b);
+    const auto q = std::find(ringB.begin(), ringB.end(), a);
+    if (p == ringA.end() || q == ringB.end())
         return;
-    QVector<int> merged = ringA.mid(0, p);
+    merged.assign(ringA.begin(), p);
     auto take = [&](int w) {
-        if (w != a && !ringA.contains(w))
+        if (w != a && std::find(ringA.begin(), ringA.end(), w) == ringA.end())
             merged.push_back(w);
     };
-    for (qsizetype k = q + 1; k < ringB.size(); ++k)
-        take(ringB[k]);
-    for (qsizetype k = 0; k < q; ++k)
-        take(ringB[k]);
-    for (qsizetype k = p + 1; k < ringA.size(); ++k)
-        merged.push_back(ringA[k]);
+    for (auto k = q + 1; k != ringB.end(); ++k)
+        take(*k);
+    for (auto k = ringB.begin(); k != q; ++k)
+        take(*k);
+    merged.insert(merged.end(), p + 1, ringA.end());
     nb.neighborCounts[a] = int(merged.size());
-    nb.neighborLists[a] = merged;
+    QVector<int>& ring = nb.neighborLists[a];
+    ring.resize(qsizetype(merged.size()));
+    std::copy(merged.begin(), merged.end(), ring.begin());
 }
 
 }  // namespace

@@ -111,11 +111,13 @@ int removeVertexNeighborsWithoutTriangleEdge(SurfaceMesh& mesh, VertexTrianglesT
     table.buildFor(mesh);
     int removed = 0;
     VertexNeighbors& nb = *mesh.neighbors;
+    // Read through a const view: a ring shared with another mesh's copy is copied only when it changes.
+    const VertexNeighbors& seen = nb;
     for (int v = 0; v < mesh.nrOfVertices; ++v) {
         int k = 0;
-        while (k < nb.neighborCounts[v]) {
+        while (k < seen.neighborCounts[v]) {
             int first = -1, second = -1;
-            getTrianglesOfEdge(mesh, table, v, nb.neighborLists[v][k], first, second);
+            getTrianglesOfEdge(mesh, table, v, seen.neighborLists[v][k], first, second);
             if (first == -1 && second == -1) {
                 nb.removeAt(v, k);
                 ++removed;
@@ -132,13 +134,16 @@ int checkNeighborReciprocity(SurfaceMesh& mesh, bool repair)
     if (!mesh.holdsMesh() || !mesh.neighbors)
         return 0;
     VertexNeighbors& nb = *mesh.neighbors;
+    // Read through a const view: a ring shared with another mesh's copy is copied only when it changes.
+    const VertexNeighbors& seen = nb;
     int oneWay = 0;
     for (int v = 0; v < mesh.nrOfVertices; ++v) {
         int k = 0;
-        while (k < nb.neighborCounts[v]) {
-            const int w = nb.neighborLists[v][k];
-            const QVector<int>& back = nb.neighborLists[w];
-            if (std::find(back.begin(), back.begin() + nb.neighborCounts[w], v) != back.begin() + nb.neighborCounts[w]) {
+        while (k < seen.neighborCounts[v]) {
+            const int w = seen.neighborLists[v][k];
+            const QVector<int>& back = seen.neighborLists[w];
+            const int backCount = seen.neighborCounts[w];
+            if (std::find(back.begin(), back.begin() + backCount, v) != back.begin() + backCount) {
                 ++k;
                 continue;
             }

@@ -20,7 +20,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <numeric>
@@ -667,4 +669,48 @@ TEST(AlignedSphereNames, FollowTheCurvatureEndings)
     }
     EXPECT_EQ(ssmFileNameOf(QStringLiteral("X_GROUPALIGNED.srf")), QStringLiteral("X_GROUPALIGNED.ssm"));
     EXPECT_EQ(inverseSsmFileNameOf(QStringLiteral("/d/X.srf")), QStringLiteral("/d/X_INV.ssm"));
+}
+
+// The mapping tables' room: tables of every size taken and given back in any
+// order, on several threads and past one block, never share a byte, keep
+// what was written and lie on cache lines of their own.
+TEST(SphereMappingTables, TakenAndGivenBackInAnyOrderNeverOverlap)
+{
+    WorkerPool pool(4);
+    std::atomic<int> faults{0};
+    pool.runInRuns(4, [&](int, int run) {
+        std::vector<TableVector<int>> tables;
+        auto fill = [](TableVector<int>& t, int tag) {
+            for (size_t i = 0; i < t.size(); ++i)
+                t[i] = tag * 1000003 + int(i);
+        };
+        auto intact = [](const TableVector<int>& t, int tag) {
+            for (size_t i = 0; i < t.size(); ++i)
+                if (t[i] != tag * 1000003 + int(i))
+                    return false;
+            return true;
+        };
+        std::vector<int> tags;
+        for (int k = 0; k < 60; ++k) {
+            // From a few values up to some 3 MB, and one table larger than a block.
+            const size_t n = k == 37 && run == 0 ? size_t(9) << 20 : size_t(3) << ((k * 7 + run) % 20);
+            tables.emplace_back(n);
+            fill(tables.back(), 100 * run + k);
+            tags.push_back(100 * run + k);
+            if (n * sizeof(int) >= (size_t(16) << 10) &&
+                reinterpret_cast<std::uintptr_t>(tables.back().data()) % 64 != 0)
+                ++faults;
+            if (k % 3 == 2) {  // every third round one table goes, another grows
+                tables.erase(tables.begin() + (k % tables.size()));
+                tags.erase(tags.begin() + (k % tags.size()));
+                TableVector<int>& grown = tables[size_t(k) % tables.size()];
+                grown.resize(grown.size() * 2 + 5000);
+                fill(grown, tags[size_t(k) % tags.size()]);
+            }
+        }
+        for (size_t i = 0; i < tables.size(); ++i)
+            if (!intact(tables[i], tags[i]))
+                ++faults;
+    });
+    EXPECT_EQ(faults.load(), 0);
 }

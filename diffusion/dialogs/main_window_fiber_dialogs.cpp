@@ -17,6 +17,8 @@
 #include "preprocessing/dialogs/project_properties_common.h"
 #include "views/slice/slice_view_globals.h"
 
+#include <QPointer>
+
 namespace {
 
 // The 3D view of the active window: its own, or the linked one of a 2D
@@ -32,6 +34,16 @@ CXZNOpenGLView* activeTrackingView(CerebrixZn& main)
     if (!window2D->doc->Has3DView || !window2D->doc->Linked3DView)
         main.slotSwitchToSurfaceModule();
     return window2D->doc->Has3DView ? openGLViewOf(window2D->doc->Linked3DView.data()) : nullptr;
+}
+
+// Fibres tracked at the cross point show at once, as after a picked point;
+// the view may go while the dialog's self-closing box counts down.
+void callTrackFibersDlgAndRedraw(CXZNOpenGLView& view)
+{
+    const QPointer<CXZNOpenGLView> guard(&view);
+    view.callTrackFibersDlg();
+    if (guard)
+        guard->refreshWindow();
 }
 
 }  // namespace
@@ -78,7 +90,7 @@ void CerebrixZn::slotTrackFibers()
     if (qobject_cast<MDIWindow*>(active))
         slotSwitchToSurfaceModule();   // brings an existing 3D window to the front
     if (CXZNOpenGLView* view = activeTrackingView(*this))
-        view->callTrackFibersDlg();
+        callTrackFibersDlgAndRedraw(*view);
 }
 
 void CerebrixZn::slotTrackFibersFromVOIsDlg()
@@ -155,7 +167,7 @@ void CerebrixZn::installFiberTrackingHooks()
         if (!view)
             return;
         view->fibers().interactiveTrackingActive = true;
-        view->callTrackFibersDlg();
+        callTrackFibersDlgAndRedraw(*view);
     };
     // "Track Fibers From VOIs" of the slice view: the command on its window.
     g_SliceViewHooks.trackFibersFromVOIs = [this](QObject*) { slotTrackFibersFromVOIsDlg(); };

@@ -3,18 +3,25 @@
 // with mouse clicks, as a user would, so input to them must get through while
 // the plug-in runs.
 #include "app/cerebrix_zn.h"
+#include "anatomy/dialogs/automatic_segmentation_dlg.h"
 #include "app/document_window.h"
+#include "app/followed_dialogs.h"
 #include "app/shell_globals.h"
 #include "app/unsaved_document_results.h"
+#include "app/workspace_zn.h"
 #include "document/cerebrix_zn_doc.h"
+#include "document/vmr_file.h"
+#include "foundation/recording_feedback.h"
 #include "foundation/widget_feedback.h"
 #include "multivariate/dialogs/compute_ica_dlg.h"
 #include "multivariate/dialogs/overlay_ica_dlg.h"
 #include "protocols/protocol_model.h"
+#include "protocols/prt_file.h"
 #include "spatial/vtc_file.h"
 #include "tests/plugins/gds_sample.h"
 #include "tests/support/ica_test_vtc.h"
 #include "tests/support/main_window_suite.h"
+#include "volumetools/volume_tools_dlg.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -22,8 +29,10 @@
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
@@ -206,6 +215,16 @@ protected:
         return w->doc;
     }
 
+    // The simulator's study description, as its file dialog is answered.
+    QString writeStudyGds()
+    {
+        const QString gds = dir.filePath(QStringLiteral("study.gds"));
+        QFile f(gds);
+        if (!f.open(QIODevice::WriteOnly) || !f.write(QByteArray::fromStdString(GdsSample().text())))
+            return {};
+        return gds;
+    }
+
     // Chooses the entry of the Plugins menu as the user does.
     bool runFromMenu(const QString& text)
     {
@@ -219,6 +238,22 @@ protected:
                 return true;
             }
         return false;
+    }
+
+    // Runs the simulator over the document's unsaved protocol: asked once,
+    // answered with `answer`.
+    void simulateOverUnsavedProtocol(const CerebrixZnDoc& doc, const QString& gds, QMessageBox::StandardButton answer)
+    {
+        dialogs.files = {gds};
+        dialogs.choices = {answer};
+        dialogs.asked.clear();
+        dialogs.boxes.clear();
+        ASSERT_TRUE(runFromMenu(QStringLiteral("Group Data Simulator v1.0...")));
+        ASSERT_EQ(dialogs.asked.size(), 1);
+        EXPECT_TRUE(dialogs.asked[0].startsWith(
+            QStringLiteral("The stimulation protocol of \"%1\" has been modified").arg(doc.DocumentName)))
+            << dialogs.asked[0].toStdString();
+        EXPECT_TRUE(dialogs.choices.empty());
     }
 
     OverlayICADlg* overlayOf(CerebrixZnDoc* doc) const
@@ -242,11 +277,8 @@ TEST_F(BundledPluginsTest, DataSimulatorRefusesASmallVolumeAndSimulatesOnA256Vol
 
     CerebrixZnDoc* doc = vmrWindow(256);
     ASSERT_TRUE(doc);
-    const QString gds = dir.filePath(QStringLiteral("study.gds"));
-    QFile f(gds);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(QByteArray::fromStdString(GdsSample().text()));
-    f.close();
+    const QString gds = writeStudyGds();
+    ASSERT_FALSE(gds.isEmpty());
     dialogs.files = {gds};
     ASSERT_TRUE(runFromMenu(QStringLiteral("Group Data Simulator v1.0...")));
     EXPECT_TRUE(feedback.lines.contains(QStringLiteral("// Plugin>  Group Data Simulator Plugin completed!")))
@@ -268,11 +300,8 @@ TEST_F(BundledPluginsTest, DataSimulatorRefusesASmallVolumeAndSimulatesOnA256Vol
 // stops; Discard lets the run replace it, asked once.
 TEST_F(BundledPluginsTest, DataSimulatorAsksBeforeItReplacesAnUnsavedProtocol)
 {
-    const QString gds = dir.filePath(QStringLiteral("study.gds"));
-    QFile f(gds);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(QByteArray::fromStdString(GdsSample().text()));
-    f.close();
+    const QString gds = writeStudyGds();
+    ASSERT_FALSE(gds.isEmpty());
     for (const auto answer : {QMessageBox::Cancel, QMessageBox::Discard}) {
         SCOPED_TRACE(answer == QMessageBox::Cancel ? "cancel" : "discard");
         CerebrixZnDoc* doc = vmrWindow(256);
@@ -280,16 +309,9 @@ TEST_F(BundledPluginsTest, DataSimulatorAsksBeforeItReplacesAnUnsavedProtocol)
         addIntervalAndAllocMem(*doc, getConditionIndex(*doc, QStringLiteral("Faces")), 1, 5);
         doc->nrOfConditions = int(doc->conditions.size());
         ASSERT_TRUE(hasUnsavedProtocol(*doc));
-        dialogs.files = {gds};
-        dialogs.choices = {answer};
-        dialogs.asked.clear();
-        dialogs.boxes.clear();
-        ASSERT_TRUE(runFromMenu(QStringLiteral("Group Data Simulator v1.0...")));
-        ASSERT_EQ(dialogs.asked.size(), 1);
-        EXPECT_TRUE(dialogs.asked[0].startsWith(QStringLiteral("The stimulation protocol of \"%1\" has been modified")
-                                                    .arg(doc->DocumentName)))
-            << dialogs.asked[0].toStdString();
-        EXPECT_TRUE(dialogs.choices.empty());
+        simulateOverUnsavedProtocol(*doc, gds, answer);
+        if (HasFatalFailure())
+            return;
         std::vector<ModifiedItem> atQuit;
         addUnsavedDocumentResults(doc, QStringLiteral("quitting Cerebrix ZN"), atQuit);
         if (answer == QMessageBox::Cancel) {
@@ -307,6 +329,141 @@ TEST_F(BundledPluginsTest, DataSimulatorAsksBeforeItReplacesAnUnsavedProtocol)
             EXPECT_TRUE(atQuit.empty());   // the plug-in's protocol is the file it wrote
         }
     }
+    EXPECT_TRUE(dialogs.stuck.isEmpty()) << dialogs.stuck.join(", ").toStdString();
+    EXPECT_TRUE(dialogs.unexpected.isEmpty()) << dialogs.unexpected.join(", ").toStdString();
+}
+
+// A session that replaces a document's work from elsewhere: an applied,
+// unsaved protocol and edited voxels meet the simulator's protocol load and
+// the automatic segmentation's reload (both cancelled at their question), a
+// second document's window closes under its dialog, and Quit saves both.
+TEST_F(BundledPluginsTest, EditedSessionThroughPluginSegmentationAndAClosedDialogQuitsWithItsWorkSaved)
+{
+    const QString gds = writeStudyGds();
+    ASSERT_FALSE(gds.isEmpty());
+    const QString vmrFile = dir.filePath(QStringLiteral("s1_TAL.vmr"));
+    const QString otherFile = dir.filePath(QStringLiteral("other.vmr"));
+    {
+        const std::vector<unsigned char> voxels(size_t(256) * 256 * 256, 60);
+        ASSERT_TRUE(gSaveVMR(vmrFile, 256, 256, 256, voxels.data()));
+        const std::vector<unsigned char> small(size_t(32) * 32 * 32, 100);
+        ASSERT_TRUE(gSaveVMR(otherFile, 32, 32, 32, small.data()));
+    }
+    const QStringList filesBefore = QDir(dir.path()).entryList(QDir::Files);
+    CerebrixZnDoc* doc = window->openFile(vmrFile, false);
+    ASSERT_TRUE(doc);
+    const QPointer<QWidget> docWindow = window->workspaceZN()->activeChildWindow();
+    ASSERT_TRUE(docWindow);
+    auto activate = [&](QWidget* w) {
+        window->workspaceZN()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(w->parentWidget()));
+        QApplication::processEvents();
+    };
+
+    // 1. The protocol changed and applied, 1,000 voxels changed; neither saved.
+    addIntervalAndAllocMem(*doc, getConditionIndex(*doc, QStringLiteral("Faces")), 1, 5);
+    doc->nrOfConditions = int(doc->conditions.size());
+    ASSERT_TRUE(hasUnsavedProtocol(*doc));
+    for (int z = 0; z < 10; ++z)
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 10; ++x)
+                doc->VMRData[(size_t(z) * 256 + size_t(y)) * 256 + size_t(x)] = 7;
+    const std::vector<unsigned char> edited = doc->VMRData;
+    ASSERT_TRUE(doc->isModified());
+    auto workKept = [&] {
+        EXPECT_EQ(doc->VMRData, edited);
+        EXPECT_TRUE(doc->isModified());
+        ASSERT_EQ(doc->conditions.size(), 1u);
+        EXPECT_EQ(doc->conditions[0].name, "Faces");
+        EXPECT_EQ(doc->conditions[0].from, std::vector<int>{1});
+        EXPECT_TRUE(hasUnsavedProtocol(*doc));
+    };
+
+    // 2. The simulator would replace the protocol: Cancel keeps it.
+    simulateOverUnsavedProtocol(*doc, gds, QMessageBox::Cancel);
+    if (HasFatalFailure())
+        return;
+    workKept();
+
+    // 3. The automatic segmentation would reload the volume: Cancel starts nothing.
+    activate(docWindow);
+    window->slotVolumeTools();
+    auto* tools = qobject_cast<VolumeToolsDlg*>(window->followedDialog(FollowedDialog::VolumeTools));
+    ASSERT_TRUE(tools);
+    tools->bindDocument(doc);
+    int segmentationDialogs = 0;
+    dialogs.optionsDialog = [&](QWidget* w) {
+        auto* dlg = qobject_cast<AutomaticSegmentationDlg*>(w);
+        ASSERT_TRUE(dlg);
+        ++segmentationDialogs;
+        dlg->BrainMaskFileEd->setText(vmrFile);   // a file that exists
+        dlg->accept();
+    };
+    {
+        RecordingFeedback rec;
+        rec.saveChoices = {SaveChoice::Cancel};
+        tools->AutoSegmentationBtn->click();
+        ASSERT_EQ(segmentationDialogs, 1);
+        ASSERT_EQ(rec.messages.size(), 1u) << rec.lastMessageText().toStdString();
+        EXPECT_EQ(rec.messages[0].kind, MessageKind::SaveDiscardCancel);
+        EXPECT_TRUE(rec.messages[0].text.endsWith("before running the automatic segmentation?"))
+            << rec.messages[0].text.toStdString();
+    }
+    workKept();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), filesBefore);
+
+    // 4. A second document's window closes from a timer under its dialog.
+    ASSERT_TRUE(window->openFile(otherFile, false));
+    const QPointer<QWidget> otherWindow = window->workspaceZN()->activeChildWindow();
+    ASSERT_TRUE(otherWindow && otherWindow != docWindow);
+    bool closedUnder = false, openAfterClose = true;
+    dialogs.optionsDialog = [&](QWidget* w) {
+        ASSERT_EQ(w->objectName(), QStringLiteral("VMRPropertiesDlg"));
+        const QPointer<QWidget> dialog(w);
+        window->destroyChildWindow(otherWindow);
+        closedUnder = true;
+        openAfterClose = dialog && dialog->isVisible();
+        if (auto* flip = dialog ? dialog->findChild<QPushButton*>(QStringLiteral("FlipXAxisBtn")) : nullptr)
+            flip->click();
+        if (dialog && dialog->isVisible())
+            qobject_cast<QDialog*>(dialog.data())->reject();
+    };
+    window->slotVMRProjectProperties();
+    EXPECT_TRUE(closedUnder);
+    EXPECT_FALSE(openAfterClose) << "the dialog stayed open without its document";
+    EXPECT_TRUE(otherWindow.isNull());
+    dialogs.optionsDialog = nullptr;
+    QApplication::processEvents();
+    workKept();
+
+    // 5. Quit asks about both; Save writes both as they were held.
+    RecordingFeedback rec;
+    rec.defaultSaveChoice = SaveChoice::Save;
+    rec.fileAnswers = {dir.filePath(QStringLiteral("edited"))};
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    EXPECT_TRUE(window->close());
+    const QString name = QFileInfo(vmrFile).fileName();
+    const QStringList expected{QStringLiteral("\"%1\" has been modified").arg(name),
+                               QStringLiteral("The stimulation protocol of \"%1\" has been modified").arg(name)};
+    ASSERT_EQ(rec.messages.size(), 2u) << rec.lastMessageText().toStdString();
+    for (const QString& start : expected)
+        EXPECT_EQ(std::count_if(rec.messages.begin(), rec.messages.end(),
+                                [&](const RecordingFeedback::Message& m) {
+                                    return m.kind == MessageKind::SaveDiscardCancel && m.text.startsWith(start) &&
+                                           m.text.contains("quitting Cerebrix ZN");
+                                }),
+                  1)
+            << start.toStdString();
+    EXPECT_TRUE(rec.fileAnswers.empty());
+    VmrFileRecord vmr;
+    QString why;
+    ASSERT_TRUE(readVmrFile(vmrFile, vmr, why)) << why.toStdString();
+    EXPECT_EQ(vmr.voxels, edited);
+    PrtProtocol prt;
+    ASSERT_TRUE(readPrtFile(dir.filePath(QStringLiteral("edited.prt")), prt, why)) << why.toStdString();
+    ASSERT_EQ(prt.conditions.size(), 1u);
+    EXPECT_EQ(prt.conditions[0].name, "Faces");
+    EXPECT_EQ(prt.conditions[0].from, std::vector<int>{1});
+    EXPECT_EQ(prt.conditions[0].to, std::vector<int>{5});
     EXPECT_TRUE(dialogs.stuck.isEmpty()) << dialogs.stuck.join(", ").toStdString();
     EXPECT_TRUE(dialogs.unexpected.isEmpty()) << dialogs.unexpected.join(", ").toStdString();
 }

@@ -7,16 +7,16 @@
 //
 //   const QString temporary = finalName + processTemporaryTag() + QLatin1Char('_');
 
+#include "foundation/replacement_file.h"
+
 #include <QCoreApplication>
-#include <QRegularExpression>
 #include <QString>
 #include <QSysInfo>
 
 // ".<host>-<process id>", the host name reduced to letters, digits and "-".
-inline QString processTemporaryTagOf(QString host, qint64 pid)
+inline QString processTemporaryTagOf(const QString& host, qint64 pid)
 {
-    host.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9-]")), QStringLiteral("-"));
-    return QStringLiteral(".%1-%2").arg(host.left(32)).arg(pid);
+    return QString::fromStdString(temporaryTagOf(host.toStdString(), pid));
 }
 
 // The tag of this program.

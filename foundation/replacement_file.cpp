@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/utsname.h>
 #include <unistd.h>
 
 int openReplacementFile(const std::string& target, const std::string& stem, std::string& temp)
@@ -31,4 +32,25 @@ int openReplacementFile(const std::string& target, const std::string& stem, std:
         return -1;
     }
     return fd;
+}
+
+std::string temporaryTagOf(const std::string& host, long long pid)
+{
+    std::string reduced;
+    for (const char c : host) {
+        if (reduced.size() == 32)
+            break;
+        const auto u = static_cast<unsigned char>(c);
+        if ((u & 0xC0) == 0x80)
+            continue; // the rest of a character already given its "-"
+        const bool kept = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '-';
+        reduced += kept ? c : '-';
+    }
+    return "." + reduced + "-" + std::to_string(pid);
+}
+
+std::string thisProcessTemporaryTag()
+{
+    struct utsname u {};
+    return temporaryTagOf(::uname(&u) == 0 ? u.nodename : "", ::getpid());
 }

@@ -16,3 +16,11 @@
 // errno set when none could be made or the mode not given; nothing is left
 // behind then.
 int openReplacementFile(const std::string& target, const std::string& stem, std::string& temp);
+
+// The tag of process `pid` on `host` in the names of its temporaries,
+// ".<host>-<pid>": the host name reduced to letters, digits and "-" (one "-"
+// for each other character), at most 32 characters of it.
+std::string temporaryTagOf(const std::string& host, long long pid);
+
+// The tag of this process, with the host name the system gives.
+std::string thisProcessTemporaryTag();

@@ -51,6 +51,17 @@ bool ended(GaussRunEnd& end, GaussRunEnd::Kind kind, const QString& why)
     return false;
 }
 
+// Writes the new data file of `output` through the safe path with `stream`;
+// a failure ends the run as cancelled when `cancelled` was set meanwhile.
+bool saveSmoothedDataFile(const StcLocation& output, const FileContentWriter& stream, const bool& cancelled,
+                          GaussRunEnd& end)
+{
+    QString why;
+    if (!saveFileSafely(stcDataFileName(output), stream, why))
+        return ended(end, cancelled ? GaussRunEnd::Cancelled : GaussRunEnd::Unwritten, why);
+    return true;
+}
+
 // What a streamed step's threads share: the lock, the changes the workers
 // wait for, the end the reporting thread waits for, and the stop that ends
 // every wait.
@@ -949,10 +960,7 @@ bool smoothSliceMajorFileInStretches(StcVolumeFile& input, const StcLocation& ou
         };
         return smoothInStretches(ends, g, kx, ky, kz, pool, progress, cancelled, unread, w);
     };
-    QString why;
-    if (!saveFileSafely(stcDataFileName(output), stream, why))
-        return ended(end, cancelled ? GaussRunEnd::Cancelled : GaussRunEnd::Unwritten, why);
-    return true;
+    return saveSmoothedDataFile(output, stream, cancelled, end);
 }
 
 // The Gaussian step on a single data file (formats 2 and 3), streamed: the
@@ -1058,9 +1066,7 @@ bool smoothVolumesThroughFile(const StcLocation& from, const StcLocation& output
             }
         }, w);
     };
-    if (!saveFileSafely(stcDataFileName(output), stream, why))
-        return ended(end, cancelled ? GaussRunEnd::Cancelled : GaussRunEnd::Unwritten, why);
-    return true;
+    return saveSmoothedDataFile(output, stream, cancelled, end);
 }
 
 // The Gaussian step on the slice files of format 1 on one thread, or with

@@ -1728,7 +1728,7 @@ bool writeFileAtomically(const std::string& named, const std::string& content)
     if (!replaceableTarget(named, path))
         return false;
     std::string temp;
-    const int fd = openReplacementFile(path, path + "." + std::to_string(::getpid()) + "_", temp);
+    const int fd = openReplacementFile(path, path + thisProcessTemporaryTag() + "_", temp);
     if (fd < 0)
         return false;
     bool ok = true;

@@ -2,6 +2,8 @@
 // folder or a link; the stream write fills a pipe in place. Only pipes and
 // links made in a temporary folder are used.
 #include "foundation/safe_write.h"
+#include "foundation/process_temporary_tag.h"
+#include "foundation/replacement_file.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -172,4 +174,13 @@ TEST(SafeWrite, TheStreamWriteFillsAPipeInPlace)
     ASSERT_TRUE(writeBytesToFileOrStream(plain, QByteArray("one"), why));
     ASSERT_TRUE(writeBytesToFileOrStream(plain, QByteArray("two"), why));
     EXPECT_EQ(contents(plain), QByteArray("two"));
+}
+
+// The plug-ins, built without Qt, name their temporaries with the program's
+// tag, so that an end by a signal removes theirs too.
+TEST(SafeWrite, TemporaryTagWithoutQtIsTheProgramsTag)
+{
+    EXPECT_EQ(QString::fromStdString(thisProcessTemporaryTag()), processTemporaryTag());
+    EXPECT_EQ(processTemporaryTagOf(QStringLiteral("node 7.lab"), 4711), QStringLiteral(".node-7-lab-4711"));
+    EXPECT_EQ(processTemporaryTagOf(QString(40, QLatin1Char('h')), 1), "." + QString(32, QLatin1Char('h')) + "-1");
 }

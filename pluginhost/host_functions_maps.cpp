@@ -10,6 +10,7 @@
 #include "maps/volume_map_fields.h"
 #include "pluginhost/host_functions.h"
 #include "pluginhost/plugin_host_context.h"
+#include "pluginhost/plugin_run_answers.h"
 
 #include <QPointer>
 
@@ -24,26 +25,10 @@
 namespace {
 
 // What the user answered in this run before the plug-in dropped a store's maps.
-struct MapsAnswer {
-    QPointer<CerebrixZnDoc> doc;
-    DocumentMaps which;
-    bool granted = true;
-};
-
-std::vector<MapsAnswer>& mapsAnswers()
+PluginRunAnswers<DocumentMaps>& mapsAnswers()
 {
-    static std::vector<MapsAnswer> answers;
+    static PluginRunAnswers<DocumentMaps> answers;
     return answers;
-}
-
-const MapsAnswer* answerFor(const CerebrixZnDoc* doc, DocumentMaps which)
-{
-    std::vector<MapsAnswer>& answers = mapsAnswers();
-    std::erase_if(answers, [](const MapsAnswer& a) { return !a.doc; });
-    for (const MapsAnswer& a : answers)
-        if (a.doc == doc && a.which == which)
-            return &a;
-    return nullptr;
 }
 
 // Before the plug-in drops a store's maps: the question a close asks about
@@ -51,10 +36,10 @@ const MapsAnswer* answerFor(const CerebrixZnDoc* doc, DocumentMaps which)
 // rest of the run.
 bool mayDropMaps(CerebrixZnDoc* doc, DocumentMaps which)
 {
-    if (const MapsAnswer* a = answerFor(doc, which))
-        return a->granted;
+    if (const std::optional<bool> granted = mapsAnswers().find(doc, which))
+        return *granted;
     const bool granted = mayReplaceDocumentMaps(doc, which);
-    mapsAnswers().push_back({doc, which, granted});
+    mapsAnswers().record(doc, which, granted);
     return granted;
 }
 
@@ -64,10 +49,10 @@ bool mayDropMaps(CerebrixZnDoc* doc, DocumentMaps which)
 // then on the plug-in's own, which it may drop unasked.
 bool mayChangeMaps(CerebrixZnDoc* doc, DocumentMaps which)
 {
-    if (const MapsAnswer* a = answerFor(doc, which))
-        return a->granted;
+    if (const std::optional<bool> granted = mapsAnswers().find(doc, which))
+        return *granted;
     if (!hasUnsavedDocumentMaps(*doc, which))
-        mapsAnswers().push_back({doc, which, true});
+        mapsAnswers().record(doc, which, true);
     return true;
 }
 

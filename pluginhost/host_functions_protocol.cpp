@@ -6,14 +6,13 @@
 #include "glm/glm_publish.h"
 #include "pluginhost/host_functions.h"
 #include "pluginhost/plugin_host_context.h"
+#include "pluginhost/plugin_run_answers.h"
 #include "protocols/protocol_model.h"
 #include "roi/voi_list.h"
 
 #include <QFileInfo>
-#include <QPointer>
 
 #include <algorithm>
-#include <vector>
 
 namespace {
 
@@ -56,15 +55,10 @@ float* predictorValues(CerebrixZnDoc* doc, int p)
     return doc->designPredictorValues.data() + first;
 }
 
-// What the user answered in this run about a document's protocol.
-struct ProtocolAnswer {
-    QPointer<CerebrixZnDoc> doc;
-    bool granted = true;
-};
-
-std::vector<ProtocolAnswer>& protocolAnswers()
+// What the user answered in this run about a document's protocol (its one topic: true).
+PluginRunAnswers<bool>& protocolAnswers()
 {
-    static std::vector<ProtocolAnswer> answers;
+    static PluginRunAnswers<bool> answers;
     return answers;
 }
 
@@ -97,14 +91,11 @@ bool pluginMayChangeProtocol(CerebrixZnDoc* doc)
 {
     if (!doc)
         return false;
-    std::vector<ProtocolAnswer>& answers = protocolAnswers();
-    std::erase_if(answers, [](const ProtocolAnswer& a) { return !a.doc; });
-    for (const ProtocolAnswer& a : answers)
-        if (a.doc == doc)
-            return a.granted;
+    if (const std::optional<bool> granted = protocolAnswers().find(doc, true))
+        return *granted;
     // Asked about the user's protocol only: what the plug-in adds later is its own.
     const bool granted = !hasUnsavedProtocol(*doc) || mayReplaceDocumentProtocol(doc);
-    answers.push_back({doc, granted});
+    protocolAnswers().record(doc, true, granted);
     return granted;
 }
 

@@ -17,7 +17,6 @@ struct MeshEdge
     float x = 0, y = 0, z = 0;
     float cost = 0;
     float length = 0;
-    std::int64_t queued = -1;  // insertion number of its queue entry; -1 when not queued
 };
 
 // The candidate queue: smallest key first, among equal keys the one inserted
@@ -159,23 +158,11 @@ private:
 
     void enqueue(int index)
     {
-        MeshEdge& e = edges[size_t(index)];
-        e.queued = ++inserted;
-        queue.put(index, key(e), e.queued);
+        queue.put(index, key(edges[size_t(index)]), ++inserted);
     }
-    void dequeue(int index)
-    {
-        edges[size_t(index)].queued = -1;
-        queue.remove(index);
-    }
+    void dequeue(int index) { queue.remove(index); }
     // The head edge, taken out, or -1 when the queue is empty.
-    int popHead()
-    {
-        const int index = queue.pop();
-        if (index >= 0)
-            edges[size_t(index)].queued = -1;
-        return index;
-    }
+    int popHead() { return queue.pop(); }
 
     int otherEnd(const MeshEdge& e, int v) const { return e.a == v ? e.b : e.a; }
 
@@ -643,7 +630,7 @@ void Decimator::unparkAround(int a)
         const int w = nb.neighborLists[a][k];
         for (int i : edgesOf[size_t(w)]) {
             MeshEdge& e = edges[size_t(i)];
-            if (!parked[size_t(i)] || e.queued >= 0 || removedVertex[size_t(e.a)] || removedVertex[size_t(e.b)])
+            if (!parked[size_t(i)] || queue.contains(i) || removedVertex[size_t(e.a)] || removedVertex[size_t(e.b)])
                 continue;
             parked[size_t(i)] = 0;
             enqueue(i);

@@ -93,8 +93,9 @@ void CXZNOpenGLView::slotMeshSimplificationDlg()
     if (!choice || watch.viewLetGo())
         return;
     const QString target = combinePathAndFileName(getPathFromFullFileName(mesh->fileName), choice->fileName);
-    // The saved mesh may replace an existing file, the source mesh included.
-    if (!checkOverwrite(target))
+    // The saved mesh may replace an existing file, the source mesh included,
+    // but not a folded mesh another mesh links to: refused before the work.
+    if (!m_scene.maySaveMeshAs(target, false))
         return;
     // The reduced mesh joins the scene as a new mesh; the original, which may
     // never have been saved, stays as it was (hidden) with everything attached.

@@ -145,6 +145,7 @@ struct KeptResults
 {
     GlmSnapshotKeeps keep;
     MapValues glmBetaMaps;
+    std::vector<float> glmVoxelXtXInverse;   // per element of the maps: goes with them
     FdrTable fdrPValues;
 
     KeptResults(GLMState& g, GlmSnapshotKeeps k) : keep(k)
@@ -153,6 +154,8 @@ struct KeptResults
             return;
         glmBetaMaps = std::move(g.glmBetaMaps);
         g.glmBetaMaps.clear();
+        glmVoxelXtXInverse = std::move(g.glmVoxelXtXInverse);
+        g.glmVoxelXtXInverse.clear();
         if (keep == GlmSnapshotKeeps::MapsAndFdr) {
             fdrPValues = std::move(g.fdrPValues);
             g.fdrPValues.clear();
@@ -163,6 +166,7 @@ struct KeptResults
         if (keep == GlmSnapshotKeeps::Nothing)
             return;
         g.glmBetaMaps = std::move(glmBetaMaps);
+        g.glmVoxelXtXInverse = std::move(glmVoxelXtXInverse);
         if (keep == GlmSnapshotKeeps::MapsAndFdr)
             g.fdrPValues = std::move(fdrPValues);
     }

@@ -69,7 +69,8 @@ struct VmpGlmStudies
 void publishVmpGlmStudies(GLMState& g, const VmpGlmStudies& v);
 
 // ---- Snapshots of the whole state ----
-// What stays with the document while a snapshot is taken and restored.
+// What stays with the document while a snapshot is taken and restored (the
+// maps go with each element's own inverse).
 enum class GlmSnapshotKeeps
 {
     Nothing,

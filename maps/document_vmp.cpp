@@ -74,7 +74,10 @@ void CerebrixZnDoc::saveVMPs(const QString& path)
 
 int CerebrixZnDoc::loadVMPs(const QString& path)
 {
-    if (!mayReplaceDocumentMaps(this, DocumentMaps::Volume))
+    // A native-layout file replaces nothing here: it comes back as 2 for the
+    // native loader, which asks about the maps it replaces.
+    if (probeMapFile(path).kind != MapFileKind::NativeWithMagic &&
+        !mayReplaceDocumentMaps(this, DocumentMaps::Volume))
         return 0;
     VmpARFileRecord rec;
     const VmpReadStatus status = readAR(path, 0, rec);

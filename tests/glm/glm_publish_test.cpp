@@ -213,4 +213,24 @@ TEST(GlmPublish, SnapshotsLeaveTheKeptResultsWithTheDocument)
     }
 }
 
+// Each element's own inverse belongs to the maps: it stays where they stay,
+// so a run in between never gets the inverses of the snapshot's maps.
+TEST(GlmPublish, SnapshotsKeepTheElementInversesWithTheMaps)
+{
+    for (const GlmSnapshotKeeps keep : {GlmSnapshotKeeps::Nothing, GlmSnapshotKeeps::Maps,
+                                        GlmSnapshotKeeps::MapsAndFdr}) {
+        SCOPED_TRACE(int(keep));
+        const bool stay = keep != GlmSnapshotKeeps::Nothing;
+        GLMState g = filledState();
+        g.glmVoxelXtXInverse.assign(3, 2.0f);
+        const GLMState saved = glmStateSnapshot(g, keep);
+        EXPECT_EQ(g.glmVoxelXtXInverse.size(), 3u);
+        EXPECT_EQ(saved.glmVoxelXtXInverse.size(), stay ? 0u : 3u);
+        g.glmBetaMaps.assign(5, 1.0f);   // a run with one design for every element
+        g.glmVoxelXtXInverse.clear();
+        restoreGlmState(g, saved, keep);
+        EXPECT_EQ(g.glmVoxelXtXInverse.size(), stay ? 0u : 3u);
+    }
+}
+
 } // namespace

@@ -261,3 +261,21 @@ nib.save(nib.AnalyzeImage(np.full((4, 4, 4), 3.0, np.float32), np.eye(4)), sys.a
         }
     }
 }
+
+// A native file through the anatomical loader replaces no volume maps: it
+// asks nothing about them and hands over to the native loader.
+TEST_F(MapWiring, NativeFileThroughTheVolumeLoaderAsksNothingAboutVolumeMaps)
+{
+    const QString ar = pyVmp("ar.vmp", {"ar", "5"});
+    const QString nr = pyVmp("nr.vmp", {"nr", "6"});
+    doc.TypeExtension = ".vmr";
+    doc.ResolutionX = doc.ResolutionY = doc.DimZ = 256;
+    doc.DocumentName = QStringLiteral("brain.vmr");
+    ASSERT_EQ(doc.loadVMPs(ar), 1) << rec.lastMessageText().toStdString();
+    doc.VMPs[0].vmpData[0] += 1000.0f;   // an edit no file holds
+    const std::vector<float> edited = doc.VMPs[0].vmpData;
+    rec.clear();
+    EXPECT_EQ(doc.loadVMPs(nr), 2);
+    EXPECT_TRUE(rec.messages.empty()) << rec.lastMessageText().toStdString();
+    EXPECT_EQ(doc.VMPs[0].vmpData, edited);
+}

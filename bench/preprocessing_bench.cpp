@@ -109,6 +109,26 @@ void BM_Gauss3DVolume(benchmark::State& state)
     }
 }
 
+// One volume of n^3 (argument 0) on one thread without a pool, FWHM
+// (argument 1) voxels on every axis: compare_gauss_fresh.py runs it in many
+// fresh processes to see whether each one runs at the same speed.
+void BM_Gauss3DOneThread(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    GaussKernel k;
+    QString why;
+    (void)makeGaussKernel(float(state.range(1)), k, why);
+    const std::vector<std::int16_t> input = gaussInput(size_t(n) * n * n);
+    std::vector<std::int16_t> data;
+    for (auto _ : state) {
+        state.PauseTiming();
+        data = input;
+        state.ResumeTiming();
+        smoothVolumeGauss3D(data.data(), n, n, n, k, k, k, nullptr);
+        benchmark::DoNotOptimize(data.data());
+    }
+}
+
 // BM_Gauss3DVolume on one thread with `shift` bytes (argument 1) of the heap
 // held through each call, so that the kernel's lines land at another place
 // in a page: the times should not depend on it.
@@ -316,6 +336,10 @@ BENCHMARK(BM_Gauss3DVolume)
     ->ArgsProduct({{64}, {64}, {24}, {1, 2, 4, 8}})
     ->Args({128, 128, 128, 1})->Args({128, 128, 128, 2})->Args({128, 128, 128, 4})->Args({128, 128, 128, 8})
     ->Args({256, 256, 256, 1})->Args({256, 256, 256, 2})->Args({256, 256, 256, 4})->Args({256, 256, 256, 8})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_Gauss3DOneThread)
+    ->ArgsProduct({{128, 256}, {2, 4}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_Gauss3DVolumeHeapShift)

@@ -94,12 +94,41 @@ void storeLine(const float* __restrict acc, Out* __restrict out, std::int64_t m)
         out[x] = Out(storedValue(acc[x]));
 }
 
-// acc[0 .. m) += w * line[0 .. m).
-template <typename Sample>
-inline void addTap(float* __restrict acc, const Sample* __restrict line, float w, std::int64_t m)
+// acc[x] = the sum over taps t in order of w[t] * lines[t][x], from 0, for x
+// in [0, m): the sums a tap after tap accumulation makes, each one kept in a
+// register for its 2h + 1 taps rather than loaded and stored for every tap.
+void sumTaps(const float* const* lines, const float* w, int taps, float* __restrict acc, std::int64_t m)
 {
-    for (std::int64_t x = 0; x < m; ++x)
-        acc[x] += w * float(line[x]);
+    std::int64_t x = 0;
+#if defined(__SSE2__)
+    for (; x + 16 <= m; x += 16) {
+        __m128 a0 = _mm_setzero_ps(), a1 = a0, a2 = a0, a3 = a0;
+        for (int t = 0; t < taps; ++t) {
+            const __m128 wt = _mm_set1_ps(w[t]);
+            const float* l = lines[t] + x;
+            a0 = _mm_add_ps(a0, _mm_mul_ps(wt, _mm_loadu_ps(l)));
+            a1 = _mm_add_ps(a1, _mm_mul_ps(wt, _mm_loadu_ps(l + 4)));
+            a2 = _mm_add_ps(a2, _mm_mul_ps(wt, _mm_loadu_ps(l + 8)));
+            a3 = _mm_add_ps(a3, _mm_mul_ps(wt, _mm_loadu_ps(l + 12)));
+        }
+        _mm_storeu_ps(acc + x, a0);
+        _mm_storeu_ps(acc + x + 4, a1);
+        _mm_storeu_ps(acc + x + 8, a2);
+        _mm_storeu_ps(acc + x + 12, a3);
+    }
+    for (; x + 4 <= m; x += 4) {
+        __m128 a = _mm_setzero_ps();
+        for (int t = 0; t < taps; ++t)
+            a = _mm_add_ps(a, _mm_mul_ps(_mm_set1_ps(w[t]), _mm_loadu_ps(lines[t] + x)));
+        _mm_storeu_ps(acc + x, a);
+    }
+#endif
+    for (; x < m; ++x) {
+        float a = 0.0f;
+        for (int t = 0; t < taps; ++t)
+            a += w[t] * lines[t][x];
+        acc[x] = a;
+    }
 }
 
 // Convolves one line of n whole-number floats (src) into out (n floats,
@@ -111,9 +140,11 @@ void convolveLine(const float* __restrict src, float* __restrict out, int n, con
     const float* w = k.weights.data() + h;
     const int first = std::min(h, n), end = std::max(first, n - h);
     // Inside: every tap lies in the line.
-    std::fill(acc, acc + n, 0.0f);
+    const float* lines[2 * kMaxGaussHalfWidth + 1];
     for (int j = -h; j <= h; ++j)
-        addTap(acc + first, src + first + j, w[j], end - first);
+        lines[j + h] = src + first + j;
+    if (end > first)
+        sumTaps(lines, w - h, 2 * h + 1, acc + first, end - first);
     // Near the ends the centre sample stands in for taps outside.
     const auto edge = [&](int i) {
         float a = 0.0f;
@@ -147,11 +178,12 @@ void convolveAcrossRing(const float* ring, int ringSize, int n, std::int64_t m, 
     const float* w = k.weights.data() + h;
     const std::int64_t stride = ringStride(m);
     const float* centre = ring + std::int64_t(i % ringSize) * stride;
-    std::fill(acc, acc + m, 0.0f);
+    const float* lines[2 * kMaxGaussHalfWidth + 1];
     for (int j = -h; j <= h; ++j) {
         const int p = i + j;
-        addTap(acc, (p >= 0 && p < n) ? ring + std::int64_t(p % ringSize) * stride : centre, w[j], m);
+        lines[j + h] = (p >= 0 && p < n) ? ring + std::int64_t(p % ringSize) * stride : centre;
     }
+    sumTaps(lines, w - h, 2 * h + 1, acc, m);
 }
 
 // One thread's lines: the accumulator (acc), the ring and the input line (in)

@@ -1,0 +1,65 @@
+#!/usr/bin/python3
+"""Runs the one-thread 3-D Gaussian in many fresh processes: one speed or two?
+
+Usage: /usr/bin/python3 bench/compare_gauss_fresh.py <build folder> [processes] [cpu]
+
+For 128^3 and 256^3 at FWHM 2 and 4 voxels, preprocessing_bench's
+BM_Gauss3DOneThread in `processes` (20) fresh processes each, pinned with
+taskset to processor `cpu` (default 0), the sizes taking turns. Each process
+times five runs of its own (0.1 s each) and gives their median and their
+best. The table gives, over the processes, the fastest, median and slowest
+of the medians in milliseconds and slowest / fastest (goal <= 1.25); then
+the same ratio of the bests, and the largest slowest / fastest of the five
+runs within one process. Where one process's own runs spread as widely as
+the processes do, the spread comes from the machine (other work on the
+processor, its caches or memory), not from where a process put its buffers.
+"""
+
+import json
+import os
+import subprocess
+import sys
+
+CASES = [(128, 2), (128, 4), (256, 2), (256, 4)]
+
+
+def once(program, cpu, n, fwhm):
+    out = subprocess.run(["taskset", "-c", str(cpu), program, "--benchmark_format=json",
+                          "--benchmark_filter=BM_Gauss3DOneThread/%d/%d/real_time$" % (n, fwhm),
+                          "--benchmark_min_time=0.1", "--benchmark_repetitions=5"],
+                         capture_output=True, text=True, check=True).stdout
+    factors = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
+    runs = sorted(b["real_time"] * factors[b["time_unit"]] for b in json.loads(out)["benchmarks"]
+                  if b.get("run_type") == "iteration")
+    if len(runs) != 5 or not all(ms > 0 for ms in runs):
+        sys.exit("not five times for %d/%d: %r" % (n, fwhm, runs))
+    return runs
+
+
+def main():
+    if len(sys.argv) < 2:
+        sys.exit(__doc__)
+    program = os.path.join(sys.argv[1], "bench", "preprocessing_bench")
+    processes = int(sys.argv[2]) if len(sys.argv) > 2 else 20
+    cpu = int(sys.argv[3]) if len(sys.argv) > 3 else 0
+    before = os.getloadavg()
+    times = {c: [] for c in CASES}
+    for _ in range(processes):
+        for n, fwhm in CASES:
+            times[(n, fwhm)].append(once(program, cpu, n, fwhm))
+    print("load average before: %.1f %.1f %.1f, after: %.1f %.1f %.1f on %d processors"
+          % (before + os.getloadavg() + (os.cpu_count(),)))
+    print("%-13s %30s %9s %11s %9s" % ("", "medians of the processes", "", "bests", "within"))
+    print("%-13s %9s %9s %9s %9s %11s %9s" % ("volume", "fastest", "median", "slowest", "ratio", "ratio", "ratio"))
+    for (n, fwhm), runs in times.items():
+        t = sorted(r[2] for r in runs)
+        best = sorted(r[0] for r in runs)
+        within = max(r[-1] / r[0] for r in runs)
+        print("%4d^3 FWHM %d %6.1f ms %6.1f ms %6.1f ms %9.2f %11.2f %9.2f"
+              % (n, fwhm, t[0], t[len(t) // 2], t[-1], t[-1] / t[0], best[-1] / best[0], within))
+        print("   medians:", " ".join("%.1f" % r[2] for r in runs))
+    print("(ratio: slowest / fastest, goal <= 1.25)")
+
+
+if __name__ == "__main__":
+    main()

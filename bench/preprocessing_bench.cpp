@@ -89,24 +89,30 @@ std::vector<std::int16_t> gaussInput(size_t voxels)
     return input;
 }
 
-// One volume of nx x ny x nz (arguments 0-2) on `threads` (argument 3), FWHM
-// 2 voxels on every axis; compare_gauss3d.py sets scipy.ndimage beside it.
-void BM_Gauss3DVolume(benchmark::State& state)
+// Times the Gaussian of FWHM `fwhm` voxels on every axis over a fresh copy of
+// one volume of nx x ny x nz (the copy is not timed).
+void timeGauss3D(benchmark::State& state, int nx, int ny, int nz, float fwhm, WorkerPool* pool)
 {
-    const int nx = int(state.range(0)), ny = int(state.range(1)), nz = int(state.range(2));
     GaussKernel k;
     QString why;
-    (void)makeGaussKernel(2.0f, k, why);
-    WorkerPool pool(int(state.range(3)));
+    (void)makeGaussKernel(fwhm, k, why);
     const std::vector<std::int16_t> input = gaussInput(size_t(nx) * ny * nz);
     std::vector<std::int16_t> data;
     for (auto _ : state) {
         state.PauseTiming();
         data = input;
         state.ResumeTiming();
-        smoothVolumeGauss3D(data.data(), nx, ny, nz, k, k, k, &pool);
+        smoothVolumeGauss3D(data.data(), nx, ny, nz, k, k, k, pool);
         benchmark::DoNotOptimize(data.data());
     }
+}
+
+// One volume of nx x ny x nz (arguments 0-2) on `threads` (argument 3), FWHM
+// 2 voxels on every axis; compare_gauss3d.py sets scipy.ndimage beside it.
+void BM_Gauss3DVolume(benchmark::State& state)
+{
+    WorkerPool pool(int(state.range(3)));
+    timeGauss3D(state, int(state.range(0)), int(state.range(1)), int(state.range(2)), 2.0f, &pool);
 }
 
 // One volume of n^3 (argument 0) on one thread without a pool, FWHM
@@ -115,18 +121,7 @@ void BM_Gauss3DVolume(benchmark::State& state)
 void BM_Gauss3DOneThread(benchmark::State& state)
 {
     const int n = int(state.range(0));
-    GaussKernel k;
-    QString why;
-    (void)makeGaussKernel(float(state.range(1)), k, why);
-    const std::vector<std::int16_t> input = gaussInput(size_t(n) * n * n);
-    std::vector<std::int16_t> data;
-    for (auto _ : state) {
-        state.PauseTiming();
-        data = input;
-        state.ResumeTiming();
-        smoothVolumeGauss3D(data.data(), n, n, n, k, k, k, nullptr);
-        benchmark::DoNotOptimize(data.data());
-    }
+    timeGauss3D(state, n, n, n, float(state.range(1)), nullptr);
 }
 
 // BM_Gauss3DVolume on one thread with `shift` bytes (argument 1) of the heap

@@ -13,6 +13,8 @@ the same ratio of the bests, and the largest slowest / fastest of the five
 runs within one process. Where one process's own runs spread as widely as
 the processes do, the spread comes from the machine (other work on the
 processor, its caches or memory), not from where a process put its buffers.
+The last row, 64 x 64 x 24 (BM_Gauss3DVolume on one thread), never leaves the
+processor's own cache: its spread is the processor's speed alone.
 """
 
 import json
@@ -21,11 +23,20 @@ import subprocess
 import sys
 
 CASES = [(128, 2), (128, 4), (256, 2), (256, 4)]
+# 64 x 64 x 24 at FWHM 2 on one thread: its volume stays in the processor's
+# own cache, so its spread is the processor's alone.
+YARDSTICK = (64, 2)
+
+
+def name(n, fwhm):
+    if (n, fwhm) == YARDSTICK:
+        return "BM_Gauss3DVolume/64/64/24/1/real_time$"
+    return "BM_Gauss3DOneThread/%d/%d/real_time$" % (n, fwhm)
 
 
 def once(program, cpu, n, fwhm):
     out = subprocess.run(["taskset", "-c", str(cpu), program, "--benchmark_format=json",
-                          "--benchmark_filter=BM_Gauss3DOneThread/%d/%d/real_time$" % (n, fwhm),
+                          "--benchmark_filter=" + name(n, fwhm),
                           "--benchmark_min_time=0.1", "--benchmark_repetitions=5"],
                          capture_output=True, text=True, check=True).stdout
     factors = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
@@ -43,21 +54,22 @@ def main():
     processes = int(sys.argv[2]) if len(sys.argv) > 2 else 20
     cpu = int(sys.argv[3]) if len(sys.argv) > 3 else 0
     before = os.getloadavg()
-    times = {c: [] for c in CASES}
+    times = {c: [] for c in CASES + [YARDSTICK]}
     for _ in range(processes):
-        for n, fwhm in CASES:
+        for n, fwhm in CASES + [YARDSTICK]:
             times[(n, fwhm)].append(once(program, cpu, n, fwhm))
     print("load average before: %.1f %.1f %.1f, after: %.1f %.1f %.1f on %d processors"
           % (before + os.getloadavg() + (os.cpu_count(),)))
-    print("%-13s %30s %9s %11s %9s" % ("", "medians of the processes", "", "bests", "within"))
-    print("%-13s %9s %9s %9s %9s %11s %9s" % ("volume", "fastest", "median", "slowest", "ratio", "ratio", "ratio"))
+    print("%-15s %30s %9s %11s %9s" % ("", "medians of the processes", "", "bests", "within"))
+    print("%-15s %9s %9s %9s %9s %11s %9s" % ("volume", "fastest", "median", "slowest", "ratio", "ratio", "ratio"))
     for (n, fwhm), runs in times.items():
         t = sorted(r[2] for r in runs)
         best = sorted(r[0] for r in runs)
         within = max(r[-1] / r[0] for r in runs)
-        print("%4d^3 FWHM %d %6.1f ms %6.1f ms %6.1f ms %9.2f %11.2f %9.2f"
-              % (n, fwhm, t[0], t[len(t) // 2], t[-1], t[-1] / t[0], best[-1] / best[0], within))
-        print("   medians:", " ".join("%.1f" % r[2] for r in runs))
+        label = "64x64x24 FWHM 2" if (n, fwhm) == YARDSTICK else "%4d^3 FWHM %d" % (n, fwhm)
+        print("%-15s %6.2f ms %6.2f ms %6.2f ms %9.2f %11.2f %9.2f"
+              % (label, t[0], t[len(t) // 2], t[-1], t[-1] / t[0], best[-1] / best[0], within))
+        print("   medians:", " ".join("%.2f" % r[2] for r in runs))
     print("(ratio: slowest / fastest, goal <= 1.25)")
 
 

@@ -101,8 +101,8 @@ void sumTaps(const float* const* lines, const float* w, int taps, float* __restr
 {
     std::int64_t x = 0;
 #if defined(__SSE2__)
-    for (; x + 16 <= m; x += 16) {
-        __m128 a0 = _mm_setzero_ps(), a1 = a0, a2 = a0, a3 = a0;
+    for (; x + 32 <= m; x += 32) {
+        __m128 a0 = _mm_setzero_ps(), a1 = a0, a2 = a0, a3 = a0, a4 = a0, a5 = a0, a6 = a0, a7 = a0;
         for (int t = 0; t < taps; ++t) {
             const __m128 wt = _mm_set1_ps(w[t]);
             const float* l = lines[t] + x;
@@ -110,11 +110,19 @@ void sumTaps(const float* const* lines, const float* w, int taps, float* __restr
             a1 = _mm_add_ps(a1, _mm_mul_ps(wt, _mm_loadu_ps(l + 4)));
             a2 = _mm_add_ps(a2, _mm_mul_ps(wt, _mm_loadu_ps(l + 8)));
             a3 = _mm_add_ps(a3, _mm_mul_ps(wt, _mm_loadu_ps(l + 12)));
+            a4 = _mm_add_ps(a4, _mm_mul_ps(wt, _mm_loadu_ps(l + 16)));
+            a5 = _mm_add_ps(a5, _mm_mul_ps(wt, _mm_loadu_ps(l + 20)));
+            a6 = _mm_add_ps(a6, _mm_mul_ps(wt, _mm_loadu_ps(l + 24)));
+            a7 = _mm_add_ps(a7, _mm_mul_ps(wt, _mm_loadu_ps(l + 28)));
         }
         _mm_storeu_ps(acc + x, a0);
         _mm_storeu_ps(acc + x + 4, a1);
         _mm_storeu_ps(acc + x + 8, a2);
         _mm_storeu_ps(acc + x + 12, a3);
+        _mm_storeu_ps(acc + x + 16, a4);
+        _mm_storeu_ps(acc + x + 20, a5);
+        _mm_storeu_ps(acc + x + 24, a6);
+        _mm_storeu_ps(acc + x + 28, a7);
     }
     for (; x + 4 <= m; x += 4) {
         __m128 a = _mm_setzero_ps();

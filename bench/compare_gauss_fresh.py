@@ -5,7 +5,8 @@ Usage: /usr/bin/python3 bench/compare_gauss_fresh.py <build folder> [processes] 
 
 For 128^3 and 256^3 at FWHM 2 and 4 voxels, preprocessing_bench's
 BM_Gauss3DOneThread in `processes` (20) fresh processes each, pinned with
-taskset to processor `cpu` (default 0), the sizes taking turns. Each process
+taskset to processor `cpu` (default 0), the sizes taking turns after one
+round that is not counted (it wakes the processor from idle). Each process
 times five runs of its own (0.1 s each) and gives their median and their
 best. The table gives, over the processes, the fastest, median and slowest
 of the medians in milliseconds and slowest / fastest (goal <= 1.25); then
@@ -55,6 +56,9 @@ def main():
     cpu = int(sys.argv[3]) if len(sys.argv) > 3 else 0
     before = os.getloadavg()
     times = {c: [] for c in CASES + [YARDSTICK]}
+    # One round first, not counted: it wakes the processor from idle.
+    for n, fwhm in CASES:
+        once(program, cpu, n, fwhm)
     for _ in range(processes):
         for n, fwhm in CASES + [YARDSTICK]:
             times[(n, fwhm)].append(once(program, cpu, n, fwhm))

@@ -3,9 +3,13 @@
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
+#include "import/creation/file_read_ahead.h"
+#include "import/loaders/scanner_loaders.h"
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <utility>
 
 bool CreationRun::progressStep(int value) const
 {
@@ -28,11 +32,51 @@ int creationProgressValue(int index, int count)
     return count > 0 ? int(float(index + 1) / float(count) * 99.0f) : 0;
 }
 
+namespace {
+
+// Larger files (multi-frame ones, which are their own series) are read when
+// they are loaded: the rooms of the read-ahead stay small.
+constexpr qint64 kLargestFileReadAhead = qint64(16) << 20;
+constexpr size_t kSmallestImageReadAhead = size_t(1) << 15;   // pixels
+
+}  // namespace
+
+DocumentImageLoader::DocumentImageLoader() = default;
+
+DocumentImageLoader::~DocumentImageLoader() = default;   // the read ahead waited for
+
+void DocumentImageLoader::expectNext(const ImageLoad& next)
+{
+    m_next = next;
+    m_hasNext = true;
+}
+
+void DocumentImageLoader::endRun()
+{
+    m_hasNext = false;
+    if (m_ahead)
+        m_ahead->finish();
+}
+
 bool DocumentImageLoader::load(CerebrixZnDoc& doc, const ImageLoad& im)
 {
+    const bool hasNext = std::exchange(m_hasNext, false);
+    // A read ahead of another file is dropped: one at most is pending.
+    const QByteArray* bytes = m_ahead ? m_ahead->take(im.kind == ImageLoad::Kind::Dicom ? im.file : QString())
+                                      : nullptr;
+    // Images as small as the one before (or none) are read when they are
+    // loaded: the hand-over would cost more than their read.
+    const bool worthReading = doc.ImportBuffer.empty() || doc.ImportBuffer.size() >= kSmallestImageReadAhead;
+    if (hasNext && worthReading && m_next.kind == ImageLoad::Kind::Dicom && im.kind == ImageLoad::Kind::Dicom &&
+        m_next.file != im.file && !m_next.file.isEmpty()) {
+        if (!m_ahead)
+            m_ahead = std::make_unique<FileReadAhead>();
+        m_ahead->start(m_next.file, kLargestFileReadAhead);
+    }
     switch (im.kind) {
     case ImageLoad::Kind::Dicom:
-        return doc.loadDicomFormat(im.file, im.frameIndex);
+        return bytes ? loadDicomFormatFromBytes(doc, im.file, im.frameIndex, *bytes)
+                     : doc.loadDicomFormat(im.file, im.frameIndex);
     case ImageLoad::Kind::Ima:
         return doc.loadIMA(im.file);
     case ImageLoad::Kind::Foreign:

@@ -49,6 +49,12 @@ struct gehdr;
                                          const LoaderSettings& settings, const dcmhdr& hdr, std::uint16_t* pixels,
                                          ImportReport& report);
 
+// The document's loadDicomFormat over the bytes of the whole file, read
+// before (fileName names it in messages): the same result, report and
+// changes to the document as a load that reads the file itself.
+[[nodiscard]] bool loadDicomFormatFromBytes(CerebrixZnDoc& doc, const QString& fileName, int frameIndex,
+                                            const QByteArray& bytes);
+
 // The settings the document's loaders read the next image with.
 LoaderSettings documentLoaderSettings(const CerebrixZnDoc& doc);
 

@@ -37,7 +37,7 @@ namespace {
 // Larger files (multi-frame ones, which are their own series) are read when
 // they are loaded: the rooms of the read-ahead stay small.
 constexpr qint64 kLargestFileReadAhead = qint64(16) << 20;
-constexpr size_t kSmallestImageReadAhead = size_t(1) << 15;   // pixels
+constexpr size_t kSmallestImageReadAhead = size_t(1) << 19;   // pixels
 
 }  // namespace
 
@@ -64,8 +64,9 @@ bool DocumentImageLoader::load(CerebrixZnDoc& doc, const ImageLoad& im)
     // A read ahead of another file is dropped: one at most is pending.
     const QByteArray* bytes = m_ahead ? m_ahead->take(im.kind == ImageLoad::Kind::Dicom ? im.file : QString())
                                       : nullptr;
-    // Images as small as the one before (or none) are read when they are
-    // loaded: the hand-over would cost more than their read.
+    // A series of images smaller than mosaics is read file by file: for
+    // them, the hand-over and the copy out of the bytes read ahead were
+    // measured to cost more than the read they hide.
     const bool worthReading = doc.ImportBuffer.empty() || doc.ImportBuffer.size() >= kSmallestImageReadAhead;
     if (hasNext && worthReading && m_next.kind == ImageLoad::Kind::Dicom && im.kind == ImageLoad::Kind::Dicom &&
         m_next.file != im.file && !m_next.file.isEmpty()) {

@@ -4,9 +4,7 @@
 
 #include <QFile>
 
-#include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <system_error>
@@ -14,10 +12,6 @@
 #include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#endif
 
 namespace {
 
@@ -106,28 +100,6 @@ bool readInto(const QString& path, qint64 maxBytes, Room& room, Identity& read)
     return true;
 }
 
-// Spins until `done` answers true or about a quarter of a millisecond has
-// passed: a hand-over between the two threads then costs no sleep and wake.
-// The processor is offered to the other thread now and then, should both
-// have been put on the same one.
-template <typename Done>
-bool spinFor(Done done)
-{
-    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(250);
-    for (;;) {
-        for (int i = 0; i < 64; ++i) {
-            if (done())
-                return true;
-#if defined(__x86_64__) || defined(__i386__)
-            _mm_pause();
-#endif
-        }
-        if (std::chrono::steady_clock::now() > until)
-            return done();
-        std::this_thread::yield();
-    }
-}
-
 // Processors this thread may run on.
 int usableProcessors()
 {
@@ -140,73 +112,56 @@ int usableProcessors()
 
 }  // namespace
 
+// Waiting is sleeping on the condition variables: a thread that spins for
+// the other was measured to slow the other's read.
 struct FileReadAhead::State {
     std::mutex mutex;
     std::condition_variable wake;   // the helper: a read to do, or the end
     std::condition_variable done;   // the caller: the read is done
     std::thread thread;
-    std::atomic<bool> posted{false};   // a read asked for, not yet begun
-    std::atomic<bool> ready{false};    // the read asked for last is done
-    std::atomic<bool> quit{false};
-    bool helperSleeps = false;   // under mutex
-    bool callerSleeps = false;   // under mutex
-    bool pending = false;        // the caller's: a read asked for and not yet taken
-    QString path;                // under mutex
+    bool posted = false;    // a read asked for, not yet begun
+    bool ready = false;     // the read asked for last is done
+    bool quit = false;
+    bool pending = false;   // the caller's own: a read asked for and not yet taken
+    QString path;
     qint64 maxBytes = 0;
     bool ok = false;
     Identity read;
-    static constexpr int kRooms = 4;
-    Room rooms[kRooms];
-    int current = 0;             // the room taken last; reads go into the next
+    Room rooms[2];
+    int current = 0;        // the room taken last; reads go into the other
 
     void run()
     {
+        std::unique_lock lock(mutex);
         for (;;) {
-            spinFor([&] { return posted.load(std::memory_order_acquire) || quit.load(std::memory_order_acquire); });
-            QString name;
-            qint64 bound = 0;
-            Room* room = nullptr;
-            {
-                std::unique_lock lock(mutex);
-                while (!posted.load() && !quit.load()) {
-                    helperSleeps = true;
-                    wake.wait(lock);
-                    helperSleeps = false;
-                }
-                if (quit.load())
-                    return;
-                posted.store(false);
-                name = path;
-                bound = maxBytes;
-                room = &rooms[(current + 1) % kRooms];
-            }
+            wake.wait(lock, [&] { return posted || quit; });
+            if (quit)
+                return;
+            posted = false;
+            const QString name = path;
+            const qint64 bound = maxBytes;
+            Room& room = rooms[1 - current];
+            lock.unlock();
             Identity got;
             bool readAll = false;
             try {
-                readAll = readInto(name, bound, *room, got);
+                readAll = readInto(name, bound, room, got);
             } catch (...) {
                 readAll = false;   // the caller reads it again
             }
-            std::lock_guard lock(mutex);
+            lock.lock();
             ok = readAll;
             read = got;
-            ready.store(true, std::memory_order_release);
-            if (callerSleeps)
-                done.notify_one();
+            ready = true;
+            done.notify_one();
         }
     }
 
     // The caller waits for the read it asked for.
-    void waitForRead()
+    void waitForRead(std::unique_lock<std::mutex>& lock)
     {
-        if (!pending || spinFor([&] { return ready.load(std::memory_order_acquire); }))
-            return;
-        std::unique_lock lock(mutex);
-        while (!ready.load()) {
-            callerSleeps = true;
-            done.wait(lock);
-            callerSleeps = false;
-        }
+        if (pending)
+            done.wait(lock, [&] { return ready; });
     }
 };
 
@@ -219,7 +174,8 @@ FileReadAhead::~FileReadAhead()
 
 void FileReadAhead::start(const QString& path, qint64 maxBytes)
 {
-    m->waitForRead();
+    std::unique_lock lock(m->mutex);
+    m->waitForRead(lock);
     m->pending = false;
     if (!m->thread.joinable()) {
         // With one processor the helper would only take turns with the caller.
@@ -231,55 +187,51 @@ void FileReadAhead::start(const QString& path, qint64 maxBytes)
             return;   // no thread: every file is read when it is loaded
         }
     }
-    bool wakeHelper = false;
-    {
-        std::lock_guard lock(m->mutex);
-        m->path = path;
-        m->maxBytes = maxBytes;
-        m->ok = false;
-        m->ready.store(false);
-        m->posted.store(true, std::memory_order_release);
-        wakeHelper = m->helperSleeps;
-    }
+    m->path = path;
+    m->maxBytes = maxBytes;
+    m->ok = false;
+    m->ready = false;
+    m->posted = true;
     m->pending = true;
-    if (wakeHelper)
-        m->wake.notify_one();
+    lock.unlock();
+    m->wake.notify_one();
 }
 
 const QByteArray* FileReadAhead::take(const QString& path)
 {
-    m->waitForRead();
+    std::unique_lock lock(m->mutex);
+    m->waitForRead(lock);
     if (!m->pending)
         return nullptr;
     m->pending = false;
-    std::lock_guard lock(m->mutex);
     if (!m->ok || m->path != path)
         return nullptr;
     struct stat st {};
     if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode) ||
         !sameFile(identityOf(st), m->read))
         return nullptr;
-    m->current = (m->current + 1) % State::kRooms;
+    m->current = 1 - m->current;
     return &m->rooms[m->current].bytes;
 }
 
 void FileReadAhead::wait()
 {
-    m->waitForRead();
+    std::unique_lock lock(m->mutex);
+    m->waitForRead(lock);
 }
 
 void FileReadAhead::finish()
 {
-    m->waitForRead();
+    std::unique_lock lock(m->mutex);
+    m->waitForRead(lock);
     m->pending = false;
-    if (m->thread.joinable()) {
-        {
-            std::lock_guard lock(m->mutex);
-            m->quit.store(true);
-        }
-        m->wake.notify_one();
-        m->thread.join();
-        m->thread = std::thread();
-        m->quit.store(false);
-    }
+    if (!m->thread.joinable())
+        return;
+    m->quit = true;
+    lock.unlock();
+    m->wake.notify_one();
+    m->thread.join();
+    lock.lock();
+    m->thread = std::thread();
+    m->quit = false;
 }

@@ -2,9 +2,8 @@
 // The next file of a series read whole on a helper thread while the caller
 // works on the one before it. At most one read is pending; the thread is
 // started by the first read and ended (after waiting for its read) by
-// finish() or the destructor. The bytes go into a ring of four rooms, kept
-// until the destructor: a room the caller has just read from is not
-// written again at once from the other processor.
+// finish() or the destructor. The bytes go into two rooms, taken in turn
+// and kept until the destructor.
 //
 //   FileReadAhead ahead;
 //   const QByteArray* bytes = ahead.take(file);   // read ahead of this file, or null

@@ -293,9 +293,9 @@ TEST_F(DicomCreationTest, ProjectsReadAheadEqualThoseOfPlainLoads)
                 doc.createDelimiter = QStringLiteral("-");
             } else {
                 doc.DataStorageFormat = c.format;
-                fillFmr(doc, "fmr_large", "big-1.dcm", 4, 3, outs[way]);
+                fillFmr(doc, "fmr_large", "big-1.dcm", 4, 2, outs[way]);
             }
-            doc.createImageColumns = doc.createImageRows = 256;
+            doc.createImageColumns = doc.createImageRows = 768;
             PlainDicomLoader plain;
             const bool made = way == 0 ? doc.createProject(false) : createProjectWith(doc, false, plain);
             ASSERT_TRUE(made) << rec.lastMessageText().toStdString();
@@ -307,7 +307,7 @@ TEST_F(DicomCreationTest, ProjectsReadAheadEqualThoseOfPlainLoads)
             const QJsonObject r = check({"v16", fixture("vmr_large"), QDir(outs[0]).filePath("slab.v16"), "5"});
             EXPECT_TRUE(r["equal"].toBool());
         } else {
-            const QJsonObject r = check({"stc", fixture("fmr_large"), outs[0], QString::number(c.format), "4", "3",
+            const QJsonObject r = check({"stc", fixture("fmr_large"), outs[0], QString::number(c.format), "4", "2",
                                          "run1", "stc"});
             EXPECT_TRUE(r["equal"].toBool());
         }
@@ -396,7 +396,7 @@ TEST_F(DicomCreationTest, AFileChangedAfterItsReadAheadBeganLoadsAsAPlainLoadGiv
 TEST_F(DicomCreationTest, FailedAndCancelledRunsLeaveNoThreadAndNoFile)
 {
     const QString series = target("unfinished");
-    for (int k = 1; k <= 12; ++k) {
+    for (int k = 1; k <= 8; ++k) {
         const QString n = QStringLiteral("big-%1.dcm").arg(k);
         ASSERT_TRUE(QFile::copy(fixture("fmr_large/" + n), QDir(series).filePath(n)));
     }
@@ -420,8 +420,8 @@ TEST_F(DicomCreationTest, FailedAndCancelledRunsLeaveNoThreadAndNoFile)
         const QString out = target(QStringLiteral("unfinished_out_%1").arg(c.cancelAfter));
         rec.cancelProgressAfter = c.cancelAfter;
         CerebrixZnDoc doc;
-        fillFmr(doc, "unfinished", "big-1.dcm", 4, 3, out);
-        doc.createImageColumns = doc.createImageRows = 256;
+        fillFmr(doc, "unfinished", "big-1.dcm", 4, 2, out);
+        doc.createImageColumns = doc.createImageRows = 768;
         EXPECT_FALSE(doc.createProject(true));
         QDir::setCurrent(m_cwd);
         g_StopComputations = 0;

@@ -87,8 +87,9 @@ TEST_F(FileReadAheadTest, ServesTheBytesOnlyWhileThePathNamesTheFileRead)
         ASSERT_TRUE(c.change(file, folder));
         const QByteArray* bytes = ahead.take(file);
         ASSERT_EQ(bytes != nullptr, c.served);
-        if (bytes)
+        if (bytes) {
             EXPECT_EQ(*bytes, original);
+        }
         EXPECT_EQ(ahead.take(file), nullptr);   // the read is used up
     }
 }

@@ -64,10 +64,10 @@ bool DocumentImageLoader::load(CerebrixZnDoc& doc, const ImageLoad& im)
     // A read ahead of another file is dropped: one at most is pending.
     const QByteArray* bytes = m_ahead ? m_ahead->take(im.kind == ImageLoad::Kind::Dicom ? im.file : QString())
                                       : nullptr;
-    // A series of images smaller than mosaics is read file by file: for
-    // them, the hand-over and the copy out of the bytes read ahead were
-    // measured to cost more than the read they hide.
-    const bool worthReading = doc.ImportBuffer.empty() || doc.ImportBuffer.size() >= kSmallestImageReadAhead;
+    // A series of images smaller than mosaics (as the image before shows)
+    // is read file by file: for them, the hand-over and the copy out of the
+    // bytes read ahead were measured to cost more than the read they hide.
+    const bool worthReading = doc.ImportBuffer.size() >= kSmallestImageReadAhead;
     if (hasNext && worthReading && m_next.kind == ImageLoad::Kind::Dicom && im.kind == ImageLoad::Kind::Dicom &&
         m_next.file != im.file && !m_next.file.isEmpty()) {
         if (!m_ahead)

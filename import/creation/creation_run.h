@@ -81,10 +81,11 @@ public:
 
 class FileReadAhead;
 
-// The document's own scanner loaders. The DICOM file expected next is read
-// on a helper thread while the current one is parsed, and loaded from those
-// bytes when it is still the file they were read from; else it is read
-// again, as without the hint (so every result and message is the same).
+// The document's own scanner loaders. In a series of mosaic-sized DICOM
+// images the file expected next is read on a helper thread while the
+// current one is parsed, and loaded from those bytes when it is still the
+// file they were read from; else it is read again, as without the hint (so
+// every result and message is the same).
 class DocumentImageLoader final : public CreationImageLoader {
 public:
     DocumentImageLoader();

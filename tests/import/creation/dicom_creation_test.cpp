@@ -364,6 +364,7 @@ TEST_F(DicomCreationTest, AFileChangedAfterItsReadAheadBeganLoadsAsAPlainLoadGiv
         CerebrixZnDoc doc;
         doc.scanPosReadMode = 1;
         DocumentImageLoader loader;
+        ASSERT_TRUE(loader.load(doc, dicomImage(first)));   // an image of mosaic size is held
         loader.expectNext(dicomImage(second));
         ASSERT_TRUE(loader.load(doc, dicomImage(first)));   // the second file is read meanwhile
         ASSERT_TRUE(c.change(second, series));

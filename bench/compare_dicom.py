@@ -4,8 +4,8 @@
 Usage: /usr/bin/python3 bench/compare_dicom.py <build folder> [count]
 
 Ours is pinned with taskset to the processors CXZN_CPU names when it is
-set. A series load reads each next file on a helper thread while the
-current one is parsed, so it needs two processors: pin two (e.g.
+set. A series load loads every other image on a helper thread while the
+one before it is loaded, so it needs two processors: pin two (e.g.
 CXZN_CPU=12,13). The plain read it is compared with stays on one thread. Each row ends with its ratio to a plain read of the same bytes
 (for the mosaic FMR, a plain read plus a plain write of its slice bytes, as
 the creation writes them) and the load average; a summary of the rows
@@ -144,7 +144,7 @@ def main():
         write_series(folder, count)
         files = sorted(os.path.join(folder, f) for f in os.listdir(folder))
         times = ours(sys.argv[1], folder, repetitions=5, interleave=True,
-                     only="BM_PlainRead$|BM_ReadWholeFiles|BM_LoadDicomWithHeader|BM_LoadDicomSeries/0$|BM_ImageStatistics")
+                     only="BM_PlainRead$|BM_ReadWholeFiles|BM_LoadDicomWithHeader|BM_LoadDicomSeries|BM_ImageStatistics")
         times["pydicom dcmread + pixel_array"] = best_ms(
             lambda: [pydicom.dcmread(f).pixel_array for f in files])
         if shutil.which("dcmdump"):
@@ -210,7 +210,7 @@ def main():
                     summary.append((f"{kind} from {count} slices", t[ours_name], t[plain_name], load))
                 # The loader alone over the same files (the whole image of each), as a series and
                 # one file at a time, beside the same read.
-                alone = ours(sys.argv[1], series, only="BM_PlainRead$|BM_LoadDicomWithHeader|BM_LoadDicomSeries/0$",
+                alone = ours(sys.argv[1], series, only="BM_PlainRead$|BM_LoadDicomWithHeader|BM_LoadDicomSeries",
                              repetitions=9, interleave=True)
                 print(f"  loader alone: series {alone['BM_LoadDicomSeries']:.1f} ms, single files "
                       f"{alone['BM_LoadDicomWithHeader']:.1f} ms, plain read {alone['BM_PlainRead']:.1f} ms: "

@@ -1,7 +1,7 @@
 // Loading a DICOM series: every file read once for its header and pixels,
 // beside a plain read of the same files and the loader's own read alone;
-// and the series loaded as a project creation loads it (each next file read
-// on a helper thread meanwhile: two processors). The files come from
+// and the series loaded as a project creation loads it (every other image
+// loaded on a helper thread meanwhile: two processors). The files come from
 // bench/compare_dicom.py (CXZN_DICOM_BENCH_DIR), which also times pydicom
 // and dcmtk over them.
 
@@ -98,7 +98,7 @@ BENCHMARK(BM_LoadDicomWithHeader)->Unit(benchmark::kMillisecond);
 
 // The series through the creation's loader, told the next file before each
 // load, the header read on the first and the last file as a creation reads
-// it (argument 0) or on every file (1).
+// it: every other image is loaded on the loader's helper thread meanwhile.
 void BM_LoadDicomSeries(benchmark::State& state)
 {
     const QStringList files = benchFiles();
@@ -106,7 +106,6 @@ void BM_LoadDicomSeries(benchmark::State& state)
         state.SkipWithError("CXZN_DICOM_BENCH_DIR holds no files");
         return;
     }
-    const bool everyHeader = state.range(0) != 0;
     RecordingFeedback quiet;
     CerebrixZnDoc doc;
     DocumentImageLoader loader;
@@ -121,7 +120,7 @@ void BM_LoadDicomSeries(benchmark::State& state)
                 next.file = files[k + 1];
                 loader.expectNext(next);
             }
-            doc.scanPosReadMode = everyHeader || k == 0 ? 1 : k == n - 1 ? 2 : 0;
+            doc.scanPosReadMode = k == 0 ? 1 : k == n - 1 ? 2 : 0;
             if (!loader.load(doc, image))
                 state.SkipWithError("a file did not load");
         }
@@ -130,7 +129,7 @@ void BM_LoadDicomSeries(benchmark::State& state)
     }
     state.counters["files"] = double(files.size());
 }
-BENCHMARK(BM_LoadDicomSeries)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadDicomSeries)->Unit(benchmark::kMillisecond);
 
 // The statistics pass alone over one 256 x 256 image.
 void BM_ImageStatistics(benchmark::State& state)

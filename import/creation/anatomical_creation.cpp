@@ -88,17 +88,10 @@ bool loadPixmapSlice(CerebrixZnDoc& d, const QString& file, bool bmp, QString& w
     return true;
 }
 
-// `next`, when not negative, is the slice the loader is asked for after this
-// one: it may be read meanwhile.
-bool loadSlice(CerebrixZnDoc& d, CreationRun& run, const SeriesImage& im, int next, QString& why)
+bool loadSlice(CerebrixZnDoc& d, CreationRun& run, const SeriesImage& im, QString& why)
 {
     if (isSourceFormat(d, "BMP") || isSourceFormat(d, "PNG"))
         return loadPixmapSlice(d, im.load.file, isSourceFormat(d, "BMP"), why);
-    if (next >= 0 && next < d.createNrOfSlices) {
-        const SeriesImage after = anatomicalSeriesImage(d, run, next);
-        if (after.ok)
-            run.loader->expectNext(after.load);
-    }
     return run.loader->load(d, im.load);
 }
 
@@ -232,7 +225,7 @@ bool createAnatomicalProject(CerebrixZnDoc& d, CreationRun& run, StagedFiles& ou
         d.foreignRangeFromData = false;
         logInfoLine(QStringLiteral("Conversion of 4 byte float to VMR - only positive values are used!"));
     }
-    if (!loadSlice(d, run, rep, 0, why))
+    if (!loadSlice(d, run, rep, why))
         return failCreationRun(run, why);
     const SavedStatistics repStats = statisticsOf(d);
 
@@ -293,8 +286,7 @@ bool createAnatomicalProject(CerebrixZnDoc& d, CreationRun& run, StagedFiles& ou
         } else {
             d.scanPosReadMode = s == n - 1 ? 2 : 0;
         }
-        // Slice 0 is followed by the last one when the inner slices are read on the workers.
-        if (!loadSlice(d, run, im, s == 0 && innerOnWorkers ? n - 1 : s + 1, why))
+        if (!loadSlice(d, run, im, why))
             return failCreationRun(run, why);
         restoreStatistics(d, repStats);
         if (s == 0) {

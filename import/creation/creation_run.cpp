@@ -3,8 +3,7 @@
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
-#include "import/creation/file_read_ahead.h"
-#include "import/loaders/scanner_loaders.h"
+#include "import/creation/image_load_ahead.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -34,16 +33,15 @@ int creationProgressValue(int index, int count)
 
 namespace {
 
-// Larger files (multi-frame ones, which are their own series) are read when
-// they are loaded: the rooms of the read-ahead stay small.
-constexpr qint64 kLargestFileReadAhead = qint64(16) << 20;
-constexpr size_t kSmallestImageReadAhead = size_t(1) << 19;   // pixels
+// Smaller images are loaded one by one: the hand-over to the helper costs
+// about as much as their load.
+constexpr size_t kSmallestImageLoadedAhead = size_t(256) * 256;   // pixels
 
 }  // namespace
 
 DocumentImageLoader::DocumentImageLoader() = default;
 
-DocumentImageLoader::~DocumentImageLoader() = default;   // the read ahead waited for
+DocumentImageLoader::~DocumentImageLoader() = default;   // the load ahead waited for
 
 void DocumentImageLoader::expectNext(const ImageLoad& next)
 {
@@ -61,23 +59,22 @@ void DocumentImageLoader::endRun()
 bool DocumentImageLoader::load(CerebrixZnDoc& doc, const ImageLoad& im)
 {
     const bool hasNext = std::exchange(m_hasNext, false);
-    // A read ahead of another file is dropped: one at most is pending.
-    const QByteArray* bytes = m_ahead ? m_ahead->take(im.kind == ImageLoad::Kind::Dicom ? im.file : QString())
-                                      : nullptr;
-    // A series of images smaller than mosaics (as the image before shows)
-    // is read file by file: for them, the hand-over and the copy out of the
-    // bytes read ahead were measured to cost more than the read they hide.
-    const bool worthReading = doc.ImportBuffer.size() >= kSmallestImageReadAhead;
-    if (hasNext && worthReading && m_next.kind == ImageLoad::Kind::Dicom && im.kind == ImageLoad::Kind::Dicom &&
-        m_next.file != im.file && !m_next.file.isEmpty()) {
+    const bool dicom = im.kind == ImageLoad::Kind::Dicom;
+    // The image loaded ahead, when it still holds; a load of another image is dropped.
+    if (m_ahead && m_ahead->takeInto(doc, dicom ? im.file : QString()))
+        return true;   // the next one is loaded here, with the one after it ahead
+    // The next image ahead while this one is loaded here. The image before
+    // this one (none at first) tells whether the series' images are large
+    // enough for it.
+    if (dicom && hasNext && m_next.kind == ImageLoad::Kind::Dicom && m_next.file != im.file &&
+        !m_next.file.isEmpty() && doc.ImportBuffer.size() >= kSmallestImageLoadedAhead) {
         if (!m_ahead)
-            m_ahead = std::make_unique<FileReadAhead>();
-        m_ahead->start(m_next.file, kLargestFileReadAhead);
+            m_ahead = std::make_unique<ImageLoadAhead>();
+        m_ahead->start(doc, m_next.file);
     }
     switch (im.kind) {
     case ImageLoad::Kind::Dicom:
-        return bytes ? loadDicomFormatFromBytes(doc, im.file, im.frameIndex, *bytes)
-                     : doc.loadDicomFormat(im.file, im.frameIndex);
+        return doc.loadDicomFormat(im.file, im.frameIndex);
     case ImageLoad::Kind::Ima:
         return doc.loadIMA(im.file);
     case ImageLoad::Kind::Foreign:

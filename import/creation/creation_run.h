@@ -79,13 +79,14 @@ public:
     virtual void endRun() {}
 };
 
-class FileReadAhead;
+class ImageLoadAhead;
 
-// The document's own scanner loaders. In a series of mosaic-sized DICOM
-// images the file expected next is read on a helper thread while the
-// current one is parsed, and loaded from those bytes when it is still the
-// file they were read from; else it is read again, as without the hint (so
-// every result and message is the same).
+// The document's own scanner loaders. In a series of DICOM images of
+// 256 x 256 pixels and more, the image expected next is loaded on a helper
+// thread while the current one is loaded here, and taken when it was loaded
+// from what the document holds when it is asked for and its file is still
+// the file loaded; else it is loaded here, as without the hint (so every
+// result and message is the same).
 class DocumentImageLoader final : public CreationImageLoader {
 public:
     DocumentImageLoader();
@@ -100,7 +101,7 @@ public:
 private:
     ImageLoad m_next;
     bool m_hasNext = false;
-    std::unique_ptr<FileReadAhead> m_ahead;
+    std::unique_ptr<ImageLoadAhead> m_ahead;
 };
 
 struct CreationRun {

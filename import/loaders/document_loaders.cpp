@@ -121,47 +121,6 @@ bool failed(const ImportReport& report)
     return false;
 }
 
-// The document's DICOM load over the bytes of the whole file.
-bool loadDicomBytes(CerebrixZnDoc& d, const QString& fileName, int frameIndex, const QByteArray& bytes)
-{
-    dcmhdr hdr = d.dicomHeader;
-    ScanGeometry geo = geometryOf(d);
-    LoadedImage image;
-    ImportReport report;
-    int detected = 0;
-    // The image buffer's room serves the new image (no fresh pages for
-    // every image of a series); a failed load, or one that finds no
-    // memory, gives it back unchanged.
-    struct Room {
-        std::vector<std::uint16_t>& buffer;
-        std::vector<std::uint16_t>& lent;
-        bool kept = false;
-        ~Room()
-        {
-            if (!kept)
-                buffer.swap(lent);
-        }
-    } room{d.ImportBuffer, image.pixels};
-    d.ImportBuffer.swap(image.pixels);
-    const bool ok = loadDicomImage(bytes, fileName, documentLoaderSettings(d), hdr, &d.multiDicomInfo, frameIndex, geo, image,
-                                   report, &detected);
-    room.kept = true;   // settled here: a failed load left the room as it was
-    if (!ok)
-        d.ImportBuffer.swap(image.pixels);
-    if (detected != 0) {
-        RawDataEndianType = detected;
-        setStatusBarString(dicomByteOrderStatusText(hdr.DataByteOrder, hdr.ExplicitVR != 0));
-    }
-    if (!ok)
-        return failed(report);
-    d.dicomHeader = hdr;
-    storeGeometry(d, geo);
-    d.ResolutionX = image.columns;
-    d.ResolutionY = image.rows;
-    storeImage(d, image);
-    return true;
-}
-
 }  // namespace
 
 namespace {
@@ -174,6 +133,24 @@ thread_local std::vector<std::uint16_t> t_dicomRoom;
 constexpr size_t kKeptRoomValues = size_t(1) << 20;
 
 }  // namespace
+
+ScanGeometry documentScanGeometry(const CerebrixZnDoc& doc)
+{
+    return geometryOf(doc);
+}
+
+void storeDicomLoad(CerebrixZnDoc& d, const dcmhdr& hdr, const ScanGeometry& geo, LoadedImage& image, int detected)
+{
+    if (detected != 0) {
+        RawDataEndianType = detected;
+        setStatusBarString(dicomByteOrderStatusText(hdr.DataByteOrder, hdr.ExplicitVR != 0));
+    }
+    d.dicomHeader = hdr;
+    storeGeometry(d, geo);
+    d.ResolutionX = image.columns;
+    d.ResolutionY = image.rows;
+    storeImage(d, image);
+}
 
 bool CerebrixZnDoc::loadDicomFormat(const QString& fileName, int frameIndex)
 {
@@ -190,15 +167,7 @@ bool CerebrixZnDoc::loadDicomFormat(const QString& fileName, int frameIndex)
             if (!placed && room.capacity() > kKeptRoomValues)
                 std::vector<std::uint16_t>().swap(room);
             if (placed) {
-                if (detected != 0) {
-                    RawDataEndianType = detected;
-                    setStatusBarString(dicomByteOrderStatusText(hdr.DataByteOrder, hdr.ExplicitVR != 0));
-                }
-                dicomHeader = hdr;
-                storeGeometry(*this, geo);
-                ResolutionX = image.columns;
-                ResolutionY = image.rows;
-                storeImage(*this, image);
+                storeDicomLoad(*this, hdr, geo, image, detected);
                 // The document's former buffer is the next room.
                 if (image.pixels.capacity() <= kKeptRoomValues)
                     room.swap(image.pixels);
@@ -210,13 +179,43 @@ bool CerebrixZnDoc::loadDicomFormat(const QString& fileName, int frameIndex)
                       "ERROR: Could not allocate memory to read DICOM file:%1 !"))
             return false;
         // One read of the file serves the header and the pixels.
-        return loadDicomBytes(*this, fileName, frameIndex, bytes);
+        dcmhdr hdr = dicomHeader;
+        ScanGeometry geo = geometryOf(*this);
+        LoadedImage image;
+        ImportReport report;
+        int detected = 0;
+        // The image buffer's room serves the new image (no fresh pages for
+        // every image of a series); a failed load, or one that finds no
+        // memory, gives it back unchanged.
+        struct Room {
+            std::vector<std::uint16_t>& buffer;
+            std::vector<std::uint16_t>& lent;
+            bool kept = false;
+            ~Room()
+            {
+                if (!kept)
+                    buffer.swap(lent);
+            }
+        } room{ImportBuffer, image.pixels};
+        ImportBuffer.swap(image.pixels);
+        const bool ok = loadDicomImage(bytes, fileName, documentLoaderSettings(*this), hdr, &multiDicomInfo, frameIndex, geo, image,
+                                       report, &detected);
+        room.kept = true;   // settled here: a failed load left the room as it was
+        if (!ok)
+            ImportBuffer.swap(image.pixels);
+        if (detected != 0) {
+            RawDataEndianType = detected;
+            setStatusBarString(dicomByteOrderStatusText(hdr.DataByteOrder, hdr.ExplicitVR != 0));
+        }
+        if (!ok)
+            return failed(report);
+        dicomHeader = hdr;
+        storeGeometry(*this, geo);
+        ResolutionX = image.columns;
+        ResolutionY = image.rows;
+        storeImage(*this, image);
+        return true;
     });
-}
-
-bool loadDicomFormatFromBytes(CerebrixZnDoc& d, const QString& fileName, int frameIndex, const QByteArray& bytes)
-{
-    return withMemory([&] { return loadDicomBytes(d, fileName, frameIndex, bytes); });
 }
 
 bool CerebrixZnDoc::loadIMA(const QString& fileName)

@@ -1,8 +1,9 @@
 // Projects created from DICOM series that pydicom wrote from its MR_small.dcm
 // (data/creation_fixtures.py), checked by an independent numpy reader of the
 // written slice data and 16-bit volume, and against the slice centres the
-// headers give. The document's loader reads each next file ahead: its
-// projects are those of a loader that reads every file when it loads it.
+// headers give. The document's loader loads each next image ahead on a
+// helper thread: its projects are those of a loader that loads every image
+// when it is asked for it.
 
 #include "document/cerebrix_zn_doc.h"
 #include "import/creation/creation_run.h"
@@ -68,7 +69,7 @@ protected:
     QString m_cwd;
 };
 
-// Every file the loader asks for read when it is loaded, by the document's own DICOM load.
+// Every image loaded when it is asked for, by the document's own DICOM load.
 class PlainDicomLoader final : public CreationImageLoader {
 public:
     bool load(CerebrixZnDoc& doc, const ImageLoad& image) override
@@ -268,7 +269,7 @@ TEST_F(DicomCreationTest, TheFirstUnreadableSliceInOrderStopsTheVolume)
     }
 }
 
-TEST_F(DicomCreationTest, ProjectsReadAheadEqualThoseOfPlainLoads)
+TEST_F(DicomCreationTest, ProjectsLoadedAheadEqualThoseOfPlainLoads)
 {
     struct Case {
         const char* name;
@@ -330,7 +331,7 @@ TEST_F(DicomCreationTest, ProjectsReadAheadEqualThoseOfPlainLoads)
     }
 }
 
-TEST_F(DicomCreationTest, AFileChangedAfterItsReadAheadBeganLoadsAsAPlainLoadGivesIt)
+TEST_F(DicomCreationTest, AFileChangedAfterItsLoadAheadBeganLoadsAsAPlainLoadGivesIt)
 {
     struct Case {
         const char* name;
@@ -338,6 +339,7 @@ TEST_F(DicomCreationTest, AFileChangedAfterItsReadAheadBeganLoadsAsAPlainLoadGiv
         bool loads;
     };
     const Case cases[] = {
+        {"unchanged", [](const QString&, const QString&) { return true; }, true},
         {"removed", [](const QString& f, const QString&) { return QFile::remove(f); }, false},
         {"replaced by a folder", [](const QString& f, const QString&) { return QFile::remove(f) && QDir().mkdir(f); },
          false},
@@ -366,7 +368,7 @@ TEST_F(DicomCreationTest, AFileChangedAfterItsReadAheadBeganLoadsAsAPlainLoadGiv
         DocumentImageLoader loader;
         ASSERT_TRUE(loader.load(doc, dicomImage(first)));   // an image of mosaic size is held
         loader.expectNext(dicomImage(second));
-        ASSERT_TRUE(loader.load(doc, dicomImage(first)));   // the second file is read meanwhile
+        ASSERT_TRUE(loader.load(doc, dicomImage(first)));   // the second image is loaded meanwhile
         ASSERT_TRUE(c.change(second, series));
         const size_t shownBefore = rec.messages.size();
         const bool loaded = loader.load(doc, dicomImage(second));

@@ -199,7 +199,7 @@ ImageLoadAhead::ImageLoadAhead() : m(std::make_unique<State>()) {}
 ImageLoadAhead::~ImageLoadAhead()
 {
     finish();
-}
+}   // the rooms with it
 
 void ImageLoadAhead::start(const CerebrixZnDoc& doc, const QString& path)
 {
@@ -261,6 +261,4 @@ void ImageLoadAhead::finish()
     lock.lock();
     m->thread = std::thread();
     m->quit = false;
-    std::vector<std::uint16_t>().swap(m->room);
-    m->image = LoadedImage();
 }

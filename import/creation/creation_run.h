@@ -63,7 +63,7 @@ struct ImageLoad {
 // Reads one image into the document's ImportBuffer, ResolutionX/Y, statistics
 // and (on position stages 1 and 2) scan geometry; reports its own failure.
 // A series tells it, before each load, the image the load after that one
-// will ask for: it may read that one meanwhile.
+// will ask for: it may load that one meanwhile.
 //
 //   loader.expectNext(images[k + 1].load);   // when there is one
 //   if (!loader.load(doc, images[k].load)) fail();
@@ -75,7 +75,7 @@ public:
     [[nodiscard]] virtual bool load(CerebrixZnDoc& doc, const ImageLoad& image) = 0;
     // The image the load after the next one asks for (a hint, used by the next load only).
     virtual void expectNext(const ImageLoad& next) { (void)next; }
-    // Waits for anything still read ahead and lets it go.
+    // Waits for anything still loaded ahead and lets it go.
     virtual void endRun() {}
 };
 

@@ -104,7 +104,7 @@ bool readSliceSeries(CerebrixZnDoc& d, CreationRun& run, StagedFiles& out, QIODe
             const SeriesImage im = functionalSeriesImage(d, run, i, j);
             if (!im.ok)
                 return failCreationRun(run, im.why);
-            // The image after this one may be read while this one is loaded.
+            // The image after this one may be loaded while this one is.
             if (j + 1 < V || i + 1 < N) {
                 const SeriesImage next = functionalSeriesImage(d, run, j + 1 < V ? i : i + 1, j + 1 < V ? j + 1 : 0);
                 if (next.ok)

@@ -14,7 +14,8 @@
 // seen: the result is then that of a load at the moment it ran.
 //
 // At most one load is pending; the thread is started by the first and ended
-// (after waiting for its load) by finish() or the destructor.
+// (after waiting for its load) by finish() or the destructor. The room of
+// one image is kept until the destructor.
 //
 //   if (!ahead.takeInto(doc, file) && !doc.loadDicomFormat(file, -1)) fail();
 //   ahead.start(doc, nextFile);   // after a load of the caller's own

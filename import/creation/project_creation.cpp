@@ -171,7 +171,7 @@ bool createProjectWith(CerebrixZnDoc& d, bool showProgress, CreationImageLoader&
     run.showProgress = showProgress;
     run.progress = progress.get();
     run.loader = &loader;
-    // Whatever ends the run, nothing the loader reads ahead outlives it.
+    // Whatever ends the run, nothing the loader loads ahead outlives it.
     struct EndLoads {
         CreationImageLoader& loader;
         ~EndLoads() { loader.endRun(); }

@@ -57,7 +57,7 @@ bool createSliceImageProject(CerebrixZnDoc& d, CreationRun& run, StagedFiles& ou
         const SeriesImage im = sliceImageSeriesImage(d, run, s);
         if (!im.ok)
             return fail(run, im.why);
-        // The image after this one may be read while this one is loaded.
+        // The image after this one may be loaded while this one is.
         if (s + 1 < n) {
             const SeriesImage next = sliceImageSeriesImage(d, run, s + 1);
             if (next.ok)

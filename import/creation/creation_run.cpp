@@ -4,6 +4,8 @@
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "import/creation/image_load_ahead.h"
+#include "import/headers/dicom_header.h"
+#include "import/loaders/scanner_loaders.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -61,7 +63,7 @@ bool DocumentImageLoader::load(CerebrixZnDoc& doc, const ImageLoad& im)
     const bool hasNext = std::exchange(m_hasNext, false);
     const bool dicom = im.kind == ImageLoad::Kind::Dicom;
     // The image loaded ahead, when it still holds; a load of another image is dropped.
-    if (m_ahead && m_ahead->takeInto(doc, dicom ? im.file : QString()))
+    if (m_ahead && m_ahead->takeInto(doc, dicom ? im.file : QString(), m_room))
         return true;   // the next one is loaded here, with the one after it ahead
     // The next image ahead while this one is loaded here. The image before
     // this one (none at first) tells whether the series' images are large
@@ -71,6 +73,20 @@ bool DocumentImageLoader::load(CerebrixZnDoc& doc, const ImageLoad& im)
         if (!m_ahead)
             m_ahead = std::make_unique<ImageLoadAhead>();
         m_ahead->start(doc, m_next.file);
+    }
+    if (dicom && m_ahead) {
+        // As loadDicomFormat loads it, into rooms each thread keeps filling
+        // itself: an image's bytes are not written by one processor just
+        // after the other read them. What this does not load, loadDicomFormat does.
+        dcmhdr header = doc.dicomHeader;
+        ScanGeometry geometry = documentScanGeometry(doc);
+        LoadedImage image;
+        int detected = 0;
+        if (loadDicomImageInPlace(im.file, documentLoaderSettings(doc), header, geometry, image, &detected, m_room)) {
+            storeDicomLoad(doc, header, geometry, image, detected);
+            m_ahead->giveRoom(image.pixels);   // the helper's, when it loaded the image before
+            return true;
+        }
     }
     switch (im.kind) {
     case ImageLoad::Kind::Dicom:

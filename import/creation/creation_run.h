@@ -102,6 +102,7 @@ private:
     ImageLoad m_next;
     bool m_hasNext = false;
     std::unique_ptr<ImageLoadAhead> m_ahead;
+    std::vector<std::uint16_t> m_room;   // the pixels of this thread's next load
 };
 
 struct CreationRun {

@@ -158,7 +158,8 @@ struct ImageLoadAhead::State {
     ScanGeometry geometry;
     LoadedImage image;
     int detected = 0;
-    std::vector<std::uint16_t> room;   // the pixels of the next load go here
+    std::vector<std::uint16_t> room;    // the pixels of the next load go here
+    std::vector<std::uint16_t> spare;   // given back for a later load (under mutex)
 
     void run()
     {
@@ -168,6 +169,8 @@ struct ImageLoadAhead::State {
             if (quit)
                 return;
             posted = false;
+            if (room.capacity() < spare.capacity())
+                room.swap(spare);
             lock.unlock();
             // Only this thread touches the load's fields until `ready`.
             ok = false;
@@ -225,7 +228,7 @@ void ImageLoadAhead::start(const CerebrixZnDoc& doc, const QString& path)
     m->wake.notify_one();
 }
 
-bool ImageLoadAhead::takeInto(CerebrixZnDoc& doc, const QString& path)
+bool ImageLoadAhead::takeInto(CerebrixZnDoc& doc, const QString& path, std::vector<std::uint16_t>& former)
 {
     std::unique_lock lock(m->mutex);
     m->waitForLoad(lock);
@@ -237,8 +240,14 @@ bool ImageLoadAhead::takeInto(CerebrixZnDoc& doc, const QString& path)
         !sameFile(now, m->before))
         return false;
     storeDicomLoad(doc, m->header, m->geometry, m->image, m->detected);
-    m->room.swap(m->image.pixels);   // the document's former pixels: the next room
+    former.swap(m->image.pixels);
     return true;
+}
+
+void ImageLoadAhead::giveRoom(std::vector<std::uint16_t>& pixels)
+{
+    std::lock_guard lock(m->mutex);
+    m->spare.swap(pixels);
 }
 
 void ImageLoadAhead::wait()

@@ -17,12 +17,16 @@
 // (after waiting for its load) by finish() or the destructor. The room of
 // one image is kept until the destructor.
 //
-//   if (!ahead.takeInto(doc, file) && !doc.loadDicomFormat(file, -1)) fail();
-//   ahead.start(doc, nextFile);   // after a load of the caller's own
+//   if (!ahead.takeInto(doc, file, room)) {
+//       ahead.start(doc, nextFile);   // while this one is loaded here
+//       if (!doc.loadDicomFormat(file, -1)) fail();
+//   }
 
 #include <QString>
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 class CerebrixZnDoc;
 
@@ -38,9 +42,13 @@ public:
     // waited for and dropped first.
     void start(const CerebrixZnDoc& doc, const QString& path);
     // Stores the pending load into doc as loadDicomFormat(path, -1) stores
-    // its own, when it was of `path`, succeeded and still holds (see above);
-    // else false, doc unchanged. Waits for the load, which is used up either way.
-    [[nodiscard]] bool takeInto(CerebrixZnDoc& doc, const QString& path);
+    // its own, when it was of `path`, succeeded and still holds (see above),
+    // the document's former pixels into `former`; else false, doc unchanged.
+    // Waits for the load, which is used up either way.
+    [[nodiscard]] bool takeInto(CerebrixZnDoc& doc, const QString& path, std::vector<std::uint16_t>& former);
+    // Pixels whose room a later load may fill: best those this thread
+    // filled, whose bytes are still near it.
+    void giveRoom(std::vector<std::uint16_t>& pixels);
     // Waits for the pending load (it stays pending).
     void wait();
     // Waits for the pending load, drops it and ends the thread.

@@ -103,12 +103,14 @@ TEST_F(ImageLoadAheadTest, StoresTheDocumentsOwnLoadOnlyWhileFileAndDocumentAreA
         ahead.wait();   // the load is done before the change
         ASSERT_TRUE(c.change(doc, second, series));
         const std::vector<std::uint16_t> before = doc.ImportBuffer;
-        ASSERT_EQ(ahead.takeInto(doc, second), c.stored);
-        EXPECT_FALSE(ahead.takeInto(doc, second));   // used up
+        std::vector<std::uint16_t> former;
+        ASSERT_EQ(ahead.takeInto(doc, second, former), c.stored);
+        EXPECT_FALSE(ahead.takeInto(doc, second, former));   // used up
         if (!c.stored) {
             EXPECT_EQ(doc.ImportBuffer, before);
             continue;
         }
+        EXPECT_EQ(former, before);   // the document's former pixels are handed back
         // The document's own loads of the same two files.
         CerebrixZnDoc plain;
         loadFirst(plain, series);
@@ -151,12 +153,14 @@ TEST_F(ImageLoadAheadTest, NothingIsStoredForAnotherFileOrAFileItDoesNotLoad)
         const std::vector<std::uint16_t> before = doc.ImportBuffer;
         ImageLoadAhead ahead;
         ahead.start(doc, c.started);
-        EXPECT_FALSE(ahead.takeInto(doc, c.taken));
+        std::vector<std::uint16_t> former;
+        EXPECT_FALSE(ahead.takeInto(doc, c.taken, former));
         EXPECT_EQ(doc.ImportBuffer, before);
     }
     CerebrixZnDoc doc;
     ImageLoadAhead idle;
-    EXPECT_FALSE(idle.takeInto(doc, second));   // nothing started
+    std::vector<std::uint16_t> former;
+    EXPECT_FALSE(idle.takeInto(doc, second, former));   // nothing started
 }
 
 TEST_F(ImageLoadAheadTest, FinishAndTheDestructorEndTheThreadWithALoadPending)
@@ -171,10 +175,11 @@ TEST_F(ImageLoadAheadTest, FinishAndTheDestructorEndTheThreadWithALoadPending)
         ahead.start(doc, second);
         ahead.finish();
         EXPECT_EQ(threadsOfProcess(), before);
-        EXPECT_FALSE(ahead.takeInto(doc, second));   // the pending load went with it
+        std::vector<std::uint16_t> former;
+        EXPECT_FALSE(ahead.takeInto(doc, second, former));   // the pending load went with it
         // It starts again after finish(), and stores the new load.
         ahead.start(doc, second);
-        EXPECT_TRUE(ahead.takeInto(doc, second));
+        EXPECT_TRUE(ahead.takeInto(doc, second, former));
         ahead.start(doc, QDir(series).filePath("big-3.dcm"));   // left pending for the destructor
     }
     EXPECT_EQ(threadsOfProcess(), before);

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <new>
 #include <utility>
 
 bool CreationRun::progressStep(int value) const
@@ -62,30 +63,48 @@ bool DocumentImageLoader::load(CerebrixZnDoc& doc, const ImageLoad& im)
 {
     const bool hasNext = std::exchange(m_hasNext, false);
     const bool dicom = im.kind == ImageLoad::Kind::Dicom;
+    // A load that finds no memory fails as the document's loaders fail it.
+    const auto noMemory = [] {
+        showCriticalErrorMessageBox(QStringLiteral("ERROR - Not enough memory!"));
+        return false;
+    };
     // The image loaded ahead, when it still holds; a load of another image is dropped.
-    if (m_ahead && m_ahead->takeInto(doc, dicom ? im.file : QString(), m_room))
-        return true;   // the next one is loaded here, with the one after it ahead
+    try {
+        if (m_ahead && m_ahead->takeInto(doc, dicom ? im.file : QString(), m_room))
+            return true;   // the next one is loaded here, with the one after it ahead
+    } catch (const std::bad_alloc&) {
+        return noMemory();
+    }
     // The next image ahead while this one is loaded here. The image before
     // this one (none at first) tells whether the series' images are large
     // enough for it.
     if (dicom && hasNext && m_next.kind == ImageLoad::Kind::Dicom && m_next.file != im.file &&
         !m_next.file.isEmpty() && doc.ImportBuffer.size() >= kSmallestImageLoadedAhead) {
-        if (!m_ahead)
-            m_ahead = std::make_unique<ImageLoadAhead>();
-        m_ahead->start(doc, m_next.file);
+        try {
+            if (!m_ahead)
+                m_ahead = std::make_unique<ImageLoadAhead>();
+            m_ahead->start(doc, m_next.file);
+        } catch (const std::bad_alloc&) {
+            // nothing ahead: the next image is loaded when it is asked for
+        }
     }
     if (dicom && m_ahead) {
         // As loadDicomFormat loads it, into rooms each thread keeps filling
         // itself: an image's bytes are not written by one processor just
         // after the other read them. What this does not load, loadDicomFormat does.
-        dcmhdr header = doc.dicomHeader;
-        ScanGeometry geometry = documentScanGeometry(doc);
-        LoadedImage image;
-        int detected = 0;
-        if (loadDicomImageInPlace(im.file, documentLoaderSettings(doc), header, geometry, image, &detected, m_room)) {
-            storeDicomLoad(doc, header, geometry, image, detected);
-            m_ahead->giveRoom(image.pixels);   // the helper's, when it loaded the image before
-            return true;
+        try {
+            dcmhdr header = doc.dicomHeader;
+            ScanGeometry geometry = documentScanGeometry(doc);
+            LoadedImage image;
+            int detected = 0;
+            if (loadDicomImageInPlace(im.file, documentLoaderSettings(doc), header, geometry, image, &detected,
+                                      m_room)) {
+                storeDicomLoad(doc, header, geometry, image, detected);
+                m_ahead->giveRoom(image.pixels);   // the helper's, when it loaded the image before
+                return true;
+            }
+        } catch (const std::bad_alloc&) {
+            return noMemory();
         }
     }
     switch (im.kind) {

@@ -3,8 +3,10 @@
 
 Usage: /usr/bin/python3 bench/compare_dicom.py <build folder> [count]
 
-Ours is pinned with taskset to the processors CXZN_CPU names (e.g. 12) when
-it is set. Each row ends with its ratio to a plain read of the same bytes
+Ours is pinned with taskset to the processors CXZN_CPU names when it is
+set. A series load loads every other image on a helper thread while the
+one before it is loaded, so it needs two processors: pin two (e.g.
+CXZN_CPU=12,13). The plain read it is compared with stays on one thread. Each row ends with its ratio to a plain read of the same bytes
 (for the mosaic FMR, a plain read plus a plain write of its slice bytes, as
 the creation writes them) and the load average; a summary of the rows
 follows at the end.
@@ -19,6 +21,12 @@ slice bytes into a new file.
 Also times an FMR created from the same files (project_creation_bench: 30
 slices x count / 30 volumes) beside a plain read and write of the same bytes,
 and pydicom reading the folder into one array.
+
+The "loaded whole" rows load each series as a creation does: through its
+loader, told the next file before each load (BM_LoadDicomSeries); the
+"single-file loads" rows load the same files one by one, each header read
+(BM_LoadDicomWithHeader). Both take turns with the plain read (interleaved
+repetitions, medians).
 
 Writes `count` (3000) 64 x 64 files with pydicom into a temporary folder,
 runs <build>/bench/dicom_load_bench on them (every file read once for its
@@ -77,7 +85,7 @@ def write_anatomical_series(folder, count):
 
 
 def ours(build, folder, program="dicom_load_bench", variable="CXZN_DICOM_BENCH_DIR", extra=None, only=None,
-         repetitions=1, cpu=None):
+         repetitions=1, cpu=None, interleave=False):
     """Real time in ms of each benchmark: the median of `repetitions` runs.
 
     When `cpu` is a dict it receives the CPU time in ms of each benchmark (of
@@ -91,6 +99,8 @@ def ours(build, folder, program="dicom_load_bench", variable="CXZN_DICOM_BENCH_D
         args.append("--benchmark_filter=" + only)
     if repetitions > 1:
         args += ["--benchmark_repetitions=%d" % repetitions, "--benchmark_report_aggregates_only=true"]
+    if interleave:
+        args.append("--benchmark_enable_random_interleaving=true")
     out = subprocess.run(args, capture_output=True, text=True, check=True, env=env)
     factors = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
     picked = [b for b in json.loads(out.stdout)["benchmarks"]
@@ -133,7 +143,8 @@ def main():
     try:
         write_series(folder, count)
         files = sorted(os.path.join(folder, f) for f in os.listdir(folder))
-        times = ours(sys.argv[1], folder, repetitions=5)
+        times = ours(sys.argv[1], folder, repetitions=5, interleave=True,
+                     only="BM_PlainRead$|BM_ReadWholeFiles|BM_LoadDicomWithHeader|BM_LoadDicomSeries|BM_ImageStatistics")
         times["pydicom dcmread + pixel_array"] = best_ms(
             lambda: [pydicom.dcmread(f).pixel_array for f in files])
         if shutil.which("dcmdump"):
@@ -143,8 +154,10 @@ def main():
             print(f"{name:<36} {ms:>10.1f} ms")
         ratio = times["BM_LoadDicomWithHeader"] / times["BM_PlainRead"]
         print(f"loader / plain read: {ratio:.2f} (goal: at most 1.3; load average {load_average():.1f})")
-        summary.append((f"{count} files of 64 x 64, loaded", times["BM_LoadDicomWithHeader"], times["BM_PlainRead"],
-                        load_average()))
+        summary.append((f"{count} files of 64 x 64, loaded as a series", times["BM_LoadDicomSeries"],
+                        times["BM_PlainRead"], load_average()))
+        summary.append((f"{count} files of 64 x 64, single-file loads", times["BM_LoadDicomWithHeader"],
+                        times["BM_PlainRead"], load_average()))
         if "BM_ReadWholeFiles" in times:
             read = times["BM_ReadWholeFiles"]
             print(f"of the load: its file reads {read:.1f} ms, "
@@ -195,13 +208,19 @@ def main():
                 else:
                     print(f"  creation / plain read: {t[ours_name] / t[plain_name]:.2f} (goal: at most 1.3)")
                     summary.append((f"{kind} from {count} slices", t[ours_name], t[plain_name], load))
-                # The loader alone over the same files (header and pixels of each, the whole
-                # image), beside the same read.
-                alone = ours(sys.argv[1], series, only="BM_PlainRead$|BM_LoadDicomWithHeader", repetitions=5)
-                print(f"  loader alone {alone['BM_LoadDicomWithHeader']:.1f} ms, plain read {alone['BM_PlainRead']:.1f} ms: "
-                      f"{alone['BM_LoadDicomWithHeader'] / alone['BM_PlainRead']:.2f} (goal: at most 1.3)")
-                summary.append((f"{count} {'mosaics' if write_name else 'slices'}, loaded whole",
-                                alone["BM_LoadDicomWithHeader"], alone["BM_PlainRead"], load_average()))
+                # The loader alone over the same files (the whole image of each), as a series and
+                # one file at a time, beside the same read.
+                alone = ours(sys.argv[1], series, only="BM_PlainRead$|BM_LoadDicomWithHeader|BM_LoadDicomSeries",
+                             repetitions=9, interleave=True)
+                print(f"  loader alone: series {alone['BM_LoadDicomSeries']:.1f} ms, single files "
+                      f"{alone['BM_LoadDicomWithHeader']:.1f} ms, plain read {alone['BM_PlainRead']:.1f} ms: "
+                      f"{alone['BM_LoadDicomSeries'] / alone['BM_PlainRead']:.2f} (goal: at most 1.15), "
+                      f"{alone['BM_LoadDicomWithHeader'] / alone['BM_PlainRead']:.2f}")
+                what = "mosaics" if write_name else "slices"
+                summary.append((f"{count} {what}, loaded whole", alone["BM_LoadDicomSeries"], alone["BM_PlainRead"],
+                                load_average()))
+                summary.append((f"{count} {what}, single-file loads", alone["BM_LoadDicomWithHeader"],
+                                alone["BM_PlainRead"], load_average()))
             finally:
                 shutil.rmtree(series)
         print()

@@ -1,11 +1,15 @@
 // Loading a DICOM series: every file read once for its header and pixels,
-// beside a plain read of the same files and the loader's own read alone. The files come from
+// beside a plain read of the same files and the loader's own read alone;
+// and the series loaded as a project creation loads it (every other image
+// loaded on a helper thread meanwhile: two processors). The files come from
 // bench/compare_dicom.py (CXZN_DICOM_BENCH_DIR), which also times pydicom
 // and dcmtk over them.
 
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/recording_feedback.h"
 #include "foundation/regular_file.h"
+#include "import/creation/creation_run.h"
+#include "import/headers/dicom_header.h"
 #include "import/loaders/image_statistics.h"
 
 #include <QCoreApplication>
@@ -91,6 +95,41 @@ void BM_LoadDicomWithHeader(benchmark::State& state)
     state.counters["files"] = double(files.size());
 }
 BENCHMARK(BM_LoadDicomWithHeader)->Unit(benchmark::kMillisecond);
+
+// The series through the creation's loader, told the next file before each
+// load, the header read on the first and the last file as a creation reads
+// it: every other image is loaded on the loader's helper thread meanwhile.
+void BM_LoadDicomSeries(benchmark::State& state)
+{
+    const QStringList files = benchFiles();
+    if (files.isEmpty()) {
+        state.SkipWithError("CXZN_DICOM_BENCH_DIR holds no files");
+        return;
+    }
+    RecordingFeedback quiet;
+    CerebrixZnDoc doc;
+    DocumentImageLoader loader;
+    const int n = int(files.size());
+    for (auto _ : state) {
+        initDicomHeader(&doc.dicomHeader);
+        for (int k = 0; k < n; ++k) {
+            ImageLoad image;
+            image.file = files[k];
+            if (k + 1 < n) {
+                ImageLoad next;
+                next.file = files[k + 1];
+                loader.expectNext(next);
+            }
+            doc.scanPosReadMode = k == 0 ? 1 : k == n - 1 ? 2 : 0;
+            if (!loader.load(doc, image))
+                state.SkipWithError("a file did not load");
+        }
+        loader.endRun();
+        benchmark::DoNotOptimize(doc.ImportBuffer.data());
+    }
+    state.counters["files"] = double(files.size());
+}
+BENCHMARK(BM_LoadDicomSeries)->Unit(benchmark::kMillisecond);
 
 // The statistics pass alone over one 256 x 256 image.
 void BM_ImageStatistics(benchmark::State& state)

@@ -3,9 +3,15 @@
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
+#include "import/creation/image_load_ahead.h"
+#include "import/headers/dicom_header.h"
+#include "import/loaders/scanner_loaders.h"
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <new>
+#include <utility>
 
 bool CreationRun::progressStep(int value) const
 {
@@ -28,8 +34,79 @@ int creationProgressValue(int index, int count)
     return count > 0 ? int(float(index + 1) / float(count) * 99.0f) : 0;
 }
 
+namespace {
+
+// Smaller images are loaded one by one: the hand-over to the helper costs
+// about as much as their load.
+constexpr size_t kSmallestImageLoadedAhead = size_t(256) * 256;   // pixels
+
+}  // namespace
+
+DocumentImageLoader::DocumentImageLoader() = default;
+
+DocumentImageLoader::~DocumentImageLoader() = default;   // the load ahead waited for
+
+void DocumentImageLoader::expectNext(const ImageLoad& next)
+{
+    m_next = next;
+    m_hasNext = true;
+}
+
+void DocumentImageLoader::endRun()
+{
+    m_hasNext = false;
+    if (m_ahead)
+        m_ahead->finish();
+}
+
 bool DocumentImageLoader::load(CerebrixZnDoc& doc, const ImageLoad& im)
 {
+    const bool hasNext = std::exchange(m_hasNext, false);
+    const bool dicom = im.kind == ImageLoad::Kind::Dicom;
+    // A load that finds no memory fails as the document's loaders fail it.
+    const auto noMemory = [] {
+        showCriticalErrorMessageBox(QStringLiteral("ERROR - Not enough memory!"));
+        return false;
+    };
+    // The image loaded ahead, when it still holds; a load of another image is dropped.
+    try {
+        if (m_ahead && m_ahead->takeInto(doc, dicom ? im.file : QString(), m_room))
+            return true;   // the next one is loaded here, with the one after it ahead
+    } catch (const std::bad_alloc&) {
+        return noMemory();
+    }
+    // The next image ahead while this one is loaded here. The image before
+    // this one (none at first) tells whether the series' images are large
+    // enough for it.
+    if (dicom && hasNext && m_next.kind == ImageLoad::Kind::Dicom && m_next.file != im.file &&
+        !m_next.file.isEmpty() && doc.ImportBuffer.size() >= kSmallestImageLoadedAhead) {
+        try {
+            if (!m_ahead)
+                m_ahead = std::make_unique<ImageLoadAhead>();
+            m_ahead->start(doc, m_next.file);
+        } catch (const std::bad_alloc&) {
+            // nothing ahead: the next image is loaded when it is asked for
+        }
+    }
+    if (dicom && m_ahead) {
+        // As loadDicomFormat loads it, into rooms each thread keeps filling
+        // itself: an image's bytes are not written by one processor just
+        // after the other read them. What this does not load, loadDicomFormat does.
+        try {
+            dcmhdr header = doc.dicomHeader;
+            ScanGeometry geometry = documentScanGeometry(doc);
+            LoadedImage image;
+            int detected = 0;
+            if (loadDicomImageInPlace(im.file, documentLoaderSettings(doc), header, geometry, image, &detected,
+                                      m_room)) {
+                storeDicomLoad(doc, header, geometry, image, detected);
+                m_ahead->giveRoom(image.pixels);   // the helper's, when it loaded the image before
+                return true;
+            }
+        } catch (const std::bad_alloc&) {
+            return noMemory();
+        }
+    }
     switch (im.kind) {
     case ImageLoad::Kind::Dicom:
         return doc.loadDicomFormat(im.file, im.frameIndex);

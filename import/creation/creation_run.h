@@ -62,16 +62,47 @@ struct ImageLoad {
 
 // Reads one image into the document's ImportBuffer, ResolutionX/Y, statistics
 // and (on position stages 1 and 2) scan geometry; reports its own failure.
+// A series tells it, before each load, the image the load after that one
+// will ask for: it may load that one meanwhile.
+//
+//   loader.expectNext(images[k + 1].load);   // when there is one
+//   if (!loader.load(doc, images[k].load)) fail();
+//   ...
+//   loader.endRun();                          // every run, however it ends
 class CreationImageLoader {
 public:
     virtual ~CreationImageLoader() = default;
     [[nodiscard]] virtual bool load(CerebrixZnDoc& doc, const ImageLoad& image) = 0;
+    // The image the load after the next one asks for (a hint, used by the next load only).
+    virtual void expectNext(const ImageLoad& next) { (void)next; }
+    // Waits for anything still loaded ahead and lets it go.
+    virtual void endRun() {}
 };
 
-// The document's own scanner loaders.
+class ImageLoadAhead;
+
+// The document's own scanner loaders. In a series of DICOM images of
+// 256 x 256 pixels and more, the image expected next is loaded on a helper
+// thread while the current one is loaded here, and taken when it was loaded
+// from what the document holds when it is asked for and its file is still
+// the file loaded; else it is loaded here, as without the hint (so every
+// result and message is the same).
 class DocumentImageLoader final : public CreationImageLoader {
 public:
+    DocumentImageLoader();
+    ~DocumentImageLoader() override;
+    DocumentImageLoader(const DocumentImageLoader&) = delete;
+    DocumentImageLoader& operator=(const DocumentImageLoader&) = delete;
+
     [[nodiscard]] bool load(CerebrixZnDoc& doc, const ImageLoad& image) override;
+    void expectNext(const ImageLoad& next) override;
+    void endRun() override;
+
+private:
+    ImageLoad m_next;
+    bool m_hasNext = false;
+    std::unique_ptr<ImageLoadAhead> m_ahead;
+    std::vector<std::uint16_t> m_room;   // the pixels of this thread's next load
 };
 
 struct CreationRun {

@@ -104,6 +104,12 @@ bool readSliceSeries(CerebrixZnDoc& d, CreationRun& run, StagedFiles& out, QIODe
             const SeriesImage im = functionalSeriesImage(d, run, i, j);
             if (!im.ok)
                 return failCreationRun(run, im.why);
+            // The image after this one may be loaded while this one is.
+            if (j + 1 < V || i + 1 < N) {
+                const SeriesImage next = functionalSeriesImage(d, run, j + 1 < V ? i : i + 1, j + 1 < V ? j + 1 : 0);
+                if (next.ok)
+                    run.loader->expectNext(next.load);
+            }
             if (j == 0 && i == 0) {
                 d.scanPosInfoRead = false;
                 d.scanPosReadMode = 1;

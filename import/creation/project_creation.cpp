@@ -171,6 +171,11 @@ bool createProjectWith(CerebrixZnDoc& d, bool showProgress, CreationImageLoader&
     run.showProgress = showProgress;
     run.progress = progress.get();
     run.loader = &loader;
+    // Whatever ends the run, nothing the loader loads ahead outlives it.
+    struct EndLoads {
+        CreationImageLoader& loader;
+        ~EndLoads() { loader.endRun(); }
+    } endLoads{loader};
     if (showProgress) {
         progress->setValue(1);
         processPendingEvents();
@@ -222,6 +227,7 @@ bool createProjectWith(CerebrixZnDoc& d, bool showProgress, CreationImageLoader&
         showCriticalErrorMessageBox(QStringLiteral("ERROR: Insufficient memory for creating the project!"));
         ok = false;
     }
+    loader.endRun();
     if (!ok) {
         // Nothing of a failed or cancelled run stays behind.
         out.discardAll();

@@ -57,6 +57,12 @@ bool createSliceImageProject(CerebrixZnDoc& d, CreationRun& run, StagedFiles& ou
         const SeriesImage im = sliceImageSeriesImage(d, run, s);
         if (!im.ok)
             return fail(run, im.why);
+        // The image after this one may be loaded while this one is.
+        if (s + 1 < n) {
+            const SeriesImage next = sliceImageSeriesImage(d, run, s + 1);
+            if (next.ok)
+                run.loader->expectNext(next.load);
+        }
         if (!run.loader->load(d, im.load))
             return fail(run, QString());
         const QString mismatch = imageSizeMismatch(d, im.load.file, columns, rows, "the first image");

@@ -134,6 +134,24 @@ constexpr size_t kKeptRoomValues = size_t(1) << 20;
 
 }  // namespace
 
+ScanGeometry documentScanGeometry(const CerebrixZnDoc& doc)
+{
+    return geometryOf(doc);
+}
+
+void storeDicomLoad(CerebrixZnDoc& d, const dcmhdr& hdr, const ScanGeometry& geo, LoadedImage& image, int detected)
+{
+    if (detected != 0) {
+        RawDataEndianType = detected;
+        setStatusBarString(dicomByteOrderStatusText(hdr.DataByteOrder, hdr.ExplicitVR != 0));
+    }
+    d.dicomHeader = hdr;
+    storeGeometry(d, geo);
+    d.ResolutionX = image.columns;
+    d.ResolutionY = image.rows;
+    storeImage(d, image);
+}
+
 bool CerebrixZnDoc::loadDicomFormat(const QString& fileName, int frameIndex)
 {
     return withMemory([&] {
@@ -149,15 +167,7 @@ bool CerebrixZnDoc::loadDicomFormat(const QString& fileName, int frameIndex)
             if (!placed && room.capacity() > kKeptRoomValues)
                 std::vector<std::uint16_t>().swap(room);
             if (placed) {
-                if (detected != 0) {
-                    RawDataEndianType = detected;
-                    setStatusBarString(dicomByteOrderStatusText(hdr.DataByteOrder, hdr.ExplicitVR != 0));
-                }
-                dicomHeader = hdr;
-                storeGeometry(*this, geo);
-                ResolutionX = image.columns;
-                ResolutionY = image.rows;
-                storeImage(*this, image);
+                storeDicomLoad(*this, hdr, geo, image, detected);
                 // The document's former buffer is the next room.
                 if (image.pixels.capacity() <= kKeptRoomValues)
                     room.swap(image.pixels);

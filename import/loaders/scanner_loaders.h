@@ -49,6 +49,15 @@ struct gehdr;
                                          const LoaderSettings& settings, const dcmhdr& hdr, std::uint16_t* pixels,
                                          ImportReport& report);
 
+// The scan geometry the document's loaders start from.
+ScanGeometry documentScanGeometry(const CerebrixZnDoc& doc);
+// A successful loadDicomImageInPlace from the document's header, geometry
+// and settings into the document, as its loadDicomFormat stores one
+// (`detected`: the byte order the header read found, 0 none); the document's
+// former pixels go into image.pixels.
+void storeDicomLoad(CerebrixZnDoc& doc, const dcmhdr& header, const ScanGeometry& geometry, LoadedImage& image,
+                    int detected);
+
 // The settings the document's loaders read the next image with.
 LoaderSettings documentLoaderSettings(const CerebrixZnDoc& doc);
 

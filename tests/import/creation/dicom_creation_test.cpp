@@ -1,15 +1,23 @@
 // Projects created from DICOM series that pydicom wrote from its MR_small.dcm
 // (data/creation_fixtures.py), checked by an independent numpy reader of the
 // written slice data and 16-bit volume, and against the slice centres the
-// headers give.
+// headers give. The document's loader loads each next image ahead on a
+// helper thread: its projects are those of a loader that loads every image
+// when it is asked for it.
 
 #include "document/cerebrix_zn_doc.h"
+#include "import/creation/creation_run.h"
+#include "import/creation/project_creation.h"
 #include "import/creation/source_discovery.h"
 #include "tests/import/import_test_support.h"
 #include "tests/support/test_paths.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QJsonArray>
+
+#include <functional>
+#include <map>
 
 namespace {
 
@@ -60,6 +68,41 @@ protected:
     }
     QString m_cwd;
 };
+
+// Every image loaded when it is asked for, by the document's own DICOM load.
+class PlainDicomLoader final : public CreationImageLoader {
+public:
+    bool load(CerebrixZnDoc& doc, const ImageLoad& image) override
+    {
+        return image.kind == ImageLoad::Kind::Dicom && doc.loadDicomFormat(image.file, image.frameIndex);
+    }
+};
+
+int threadsOfProcess()
+{
+    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+// The files below `folder` by relative name, with their bytes.
+std::map<QString, QByteArray> filesBelow(const QString& folder)
+{
+    std::map<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString f = it.next();
+        QFile file(f);
+        files[QDir(folder).relativeFilePath(f)] = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    return files;
+}
+
+ImageLoad dicomImage(const QString& file)
+{
+    ImageLoad im;
+    im.kind = ImageLoad::Kind::Dicom;
+    im.file = file;
+    return im;
+}
 
 QByteArray fileText(const QString& path)
 {
@@ -223,6 +266,173 @@ TEST_F(DicomCreationTest, TheFirstUnreadableSliceInOrderStopsTheVolume)
         const QString shown = rec.lastMessageText();
         EXPECT_TRUE(shown.contains(QLatin1String(c.named))) << c.name << ": " << shown.toStdString();
         EXPECT_TRUE(QDir(out).entryList(QDir::Files | QDir::Hidden).isEmpty()) << c.name;
+    }
+}
+
+TEST_F(DicomCreationTest, ProjectsLoadedAheadEqualThoseOfPlainLoads)
+{
+    struct Case {
+        const char* name;
+        bool vmr;
+        int format;   // FMR data storage format
+    };
+    const Case cases[] = {{"fmr_format1", false, 1}, {"fmr_format2", false, 2}, {"vmr", true, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CerebrixZnDoc docs[2];
+        QString outs[2];
+        for (int way = 0; way < 2; ++way) {
+            CerebrixZnDoc& doc = docs[way];
+            outs[way] = target(QStringLiteral("%1_%2").arg(QLatin1String(c.name), way == 0 ? "ahead" : "plain"));
+            if (c.vmr) {
+                doc.createVMR = true;
+                doc.createSourceFormat = QStringLiteral("DICOM");
+                doc.createSourceFolder = fixture("vmr_large");
+                doc.createFirstSourceFile = fixture("vmr_large/slab-1.dcm");
+                doc.createTargetFolder = outs[way];
+                doc.createNrOfSlices = 5;
+                doc.createDelimiter = QStringLiteral("-");
+            } else {
+                doc.DataStorageFormat = c.format;
+                fillFmr(doc, "fmr_large", "big-1.dcm", 4, 2, outs[way]);
+            }
+            doc.createImageColumns = doc.createImageRows = 768;
+            PlainDicomLoader plain;
+            const bool made = way == 0 ? doc.createProject(false) : createProjectWith(doc, false, plain);
+            ASSERT_TRUE(made) << rec.lastMessageText().toStdString();
+            QDir::setCurrent(m_cwd);
+        }
+        if (c.vmr) {
+            ASSERT_TRUE(docs[0].writeV16(QDir(outs[0]).filePath("slab.v16")));
+            ASSERT_TRUE(docs[1].writeV16(QDir(outs[1]).filePath("slab.v16")));
+            const QJsonObject r = check({"v16", fixture("vmr_large"), QDir(outs[0]).filePath("slab.v16"), "5"});
+            EXPECT_TRUE(r["equal"].toBool());
+        } else {
+            const QJsonObject r = check({"stc", fixture("fmr_large"), outs[0], QString::number(c.format), "4", "2",
+                                         "run1", "stc"});
+            EXPECT_TRUE(r["equal"].toBool());
+        }
+        // Every written file, byte for byte, and what the document holds.
+        const auto written = filesBelow(outs[0]);
+        EXPECT_FALSE(written.empty());
+        EXPECT_TRUE(written == filesBelow(outs[1]));
+        const CerebrixZnDoc& a = docs[0];
+        const CerebrixZnDoc& b = docs[1];
+        EXPECT_EQ(a.ImportBuffer, b.ImportBuffer);
+        EXPECT_EQ(a.V16Data, b.V16Data);
+        EXPECT_EQ(a.intensityMin, b.intensityMin);
+        EXPECT_EQ(a.intensityMax, b.intensityMax);
+        EXPECT_EQ(a.intensityMean, b.intensityMean);
+        EXPECT_EQ(a.intensityStdDev, b.intensityStdDev);
+        EXPECT_EQ(a.intensitySumSq, b.intensitySumSq);
+        EXPECT_EQ(a.ResolutionX, b.ResolutionX);
+        EXPECT_EQ(a.ResolutionY, b.ResolutionY);
+        EXPECT_EQ(a.ScanPositionParams, b.ScanPositionParams);
+    }
+}
+
+TEST_F(DicomCreationTest, AFileChangedAfterItsLoadAheadBeganLoadsAsAPlainLoadGivesIt)
+{
+    struct Case {
+        const char* name;
+        std::function<bool(const QString& file, const QString& folder)> change;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"unchanged", [](const QString&, const QString&) { return true; }, true},
+        {"removed", [](const QString& f, const QString&) { return QFile::remove(f); }, false},
+        {"replaced by a folder", [](const QString& f, const QString&) { return QFile::remove(f) && QDir().mkdir(f); },
+         false},
+        {"replaced by another image",
+         [](const QString& f, const QString& folder) {
+             return QFile::remove(f) && QFile::rename(QDir(folder).filePath("big-3.dcm"), f);
+         },
+         true},
+        {"pixels cut short",
+         [](const QString& f, const QString&) {
+             QFile file(f);
+             return file.open(QIODevice::ReadWrite) && file.resize(file.size() - 3000);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString series = target(QStringLiteral("changed_") + QString::fromLatin1(c.name).replace(' ', '_'));
+        for (const char* n : {"big-1.dcm", "big-2.dcm", "big-3.dcm"})
+            ASSERT_TRUE(QFile::copy(fixture(QStringLiteral("fmr_large/") + n), QDir(series).filePath(n)));
+        const QString first = QDir(series).filePath("big-1.dcm");
+        const QString second = QDir(series).filePath("big-2.dcm");
+
+        CerebrixZnDoc doc;
+        doc.scanPosReadMode = 1;
+        DocumentImageLoader loader;
+        ASSERT_TRUE(loader.load(doc, dicomImage(first)));   // an image of mosaic size is held
+        loader.expectNext(dicomImage(second));
+        ASSERT_TRUE(loader.load(doc, dicomImage(first)));   // the second image is loaded meanwhile
+        ASSERT_TRUE(c.change(second, series));
+        const size_t shownBefore = rec.messages.size();
+        const bool loaded = loader.load(doc, dicomImage(second));
+        const QString shown = rec.messages.size() > shownBefore ? rec.lastMessageText() : QString();
+        loader.endRun();
+
+        // The same two loads by the document alone, with the file as it is now.
+        CerebrixZnDoc plain;
+        plain.scanPosReadMode = 1;
+        ASSERT_TRUE(plain.loadDicomFormat(first, -1));
+        const size_t plainBefore = rec.messages.size();
+        const bool plainLoaded = plain.loadDicomFormat(second, -1);
+        const QString plainShown = rec.messages.size() > plainBefore ? rec.lastMessageText() : QString();
+
+        EXPECT_EQ(loaded, c.loads);
+        EXPECT_EQ(plainLoaded, c.loads);
+        EXPECT_EQ(shown, plainShown);
+        if (!c.loads) {
+            EXPECT_TRUE(shown.contains(QLatin1String("big-2.dcm"))) << shown.toStdString();
+        }
+        EXPECT_EQ(doc.ImportBuffer, plain.ImportBuffer);
+        EXPECT_EQ(doc.intensityMean, plain.intensityMean);
+        EXPECT_EQ(doc.intensityStdDev, plain.intensityStdDev);
+        EXPECT_EQ(doc.intensityMax, plain.intensityMax);
+    }
+}
+
+TEST_F(DicomCreationTest, FailedAndCancelledRunsLeaveNoThreadAndNoFile)
+{
+    const QString series = target("unfinished");
+    for (int k = 1; k <= 8; ++k) {
+        const QString n = QStringLiteral("big-%1.dcm").arg(k);
+        ASSERT_TRUE(QFile::copy(fixture("fmr_large/" + n), QDir(series).filePath(n)));
+    }
+    const QString broken = QDir(series).filePath("big-6.dcm");
+    const QByteArray whole = fileText(broken);
+    struct Case {
+        const char* name;
+        int cancelAfter;   // progress values set before the run is cancelled; -1: never
+        bool cut;          // big-6.dcm's pixels cut short
+    };
+    const Case cases[] = {{"cancelled in the middle", 3, false},
+                          {"cancelled before the first image", 1, false},
+                          {"an unreadable image", -1, true}};
+    const int threads = threadsOfProcess();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile file(broken);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(c.cut ? whole.left(whole.size() - 3000) : whole), c.cut ? whole.size() - 3000 : whole.size());
+        file.close();
+        const QString out = target(QStringLiteral("unfinished_out_%1").arg(c.cancelAfter));
+        rec.cancelProgressAfter = c.cancelAfter;
+        CerebrixZnDoc doc;
+        fillFmr(doc, "unfinished", "big-1.dcm", 4, 2, out);
+        doc.createImageColumns = doc.createImageRows = 768;
+        EXPECT_FALSE(doc.createProject(true));
+        QDir::setCurrent(m_cwd);
+        g_StopComputations = 0;
+        EXPECT_EQ(threadsOfProcess(), threads);
+        EXPECT_TRUE(QDir(out).entryList(QDir::Files | QDir::Hidden).isEmpty());
+        if (c.cut) {
+            EXPECT_TRUE(rec.lastMessageText().contains(QLatin1String("big-6.dcm"))) << rec.lastMessageText().toStdString();
+        }
     }
 }
 

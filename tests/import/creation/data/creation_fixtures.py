@@ -109,6 +109,9 @@ if len(sys.argv) > 2 and sys.argv[2] == "check":
 series("fmr", 64, 64, 2, 3, "img-{}.dcm")
 series("rect", 64, 80, 2, 2, "rect-{}.dcm")
 series("vmr", 64, 64, 5, 1, "anat-{}.dcm")
+# Images as large as mosaics: the loader reads each next file ahead.
+series("fmr_large", 768, 768, 4, 2, "big-{}.dcm")
+series("vmr_large", 768, 768, 5, 1, "slab-{}.dcm")
 print(json.dumps({
     "fmr_centres": [centre(0, 64, 64), centre(1, 64, 64)],
     "vmr_centres": [centre(0, 64, 64), centre(4, 64, 64)],

@@ -1,0 +1,273 @@
+#include "import/creation/image_load_ahead.h"
+
+#include "document/cerebrix_zn_doc.h"
+#include "import/headers/dicom_header.h"
+#include "import/loaders/scanner_loaders.h"
+
+#include <QFile>
+
+#include <cstring>
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <type_traits>
+#include <sched.h>
+#include <sys/stat.h>
+
+namespace {
+
+// What tells a file's contents as they were read from those of a file put
+// in its place or written since.
+struct Identity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    timespec changed{};
+};
+
+Identity identityOf(const struct stat& st)
+{
+    return {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+}
+
+bool sameTime(const timespec& a, const timespec& b)
+{
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+bool sameFile(const Identity& a, const Identity& b)
+{
+    return a.device == b.device && a.inode == b.inode && a.size == b.size && sameTime(a.modified, b.modified) &&
+           sameTime(a.changed, b.changed);
+}
+
+// The file a path names now; false when it names no regular file.
+bool identityNow(const QString& path, Identity& id)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    id = identityOf(st);
+    return true;
+}
+
+// Values equal bit for bit: equal inputs give a load the same result.
+template <typename T>
+bool sameBits(const T& a, const T& b)
+{
+    static_assert(std::is_trivially_copyable_v<T>);
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+// Every field, so the bytes between them play no part. The sizes stop the
+// build when a field is added and not compared here.
+bool sameHeader(const dcmhdr& a, const dcmhdr& b)
+{
+    static_assert(sizeof(dcmhdr) == 836, "compare the new field of dcmhdr");
+    return sameBits(a.ByteOrder, b.ByteOrder) && sameBits(a.DataByteOrder, b.DataByteOrder) &&
+           sameBits(a.ExplicitVR, b.ExplicitVR) && sameBits(a.Columns, b.Columns) && sameBits(a.Rows, b.Rows) &&
+           sameBits(a.ColumnSpacing, b.ColumnSpacing) && sameBits(a.RowSpacing, b.RowSpacing) &&
+           sameBits(a.SliceThickness, b.SliceThickness) && sameBits(a.SpacingBetweenSlices, b.SpacingBetweenSlices) &&
+           sameBits(a.HasSpacingBetweenSlices, b.HasSpacingBetweenSlices) &&
+           sameBits(a.CheckedSliceSpacing, b.CheckedSliceSpacing) && sameBits(a.BitsAllocated, b.BitsAllocated) &&
+           sameBits(a.RepetitionTime, b.RepetitionTime) && sameBits(a.ImageType, b.ImageType) &&
+           sameBits(a.Modality, b.Modality) && sameBits(a.Manufacturer, b.Manufacturer) &&
+           sameBits(a.ManufacturersModelName, b.ManufacturersModelName) &&
+           sameBits(a.InstitutionName, b.InstitutionName) && sameBits(a.StudyDescription, b.StudyDescription) &&
+           sameBits(a.SeriesDescription, b.SeriesDescription) && sameBits(a.PatientsName, b.PatientsName) &&
+           sameBits(a.PatientPosition, b.PatientPosition) && sameBits(a.ImagePositionPatient, b.ImagePositionPatient) &&
+           sameBits(a.ImageOrientationPatient, b.ImageOrientationPatient) &&
+           sameBits(a.NrOfTemporalPositions, b.NrOfTemporalPositions) &&
+           sameBits(a.MagneticFieldStrength, b.MagneticFieldStrength) && sameBits(a.SeriesNumber, b.SeriesNumber) &&
+           sameBits(a.AcquisitionNumber, b.AcquisitionNumber) && sameBits(a.InstanceNumber, b.InstanceNumber) &&
+           sameBits(a.SliceAcquisitionOrder, b.SliceAcquisitionOrder) && sameBits(a.TR, b.TR) && sameBits(a.TE, b.TE);
+}
+
+bool sameGeometry(const ScanGeometry& a, const ScanGeometry& b)
+{
+    static_assert(sizeof(ScanGeometry) == 192, "compare the new field of ScanGeometry");
+    return sameBits(a.params, b.params) && sameBits(a.FoVRows, b.FoVRows) && sameBits(a.FoVCols, b.FoVCols) &&
+           sameBits(a.InplaneResolutionX, b.InplaneResolutionX) &&
+           sameBits(a.InplaneResolutionY, b.InplaneResolutionY) && sameBits(a.SliceThickness, b.SliceThickness) &&
+           sameBits(a.SliceGap, b.SliceGap) && sameBits(a.scanPosInfoRead, b.scanPosInfoRead) &&
+           sameBits(a.geFirstSliceRASLetter, b.geFirstSliceRASLetter) && sameBits(a.ResolutionX, b.ResolutionX) &&
+           sameBits(a.ResolutionY, b.ResolutionY) && sameBits(a.TR, b.TR) &&
+           sameBits(a.InterSliceTime, b.InterSliceTime) && sameBits(a.TE, b.TE) &&
+           sameBits(a.SliceAcquisitionOrder, b.SliceAcquisitionOrder) &&
+           sameBits(a.SliceAcquisitionOrderVerified, b.SliceAcquisitionOrderVerified);
+}
+
+bool sameSettings(const LoaderSettings& a, const LoaderSettings& b)
+{
+    static_assert(sizeof(LoaderSettings) == 56, "compare the new field of LoaderSettings");
+    return a.scanPosReadMode == b.scanPosReadMode && a.createDicomLayout == b.createDicomLayout &&
+           a.createSourceFormat == b.createSourceFormat && a.createInvertAnalyze == b.createInvertAnalyze &&
+           a.createNrOfSlices == b.createNrOfSlices && a.setHighBitToZero == b.setHighBitToZero &&
+           a.machineEndian == b.machineEndian && a.rawDataEndian == b.rawDataEndian &&
+           a.autoThreshold == b.autoThreshold && a.blackThreshold == b.blackThreshold;
+}
+
+// What a DICOM load of the document starts from.
+struct Inputs {
+    LoaderSettings settings;
+    dcmhdr header;
+    ScanGeometry geometry;
+
+    static Inputs of(const CerebrixZnDoc& doc)
+    {
+        return {documentLoaderSettings(doc), doc.dicomHeader, documentScanGeometry(doc)};
+    }
+    bool sameAs(const Inputs& o) const
+    {
+        return sameSettings(settings, o.settings) && sameHeader(header, o.header) && sameGeometry(geometry, o.geometry);
+    }
+};
+
+// Larger files are loaded by the caller: the rooms stay small.
+constexpr off_t kLargestFile = off_t(16) << 20;
+
+// Processors this thread may run on.
+int usableProcessors()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) != 0)
+        return 1;
+    return CPU_COUNT(&set);
+}
+
+}  // namespace
+
+struct ImageLoadAhead::State {
+    std::mutex mutex;
+    std::condition_variable wake;   // the helper: a load to do, or the end
+    std::condition_variable done;   // the caller: the load is done
+    std::thread thread;
+    bool posted = false;    // a load asked for, not yet begun
+    bool ready = false;     // the load asked for last is done
+    bool quit = false;
+    bool pending = false;   // the caller's own: a load asked for and not yet taken
+    // The load: its file and inputs, what the path named before it, its result.
+    QString path;
+    Inputs inputs;
+    Identity before;
+    bool ok = false;
+    dcmhdr header;
+    ScanGeometry geometry;
+    LoadedImage image;
+    int detected = 0;
+    std::vector<std::uint16_t> room;    // the pixels of the next load go here
+    std::vector<std::uint16_t> spare;   // given back for a later load (under mutex)
+
+    void run()
+    {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            wake.wait(lock, [&] { return posted || quit; });
+            if (quit)
+                return;
+            posted = false;
+            if (room.capacity() < spare.capacity())
+                room.swap(spare);
+            lock.unlock();
+            // Only this thread touches the load's fields until `ready`.
+            ok = false;
+            try {
+                header = inputs.header;
+                geometry = inputs.geometry;
+                detected = 0;
+                ok = identityNow(path, before) && before.size <= kLargestFile &&
+                     loadDicomImageInPlace(path, inputs.settings, header, geometry, image, &detected, room);
+            } catch (...) {
+                ok = false;   // the caller loads it itself
+            }
+            lock.lock();
+            ready = true;
+            done.notify_one();
+        }
+    }
+
+    // The caller waits for the load it asked for.
+    void waitForLoad(std::unique_lock<std::mutex>& lock)
+    {
+        if (pending)
+            done.wait(lock, [&] { return ready; });
+    }
+};
+
+ImageLoadAhead::ImageLoadAhead() : m(std::make_unique<State>()) {}
+
+ImageLoadAhead::~ImageLoadAhead()
+{
+    finish();
+}   // the rooms with it
+
+void ImageLoadAhead::start(const CerebrixZnDoc& doc, const QString& path)
+{
+    std::unique_lock lock(m->mutex);
+    m->waitForLoad(lock);
+    m->pending = false;
+    if (!m->thread.joinable()) {
+        // With one processor the helper would only take turns with the caller.
+        if (usableProcessors() < 2)
+            return;
+        try {
+            m->thread = std::thread([s = m.get()] { s->run(); });
+        } catch (const std::system_error&) {
+            return;   // no thread: every image is loaded by the caller
+        }
+    }
+    m->path = path;
+    m->inputs = Inputs::of(doc);
+    m->ready = false;
+    m->posted = true;
+    m->pending = true;
+    lock.unlock();
+    m->wake.notify_one();
+}
+
+bool ImageLoadAhead::takeInto(CerebrixZnDoc& doc, const QString& path, std::vector<std::uint16_t>& former)
+{
+    std::unique_lock lock(m->mutex);
+    m->waitForLoad(lock);
+    if (!m->pending)
+        return false;
+    m->pending = false;
+    Identity now;
+    if (!m->ok || m->path != path || !m->inputs.sameAs(Inputs::of(doc)) || !identityNow(path, now) ||
+        !sameFile(now, m->before))
+        return false;
+    storeDicomLoad(doc, m->header, m->geometry, m->image, m->detected);
+    former.swap(m->image.pixels);
+    return true;
+}
+
+void ImageLoadAhead::giveRoom(std::vector<std::uint16_t>& pixels)
+{
+    std::lock_guard lock(m->mutex);
+    m->spare.swap(pixels);
+}
+
+void ImageLoadAhead::wait()
+{
+    std::unique_lock lock(m->mutex);
+    m->waitForLoad(lock);
+}
+
+void ImageLoadAhead::finish()
+{
+    std::unique_lock lock(m->mutex);
+    m->waitForLoad(lock);
+    m->pending = false;
+    if (!m->thread.joinable())
+        return;
+    m->quit = true;
+    lock.unlock();
+    m->wake.notify_one();
+    m->thread.join();
+    lock.lock();
+    m->thread = std::thread();
+    m->quit = false;
+}

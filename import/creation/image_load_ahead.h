@@ -1,0 +1,60 @@
+#pragma once
+// The next DICOM image of a series loaded whole (read, parsed, its
+// statistics computed) on a helper thread while the caller loads the one
+// before it: each processor reads and works through files of its own, so no
+// image's bytes pass from one processor's caches to the other's on the way.
+//
+// The load starts from the document's values as they are when it is asked
+// for. Its result is taken only when the document still holds those very
+// values (bit for bit) and the path still names the file loaded, unchanged
+// since (device, inode, size, modification and change times): it is then
+// what the document's own load gives. Else nothing is taken and the caller
+// loads the image itself, which gives its own result and message. A change
+// within the file system's time stamp resolution that keeps the size is not
+// seen: the result is then that of a load at the moment it ran.
+//
+// At most one load is pending; the thread is started by the first and ended
+// (after waiting for its load) by finish() or the destructor. The room of
+// one image is kept until the destructor.
+//
+//   if (!ahead.takeInto(doc, file, room)) {
+//       ahead.start(doc, nextFile);   // while this one is loaded here
+//       if (!doc.loadDicomFormat(file, -1)) fail();
+//   }
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class CerebrixZnDoc;
+
+class ImageLoadAhead {
+public:
+    ImageLoadAhead();
+    ~ImageLoadAhead();   // finish()
+    ImageLoadAhead(const ImageLoadAhead&) = delete;
+    ImageLoadAhead& operator=(const ImageLoadAhead&) = delete;
+
+    // Begins loading `path` as doc.loadDicomFormat(path, -1) would load it
+    // now (single-frame files of at most 16 MB); a load still pending is
+    // waited for and dropped first.
+    void start(const CerebrixZnDoc& doc, const QString& path);
+    // Stores the pending load into doc as loadDicomFormat(path, -1) stores
+    // its own, when it was of `path`, succeeded and still holds (see above),
+    // the document's former pixels into `former`; else false, doc unchanged.
+    // Waits for the load, which is used up either way.
+    [[nodiscard]] bool takeInto(CerebrixZnDoc& doc, const QString& path, std::vector<std::uint16_t>& former);
+    // Pixels whose room a later load may fill: best those this thread
+    // filled, whose bytes are still near it.
+    void giveRoom(std::vector<std::uint16_t>& pixels);
+    // Waits for the pending load (it stays pending).
+    void wait();
+    // Waits for the pending load, drops it and ends the thread.
+    void finish();
+
+private:
+    struct State;
+    std::unique_ptr<State> m;
+};

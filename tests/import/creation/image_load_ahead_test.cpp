@@ -1,0 +1,188 @@
+// The helper that loads a series' next DICOM image ahead: what it stores is
+// what the document's own load of the file gives, and nothing is stored when
+// the file or the document's values changed after the load began; no thread
+// outlives finish(). The series come from data/creation_fixtures.py
+// (pydicom).
+
+#include "document/cerebrix_zn_doc.h"
+#include "import/creation/image_load_ahead.h"
+#include "tests/import/import_test_support.h"
+
+#include <QDir>
+
+#include <functional>
+
+namespace {
+
+struct LoadAheadTag {};
+
+int threadsOfProcess()
+{
+    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+class ImageLoadAheadTest : public PythonFixtureTest<LoadAheadTag> {
+protected:
+    static void SetUpTestSuite() { runFixtureScript("creation_fixtures.py"); }
+
+    // A copy of two images of the large series in a folder of its own.
+    static QString copySeries(const QString& name)
+    {
+        QDir(dir->path()).mkpath(name);
+        for (const char* n : {"big-1.dcm", "big-2.dcm", "big-3.dcm"})
+            EXPECT_TRUE(QFile::copy(fixture(QStringLiteral("fmr_large/") + n), fixture(name + "/" + n)));
+        return fixture(name);
+    }
+    // The document after the first image of the series, as a creation's first load leaves it.
+    static void loadFirst(CerebrixZnDoc& doc, const QString& series)
+    {
+        doc.scanPosReadMode = 1;
+        ASSERT_TRUE(doc.loadDicomFormat(QDir(series).filePath("big-1.dcm"), -1));
+        doc.scanPosReadMode = 0;
+    }
+};
+
+TEST_F(ImageLoadAheadTest, StoresTheDocumentsOwnLoadOnlyWhileFileAndDocumentAreAsTheLoadFoundThem)
+{
+    struct Case {
+        const char* name;
+        // After the load ahead is done; false when the change could not be made.
+        std::function<bool(CerebrixZnDoc& doc, const QString& file, const QString& series)> change;
+        bool stored;
+    };
+    const Case cases[] = {
+        {"unchanged", [](CerebrixZnDoc&, const QString&, const QString&) { return true; }, true},
+        {"file removed", [](CerebrixZnDoc&, const QString& f, const QString&) { return QFile::remove(f); }, false},
+        {"file replaced by a folder",
+         [](CerebrixZnDoc&, const QString& f, const QString&) { return QFile::remove(f) && QDir().mkdir(f); }, false},
+        {"file replaced by another image",
+         [](CerebrixZnDoc&, const QString& f, const QString& s) {
+             return QFile::remove(f) && QFile::rename(QDir(s).filePath("big-3.dcm"), f);
+         },
+         false},
+        {"pixels cut short in place",
+         [](CerebrixZnDoc&, const QString& f, const QString&) {
+             QFile file(f);
+             return file.open(QIODevice::ReadWrite) && file.resize(file.size() - 3000);
+         },
+         false},
+        {"last slice asked for",
+         [](CerebrixZnDoc& d, const QString&, const QString&) {
+             d.scanPosReadMode = 2;
+             return true;
+         },
+         false},
+        {"another header held",
+         [](CerebrixZnDoc& d, const QString&, const QString&) {
+             ++d.dicomHeader.InstanceNumber;
+             return true;
+         },
+         false},
+        {"another slice thickness held",
+         [](CerebrixZnDoc& d, const QString&, const QString&) {
+             d.SliceThickness += 1.0f;
+             return true;
+         },
+         false},
+        {"another byte order of the raw data",
+         [](CerebrixZnDoc&, const QString&, const QString&) {
+             RawDataEndianType = RawDataEndianType == 1 ? 2 : 1;
+             return true;
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetImportState();
+        const QString series = copySeries(QStringLiteral("ahead_") + QString::fromLatin1(c.name).replace(' ', '_'));
+        const QString second = QDir(series).filePath("big-2.dcm");
+        CerebrixZnDoc doc;
+        loadFirst(doc, series);
+        ImageLoadAhead ahead;
+        ahead.start(doc, second);
+        ahead.wait();   // the load is done before the change
+        ASSERT_TRUE(c.change(doc, second, series));
+        const std::vector<std::uint16_t> before = doc.ImportBuffer;
+        std::vector<std::uint16_t> former;
+        ASSERT_EQ(ahead.takeInto(doc, second, former), c.stored);
+        EXPECT_FALSE(ahead.takeInto(doc, second, former));   // used up
+        if (!c.stored) {
+            EXPECT_EQ(doc.ImportBuffer, before);
+            continue;
+        }
+        EXPECT_EQ(former, before);   // the document's former pixels are handed back
+        // The document's own loads of the same two files.
+        CerebrixZnDoc plain;
+        loadFirst(plain, series);
+        ASSERT_TRUE(plain.loadDicomFormat(second, -1));
+        EXPECT_EQ(doc.ImportBuffer, plain.ImportBuffer);
+        EXPECT_EQ(doc.ImportBuffer.size(), size_t(768 * 768));
+        EXPECT_EQ(doc.intensityMin, plain.intensityMin);
+        EXPECT_EQ(doc.intensityMax, plain.intensityMax);
+        EXPECT_EQ(doc.intensityMean, plain.intensityMean);
+        EXPECT_EQ(doc.intensityStdDev, plain.intensityStdDev);
+        EXPECT_EQ(doc.intensitySumSq, plain.intensitySumSq);
+        EXPECT_EQ(doc.ResolutionX, 768);
+        EXPECT_EQ(doc.ResolutionY, 768);
+        EXPECT_EQ(doc.ScanPositionParams, plain.ScanPositionParams);
+        EXPECT_EQ(doc.dicomHeader.InstanceNumber, plain.dicomHeader.InstanceNumber);
+    }
+}
+
+TEST_F(ImageLoadAheadTest, NothingIsStoredForAnotherFileOrAFileItDoesNotLoad)
+{
+    const QString series = copySeries("ahead_refused");
+    const QString second = QDir(series).filePath("big-2.dcm");
+    struct Case {
+        const char* name;
+        QString started;
+        QString taken;
+        int layout;   // createDicomLayout of the document
+    };
+    const Case cases[] = {
+        {"another file asked for", second, QDir(series).filePath("big-3.dcm"), 0},
+        {"missing file", QDir(series).filePath("none.dcm"), QDir(series).filePath("none.dcm"), 0},
+        {"folder", series, series, 0},
+        {"multi-frame layout", second, second, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CerebrixZnDoc doc;
+        loadFirst(doc, series);
+        doc.createDicomLayout = c.layout;
+        const std::vector<std::uint16_t> before = doc.ImportBuffer;
+        ImageLoadAhead ahead;
+        ahead.start(doc, c.started);
+        std::vector<std::uint16_t> former;
+        EXPECT_FALSE(ahead.takeInto(doc, c.taken, former));
+        EXPECT_EQ(doc.ImportBuffer, before);
+    }
+    CerebrixZnDoc doc;
+    ImageLoadAhead idle;
+    std::vector<std::uint16_t> former;
+    EXPECT_FALSE(idle.takeInto(doc, second, former));   // nothing started
+}
+
+TEST_F(ImageLoadAheadTest, FinishAndTheDestructorEndTheThreadWithALoadPending)
+{
+    const QString series = copySeries("ahead_threads");
+    const QString second = QDir(series).filePath("big-2.dcm");
+    CerebrixZnDoc doc;
+    loadFirst(doc, series);
+    const int before = threadsOfProcess();
+    {
+        ImageLoadAhead ahead;
+        ahead.start(doc, second);
+        ahead.finish();
+        EXPECT_EQ(threadsOfProcess(), before);
+        std::vector<std::uint16_t> former;
+        EXPECT_FALSE(ahead.takeInto(doc, second, former));   // the pending load went with it
+        // It starts again after finish(), and stores the new load.
+        ahead.start(doc, second);
+        EXPECT_TRUE(ahead.takeInto(doc, second, former));
+        ahead.start(doc, QDir(series).filePath("big-3.dcm"));   // left pending for the destructor
+    }
+    EXPECT_EQ(threadsOfProcess(), before);
+}
+
+}  // namespace

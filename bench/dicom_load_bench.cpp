@@ -20,14 +20,16 @@
 
 namespace {
 
-QStringList benchFiles()
+// The bench files; none (the benchmark skipped) when CXZN_DICOM_BENCH_DIR holds none.
+QStringList benchFiles(benchmark::State& state)
 {
     const QString dir = qEnvironmentVariable("CXZN_DICOM_BENCH_DIR");
-    if (dir.isEmpty())
-        return {};
     QStringList files;
-    for (const QString& name : QDir(dir).entryList({QStringLiteral("*.dcm")}, QDir::Files, QDir::Name))
-        files << QDir(dir).filePath(name);
+    if (!dir.isEmpty())
+        for (const QString& name : QDir(dir).entryList({QStringLiteral("*.dcm")}, QDir::Files, QDir::Name))
+            files << QDir(dir).filePath(name);
+    if (files.isEmpty())
+        state.SkipWithError("CXZN_DICOM_BENCH_DIR holds no files");
     return files;
 }
 
@@ -36,11 +38,9 @@ QStringList benchFiles()
 template <typename Read>
 void readEachFile(benchmark::State& state, Read read)
 {
-    const QStringList files = benchFiles();
-    if (files.isEmpty()) {
-        state.SkipWithError("CXZN_DICOM_BENCH_DIR holds no files");
+    const QStringList files = benchFiles(state);
+    if (files.isEmpty())
         return;
-    }
     for (auto _ : state) {
         qint64 bytes = 0;
         for (const QString& f : files) {
@@ -78,11 +78,9 @@ BENCHMARK(BM_ReadWholeFiles)->Unit(benchmark::kMillisecond);
 
 void BM_LoadDicomWithHeader(benchmark::State& state)
 {
-    const QStringList files = benchFiles();
-    if (files.isEmpty()) {
-        state.SkipWithError("CXZN_DICOM_BENCH_DIR holds no files");
+    const QStringList files = benchFiles(state);
+    if (files.isEmpty())
         return;
-    }
     RecordingFeedback quiet;
     CerebrixZnDoc doc;
     doc.scanPosReadMode = 1;   // the header is read again for every file
@@ -101,11 +99,9 @@ BENCHMARK(BM_LoadDicomWithHeader)->Unit(benchmark::kMillisecond);
 // it: every other image is loaded on the loader's helper thread meanwhile.
 void BM_LoadDicomSeries(benchmark::State& state)
 {
-    const QStringList files = benchFiles();
-    if (files.isEmpty()) {
-        state.SkipWithError("CXZN_DICOM_BENCH_DIR holds no files");
+    const QStringList files = benchFiles(state);
+    if (files.isEmpty())
         return;
-    }
     RecordingFeedback quiet;
     CerebrixZnDoc doc;
     DocumentImageLoader loader;

@@ -4,7 +4,6 @@
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "import/creation/image_load_ahead.h"
-#include "import/headers/dicom_header.h"
 #include "import/loaders/scanner_loaders.h"
 
 #include <QDir>
@@ -93,14 +92,9 @@ bool DocumentImageLoader::load(CerebrixZnDoc& doc, const ImageLoad& im)
         // itself: an image's bytes are not written by one processor just
         // after the other read them. What this does not load, loadDicomFormat does.
         try {
-            dcmhdr header = doc.dicomHeader;
-            ScanGeometry geometry = documentScanGeometry(doc);
-            LoadedImage image;
-            int detected = 0;
-            if (loadDicomImageInPlace(im.file, documentLoaderSettings(doc), header, geometry, image, &detected,
-                                      m_room)) {
-                storeDicomLoad(doc, header, geometry, image, detected);
-                m_ahead->giveRoom(image.pixels);   // the helper's, when it loaded the image before
+            std::vector<std::uint16_t> former;
+            if (placeDicomImage(doc, im.file, m_room, former)) {
+                m_ahead->giveRoom(former);   // the helper's, when it loaded the image before
                 return true;
             }
         } catch (const std::bad_alloc&) {

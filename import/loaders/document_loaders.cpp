@@ -152,27 +152,35 @@ void storeDicomLoad(CerebrixZnDoc& d, const dcmhdr& hdr, const ScanGeometry& geo
     storeImage(d, image);
 }
 
+bool placeDicomImage(CerebrixZnDoc& d, const QString& fileName, std::vector<std::uint16_t>& room,
+                     std::vector<std::uint16_t>& former)
+{
+    dcmhdr hdr = d.dicomHeader;
+    ScanGeometry geo = geometryOf(d);
+    LoadedImage image;
+    int detected = 0;
+    if (!loadDicomImageInPlace(fileName, documentLoaderSettings(d), hdr, geo, image, &detected, room))
+        return false;
+    storeDicomLoad(d, hdr, geo, image, detected);
+    former.swap(image.pixels);
+    return true;
+}
+
 bool CerebrixZnDoc::loadDicomFormat(const QString& fileName, int frameIndex)
 {
     return withMemory([&] {
         {
             // The pixels read straight into their place where the file allows it.
-            dcmhdr hdr = dicomHeader;
-            ScanGeometry geo = geometryOf(*this);
-            LoadedImage image;
-            int detected = 0;
             std::vector<std::uint16_t>& room = t_dicomRoom;
-            const bool placed =
-                loadDicomImageInPlace(fileName, documentLoaderSettings(*this), hdr, geo, image, &detected, room);
-            if (!placed && room.capacity() > kKeptRoomValues)
-                std::vector<std::uint16_t>().swap(room);
-            if (placed) {
-                storeDicomLoad(*this, hdr, geo, image, detected);
+            std::vector<std::uint16_t> former;
+            if (placeDicomImage(*this, fileName, room, former)) {
                 // The document's former buffer is the next room.
-                if (image.pixels.capacity() <= kKeptRoomValues)
-                    room.swap(image.pixels);
+                if (former.capacity() <= kKeptRoomValues)
+                    room.swap(former);
                 return true;
             }
+            if (room.capacity() > kKeptRoomValues)
+                std::vector<std::uint16_t>().swap(room);
         }
         QByteArray bytes;
         if (!readFile(fileName, bytes, "Can not open DICOM file: \"%1\" !",

@@ -57,6 +57,12 @@ ScanGeometry documentScanGeometry(const CerebrixZnDoc& doc);
 // former pixels go into image.pixels.
 void storeDicomLoad(CerebrixZnDoc& doc, const dcmhdr& header, const ScanGeometry& geometry, LoadedImage& image,
                     int detected);
+// The document's own DICOM load where the file lets loadDicomImageInPlace
+// read its pixels straight into `room`, stored with storeDicomLoad; the
+// document's former pixels then go into `former`. False, the document
+// unchanged, where it does not (loadDicomFormat then reads the file whole).
+[[nodiscard]] bool placeDicomImage(CerebrixZnDoc& doc, const QString& fileName, std::vector<std::uint16_t>& room,
+                                   std::vector<std::uint16_t>& former);
 
 // The settings the document's loaders read the next image with.
 LoaderSettings documentLoaderSettings(const CerebrixZnDoc& doc);

@@ -5,6 +5,7 @@
 #include "document/vmr_document.h"
 #include "document/document_kind.h"
 #include "document/vmr_file.h"
+#include "foundation/content_stamp.h"
 #include "foundation/feedback.h"
 
 #include <QHashFunctions>
@@ -220,7 +221,7 @@ int CerebrixZnDoc::saveVMRFile()
 
 std::size_t CerebrixZnDoc::vmrDataStamp() const
 {
-    return qHashBits(VMRData.data(), VMRData.size(), 0);
+    return contentStamp(VMRData.data(), VMRData.size());
 }
 
 bool CerebrixZnDoc::isModified() const

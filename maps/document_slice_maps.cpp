@@ -1,5 +1,6 @@
 // The document's ".map" files of slice maps (maps/slice_map_file.h).
 #include "document/cerebrix_zn_doc.h"
+#include "foundation/content_stamp.h"
 #include "foundation/regular_file.h"
 #include "maps/map_type.h"
 
@@ -23,7 +24,7 @@ std::size_t sliceMapsStamp(const CerebrixZnDoc& d)
 {
     std::size_t h = qHashMulti(0, d.nrOfSliceMaps, d.currentMapType, d.sliceMaps.size());
     for (const std::vector<float>& m : d.sliceMaps)
-        h = qHashBits(m.data(), m.size() * sizeof(float), h);
+        h = contentStamp(m.data(), m.size() * sizeof(float), h);
     return h;
 }
 

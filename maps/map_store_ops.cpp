@@ -1,5 +1,7 @@
 #include "maps/map_store_ops.h"
 
+#include "foundation/content_stamp.h"
+
 #include <QHashFunctions>
 
 #include <algorithm>
@@ -11,7 +13,7 @@ std::size_t volumeMapsStamp(const MapStoreAR& s)
     for (int i = 0; i < n; ++i) {
         const VolumeMapAR& m = s.VMPs[size_t(i)];
         h = qHashMulti(h, m.vmpMapName, m.vmpMapType, m.vmpThreshMin, m.vmpThreshMax, m.vmpDF1, m.vmpDF2);
-        h = qHashBits(m.vmpData.data(), m.vmpData.size() * sizeof(float), h);
+        h = contentStamp(m.vmpData.data(), m.vmpData.size() * sizeof(float), h);
     }
     return h;
 }
@@ -23,7 +25,7 @@ std::size_t volumeMapsStamp(const MapStoreNR& s)
     for (int i = 0; i < n; ++i) {
         const VolumeMapNR& m = s.CMPs[size_t(i)];
         h = qHashMulti(h, m.cmpMapName, m.cmpMapType, m.cmpThreshMin, m.cmpThreshMax);
-        h = qHashBits(m.cmpData.data(), m.cmpData.size() * sizeof(float), h);
+        h = contentStamp(m.cmpData.data(), m.cmpData.size() * sizeof(float), h);
     }
     return h;
 }

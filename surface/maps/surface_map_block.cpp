@@ -1,5 +1,7 @@
 #include "surface/maps/surface_map_block.h"
 
+#include "foundation/content_stamp.h"
+
 #include <QHashFunctions>
 
 #include <algorithm>
@@ -9,7 +11,7 @@ std::size_t mapsContentStamp(const SurfaceMapSet& set)
     std::size_t h = qHash(set.maps.size());
     for (const SurfaceMap& m : set.maps) {
         h = qHashMulti(h, m.smpMapName, m.smpType, m.smpThreshMin, m.smpThreshMax, m.smpDF1, m.smpDF2);
-        h = qHashBits(m.smpData.data(), m.smpData.size() * sizeof(float), h);
+        h = contentStamp(m.smpData.data(), m.smpData.size() * sizeof(float), h);
     }
     return h;
 }

@@ -1,5 +1,7 @@
 #include "surface/mesh/surface_mesh.h"
 
+#include "foundation/content_stamp.h"
+
 #include <QHashFunctions>
 
 #include <algorithm>
@@ -85,7 +87,7 @@ namespace {
 template <typename T>
 std::size_t stampOf(const std::vector<T>& values, std::size_t count, std::size_t seed)
 {
-    return qHashBits(values.data(), std::min(values.size(), count) * sizeof(T), seed);
+    return contentStamp(values.data(), std::min(values.size(), count) * sizeof(T), seed);
 }
 
 }  // namespace
@@ -99,8 +101,8 @@ std::size_t meshContentStamp(const SurfaceMesh& m)
         h = stampOf(*axis, n, h);
     h = stampOf(m.colorCodes, n, h);
     h = stampOf(m.triangles, t, h);
-    h = qHashBits(m.convexColor.data(), sizeof m.convexColor, h);
-    return qHashBits(m.concaveColor.data(), sizeof m.concaveColor, h);
+    h = contentStamp(m.convexColor.data(), sizeof m.convexColor, h);
+    return contentStamp(m.concaveColor.data(), sizeof m.concaveColor, h);
 }
 
 bool meshHasUnsavedChanges(const SurfaceMesh& mesh)

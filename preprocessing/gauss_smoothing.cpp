@@ -148,11 +148,12 @@ void convolveLine(const float* __restrict src, float* __restrict out, int n, con
     const float* w = k.weights.data() + h;
     const int first = std::min(h, n), end = std::max(first, n - h);
     // Inside: every tap lies in the line.
-    const float* lines[2 * kMaxGaussHalfWidth + 1];
-    for (int j = -h; j <= h; ++j)
-        lines[j + h] = src + first + j;
-    if (end > first)
+    if (end > first) {
+        const float* lines[2 * kMaxGaussHalfWidth + 1];
+        for (int j = -h; j <= h; ++j)
+            lines[j + h] = src + first + j;
         sumTaps(lines, w - h, 2 * h + 1, acc + first, end - first);
+    }
     // Near the ends the centre sample stands in for taps outside.
     const auto edge = [&](int i) {
         float a = 0.0f;

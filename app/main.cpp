@@ -18,19 +18,73 @@
 #include "scripting/script_state.h"
 #include "updater/install_journal.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QSplashScreen>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
+// Set in the start that follows an undo, so that it never starts again itself.
+constexpr char kStartedAfterUndo[] = "CXZN_STARTED_AFTER_UNDO";
+
+bool sameFileAs(const QString& path, const struct stat& before)
+{
+    struct stat now {};
+    return ::stat(QFile::encodeName(path).constData(), &now) == 0 && now.st_dev == before.st_dev &&
+           now.st_ino == before.st_ino;
+}
+
+void tellAtStart(const QString& text)
+{
+    std::fprintf(stderr, "%s\n", qPrintable(text));
+    std::fflush(stderr);
+    startUpWarning(text);
+}
+
+// An update cut off between two of its swaps is undone first, before anything
+// of the program is loaded. When the undo put another program file in place,
+// this process runs the update's (now unlinked) image: the start begins again
+// from the program on disk, with the same arguments.
+void recoverCutUpdate(const std::vector<std::string>& arguments, bool startedAfterUndo)
+{
+    const QString self = QCoreApplication::applicationFilePath();
+    struct stat running {};
+    const bool known = ::stat(QFile::encodeName(self).constData(), &running) == 0;
+    const CutInstallRecovery cut = recoverCutInstall(PathToCerebrix, {PathToPlugins, PathToScripts});
+    if (cut.incomplete()) {
+        tellAtStart(cutInstallMessage(cut));
+        return;
+    }
+    if (!cut.undone || (known && sameFileAs(self, running)))
+        return;
+    if (!startedAfterUndo) {
+        std::fprintf(stderr, "An update that was cut off has been undone; Cerebrix ZN starts again from \"%s\".\n",
+                     qPrintable(self));
+        std::fflush(stderr);
+        std::vector<char*> argv;
+        for (const std::string& a : arguments)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::setenv(kStartedAfterUndo, "1", 1);
+        ::execv(QFile::encodeName(self).constData(), argv.data());
+        ::unsetenv(kStartedAfterUndo);
+    }
+    tellAtStart(QStringLiteral("An update that was cut off has been undone, but this session still runs the "
+                               "program of the update: Cerebrix ZN must be restarted before anything else is done."));
+}
+
 void checkUpdateAutoUpdater()
 {
-    // An update cut off between two of its swaps is undone first.
-    if (const CutInstallRecovery cut = recoverCutInstall(PathToCerebrix); !cut.notRestored.isEmpty())
-        startUpWarning(cutInstallMessage(cut));
     // On a failed rename the old updater stays and "_UPD" waits for the next start.
     QString why;
     if (swapUpdatedUpdater(PathToCerebrix, &why) == UpdaterSwap::NotRunnable)
@@ -43,6 +97,10 @@ void checkUpdateAutoUpdater()
 
 int main(int argc, char* argv[])
 {
+    // As given: the application object takes its own options out of argv.
+    const std::vector<std::string> arguments(argv, argv + argc);
+    const bool startedAfterUndo = std::getenv(kStartedAfterUndo) != nullptr;
+    ::unsetenv(kStartedAfterUndo);   // not handed on to the programs this one starts
     // Started to test-load a plug-in library: nothing of the program starts.
     if (const int probed = runPluginProbeIfAsked(argc, argv); probed >= 0)
         return probed;
@@ -62,11 +120,12 @@ int main(int argc, char* argv[])
     const ExtensionFolders folders = makeExtensionFolders(platform::homeFolder(), PathToCerebrix);
     PathToScripts = folders.scripts;
     PathToPlugins = folders.plugins;
-    installBundledPlugins(QDir(PathToCerebrix).filePath(QStringLiteral("Plugins")), PathToPlugins);
-
     // Nobody may be there to close a box: the start's warnings wait until the
     // script engine knows whether a start-up function runs.
     deferStartUpWarnings();
+    recoverCutUpdate(arguments, startedAfterUndo);
+    installBundledPlugins(QDir(PathToCerebrix).filePath(QStringLiteral("Plugins")), PathToPlugins);
+
     app.createSplashScreenStartUp();
     installProgramServices();
     systemBigEndian = false;

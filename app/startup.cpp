@@ -42,18 +42,22 @@ void makeFolderIfMissing(const QString& path, QStringList& failed)
 
 }  // namespace
 
-ExtensionFolders makeExtensionFolders(const QString& homeFolder, const QString& programFolder)
+ExtensionFolders extensionFolderPaths(const QString& homeFolder, const QString& programFolder)
 {
     ExtensionFolders folders;
-    if (homeFolder.isEmpty()) {
-        folders.extension = programFolder;
-    } else {
-        folders.extension = joinPath(homeFolder, QStringLiteral("Documents/CXZNExtensions"));
-        makeFolderIfMissing(folders.extension, folders.failed);
-    }
+    folders.extension =
+        homeFolder.isEmpty() ? programFolder : joinPath(homeFolder, QStringLiteral("Documents/CXZNExtensions"));
     folders.scripts = joinPath(folders.extension, QStringLiteral("Scripts"));
-    makeFolderIfMissing(folders.scripts, folders.failed);
     folders.plugins = joinPath(folders.extension, QStringLiteral("Plugins"));
+    return folders;
+}
+
+ExtensionFolders makeExtensionFolders(const QString& homeFolder, const QString& programFolder)
+{
+    ExtensionFolders folders = extensionFolderPaths(homeFolder, programFolder);
+    if (!homeFolder.isEmpty())
+        makeFolderIfMissing(folders.extension, folders.failed);
+    makeFolderIfMissing(folders.scripts, folders.failed);
     makeFolderIfMissing(folders.plugins, folders.failed);
     return folders;
 }

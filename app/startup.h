@@ -21,6 +21,9 @@ struct ExtensionFolders
     QStringList failed; // folders that could not be made, for the log
 };
 
+// Works out the extension folders, making none.
+ExtensionFolders extensionFolderPaths(const QString& homeFolder, const QString& programFolder);
+
 // Works out the extension folders and creates each missing one with its
 // missing parents (an account may have no "Documents" folder yet). With an
 // empty home the program folder serves and only the two sub-folders are made.

@@ -1,17 +1,125 @@
 #include "updater/install_journal.h"
 
+#include "foundation/regular_file.h"
+#include "foundation/safe_write.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
+#include <QHash>
 #include <QSet>
+#include <QSysInfo>
 #include <QUrl>
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+
+// The lock of one update at a time in a folder: a lock of the file itself,
+// which the system lets go when its run ends however it ends, so a lock file
+// a killed run left is taken (and removed) by the next one.
+class UpdateLock
+{
+public:
+    enum class State { Taken, Held, Refused };
+    UpdateLock() = default;
+    UpdateLock(const UpdateLock&) = delete;
+    UpdateLock& operator=(const UpdateLock&) = delete;
+    ~UpdateLock();
+    // Never waits: a pipe or a folder at the name is refused with why.
+    State take(const QString& folder, QString& why);
+
+private:
+    int m_fd = -1;
+    QByteArray m_path;
+};
+
+namespace {
+
+const QString kLockName = QStringLiteral(".cxzn-update.lock");
+const QByteArray kHeader = "cxzn-install-journal 1";
+
+QString systemError(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+bool sameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+} // namespace
+
+UpdateLock::State UpdateLock::take(const QString& folder, QString& why)
+{
+    m_path = QFile::encodeName(QDir(folder).filePath(kLockName));
+    const QString shown = QFile::decodeName(m_path);
+    // A run that ends while another opens the file removes it: the lock holds
+    // only on the file that still has the name.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        int fd = -1;
+        do {
+            fd = ::open(m_path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+        } while (fd < 0 && errno == EINTR);
+        if (fd < 0) {
+            const int error = errno;
+            why = error == ELOOP    ? QStringLiteral("\"%1\" is a symbolic link").arg(shown)
+                  : error == EISDIR ? QStringLiteral("\"%1\" is not a regular file").arg(shown)
+                                    : QStringLiteral("\"%1\" cannot be made: %2").arg(shown, systemError(error));
+            return State::Refused;
+        }
+        struct stat opened {};
+        if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+            ::close(fd);
+            why = QStringLiteral("\"%1\" is not a regular file").arg(shown);
+            return State::Refused;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int error = errno;
+            ::close(fd);
+            if (error == EWOULDBLOCK)
+                return State::Held;
+            why = QStringLiteral("\"%1\" cannot be locked: %2").arg(shown, systemError(error));
+            return State::Refused;
+        }
+        struct stat named {};
+        if (::lstat(m_path.constData(), &named) != 0 || !sameFile(named, opened)) {
+            ::close(fd);
+            continue;
+        }
+        // Who holds it, for a person who looks; the lock itself is the file lock.
+        const QByteArray holder = QByteArray::number(QCoreApplication::applicationPid()) + '\n' +
+                                  QCoreApplication::applicationName().toUtf8() + '\n' +
+                                  QSysInfo::machineHostName().toUtf8() + '\n';
+        if (::ftruncate(fd, 0) == 0)
+            (void)::write(fd, holder.constData(), std::size_t(holder.size()));
+        m_fd = fd;
+        return State::Taken;
+    }
+    why = QStringLiteral("\"%1\" keeps being replaced").arg(shown);
+    return State::Refused;
+}
+
+UpdateLock::~UpdateLock()
+{
+    if (m_fd < 0)
+        return;
+    struct stat opened {}, named {};
+    // Removed while still held, so no other run can lock the file that goes.
+    if (::fstat(m_fd, &opened) == 0 && ::lstat(m_path.constData(), &named) == 0 && sameFile(opened, named))
+        ::unlink(m_path.constData());
+    ::close(m_fd);
+}
 
 namespace {
 
@@ -57,23 +165,19 @@ void syncFolder(const QString& folder)
 
 const QStringList kLeftoverPatterns{QStringLiteral(".cxzn-download-*"), QStringLiteral(".cxzn-staging-*"),
                                     QStringLiteral(".cxzn-undo-*")};
+const QStringList kBackupPatterns{QStringLiteral("Backup_CXZN_*"), QStringLiteral(".cxzn-undo-*")};
+// The unfinished replacements of the record's first write (saveBytesSafely's names).
+const QStringList kRecordTemporaries{QStringLiteral(".cxzn-install-journal.*_*")};
+
+bool exists(const QString& path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
 
 QByteArray encoded(const QString& path)
 {
     return path.isEmpty() ? QByteArrayLiteral("-") : QUrl::toPercentEncoding(path);
-}
-
-QString decoded(const QByteArray& field)
-{
-    return field == "-" ? QString() : QUrl::fromPercentEncoding(field);
-}
-
-// A folder of the install's own making right inside `folder`, by its name.
-bool isOwnFolder(const QString& path, const QString& folder, const QStringList& patterns)
-{
-    const QFileInfo info(path);
-    return !path.isEmpty() && QDir::cleanPath(info.absolutePath()) == QDir::cleanPath(QFileInfo(folder).absoluteFilePath()) &&
-           QDir::match(patterns, info.fileName()) && info.isDir() && !info.isSymLink();
 }
 
 QByteArray encodedPath(const QString& path)
@@ -81,72 +185,322 @@ QByteArray encodedPath(const QString& path)
     return encoded(path.isEmpty() ? path : QFileInfo(path).absoluteFilePath());
 }
 
+// The checksum that ends each write of the record.
+QByteArray checksum(QByteArrayView bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().left(16);
+}
+
+QByteArray endedWrite(const QByteArray& lines)
+{
+    return lines + "end " + checksum(lines) + '\n';
+}
+
+bool isBelow(const QString& path, const QString& folder)
+{
+    return !folder.isEmpty() && (folder == QLatin1String("/") || path.startsWith(folder + QLatin1Char('/')));
+}
+
+// Where a record's paths may lie: the install folder and the folders its
+// swaps reach (plug-ins, scripts), as written and as the system resolves them.
+class RecordPaths
+{
+public:
+    RecordPaths(const QString& folder, const QStringList& others)
+    {
+        m_install = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+        for (const QString& f : QStringList{folder} + others) {
+            if (f.isEmpty())
+                continue;
+            const QString clean = QDir::cleanPath(QFileInfo(f).absoluteFilePath());
+            const QString resolved = QFileInfo(clean).canonicalFilePath();
+            m_roots.append({clean, resolved.isEmpty() ? clean : resolved});
+        }
+    }
+    const QString& install() const { return m_install; }
+
+    // Below one of the folders, also after the links on its way are followed.
+    bool inside(const QString& path)
+    {
+        for (const auto& [written, resolved] : m_roots)
+            if ((isBelow(path, written) || isBelow(path, resolved)) && resolvesBelow(path, resolved))
+                return true;
+        return false;
+    }
+    // A folder of the install's own making right inside the install folder.
+    bool isOwnBackup(const QString& path) const
+    {
+        const QFileInfo info(path);
+        return QDir::cleanPath(info.absolutePath()) == m_install && QDir::match(kBackupPatterns, info.fileName());
+    }
+
+private:
+    bool resolvesBelow(const QString& path, const QString& root)
+    {
+        QString folder = QFileInfo(path).absolutePath();
+        while (!exists(folder) && folder != QLatin1String("/"))
+            folder = QFileInfo(folder).absolutePath();
+        const QString key = folder + QLatin1Char('\n') + root;
+        const auto known = m_resolved.constFind(key);
+        if (known != m_resolved.cend())
+            return *known;
+        const QString real = QFileInfo(folder).canonicalFilePath();
+        const bool below = real == root || isBelow(real, root);
+        m_resolved.insert(key, below);
+        return below;
+    }
+
+    QString m_install;
+    QList<QPair<QString, QString>> m_roots;
+    QHash<QString, bool> m_resolved;
+};
+
 struct Record
 {
     QString backup;
     QStringList staging;
     QList<FileSwap> swaps;
     QStringList folders;
+    // Of a write a kill cut: none of its swaps began.
+    QList<FileSwap> unfinished;
 };
 
-// Only whole lines count: a line cut by a kill was written before its step began.
-Record readRecord(const QString& file)
+// Reads and checks the record whole; false with why (naming the file) when
+// it is not one the updater wrote: nothing may be done with it then.
+class RecordCheck
 {
-    Record r;
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        return r;
-    const QByteArray data = f.readAll();
-    const QList<QByteArray> lines = data.left(data.lastIndexOf('\n') + 1).split('\n');
-    for (const QByteArray& line : lines) {
-        const QList<QByteArray> fields = line.split(' ');
-        const QByteArray kind = fields.value(0);
-        if (kind == "backup" && fields.size() == 2)
-            r.backup = decoded(fields[1]);
-        else if (kind == "staging" && fields.size() == 2)
-            r.staging << decoded(fields[1]);
-        else if (kind == "swap" && fields.size() == 3)
-            r.swaps.append({decoded(fields[1]), decoded(fields[2])});
-        else if (kind == "folder" && fields.size() == 2)
-            r.folders << decoded(fields[1]);
+public:
+    RecordCheck(const QString& file, RecordPaths& paths) : m_file(file), m_paths(paths) {}
+
+    bool read(Record& out, QString& why)
+    {
+        QFileInfo info(m_file);
+        if (info.isSymLink())
+            return fail(QStringLiteral("is a symbolic link"), why);
+        QByteArray data;
+        if (!readRegularFile(m_file, data, why, kMaxInstallJournalBytes))
+            return false;
+        Record r;
+        if (!parse(data, r, why) || !checkUnfinished(r, why) || !checkBackup(r, why))
+            return false;
+        out = std::move(r);
+        return true;
     }
-    return r;
+
+private:
+    bool fail(const QString& what, QString& why) const
+    {
+        why = QStringLiteral("\"%1\" %2").arg(m_file, what);
+        return false;
+    }
+
+    bool parse(const QByteArray& data, Record& r, QString& why)
+    {
+        if (data.isEmpty())
+            return fail(QStringLiteral("is empty"), why);
+        for (qsizetype i = 0; i < data.size(); ++i) {
+            const auto c = uchar(data[i]);
+            if ((c < 0x20 && c != '\n') || c > 0x7e)
+                return fail(QStringLiteral("holds a byte no install writes (at byte %1)").arg(i), why);
+        }
+        if (!data.startsWith(kHeader + '\n'))
+            return fail(QStringLiteral("does not begin as an install record"), why);
+        Record write;   // the write being read
+        qsizetype writeStart = 0;
+        bool first = true;
+        int lineNumber = 1;
+        for (qsizetype at = kHeader.size() + 1; at < data.size();) {
+            const qsizetype end = data.indexOf('\n', at);
+            if (end < 0)
+                break;   // a line a kill cut
+            const QByteArray line = data.mid(at, end - at);
+            const qsizetype lineStart = at;
+            at = end + 1;
+            ++lineNumber;
+            const QList<QByteArray> fields = line.split(' ');
+            const QByteArray& kind = fields[0];
+            const auto bad = [&](const QString& what) {
+                return fail(QStringLiteral("%1 (line %2)").arg(what).arg(lineNumber), why);
+            };
+            if (kind == "end") {
+                if (fields.size() != 2 || fields[1] != checksum(QByteArrayView(data).sliced(writeStart, lineStart - writeStart)))
+                    return bad(QStringLiteral("does not match its checksum"));
+                if (first && write.backup.isEmpty())
+                    return bad(QStringLiteral("names no backup folder"));
+                r.backup = first ? write.backup : r.backup;
+                r.staging += write.staging;
+                r.swaps += write.swaps;
+                r.folders += write.folders;
+                write = Record();
+                writeStart = at;
+                first = false;
+                continue;
+            }
+            QStringList paths;
+            for (qsizetype f = 1; f < fields.size(); ++f) {
+                const QString path = fields[f] == "-" ? QString() : QUrl::fromPercentEncoding(fields[f]);
+                if (fields[f] != "-" && (path.contains(QChar(0)) || !QDir::isAbsolutePath(path) ||
+                                         QDir::cleanPath(path) != path))
+                    return bad(QStringLiteral("holds a path that is not plain"));
+                paths << path;
+            }
+            const auto outside = [&](const QString& path) {
+                return bad(QStringLiteral("names \"%1\", outside the folders of Cerebrix ZN").arg(path));
+            };
+            if (kind == "backup" && paths.size() == 1 && first && write.backup.isEmpty() && !paths[0].isEmpty()) {
+                if (!m_paths.isOwnBackup(paths[0]))
+                    return outside(paths[0]);
+                write.backup = paths[0];
+            } else if (kind == "staging" && paths.size() == 1 && !first) {
+                if (!m_paths.inside(paths[0]) || !QFileInfo(paths[0]).fileName().startsWith(QLatin1String(".cxzn-staging-")))
+                    return outside(paths[0]);
+                write.staging << paths[0];
+            } else if (kind == "folder" && paths.size() == 1 && !first) {
+                if (!m_paths.inside(paths[0]))
+                    return outside(paths[0]);
+                write.folders << paths[0];
+            } else if (kind == "swap" && paths.size() == 2 && !first && !paths[0].isEmpty()) {
+                if (!m_paths.inside(paths[0]) || isBelow(paths[0], r.backup))
+                    return outside(paths[0]);
+                if (!paths[1].isEmpty() && !isBelow(paths[1], r.backup))
+                    return outside(paths[1]);
+                write.swaps.append({paths[0], paths[1]});
+            } else {
+                return bad(QStringLiteral("holds a line no install writes"));
+            }
+        }
+        if (first)
+            return fail(QStringLiteral("ends inside its first write"), why);
+        r.unfinished = write.swaps;
+        return true;
+    }
+
+    // A write a kill cut came before its swaps: any of them made means the
+    // record lost what it held.
+    bool checkUnfinished(const Record& r, QString& why) const
+    {
+        QSet<QString> recorded;
+        for (const FileSwap& swap : r.swaps)
+            recorded.insert(swap.first);
+        for (const auto& [target, backup] : r.unfinished) {
+            if (recorded.contains(target))
+                continue;
+            if (backup.isEmpty() ? exists(target) : exists(backup))
+                return fail(QStringLiteral("ends inside a write whose swaps were made (\"%1\")").arg(target), why);
+        }
+        return true;
+    }
+
+    // Every file of the backup folder is the backup of a recorded swap: a
+    // backup folder that holds more is the only copy of files the record lost.
+    bool checkBackup(const Record& r, QString& why) const
+    {
+        const QFileInfo info(r.backup);
+        if (info.isSymLink() || (info.exists() && !info.isDir()))
+            return fail(QStringLiteral("names the backup \"%1\", which is not a folder").arg(r.backup), why);
+        if (!info.exists())
+            return true;
+        QSet<QString> named;
+        for (const FileSwap& swap : r.swaps)
+            if (!swap.second.isEmpty())
+                named.insert(swap.second);
+        QDirIterator it(r.backup, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = QDir::cleanPath(it.next());
+            const QFileInfo entry = it.fileInfo();
+            if (entry.isDir() && !entry.isSymLink())
+                continue;
+            // A copy into the backup that a kill cut is never taken for the old file.
+            const QString whole =
+                path.endsWith(QLatin1String(".cxzn-part")) ? path.chopped(int(qstrlen(".cxzn-part"))) : path;
+            if (!named.contains(whole))
+                return fail(QStringLiteral("does not name \"%1\" of the backup \"%2\"").arg(path, r.backup), why);
+        }
+        return true;
+    }
+
+    QString m_file;
+    RecordPaths& m_paths;
+};
+
+// The record that did not check, renamed so that no start acts on it.
+QString setAside(const QString& journal, const QString& folder)
+{
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QDir dir(folder);
+    for (int n = 1; n < 1000; ++n) {
+        const QString name = n == 1 ? QStringLiteral("CXZN_install_record_%1.kept").arg(stamp)
+                                    : QStringLiteral("CXZN_install_record_%1-%2.kept").arg(stamp).arg(n);
+        const QString kept = dir.filePath(name);
+        if (exists(kept))
+            continue;
+        if (std::rename(QFile::encodeName(journal).constData(), QFile::encodeName(kept).constData()) == 0) {
+            syncFolder(folder);
+            return kept;
+        }
+        break;
+    }
+    return journal;
 }
 
-// The lock of one update at a time in a folder. It holds for as long as its
-// run lives (an update may take minutes); a dead run's is free at once.
-std::unique_ptr<QLockFile> updateLock(const QString& folder)
+// The folders that may hold the previous files of a cut update.
+QStringList backupFolders(const QString& folder, const QString& recorded)
 {
-    auto lock = std::make_unique<QLockFile>(QDir(folder).filePath(QStringLiteral(".cxzn-update.lock")));
-    lock->setStaleLockTime(0);
-    return lock;
+    if (!recorded.isEmpty() && QFileInfo(recorded).isDir())
+        return {recorded};
+    QStringList found;
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList(kBackupPatterns, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name))
+        found << dir.filePath(name);
+    return found;
+}
+
+bool hasLeftovers(const QString& folder)
+{
+    const QString journal = InstallJournal::journalFileName(folder);
+    const QDir dir(folder);
+    return exists(journal) || exists(dir.filePath(kLockName)) ||
+           !dir.entryList(kLeftoverPatterns, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty() ||
+           !dir.entryList(kRecordTemporaries, QDir::Files | QDir::Hidden).isEmpty();
 }
 
 // With the folder's lock held.
-CutInstallRecovery recover(const QString& folder)
+CutInstallRecovery recover(const QString& folder, const QStringList& otherFolders)
 {
     CutInstallRecovery out;
     const QString journal = InstallJournal::journalFileName(folder);
     QString kept;
-    if (QFileInfo::exists(journal)) {
-        const Record r = readRecord(journal);
+    if (exists(journal)) {
+        RecordPaths paths(folder, otherFolders);
+        Record r;
+        QString why;
+        if (!RecordCheck(journal, paths).read(r, why)) {
+            // Nothing is undone or removed on a record that may lie.
+            out.problem = why;
+            out.keptRecord = setAside(journal, folder);
+            out.oldFiles = backupFolders(folder, QString());
+            return out;
+        }
         // A swap whose backup is not there yet never began: its target is the old file.
         QList<FileSwap> begun;
         for (const FileSwap& swap : r.swaps)
-            if (swap.second.isEmpty() || QFileInfo::exists(swap.second) || QFileInfo(swap.second).isSymLink())
+            if (swap.second.isEmpty() || exists(swap.second))
                 begun.append(swap);
         out.undone = true;
         out.notRestored = undoFileSwaps(begun, r.folders);
         for (const QString& staging : r.staging)
-            if (isOwnFolder(staging, QFileInfo(staging).absolutePath(), {QStringLiteral(".cxzn-staging-*")}))
+            if (QFileInfo(staging).isDir() && !QFileInfo(staging).isSymLink())
                 QDir(staging).removeRecursively();
         if (out.notRestored.isEmpty()) {
-            if (isOwnFolder(r.backup, folder, {QStringLiteral("Backup_CXZN_*"), QStringLiteral(".cxzn-undo-*")}))
+            // Every file it holds was checked to be the backup of a swap now undone.
+            if (QFileInfo(r.backup).isDir())
                 QDir(r.backup).removeRecursively();
             QFile::remove(journal);
             syncFolder(folder);
         } else {
             out.backupFolder = r.backup;
+            out.keptRecord = journal;
             kept = QDir::cleanPath(r.backup);
         }
     }
@@ -161,6 +515,8 @@ CutInstallRecovery recover(const QString& folder)
         else
             QDir(path).removeRecursively();
     }
+    for (const QString& name : dir.entryList(kRecordTemporaries, QDir::Files | QDir::Hidden))
+        QFile::remove(dir.filePath(name));
     return out;
 }
 
@@ -183,7 +539,10 @@ QStringList undoFileSwaps(const QList<FileSwap>& swaps, const QStringList& creat
     return failed;
 }
 
-InstallJournal::InstallJournal(const QString& folder) : m_folder(folder) {}
+InstallJournal::InstallJournal(const QString& folder, const QStringList& otherFolders)
+    : m_folder(folder), m_otherFolders(otherFolders)
+{
+}
 
 InstallJournal::~InstallJournal() = default;
 
@@ -194,20 +553,23 @@ QString InstallJournal::journalFileName(const QString& folder)
 
 bool InstallJournal::open(QString& error, CutInstallRecovery* recovery)
 {
-    m_lock = updateLock(m_folder);
-    if (!m_lock->tryLock(0)) {
-        const bool held = m_lock->error() == QLockFile::LockFailedError;
-        m_lock.reset();
-        // A folder that takes no lock file takes no update either; its writes say why.
-        if (!held)
-            return true;
+    auto lock = std::make_unique<UpdateLock>();
+    QString why;
+    switch (lock->take(m_folder, why)) {
+    case UpdateLock::State::Held:
         error = QStringLiteral("Another update of \"%1\" is running; nothing was installed.").arg(m_folder);
         return false;
+    case UpdateLock::State::Refused:
+        error = QStringLiteral("The update lock of \"%1\" cannot be taken: %2; nothing was installed.").arg(m_folder, why);
+        return false;
+    case UpdateLock::State::Taken:
+        break;
     }
-    const CutInstallRecovery found = recover(m_folder);
+    m_lock = std::move(lock);
+    const CutInstallRecovery found = recover(m_folder, m_otherFolders);
     if (recovery)
         *recovery = found;
-    if (!found.notRestored.isEmpty()) {
+    if (found.incomplete()) {
         error = cutInstallMessage(found) + QStringLiteral(" Nothing was installed.");
         return false;
     }
@@ -216,6 +578,17 @@ bool InstallJournal::open(QString& error, CutInstallRecovery* recovery)
 
 QString cutInstallMessage(const CutInstallRecovery& recovery)
 {
+    if (!recovery.problem.isEmpty()) {
+        QStringList quoted;
+        for (const QString& folder : recovery.oldFiles)
+            quoted << QStringLiteral("\"%1\"").arg(folder);
+        const QString where = quoted.isEmpty()
+                                  ? QStringLiteral("No backup of the previous files was found.")
+                                  : QStringLiteral("The previous files are kept in %1.").arg(quoted.join(QStringLiteral(", ")));
+        return QStringLiteral("An update may be incomplete: %1, so nothing was undone. The install record is kept as "
+                              "\"%2\". %3")
+            .arg(recovery.problem, recovery.keptRecord, where);
+    }
     QStringList quoted;
     for (const QString& file : recovery.notRestored)
         quoted << QStringLiteral("\"%1\"").arg(file);
@@ -226,24 +599,42 @@ QString cutInstallMessage(const CutInstallRecovery& recovery)
 
 bool InstallJournal::append(const QByteArray& lines, QString& error)
 {
-    if (!m_file || m_file->write(lines) != lines.size() || !m_file->flush() || ::fsync(m_file->handle()) != 0) {
-        error = QStringLiteral("The install cannot be recorded in \"%1\".").arg(journalFileName(m_folder));
+    const QByteArray write = endedWrite(lines);
+    const QString name = journalFileName(m_folder);
+    if (m_written + write.size() > kMaxInstallJournalBytes) {
+        error = QStringLiteral("The install cannot be recorded in \"%1\": the record would grow beyond %2 bytes.")
+                    .arg(name)
+                    .arg(kMaxInstallJournalBytes);
         return false;
     }
+    if (!m_file || m_file->write(write) != write.size() || !m_file->flush() || ::fsync(m_file->handle()) != 0) {
+        error = QStringLiteral("The install cannot be recorded in \"%1\".").arg(name);
+        return false;
+    }
+    m_written += write.size();
     return true;
 }
 
 bool InstallJournal::begin(const QString& backupFolder, QString& error)
 {
-    m_file = std::make_unique<QFile>(journalFileName(m_folder));
-    if (!m_file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        m_file.reset();
-        error = QStringLiteral("The install cannot be recorded in \"%1\".").arg(journalFileName(m_folder));
+    // The first write whole or not at all: a record is never empty or cut in its first lines.
+    const QString name = journalFileName(m_folder);
+    const QByteArray first = endedWrite(kHeader + '\n' + "backup " + encodedPath(backupFolder) + '\n');
+    m_file.reset();
+    QString why;
+    if (!saveBytesSafely(name, first, why)) {
+        error = QStringLiteral("The install cannot be recorded in \"%1\": %2").arg(name, why);
         return false;
     }
-    const bool ok = append("backup " + encodedPath(backupFolder) + '\n', error);
+    m_file = std::make_unique<QFile>(name);
+    if (!m_file->open(QIODevice::WriteOnly | QIODevice::Append)) {
+        m_file.reset();
+        error = QStringLiteral("The install cannot be recorded in \"%1\".").arg(name);
+        return false;
+    }
+    m_written = first.size();
     syncFolder(m_folder);
-    return ok;
+    return true;
 }
 
 bool InstallJournal::noteStaging(const QString& stagingFolder, QString& error)
@@ -272,13 +663,28 @@ void InstallJournal::end()
     syncFolder(m_folder);
 }
 
-CutInstallRecovery recoverCutInstall(const QString& folder)
+CutInstallRecovery recoverCutInstall(const QString& folder, const QStringList& otherFolders)
 {
-    if (!QFileInfo::exists(InstallJournal::journalFileName(folder)) &&
-        QDir(folder).entryList(kLeftoverPatterns, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty())
+    if (!hasLeftovers(folder))
         return {};
-    const std::unique_ptr<QLockFile> lock = updateLock(folder);
-    if (!lock->tryLock(0))
-        return {};   // an update runs there now, or nothing may change the folder
-    return recover(folder);
+    UpdateLock lock;
+    QString why;
+    switch (lock.take(folder, why)) {
+    case UpdateLock::State::Held:
+        return {};   // an update runs there now
+    case UpdateLock::State::Refused: {
+        CutInstallRecovery out;
+        const QString journal = InstallJournal::journalFileName(folder);
+        // Nothing to undo: the updater says why when it is run.
+        if (!exists(journal))
+            return out;
+        out.problem = QStringLiteral("the update lock cannot be taken (%1)").arg(why);
+        out.keptRecord = journal;
+        out.oldFiles = backupFolders(folder, QString());
+        return out;
+    }
+    case UpdateLock::State::Taken:
+        break;
+    }
+    return recover(folder, otherFolders);
 }

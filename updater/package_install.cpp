@@ -36,19 +36,47 @@ bool verifyFileChecksum(const QString& path, qint64 size, const QString& sha256,
     return true;
 }
 
-QString makeBackupFolder(const QString& installFolder, const UpdateVersion& version, int build, const QDateTime& time)
+namespace {
+
+QString backupFolderName(const UpdateVersion& version, int build, const QDateTime& time, int n)
 {
     const QString base = QStringLiteral("Backup_CXZN_v%1_b%2_%3")
                              .arg(versionText(version))
                              .arg(build)
                              .arg(time.toString(QStringLiteral("yyyyMMdd-HHmmss")));
+    return n == 1 ? base : QStringLiteral("%1-%2").arg(base).arg(n);
+}
+
+} // namespace
+
+QString makeBackupFolder(const QString& installFolder, const UpdateVersion& version, int build, const QDateTime& time)
+{
     QDir dir(installFolder);
     for (int n = 1; n < 1000; ++n) {
-        const QString name = n == 1 ? base : QStringLiteral("%1-%2").arg(base).arg(n);
+        const QString name = backupFolderName(version, build, time, n);
         // mkdir fails on an existing folder, so a backup is never reused.
         if (!dir.exists(name) && dir.mkdir(name))
             return dir.filePath(name);
     }
+    return QString();
+}
+
+QString makeBackupFolder(const QString& installFolder, const UpdateVersion& version, int build, const QDateTime& time,
+                         InstallJournal& journal, QString& error)
+{
+    QDir dir(installFolder);
+    for (int n = 1; n < 1000; ++n) {
+        const QString name = backupFolderName(version, build, time, n);
+        if (dir.exists(name))
+            continue;
+        if (!journal.begin(dir.filePath(name), error))
+            return QString();
+        if (dir.mkdir(name))
+            return dir.filePath(name);
+        if (!dir.exists(name))
+            break;   // not a name another run took meanwhile
+    }
+    error = QStringLiteral("Cannot create a backup folder in \"%1\".").arg(installFolder);
     return QString();
 }
 

@@ -17,6 +17,11 @@ bool verifyFileChecksum(const QString& path, qint64 size, const QString& sha256,
 // A fresh folder "Backup_CXZN_v<version>_b<build>_<time>" in the install
 // folder; a suffix keeps it unique. Empty when it cannot be made.
 QString makeBackupFolder(const QString& installFolder, const UpdateVersion& version, int build, const QDateTime& time);
+// The same for an install that the journal records: the folder is in the
+// record (its begin) before it is made, so a run killed in between leaves no
+// folder that no later run removes. Empty, with the reason, on failure.
+QString makeBackupFolder(const QString& installFolder, const UpdateVersion& version, int build, const QDateTime& time,
+                         InstallJournal& journal, QString& error);
 
 // What one package may unpack to: at most ratio times its own size (but
 // always floor bytes) and never more than total, in at most entries

@@ -91,16 +91,13 @@ QString quotedList(const QStringList& files)
     return quoted.join(QStringLiteral(", "));
 }
 
+// The journal has begun, naming backupRoot.
 InstallRun installAll(const QList<PlannedFile>& plan, const QString& backupRoot, const UnpackBounds& bounds,
                       InstallJournal& journal, UpdatePrompt& prompt)
 {
     InstallRun run;
     InstallLedger ledger;
     ledger.journal = &journal;
-    if (!journal.begin(backupRoot, run.error)) {
-        run.failed = 0;
-        return run;
-    }
     for (qsizetype i = 0; i < plan.size(); ++i) {
         const PlannedFile& p = plan[i];
         const QString backup = QDir(backupRoot).filePath(p.backupPlace);
@@ -243,7 +240,7 @@ ProgramUpdateOutcome runProgramUpdate(const ProgramUpdateContext& c, UpdateTrans
 {
     ProgramUpdateOutcome out;
     // One update at a time; a cut one is undone first.
-    InstallJournal journal(c.installFolder);
+    InstallJournal journal(c.installFolder, {c.pluginsFolder, c.scriptsFolder});
     if (QString why; !journal.open(why)) {
         prompt.warn(why);
         return out;
@@ -337,9 +334,10 @@ ProgramUpdateOutcome runProgramUpdate(const ProgramUpdateContext& c, UpdateTrans
         return out;
     }
 
-    out.backupFolder = makeBackupFolder(c.installFolder, c.installed, c.installedBuild, c.now);
+    out.backupFolder = makeBackupFolder(c.installFolder, c.installed, c.installedBuild, c.now, journal, error);
     if (out.backupFolder.isEmpty()) {
-        prompt.warn(QStringLiteral("Cannot create a backup folder in \"%1\"; nothing was installed.").arg(c.installFolder));
+        journal.end();
+        prompt.warn(error + QStringLiteral("\nNothing was installed."));
         return out;
     }
     InstallRun run = installAll(plan, out.backupFolder, c.bounds, journal, prompt);
@@ -404,7 +402,7 @@ ProgramUpdateOutcome runProgramUpdate(const ProgramUpdateContext& c, UpdateTrans
 GuideUpdateOutcome runGuideUpdate(const ProgramUpdateContext& c, UpdateTransport& transport, UpdatePrompt& prompt)
 {
     GuideUpdateOutcome out;
-    InstallJournal journal(c.installFolder);
+    InstallJournal journal(c.installFolder, {c.pluginsFolder, c.scriptsFolder});
     if (QString why; !journal.open(why)) {
         prompt.warn(why);
         return out;
@@ -455,6 +453,10 @@ GuideUpdateOutcome runGuideUpdate(const ProgramUpdateContext& c, UpdateTransport
             out.statusText = kCanceledText;
         else
             prompt.warn(error);
+        return out;
+    }
+    if (!journal.begin(undoFolder.path(), error)) {
+        prompt.warn(error + QStringLiteral("\nNothing was installed."));
         return out;
     }
     const InstallRun run = installAll(plan, undoFolder.path(), c.bounds, journal, prompt);

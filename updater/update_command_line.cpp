@@ -1,5 +1,6 @@
 #include "updater/update_command_line.h"
 
+#include "app/startup.h"
 #include "updater/package_install.h"
 #include "updater/update_arguments.h"
 
@@ -59,15 +60,17 @@ bool unzipFileForZN(const QString& package, const QString& installFolder, bool r
         error = QStringLiteral("The package \"%1\" does not exist.").arg(package);
         return false;
     }
-    // One update at a time; a cut one is undone first.
-    InstallJournal journal(folder);
+    // One update at a time; a cut one is undone first. Its swaps may have
+    // reached the user's extension folders, as the program's start finds them.
+    const ExtensionFolders extension = extensionFolderPaths(QDir::homePath(), folder);
+    InstallJournal journal(folder, {extension.plugins, extension.scripts});
     if (!journal.open(error))
         return false;
-    const QString backup = makeBackupFolder(folder, {0, 0, 0}, 0, QDateTime::currentDateTime());
+    InstallResult result;
+    const QString backup = makeBackupFolder(folder, {0, 0, 0}, 0, QDateTime::currentDateTime(), journal, result.error);
     InstallLedger ledger;
     ledger.journal = &journal;
-    InstallResult result;
-    if (journal.begin(backup, result.error))
+    if (!backup.isEmpty())
         result = installPackage(package, folder, backup, UnpackBounds(), &ledger);
     if (!backup.isEmpty() && result.backedUp.isEmpty())
         QDir().rmdir(backup);

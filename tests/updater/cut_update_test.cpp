@@ -1,0 +1,519 @@
+// Updates cut at every point (a kill right after the lock is taken, right
+// after the backup folder is made, between two swaps, before the new program
+// is tried, and the updater's own one-package install between its swaps) and
+// what comes after them: the next updater run, the updater program, the
+// program's start (the real program too, which then runs the program on
+// disk), and a start on a record that cannot be trusted.
+#include "scripting/script_project.h"
+#include "tests/updater/program_update_flow.h"
+#include "tests/updater/update_test_helpers.h"
+#include "updater/install_journal.h"
+#include "updater/program_update.h"
+#include "updater/update_transport.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QLockFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <fnmatch.h>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace {
+
+// Kills a process the moment an entry whose name matches a pattern is made
+// in (or moved into) a folder: a kill point between two steps of an update.
+// Made in the process itself (after a fork) or beside a program it runs.
+class KillWhenNamed
+{
+public:
+    KillWhenNamed(const QString& folder, const char* pattern, pid_t victim)
+    {
+        m_notify = ::inotify_init1(IN_CLOEXEC);
+        EXPECT_GE(m_notify, 0);
+        EXPECT_GE(::inotify_add_watch(m_notify, QFile::encodeName(folder).constData(), IN_CREATE | IN_MOVED_TO), 0);
+        EXPECT_EQ(::pipe(m_stop), 0);
+        m_thread = std::thread([this, pattern = std::string(pattern), victim] {
+            alignas(inotify_event) char buffer[8192];
+            for (;;) {
+                pollfd fds[2] = {{m_notify, POLLIN, 0}, {m_stop[0], POLLIN, 0}};
+                if (::poll(fds, 2, -1) < 0 && errno == EINTR)
+                    continue;
+                if (fds[1].revents)
+                    return;
+                const ssize_t n = ::read(m_notify, buffer, sizeof buffer);
+                for (ssize_t at = 0; at < n;) {
+                    const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                    if (event->len > 0 && ::fnmatch(pattern.c_str(), event->name, FNM_PERIOD) == 0) {
+                        ::kill(victim, SIGKILL);
+                        m_killed = true;
+                        return;
+                    }
+                    at += ssize_t(sizeof(inotify_event)) + event->len;
+                }
+            }
+        });
+    }
+    ~KillWhenNamed()
+    {
+        (void)::write(m_stop[1], "x", 1);
+        m_thread.join();
+        ::close(m_notify);
+        ::close(m_stop[0]);
+        ::close(m_stop[1]);
+    }
+    bool killed() const { return m_killed; }
+
+private:
+    int m_notify = -1;
+    int m_stop[2] = {-1, -1};
+    std::atomic<bool> m_killed{false};
+    std::thread m_thread;
+};
+
+// The built program, and the same with bytes after its end (it runs the same).
+const QByteArray& builtProgram()
+{
+    static const QByteArray bytes = readAll(QStringLiteral(CXZN_BUILT_PROGRAM));
+    return bytes;
+}
+
+QByteArray updatedBuiltProgram()
+{
+    return builtProgram() + QByteArray("\nnew build\n");
+}
+
+struct ProgramEnd
+{
+    bool finished = false;
+    int exitCode = -1;
+    QString output, errors;
+    std::string said() const { return ("standard output:\n" + output + "\nstandard error:\n" + errors).toStdString(); }
+};
+
+// Starts `program` as a user's unattended run starts it (its own home, offscreen,
+// a start-up function that ends it), under an address-space limit when one is given.
+ProgramEnd startProgram(const QString& program, const QString& home, rlim_t addressSpace = RLIM_INFINITY)
+{
+    ScriptProject project;
+    project.addScript(QStringLiteral("startup.qs"), QStringLiteral("function StartUpScript() {\n"
+                                                                   "    CerebrixZn.Exit();\n"
+                                                                   "}\n"));
+    QString why;
+    const QString scripts = home + QStringLiteral("/Documents/CXZNExtensions/Scripts");
+    EXPECT_TRUE(QDir().mkpath(scripts));
+    EXPECT_TRUE(writeScriptProjectFile(scripts + QStringLiteral("/cxzn_v1.9.qsa"), project, why)) << why.toStdString();
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(home);
+    p.setChildProcessModifier([addressSpace] {
+        const rlimit limit{addressSpace, addressSpace};
+        ::setrlimit(RLIMIT_AS, &limit);
+    });
+    p.start(program, {});
+    ProgramEnd end;
+    // A start that waits for something (a pipe, a person) is stopped here.
+    end.finished = p.waitForFinished(20000);
+    if (!end.finished) {
+        p.kill();
+        p.waitForFinished(5000);
+    }
+    end.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    end.output = QString::fromLocal8Bit(p.readAllStandardOutput());
+    end.errors = QString::fromLocal8Bit(p.readAllStandardError());
+    return end;
+}
+
+// The points where the tests below kill an update.
+enum class Cut {
+    LockTaken,       // right after the lock file is made
+    BackupMade,      // right after the backup folder is made
+    SecondPackage,   // after the first package's swaps
+    RunCheck,        // with every file in place, before the new program is tried
+    CommandLine,     // the built updater's one-package install, between its swaps
+};
+
+} // namespace
+
+// Runs the program update in a child killed at the cut (but never later than
+// the run check) and waits for its end.
+static void cutUpdate(const ProgramUpdateContext& context, const QString& mirror, Cut cut)
+{
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::unique_ptr<KillWhenNamed> killer;
+        if (cut == Cut::LockTaken)
+            killer = std::make_unique<KillWhenNamed>(context.installFolder, ".cxzn-update.lock", ::getpid());
+        else if (cut == Cut::BackupMade)
+            killer = std::make_unique<KillWhenNamed>(context.installFolder, "Backup_CXZN_*", ::getpid());
+        PromptThatFills prompt;
+        prompt.onLog = [&](const QString& line) {
+            if (cut == Cut::SecondPackage && line == QLatin1String("Extracting files from: b.zip ..."))
+                ::raise(SIGKILL);
+        };
+        ProgramUpdateContext killed = context;
+        killed.canRun = [](const QString&, QString&) {
+            ::raise(SIGKILL);
+            return true;
+        };
+        FolderTransport transport(mirror);
+        (void)runProgramUpdate(killed, transport, prompt);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+}
+
+// The updater killed at any point (right after it took the lock, right after
+// it made the backup folder, between two of its swaps, or with every file in
+// place before the new program was tried) leaves a mix of old and new files;
+// the next updater run, or the program's start, puts every old file back and
+// removes what the killed run left, the lock and the backup folder too. The
+// real program's start undoes it and then runs the program that is on disk;
+// the built updater's own install of a package, killed between its swaps, is
+// undone as well.
+TEST_F(ProgramUpdateFlow, AnUpdateKilledBetweenItsSwapsIsUndoneByTheNextRun)
+{
+    const auto publishPackages = [&](const QByteArray& newProgram) {
+        QDir(mirror).removeRecursively();
+        publish(package(QStringLiteral("a.zip"),
+                        {{QStringLiteral("CerebrixZn"), newProgram},
+                         {QStringLiteral("lib/core.dat"), "core from a"},
+                         {QStringLiteral("new/deeper/added.dat"), "added"}},
+                        "$CXZN$", "1.10.4") +
+                package(QStringLiteral("b.zip"), {{QStringLiteral("p.so"), "new plugin"}}, "$PluginsFolder$/Extra",
+                        "1.10.4"));
+    };
+    QByteArray newProgram = kNewProgram;
+    publishPackages(newProgram);
+    enum class Next { Updater, UpdaterProgram, ProgramStart, RealProgramStart };
+    struct Case { const char* what; Cut cut; Next next; };
+    const Case cases[] = {
+        {"after the first package, then the updater", Cut::SecondPackage, Next::Updater},
+        {"after the first package, then the program", Cut::SecondPackage, Next::ProgramStart},
+        {"before the new program is tried, then the updater", Cut::RunCheck, Next::Updater},
+        {"before the new program is tried, then the program", Cut::RunCheck, Next::ProgramStart},
+        // The built updater unpacking a package of its own into the install folder.
+        {"after the first package, then the updater program", Cut::SecondPackage, Next::UpdaterProgram},
+        {"right after the lock is taken, then the program", Cut::LockTaken, Next::ProgramStart},
+        {"right after the backup folder is made, then the updater", Cut::BackupMade, Next::Updater},
+        {"the updater program's own install between its swaps, then the updater program", Cut::CommandLine,
+         Next::UpdaterProgram},
+        // Last: the install then holds the built program, and the update a newer build of it.
+        {"after the first package, then the real program", Cut::SecondPackage, Next::RealProgramStart},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.next == Next::RealProgramStart) {
+            oldProgram = builtProgram();
+            newProgram = updatedBuiltProgram();
+            writeFile(install + QStringLiteral("/CerebrixZn"), oldProgram);
+            publishPackages(newProgram);
+        }
+        const QString commandLinePackage = install + QStringLiteral("/own-install.zip");
+        if (c.cut == Cut::CommandLine) {
+            // Many files between the first swap and the last, so the kill lands among them.
+            QList<QPair<QString, QByteArray>> files{{QStringLiteral("lib/core.dat"), "core from the package"}};
+            for (int i = 0; i < 2000; ++i)
+                files.append({QStringLiteral("lib/added-%1.dat").arg(i, 4, 10, QLatin1Char('0')), "added"});
+            files.append({QStringLiteral("CerebrixZn"), kNewProgram});
+            const QString source = dir.filePath(QStringLiteral("own-install"));
+            zip writer(commandLinePackage);
+            ASSERT_EQ(writer.open(zipModeCreate), 0);
+            for (const auto& [name, data] : files) {
+                writeFile(source + QLatin1Char('/') + name, data);
+                ASSERT_EQ(writer.addFile(source + QLatin1Char('/') + name, name), 0);
+            }
+            writer.close();
+            QProcess updater;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+            env.insert(QStringLiteral("HOME"), home);
+            updater.setProcessEnvironment(env);
+            updater.start(QStringLiteral(CXZN_BUILT_UPDATER), {commandLinePackage});
+            ASSERT_TRUE(updater.waitForStarted(10000));
+            {
+                const KillWhenNamed killer(install + QStringLiteral("/lib"), "core.dat", pid_t(updater.processId()));
+                ASSERT_TRUE(updater.waitForFinished(20000));
+                EXPECT_TRUE(killer.killed());
+            }
+            ASSERT_EQ(updater.exitStatus(), QProcess::CrashExit);
+            // Cut: the first file is new.
+            ASSERT_EQ(readAll(install + QStringLiteral("/lib/core.dat")), QByteArray("core from the package"));
+            ASSERT_TRUE(QFileInfo::exists(InstallJournal::journalFileName(install)));
+        } else {
+            cutUpdate(context, mirror, c.cut);
+            // Cut: the new program is in place, the plug-in old or new, or nothing swapped yet.
+            const bool swapped = c.cut == Cut::SecondPackage || c.cut == Cut::RunCheck;
+            ASSERT_EQ(readAll(install + QStringLiteral("/CerebrixZn")), swapped ? newProgram : oldProgram);
+            ASSERT_EQ(readAll(plugins + QStringLiteral("/Extra/p.so")),
+                      QByteArray(c.cut == Cut::RunCheck ? "new plugin" : "old plugin"));
+        }
+        if (c.cut != Cut::LockTaken) {
+            // While an update runs in the folder, a start leaves it alone.
+            QLockFile running(install + QStringLiteral("/.cxzn-update.lock"));
+            ASSERT_TRUE(running.tryLock(0));
+            const QByteArray before = readAll(install + QStringLiteral("/CerebrixZn"));
+            EXPECT_FALSE(recoverCutInstall(install, {plugins, context.scriptsFolder}).undone);
+            ASSERT_EQ(readAll(install + QStringLiteral("/CerebrixZn")), before);
+        }
+
+        Answers prompt;
+        prompt.answer = false;   // the next update is not installed: the folder shows what the undo left
+        if (c.next == Next::Updater) {
+            FolderTransport transport(mirror);
+            const ProgramUpdateOutcome out = runProgramUpdate(context, transport, prompt);
+            EXPECT_FALSE(out.programUpdated);
+            EXPECT_EQ(prompt.asked.size(), 1);
+        } else if (c.next == Next::UpdaterProgram) {
+            const QString own = install + QStringLiteral("/own.zip");
+            {
+                writeFile(dir.filePath(QStringLiteral("own/readme.txt")), "readme");
+                zip writer(own);
+                ASSERT_EQ(writer.open(zipModeCreate), 0);
+                ASSERT_EQ(writer.addFile(dir.filePath(QStringLiteral("own/readme.txt")), QStringLiteral("readme.txt")), 0);
+                writer.close();
+            }
+            QProcess updater;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+            env.insert(QStringLiteral("HOME"), home);
+            updater.setProcessEnvironment(env);
+            updater.start(QStringLiteral(CXZN_BUILT_UPDATER), {own});
+            ASSERT_TRUE(updater.waitForFinished(120000));
+            EXPECT_EQ(updater.exitCode(), 0) << updater.readAllStandardError().toStdString();
+            EXPECT_EQ(readAll(install + QStringLiteral("/readme.txt")), QByteArray("readme"));
+            QFile::remove(own);
+            QFile::remove(install + QStringLiteral("/readme.txt"));
+        } else if (c.next == Next::RealProgramStart) {
+            // The program on disk is the update's: its start undoes the update and starts the old one.
+            const ProgramEnd end = startProgram(install + QStringLiteral("/CerebrixZn"), home);
+            EXPECT_TRUE(end.finished) << end.said();
+            EXPECT_EQ(end.exitCode, 1) << end.said();
+            EXPECT_TRUE(end.errors.contains(QStringLiteral("An update that was cut off has been undone; Cerebrix ZN "
+                                                           "starts again from \"%1/CerebrixZn\".")
+                                                .arg(install)))
+                << end.said();
+            EXPECT_FALSE(end.errors.contains(QStringLiteral("must be restarted"))) << end.said();
+        } else {
+            const CutInstallRecovery cut = recoverCutInstall(install, {plugins, context.scriptsFolder});
+            EXPECT_EQ(cut.undone, c.cut != Cut::LockTaken);
+            EXPECT_FALSE(cut.incomplete()) << cutInstallMessage(cut).toStdString();
+        }
+        EXPECT_TRUE(prompt.warnings.isEmpty()) << prompt.warnings.join('\n').toStdString();
+        expectUntouched();
+        EXPECT_FALSE(QFileInfo::exists(install + QStringLiteral("/new"))) << "a folder the update made";
+        EXPECT_FALSE(QFileInfo::exists(install + QStringLiteral("/lib/added-0000.dat"))) << "a file the update added";
+        QFile::remove(commandLinePackage);
+        EXPECT_TRUE(leftovers(install).isEmpty()) << leftovers(install).join(' ').toStdString();
+        EXPECT_TRUE(restoreLeftovers(install).isEmpty()) << restoreLeftovers(install).join(' ').toStdString();
+        EXPECT_TRUE(restoreLeftovers(plugins).isEmpty()) << restoreLeftovers(plugins).join(' ').toStdString();
+        // Nothing left to recover.
+        EXPECT_FALSE(recoverCutInstall(install, {plugins, context.scriptsFolder}).undone);
+    }
+}
+
+// A start after an update killed with every file in place, on a record that
+// cannot be trusted (or a lock that cannot be taken): the start ends by
+// itself, undoes nothing and removes nothing (the install stays the new
+// version whole, the backup the old one), touches nothing outside its
+// folders, sets the record aside and says on standard error and in the log
+// that the update may be incomplete and where the previous files are.
+TEST_F(ProgramUpdateFlow, AStartNeverActsOnAnInstallRecordThatDoesNotCheck)
+{
+    oldProgram = builtProgram();
+    const QByteArray newProgram = updatedBuiltProgram();
+    publish(package(QStringLiteral("a.zip"),
+                    {{QStringLiteral("CerebrixZn"), newProgram},
+                     {QStringLiteral("lib/core.dat"), "core from a"},
+                     {QStringLiteral("new/deeper/added.dat"), "added"}},
+                    "$CXZN$", "1.10.4") +
+            package(QStringLiteral("b.zip"), {{QStringLiteral("p.so"), "new plugin"}}, "$PluginsFolder$/Extra",
+                    "1.10.4"));
+    enum class Damage { Empty, CutInSwaps, Nul, OutsidePath, PipeRecord, PipeLock, Oversize };
+    struct Case { const char* what; Damage damage; const char* said; bool setAside; };
+    const Case cases[] = {
+        {"an empty record", Damage::Empty, "\" is empty", true},
+        {"a record cut inside its swap lines", Damage::CutInSwaps, "\" ends inside a write whose swaps were made", true},
+        {"a record with a NUL", Damage::Nul, "\" holds a byte no install writes", true},
+        {"a record that names a file beside the install folder", Damage::OutsidePath, "outside the folders of Cerebrix ZN",
+         true},
+        {"a pipe at the record's name", Damage::PipeRecord, "\" is not a regular file", true},
+        {"a pipe at the lock's name", Damage::PipeLock, "the update lock cannot be taken (\"", false},
+        {"a 6 GB sparse record", Damage::Oversize, "\" is larger than 67108864 bytes (it holds 6442450944)", true},
+    };
+    int row = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString root = dir.filePath(QStringLiteral("row%1").arg(row++));
+        useFolders(root);
+        const QString victim = root + QStringLiteral("/victim.txt");
+        writeFile(victim, "not the updater's");
+        cutUpdate(context, mirror, Cut::RunCheck);
+        const QString journal = InstallJournal::journalFileName(install);
+        const QStringList backups = QDir(install).entryList({QStringLiteral("Backup_CXZN_*")}, QDir::Dirs);
+        ASSERT_EQ(backups.size(), 1);
+        const QString backup = QDir(install).filePath(backups[0]);
+        const QByteArray record = readAll(journal);
+        ASSERT_TRUE(record.contains("\nswap ")) << record.toStdString();
+
+        const auto replaceRecord = [&](const QByteArray& bytes) {
+            QFile f(journal);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_EQ(f.write(bytes), bytes.size());
+        };
+        const auto pipeAt = [](const QString& path) {
+            QFile::remove(path);
+            ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        };
+        rlim_t addressSpace = RLIM_INFINITY;
+        switch (c.damage) {
+        case Damage::Empty:
+            replaceRecord({});
+            break;
+        case Damage::CutInSwaps: {
+            // Half-way into the second swap line.
+            const qsizetype second = record.indexOf("\nswap ", record.indexOf("\nswap ") + 1);
+            ASSERT_GT(second, 0);
+            replaceRecord(record.left(second + 12));
+            break;
+        }
+        case Damage::Nul: {
+            QByteArray bytes = record;
+            bytes[record.lastIndexOf("\nswap ") + 8] = '\0';
+            replaceRecord(bytes);
+            break;
+        }
+        case Damage::OutsidePath: {
+            // A whole write, with its checksum, that names a file beside the install folder as one it added.
+            const QByteArray lines = "swap " + QUrl::toPercentEncoding(victim) + " -\n";
+            replaceRecord(record + lines + "end " +
+                          QCryptographicHash::hash(lines, QCryptographicHash::Sha256).toHex().left(16) + '\n');
+            break;
+        }
+        case Damage::PipeRecord:
+            pipeAt(journal);
+            break;
+        case Damage::PipeLock:
+            pipeAt(install + QStringLiteral("/.cxzn-update.lock"));
+            break;
+        case Damage::Oversize: {
+            QFile::remove(journal);
+            QFile f(journal);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            ASSERT_TRUE(f.resize(qint64(6) << 30));   // sparse: no room taken
+            addressSpace = rlim_t(4) << 30;           // a read of it whole fails there
+            break;
+        }
+        }
+
+        const ProgramEnd end = startProgram(install + QStringLiteral("/CerebrixZn"), home, addressSpace);
+        EXPECT_TRUE(end.finished) << end.said();
+        EXPECT_EQ(end.exitCode, 1) << end.said();
+        // The new version whole, the old one in the backup, nothing beside them touched.
+        EXPECT_EQ(readAll(install + QStringLiteral("/CerebrixZn")), newProgram);
+        EXPECT_EQ(readAll(install + QStringLiteral("/lib/core.dat")), QByteArray("core from a"));
+        EXPECT_EQ(readAll(install + QStringLiteral("/new/deeper/added.dat")), QByteArray("added"));
+        EXPECT_EQ(readAll(plugins + QStringLiteral("/Extra/p.so")), QByteArray("new plugin"));
+        EXPECT_EQ(readAll(backup + QStringLiteral("/CerebrixZn")), oldProgram);
+        EXPECT_EQ(readAll(backup + QStringLiteral("/lib/core.dat")), QByteArray("old core"));
+        EXPECT_EQ(readAll(backup + QStringLiteral("/PluginsFolder/Extra/p.so")), QByteArray("old plugin"));
+        EXPECT_EQ(readAll(victim), QByteArray("not the updater's"));
+        // Said, naming the reason, the record and the previous files.
+        const QStringList kept = QDir(install).entryList({QStringLiteral("CXZN_install_record_*.kept")},
+                                                         QDir::AllEntries | QDir::System);
+        EXPECT_EQ(kept.size(), c.setAside ? 1 : 0);
+        const QString keptAs = c.setAside ? QDir(install).filePath(kept.value(0)) : journal;
+        EXPECT_EQ(QFileInfo::exists(journal) || QFileInfo(journal).isSymLink(), !c.setAside);
+        for (const QString& said : {end.errors, end.output}) {
+            EXPECT_TRUE(said.contains(QStringLiteral("An update may be incomplete: "))) << end.said();
+            EXPECT_TRUE(said.contains(QLatin1String(c.said))) << end.said();
+            EXPECT_TRUE(said.contains(QStringLiteral("The install record is kept as \"%1\".").arg(keptAs))) << end.said();
+            EXPECT_TRUE(said.contains(QStringLiteral("The previous files are kept in \"%1\".").arg(backup))) << end.said();
+        }
+        EXPECT_TRUE(end.output.contains(QStringLiteral("// An update may be incomplete: "))) << "in the log";
+        QFile::remove(keptAs);   // the sparse file
+    }
+}
+
+// An update refused for its lock says why: another run holds it, or the
+// lock's name is taken by something that is no lock file (which stays, and
+// never makes the run wait). A lock file a run that is gone left behind is
+// taken over, and removed at the end.
+TEST_F(ProgramUpdateFlow, AnUpdateRefusedForItsLockNamesTheReason)
+{
+    publish(package(QStringLiteral("a.zip"),
+                    {{QStringLiteral("CerebrixZn"), kNewProgram}, {QStringLiteral("lib/core.dat"), "core from a"}},
+                    "$CXZN$", "1.10.4"));
+    enum class AtLock { HeldByARun, Folder, Pipe, LeftByAGoneRun };
+    struct Case { const char* what; AtLock at; const char* said; };
+    const Case cases[] = {
+        {"another update runs", AtLock::HeldByARun, "Another update of \"%1\" is running; nothing was installed."},
+        {"a folder at the lock's name", AtLock::Folder,
+         "The update lock of \"%1\" cannot be taken: \"%1/.cxzn-update.lock\" is not a regular file; nothing was "
+         "installed."},
+        {"a pipe at the lock's name", AtLock::Pipe,
+         "The update lock of \"%1\" cannot be taken: \"%1/.cxzn-update.lock\" is not a regular file; nothing was "
+         "installed."},
+        {"a lock left by a run that is gone", AtLock::LeftByAGoneRun, nullptr},
+    };
+    int row = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        useFolders(dir.filePath(QStringLiteral("lock%1").arg(row++)));
+        const QString lock = install + QStringLiteral("/.cxzn-update.lock");
+        QLockFile running(lock);
+        switch (c.at) {
+        case AtLock::HeldByARun:
+            ASSERT_TRUE(running.tryLock(0));
+            break;
+        case AtLock::Folder:
+            ASSERT_TRUE(QDir().mkdir(lock));
+            break;
+        case AtLock::Pipe:
+            ASSERT_EQ(::mkfifo(QFile::encodeName(lock).constData(), 0600), 0);
+            break;
+        case AtLock::LeftByAGoneRun:
+            writeFile(lock, "2147483646\nCerebrixZnAutoUpdate\nsomewhere\n");
+            break;
+        }
+        FolderTransport transport(mirror);
+        Answers prompt;
+        const ProgramUpdateOutcome out = runProgramUpdate(context, transport, prompt);
+        if (c.said) {
+            EXPECT_EQ(prompt.warnings, QStringList{QString::fromLatin1(c.said).arg(install)});
+            EXPECT_FALSE(out.programUpdated);
+            expectUntouched();
+            EXPECT_TRUE(QFileInfo::exists(lock)) << "what was at the lock's name stays";
+        } else {
+            EXPECT_TRUE(prompt.warnings.isEmpty()) << prompt.warnings.join('\n').toStdString();
+            EXPECT_TRUE(out.programUpdated) << out.statusText.toStdString();
+            EXPECT_EQ(readAll(install + QStringLiteral("/lib/core.dat")), QByteArray("core from a"));
+            EXPECT_FALSE(QFileInfo::exists(lock));
+        }
+    }
+}

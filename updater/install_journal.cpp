@@ -261,7 +261,7 @@ struct Record
     QStringList staging;
     QList<FileSwap> swaps;
     QStringList folders;
-    // Of a write a kill cut: none of its swaps began.
+    // Of a write a kill cut: none of its swaps began (checked).
     QList<FileSwap> unfinished;
 };
 
@@ -371,7 +371,11 @@ private:
         }
         if (first)
             return fail(QStringLiteral("ends inside its first write"), why);
+        // Of a write a kill cut: its folders (removed only when empty) and
+        // staging may have been made before it; its swaps were not.
         r.unfinished = write.swaps;
+        r.staging += write.staging;
+        r.folders += write.folders;
         return true;
     }
 

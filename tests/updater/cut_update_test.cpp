@@ -151,6 +151,7 @@ enum class Cut {
     LockTaken,       // right after the lock file is made
     BackupMade,      // right after the backup folder is made
     SecondPackage,   // after the first package's swaps
+    InsideRecordWrite, // the same, inside the record's write of the second package's swaps
     RunCheck,        // with every file in place, before the new program is tried
     CommandLine,     // the built updater's one-package install, between its swaps
 };
@@ -171,7 +172,8 @@ static void cutUpdate(const ProgramUpdateContext& context, const QString& mirror
             killer = std::make_unique<KillWhenNamed>(context.installFolder, "Backup_CXZN_*", ::getpid());
         PromptThatFills prompt;
         prompt.onLog = [&](const QString& line) {
-            if (cut == Cut::SecondPackage && line == QLatin1String("Extracting files from: b.zip ..."))
+            if ((cut == Cut::SecondPackage || cut == Cut::InsideRecordWrite) &&
+                line == QLatin1String("Extracting files from: b.zip ..."))
                 ::raise(SIGKILL);
         };
         ProgramUpdateContext killed = context;
@@ -219,6 +221,7 @@ TEST_F(ProgramUpdateFlow, AnUpdateKilledBetweenItsSwapsIsUndoneByTheNextRun)
         {"before the new program is tried, then the program", Cut::RunCheck, Next::ProgramStart},
         // The built updater unpacking a package of its own into the install folder.
         {"after the first package, then the updater program", Cut::SecondPackage, Next::UpdaterProgram},
+        {"inside a write of the record, then the program", Cut::InsideRecordWrite, Next::ProgramStart},
         {"right after the lock is taken, then the program", Cut::LockTaken, Next::ProgramStart},
         {"right after the backup folder is made, then the updater", Cut::BackupMade, Next::Updater},
         {"the updater program's own install between its swaps, then the updater program", Cut::CommandLine,
@@ -267,8 +270,20 @@ TEST_F(ProgramUpdateFlow, AnUpdateKilledBetweenItsSwapsIsUndoneByTheNextRun)
             ASSERT_TRUE(QFileInfo::exists(InstallJournal::journalFileName(install)));
         } else {
             cutUpdate(context, mirror, c.cut);
+            if (c.cut == Cut::InsideRecordWrite) {
+                // The second package's swap lines as a kill inside their write leaves them: no checksum yet.
+                QFile record(InstallJournal::journalFileName(install));
+                ASSERT_TRUE(record.open(QIODevice::Append));
+                const QStringList backups = QDir(install).entryList({QStringLiteral("Backup_CXZN_*")}, QDir::Dirs);
+                ASSERT_EQ(backups.size(), 1);
+                const QByteArray swap =
+                    "swap " + QUrl::toPercentEncoding(plugins + QStringLiteral("/Extra/p.so")) + ' ' +
+                    QUrl::toPercentEncoding(install + QLatin1Char('/') + backups[0] +
+                                            QStringLiteral("/PluginsFolder/Extra/p.so"));
+                record.write(swap + "\n" + swap.left(swap.size() / 2));
+            }
             // Cut: the new program is in place, the plug-in old or new, or nothing swapped yet.
-            const bool swapped = c.cut == Cut::SecondPackage || c.cut == Cut::RunCheck;
+            const bool swapped = c.cut == Cut::SecondPackage || c.cut == Cut::InsideRecordWrite || c.cut == Cut::RunCheck;
             ASSERT_EQ(readAll(install + QStringLiteral("/CerebrixZn")), swapped ? newProgram : oldProgram);
             ASSERT_EQ(readAll(plugins + QStringLiteral("/Extra/p.so")),
                       QByteArray(c.cut == Cut::RunCheck ? "new plugin" : "old plugin"));

@@ -146,6 +146,16 @@ ProgramEnd startProgram(const QString& program, const QString& home, rlim_t addr
     return end;
 }
 
+// The built updater's one-package form, as it runs with nobody to see a window.
+void startUpdaterProgram(QProcess& updater, const QString& package, const QString& home)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("HOME"), home);
+    updater.setProcessEnvironment(env);
+    updater.start(QStringLiteral(CXZN_BUILT_UPDATER), {package});
+}
+
 // The points where the tests below kill an update.
 enum class Cut {
     LockTaken,       // right after the lock file is made
@@ -157,6 +167,23 @@ enum class Cut {
 };
 
 } // namespace
+
+// An update of two packages: the program, a file it replaces and one it adds; a plug-in.
+class CutUpdate : public ProgramUpdateFlow
+{
+protected:
+    void publishPackages(const QByteArray& newProgram)
+    {
+        QDir(mirror).removeRecursively();
+        publish(package(QStringLiteral("a.zip"),
+                        {{QStringLiteral("CerebrixZn"), newProgram},
+                         {QStringLiteral("lib/core.dat"), "core from a"},
+                         {QStringLiteral("new/deeper/added.dat"), "added"}},
+                        "$CXZN$", "1.10.4") +
+                package(QStringLiteral("b.zip"), {{QStringLiteral("p.so"), "new plugin"}}, "$PluginsFolder$/Extra",
+                        "1.10.4"));
+    }
+};
 
 // Runs the program update in a child killed at the cut (but never later than
 // the run check) and waits for its end.
@@ -198,18 +225,8 @@ static void cutUpdate(const ProgramUpdateContext& context, const QString& mirror
 // real program's start undoes it and then runs the program that is on disk;
 // the built updater's own install of a package, killed between its swaps, is
 // undone as well.
-TEST_F(ProgramUpdateFlow, AnUpdateKilledBetweenItsSwapsIsUndoneByTheNextRun)
+TEST_F(CutUpdate, AnUpdateKilledBetweenItsSwapsIsUndoneByTheNextRun)
 {
-    const auto publishPackages = [&](const QByteArray& newProgram) {
-        QDir(mirror).removeRecursively();
-        publish(package(QStringLiteral("a.zip"),
-                        {{QStringLiteral("CerebrixZn"), newProgram},
-                         {QStringLiteral("lib/core.dat"), "core from a"},
-                         {QStringLiteral("new/deeper/added.dat"), "added"}},
-                        "$CXZN$", "1.10.4") +
-                package(QStringLiteral("b.zip"), {{QStringLiteral("p.so"), "new plugin"}}, "$PluginsFolder$/Extra",
-                        "1.10.4"));
-    };
     QByteArray newProgram = kNewProgram;
     publishPackages(newProgram);
     enum class Next { Updater, UpdaterProgram, ProgramStart, RealProgramStart };
@@ -244,20 +261,9 @@ TEST_F(ProgramUpdateFlow, AnUpdateKilledBetweenItsSwapsIsUndoneByTheNextRun)
             for (int i = 0; i < 2000; ++i)
                 files.append({QStringLiteral("lib/added-%1.dat").arg(i, 4, 10, QLatin1Char('0')), "added"});
             files.append({QStringLiteral("CerebrixZn"), kNewProgram});
-            const QString source = dir.filePath(QStringLiteral("own-install"));
-            zip writer(commandLinePackage);
-            ASSERT_EQ(writer.open(zipModeCreate), 0);
-            for (const auto& [name, data] : files) {
-                writeFile(source + QLatin1Char('/') + name, data);
-                ASSERT_EQ(writer.addFile(source + QLatin1Char('/') + name, name), 0);
-            }
-            writer.close();
+            writePackage(commandLinePackage, dir.filePath(QStringLiteral("own-install")), files);
             QProcess updater;
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-            env.insert(QStringLiteral("HOME"), home);
-            updater.setProcessEnvironment(env);
-            updater.start(QStringLiteral(CXZN_BUILT_UPDATER), {commandLinePackage});
+            startUpdaterProgram(updater, commandLinePackage, home);
             ASSERT_TRUE(updater.waitForStarted(10000));
             {
                 const KillWhenNamed killer(install + QStringLiteral("/lib"), "core.dat", pid_t(updater.processId()));
@@ -306,19 +312,9 @@ TEST_F(ProgramUpdateFlow, AnUpdateKilledBetweenItsSwapsIsUndoneByTheNextRun)
             EXPECT_EQ(prompt.asked.size(), 1);
         } else if (c.next == Next::UpdaterProgram) {
             const QString own = install + QStringLiteral("/own.zip");
-            {
-                writeFile(dir.filePath(QStringLiteral("own/readme.txt")), "readme");
-                zip writer(own);
-                ASSERT_EQ(writer.open(zipModeCreate), 0);
-                ASSERT_EQ(writer.addFile(dir.filePath(QStringLiteral("own/readme.txt")), QStringLiteral("readme.txt")), 0);
-                writer.close();
-            }
+            writePackage(own, dir.filePath(QStringLiteral("own")), {{QStringLiteral("readme.txt"), "readme"}});
             QProcess updater;
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-            env.insert(QStringLiteral("HOME"), home);
-            updater.setProcessEnvironment(env);
-            updater.start(QStringLiteral(CXZN_BUILT_UPDATER), {own});
+            startUpdaterProgram(updater, own, home);
             ASSERT_TRUE(updater.waitForFinished(120000));
             EXPECT_EQ(updater.exitCode(), 0) << updater.readAllStandardError().toStdString();
             EXPECT_EQ(readAll(install + QStringLiteral("/readme.txt")), QByteArray("readme"));
@@ -358,17 +354,11 @@ TEST_F(ProgramUpdateFlow, AnUpdateKilledBetweenItsSwapsIsUndoneByTheNextRun)
 // version whole, the backup the old one), touches nothing outside its
 // folders, sets the record aside and says on standard error and in the log
 // that the update may be incomplete and where the previous files are.
-TEST_F(ProgramUpdateFlow, AStartNeverActsOnAnInstallRecordThatDoesNotCheck)
+TEST_F(CutUpdate, AStartNeverActsOnAnInstallRecordThatDoesNotCheck)
 {
     oldProgram = builtProgram();
     const QByteArray newProgram = updatedBuiltProgram();
-    publish(package(QStringLiteral("a.zip"),
-                    {{QStringLiteral("CerebrixZn"), newProgram},
-                     {QStringLiteral("lib/core.dat"), "core from a"},
-                     {QStringLiteral("new/deeper/added.dat"), "added"}},
-                    "$CXZN$", "1.10.4") +
-            package(QStringLiteral("b.zip"), {{QStringLiteral("p.so"), "new plugin"}}, "$PluginsFolder$/Extra",
-                    "1.10.4"));
+    publishPackages(newProgram);
     enum class Damage { Empty, CutInSwaps, Nul, OutsidePath, PipeRecord, PipeLock, Oversize };
     struct Case { const char* what; Damage damage; const char* said; bool setAside; };
     const Case cases[] = {
@@ -479,7 +469,7 @@ TEST_F(ProgramUpdateFlow, AStartNeverActsOnAnInstallRecordThatDoesNotCheck)
 // lock's name is taken by something that is no lock file (which stays, and
 // never makes the run wait). A lock file a run that is gone left behind is
 // taken over, and removed at the end.
-TEST_F(ProgramUpdateFlow, AnUpdateRefusedForItsLockNamesTheReason)
+TEST_F(CutUpdate, AnUpdateRefusedForItsLockNamesTheReason)
 {
     publish(package(QStringLiteral("a.zip"),
                     {{QStringLiteral("CerebrixZn"), kNewProgram}, {QStringLiteral("lib/core.dat"), "core from a"}},

@@ -28,22 +28,28 @@ inline void writeFile(const QString& path, const QByteArray& data)
     f.write(data);
 }
 
+// Writes a zip package of (name, contents) at zipPath, the files staged below sourceFolder.
+inline void writePackage(const QString& zipPath, const QString& sourceFolder,
+                         const QList<QPair<QString, QByteArray>>& files)
+{
+    QDir().mkpath(QFileInfo(zipPath).absolutePath());
+    zip writer(zipPath);
+    EXPECT_EQ(writer.open(zipModeCreate), 0);
+    for (const auto& [name, data] : files) {
+        writeFile(sourceFolder + QLatin1Char('/') + name, data);
+        EXPECT_EQ(writer.addFile(sourceFolder + QLatin1Char('/') + name, name), 0);
+    }
+    writer.close();
+}
+
 // Writes a package of (name, contents) into the mirror below
 // "cxzn/autoupdate/" and returns its "file" record for a list.
 inline QByteArray mirrorPackage(const QString& mirror, const QString& sourceRoot, const QString& download,
                                 const QList<QPair<QString, QByteArray>>& files, const char* folder, const char* last,
                                 const QByteArray* hashOverride = nullptr)
 {
-    const QString source = sourceRoot + QLatin1Char('/') + download;
     const QString zipPath = mirror + QStringLiteral("/cxzn/autoupdate/") + download;
-    QDir().mkpath(QFileInfo(zipPath).absolutePath());
-    zip writer(zipPath);
-    EXPECT_EQ(writer.open(zipModeCreate), 0);
-    for (const auto& [name, data] : files) {
-        writeFile(source + QLatin1Char('/') + name, data);
-        EXPECT_EQ(writer.addFile(source + QLatin1Char('/') + name, name), 0);
-    }
-    writer.close();
+    writePackage(zipPath, sourceRoot + QLatin1Char('/') + download, files);
     const QByteArray bytes = readAll(zipPath);
     const QByteArray hash =
         hashOverride ? *hashOverride : QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();

@@ -182,7 +182,7 @@ QByteArray encoded(const QString& path)
 
 QByteArray encodedPath(const QString& path)
 {
-    return encoded(path.isEmpty() ? path : QFileInfo(path).absoluteFilePath());
+    return encoded(path.isEmpty() ? path : QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
 }
 
 // The checksum that ends each write of the record.
@@ -294,6 +294,10 @@ private:
         return false;
     }
 
+    // The record as this updater writes it: a first line, then writes that
+    // each end with their checksum. A record of the earlier form (the same
+    // lines, without the first line and the checksums) is one write; the
+    // backup check below still holds it to every file it replaced.
     bool parse(const QByteArray& data, Record& r, QString& why)
     {
         if (data.isEmpty())
@@ -303,13 +307,13 @@ private:
             if ((c < 0x20 && c != '\n') || c > 0x7e)
                 return fail(QStringLiteral("holds a byte no install writes (at byte %1)").arg(i), why);
         }
-        if (!data.startsWith(kHeader + '\n'))
+        const bool earlierForm = !data.startsWith(kHeader + '\n');
+        if (earlierForm && !data.startsWith("backup "))
             return fail(QStringLiteral("does not begin as an install record"), why);
         Record write;   // the write being read
         qsizetype writeStart = 0;
-        bool first = true;
-        int lineNumber = 1;
-        for (qsizetype at = kHeader.size() + 1; at < data.size();) {
+        int lineNumber = earlierForm ? 0 : 1;
+        for (qsizetype at = earlierForm ? 0 : kHeader.size() + 1; at < data.size();) {
             const qsizetype end = data.indexOf('\n', at);
             if (end < 0)
                 break;   // a line a kill cut
@@ -322,18 +326,14 @@ private:
             const auto bad = [&](const QString& what) {
                 return fail(QStringLiteral("%1 (line %2)").arg(what).arg(lineNumber), why);
             };
-            if (kind == "end") {
+            const QString backup = r.backup.isEmpty() ? write.backup : r.backup;
+            if (kind == "end" && !earlierForm) {
                 if (fields.size() != 2 || fields[1] != checksum(QByteArrayView(data).sliced(writeStart, lineStart - writeStart)))
                     return bad(QStringLiteral("does not match its checksum"));
-                if (first && write.backup.isEmpty())
+                if (backup.isEmpty())
                     return bad(QStringLiteral("names no backup folder"));
-                r.backup = first ? write.backup : r.backup;
-                r.staging += write.staging;
-                r.swaps += write.swaps;
-                r.folders += write.folders;
-                write = Record();
+                commit(write, r);
                 writeStart = at;
-                first = false;
                 continue;
             }
             QStringList paths;
@@ -347,29 +347,34 @@ private:
             const auto outside = [&](const QString& path) {
                 return bad(QStringLiteral("names \"%1\", outside the folders of Cerebrix ZN").arg(path));
             };
-            if (kind == "backup" && paths.size() == 1 && first && write.backup.isEmpty() && !paths[0].isEmpty()) {
+            if (kind == "backup" && paths.size() == 1 && backup.isEmpty() && !paths[0].isEmpty()) {
                 if (!m_paths.isOwnBackup(paths[0]))
                     return outside(paths[0]);
                 write.backup = paths[0];
-            } else if (kind == "staging" && paths.size() == 1 && !first) {
+            } else if (kind == "staging" && paths.size() == 1 && !backup.isEmpty()) {
                 if (!m_paths.inside(paths[0]) || !QFileInfo(paths[0]).fileName().startsWith(QLatin1String(".cxzn-staging-")))
                     return outside(paths[0]);
                 write.staging << paths[0];
-            } else if (kind == "folder" && paths.size() == 1 && !first) {
+            } else if (kind == "folder" && paths.size() == 1 && !backup.isEmpty()) {
                 if (!m_paths.inside(paths[0]))
                     return outside(paths[0]);
                 write.folders << paths[0];
-            } else if (kind == "swap" && paths.size() == 2 && !first && !paths[0].isEmpty()) {
-                if (!m_paths.inside(paths[0]) || isBelow(paths[0], r.backup))
+            } else if (kind == "swap" && paths.size() == 2 && !backup.isEmpty() && !paths[0].isEmpty()) {
+                if (!m_paths.inside(paths[0]) || isBelow(paths[0], backup))
                     return outside(paths[0]);
-                if (!paths[1].isEmpty() && !isBelow(paths[1], r.backup))
+                if (!paths[1].isEmpty() && !isBelow(paths[1], backup))
                     return outside(paths[1]);
                 write.swaps.append({paths[0], paths[1]});
             } else {
                 return bad(QStringLiteral("holds a line no install writes"));
             }
         }
-        if (first)
+        if (earlierForm) {
+            // Each line was whole on the disk before its step began.
+            commit(write, r);
+            return true;
+        }
+        if (r.backup.isEmpty())
             return fail(QStringLiteral("ends inside its first write"), why);
         // Of a write a kill cut: its folders (removed only when empty) and
         // staging may have been made before it; its swaps were not.
@@ -377,6 +382,16 @@ private:
         r.staging += write.staging;
         r.folders += write.folders;
         return true;
+    }
+
+    static void commit(Record& write, Record& r)
+    {
+        if (r.backup.isEmpty())
+            r.backup = write.backup;
+        r.staging += write.staging;
+        r.swaps += write.swaps;
+        r.folders += write.folders;
+        write = Record();
     }
 
     // A write a kill cut came before its swaps: any of them made means the

@@ -162,6 +162,7 @@ enum class Cut {
     BackupMade,      // right after the backup folder is made
     SecondPackage,   // after the first package's swaps
     InsideRecordWrite, // the same, inside the record's write of the second package's swaps
+    EarlierRecord,   // the same, the record in the form an earlier updater wrote
     RunCheck,        // with every file in place, before the new program is tried
     CommandLine,     // the built updater's one-package install, between its swaps
 };
@@ -199,7 +200,7 @@ static void cutUpdate(const ProgramUpdateContext& context, const QString& mirror
             killer = std::make_unique<KillWhenNamed>(context.installFolder, "Backup_CXZN_*", ::getpid());
         PromptThatFills prompt;
         prompt.onLog = [&](const QString& line) {
-            if ((cut == Cut::SecondPackage || cut == Cut::InsideRecordWrite) &&
+            if ((cut == Cut::SecondPackage || cut == Cut::InsideRecordWrite || cut == Cut::EarlierRecord) &&
                 line == QLatin1String("Extracting files from: b.zip ..."))
                 ::raise(SIGKILL);
         };
@@ -239,6 +240,8 @@ TEST_F(CutUpdate, AnUpdateKilledBetweenItsSwapsIsUndoneByTheNextRun)
         // The built updater unpacking a package of its own into the install folder.
         {"after the first package, then the updater program", Cut::SecondPackage, Next::UpdaterProgram},
         {"inside a write of the record, then the program", Cut::InsideRecordWrite, Next::ProgramStart},
+        {"after the first package, with a record of the earlier form, then the program", Cut::EarlierRecord,
+         Next::ProgramStart},
         {"right after the lock is taken, then the program", Cut::LockTaken, Next::ProgramStart},
         {"right after the backup folder is made, then the updater", Cut::BackupMade, Next::Updater},
         {"the updater program's own install between its swaps, then the updater program", Cut::CommandLine,
@@ -288,8 +291,19 @@ TEST_F(CutUpdate, AnUpdateKilledBetweenItsSwapsIsUndoneByTheNextRun)
                                             QStringLiteral("/PluginsFolder/Extra/p.so"));
                 record.write(swap + "\n" + swap.left(swap.size() / 2));
             }
+            if (c.cut == Cut::EarlierRecord) {
+                // Its lines without the first one and the checksums.
+                QByteArray earlier;
+                const QList<QByteArray> lines = readAll(InstallJournal::journalFileName(install)).split('\n');
+                for (qsizetype i = 1; i < lines.size(); ++i)
+                    if (!lines[i].startsWith("end ") && !lines[i].isEmpty())
+                        earlier += lines[i] + '\n';
+                ASSERT_TRUE(earlier.startsWith("backup ")) << earlier.toStdString();
+                writeFile(InstallJournal::journalFileName(install), earlier);
+            }
             // Cut: the new program is in place, the plug-in old or new, or nothing swapped yet.
-            const bool swapped = c.cut == Cut::SecondPackage || c.cut == Cut::InsideRecordWrite || c.cut == Cut::RunCheck;
+            const bool swapped = c.cut == Cut::SecondPackage || c.cut == Cut::InsideRecordWrite ||
+                                 c.cut == Cut::EarlierRecord || c.cut == Cut::RunCheck;
             ASSERT_EQ(readAll(install + QStringLiteral("/CerebrixZn")), swapped ? newProgram : oldProgram);
             ASSERT_EQ(readAll(plugins + QStringLiteral("/Extra/p.so")),
                       QByteArray(c.cut == Cut::RunCheck ? "new plugin" : "old plugin"));

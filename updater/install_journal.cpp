@@ -274,7 +274,7 @@ public:
 
     bool read(Record& out, QString& why)
     {
-        QFileInfo info(m_file);
+        const QFileInfo info(m_file);
         if (info.isSymLink())
             return fail(QStringLiteral("is a symbolic link"), why);
         QByteArray data;

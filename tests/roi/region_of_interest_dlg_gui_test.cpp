@@ -532,6 +532,19 @@ TEST_F(RegionOfInterestDlgTest, TheWindowFollowsTheDocumentInFront)
     EXPECT_EQ(dlg->doc, second) << "a 3D window of the second in front";
     window->workspaceZN()->setActiveSubWindow(subWindowOf(second));
     QApplication::processEvents();
+    // The command with slice images in front: the window shows on no volume
+    // rather than on the one it saw last.
+    MDIWindow* slices = window->newMDIWindow(true);
+    slices->doc->TypeExtension = QStringLiteral(".amr");
+    window->workspaceZN()->setActiveSubWindow(subWindowOf(slices->doc));
+    QApplication::processEvents();
+    window->slotRegionOfInterestAnalysis();
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_EQ(dlg->doc, nullptr) << "slice images in front";
+    subWindowOf(slices->doc)->close();
+    window->workspaceZN()->setActiveSubWindow(subWindowOf(second));
+    QApplication::processEvents();
+    EXPECT_EQ(dlg->doc, second);
     // Its window closed: the first is in front again.
     QPointer<CerebrixZnDoc> gone = second;
     subWindowOf(second)->close();

@@ -1,5 +1,6 @@
 #include "foundation/safe_write.h"
 #include "foundation/process_temporary_tag.h"
+#include "foundation/safe_save_file.h"
 #include "foundation/replacement_file.h"
 
 #include <QFile>
@@ -21,63 +22,36 @@
 
 namespace {
 
-// A file that keeps the reason of the first write the system did not take
-// whole. Qt forgets it: the next write clears the device's error, and a
-// write the system takes only in part (the disk filling up under it) sets
-// no error at all, so a save could end with "Unknown error" or even pass.
-template <class File>
-class FailureKeepingFile : public File
-{
-public:
-    using File::File;
-
-    // Empty while every byte went out.
-    const QString& failure() const { return m_failure; }
-
-    // Hands the buffered bytes to the system; false when any write fell short.
-    bool flushAll()
-    {
-        errno = 0;
-        if (!this->flush())
-            keep(errno);
-        return m_failure.isEmpty();
-    }
-
-protected:
-    qint64 writeData(const char* data, qint64 len) override
-    {
-        errno = 0;
-        const qint64 written = File::writeData(data, len);
-        if (written != len)
-            keep(errno);
-        return written;
-    }
-
-private:
-    // After a short write the device's text is empty or "Unknown error";
-    // errno (cleared before the call) still holds what stopped the system
-    // call that came up short.
-    void keep(int error)
-    {
-        if (!m_failure.isEmpty())
-            return;
-        if (error != 0)
-            m_failure = QString::fromLocal8Bit(std::strerror(error));
-        else if (this->error() != QFileDevice::NoError && this->errorString() != QFile().errorString())
-            m_failure = this->errorString();
-        else
-            m_failure = QStringLiteral("the system took only part of the data");
-    }
-
-    QString m_failure;
-};
-
 QString writeFailure(const QString& path, const QString& reason)
 {
     return QStringLiteral("can not write \"%1\": %2").arg(path, reason);
 }
 
 }  // namespace
+
+QString shortWriteReason(int error, const QFileDevice& device)
+{
+    if (error != 0)
+        return QString::fromLocal8Bit(std::strerror(error));
+    if (device.error() != QFileDevice::NoError && device.errorString() != QFile().errorString())
+        return device.errorString();
+    return QStringLiteral("the system took only part of the data");
+}
+
+bool commitSafeSaveFile(SafeSaveFile& file, QString& why)
+{
+    // Flushed here, not in commit(), which takes a short final write for success.
+    if (!file.flushAll()) {
+        file.cancelWriting();
+        why = writeFailure(file.fileName(), file.failure());
+        return false;
+    }
+    if (!file.commit()) {
+        why = writeFailure(file.fileName(), file.errorString());
+        return false;
+    }
+    return true;
+}
 
 bool replaceableTarget(const QString& path, QString& target, QString& why)
 {
@@ -135,26 +109,20 @@ bool saveFileSafely(const QString& path, const FileContentWriter& write, QString
     // QSaveFile follows links itself, but would put a regular file in the place of a pipe or device.
     if (!checkReplaceableTarget(path, why))
         return false;
-    FailureKeepingFile<QSaveFile> file(path);
+    SafeSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         why = QStringLiteral("can not open \"%1\" for writing: %2").arg(path, file.errorString());
         return false;
     }
     QString inner;
-    const bool written = write(file, inner);
-    // Flushed here, not in commit(), which takes a short final write for success.
-    if (!file.flushAll() || !written) {
+    if (!write(file, inner)) {
         file.cancelWriting();
         why = !file.failure().isEmpty() ? writeFailure(path, file.failure())
               : inner.isEmpty()         ? QStringLiteral("writing \"%1\" failed").arg(path)
                                         : inner;
         return false;
     }
-    if (!file.commit()) {
-        why = writeFailure(path, file.errorString());
-        return false;
-    }
-    return true;
+    return commitSafeSaveFile(file, why);
 }
 
 bool saveBytesSafely(const QString& path, const QByteArray& bytes, QString& why)
@@ -217,11 +185,12 @@ bool saveFileByRename(const QString& named, const FileContentWriter& write, QStr
         return false;
     };
     QString inner;
-    const bool written = write(temp, inner);
+    if (!write(temp, inner))
+        return fail(!temp.failure().isEmpty() ? writeFailure(path, temp.failure())
+                    : inner.isEmpty()         ? QStringLiteral("writing \"%1\" failed").arg(path)
+                                              : inner);
     if (!temp.flushAll())
         return fail(writeFailure(path, temp.failure()));
-    if (!written)
-        return fail(inner.isEmpty() ? QStringLiteral("writing \"%1\" failed").arg(path) : inner);
     temp.close();
     // rename() replaces an existing file in one step; QFile::rename would refuse it.
     if (std::rename(QFile::encodeName(tempName).constData(), QFile::encodeName(path).constData()) != 0)

@@ -5,11 +5,14 @@
 #include "foundation/process_temporary_tag.h"
 #include "foundation/replacement_file.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/support/test_paths.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 
@@ -235,4 +238,31 @@ TEST(SafeWrite, AWriteThatRunsOutOfRoomSaysTheSystemsReason)
             EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
                       QStringList{QStringLiteral("volume.vmr")});
         }
+}
+
+// Qt's save file takes a short final write for success; the program's code
+// reaches it only through the safe save file, which refuses one. No source
+// outside it names the raw class.
+TEST(SafeWrite, OnlyTheSafeSaveFileNamesQtsSaveFile)
+{
+    const QString root = testSourceDir();
+    const QStringList own{QStringLiteral("foundation/safe_save_file.h"), QStringLiteral("foundation/safe_write.cpp")};
+    QStringList users;
+    QDirIterator it(root, {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files, QDirIterator::Subdirectories);
+    int scanned = 0;
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString relative = file.mid(root.size() + 1);
+        if (relative.startsWith(QLatin1String("build")) || relative.startsWith(QLatin1String("tests/")) ||
+            relative.startsWith(QLatin1String("bench/")) || own.contains(relative))
+            continue;
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << file.toStdString();
+        ++scanned;
+        const QString code = QString::fromUtf8(f.readAll()).remove(QRegularExpression(QStringLiteral("//[^\n]*")));
+        if (code.contains(QRegularExpression(QStringLiteral("\\bQSaveFile\\b"))))
+            users << relative;
+    }
+    EXPECT_GT(scanned, 500);
+    EXPECT_TRUE(users.isEmpty()) << users.join(QStringLiteral(", ")).toStdString();
 }

@@ -175,7 +175,8 @@ TEST_F(SurfaceCommandsTest, FileOpenInA3DWindowLoadsAMesh)
     // File > Open hands over to the mesh loader 100 ms later; the file dialog answers.
     feedback.fileAnswers.push_back(path);
     window->slotFileOpen();
-    QTRY_COMPARE_WITH_TIMEOUT(view->scene().meshCount, 1, 3000);
+    // (QTRY_ would return quietly from a gtest body on a timeout.)
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->scene().meshCount == 1; }, 3000));
     EXPECT_EQ(scene->windowTitle(), QStringLiteral(" lh.srf"));
     EXPECT_EQ(view->currentMeshIndex(), 0);
     // The tool box follows the view: shaded, navigation.

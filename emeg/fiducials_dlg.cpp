@@ -12,6 +12,14 @@ QString number(float v)
     return QString::number(double(v), 'g', 6);
 }
 
+// The fields are narrower than most numbers: the start (the leading digits)
+// stays in view, not the end that setText would scroll to.
+void showText(QLineEdit* field, const QString& text)
+{
+    field->setText(text);
+    field->setCursorPosition(0);
+}
+
 }  // namespace
 
 FiducialsDlg::FiducialsDlg(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
@@ -50,18 +58,18 @@ void FiducialsDlg::updateDlgVars()
     for (const auto& r : rows) {
         const bool defined = f.isDefined(r.which);
         const C3dVector& p = f.point(r.which);
-        r.x->setText(defined ? number(p.x) : QString());
-        r.y->setText(defined ? number(p.y) : QString());
-        r.z->setText(defined ? number(p.z) : QString());
+        showText(r.x, defined ? number(p.x) : QString());
+        showText(r.y, defined ? number(p.y) : QString());
+        showText(r.z, defined ? number(p.z) : QString());
         r.set->setChecked(defined);
     }
 }
 
 void FiducialsDlg::showSelectedVertex(const C3dVector& p)
 {
-    VertexXEd->setText(number(p.x));
-    VertexYEd->setText(number(p.y));
-    VertexZEd->setText(number(p.z));
+    showText(VertexXEd, number(p.x));
+    showText(VertexYEd, number(p.y));
+    showText(VertexZEd, number(p.z));
 }
 
 void FiducialsDlg::fitFiducials()

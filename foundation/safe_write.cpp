@@ -1,5 +1,6 @@
 #include "foundation/safe_write.h"
 #include "foundation/process_temporary_tag.h"
+#include "foundation/safe_save_file.h"
 #include "foundation/replacement_file.h"
 
 #include <QFile>
@@ -18,6 +19,39 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
+
+namespace {
+
+QString writeFailure(const QString& path, const QString& reason)
+{
+    return QStringLiteral("can not write \"%1\": %2").arg(path, reason);
+}
+
+}  // namespace
+
+QString shortWriteReason(int error, const QFileDevice& device)
+{
+    if (error != 0)
+        return QString::fromLocal8Bit(std::strerror(error));
+    if (device.error() != QFileDevice::NoError && device.errorString() != QFile().errorString())
+        return device.errorString();
+    return QStringLiteral("the system took only part of the data");
+}
+
+bool commitSafeSaveFile(SafeSaveFile& file, QString& why)
+{
+    // Flushed here, not in commit(), which takes a short final write for success.
+    if (!file.flushAll()) {
+        file.cancelWriting();
+        why = writeFailure(file.fileName(), file.failure());
+        return false;
+    }
+    if (!file.commit()) {
+        why = writeFailure(file.fileName(), file.errorString());
+        return false;
+    }
+    return true;
+}
 
 bool replaceableTarget(const QString& path, QString& target, QString& why)
 {
@@ -75,7 +109,7 @@ bool saveFileSafely(const QString& path, const FileContentWriter& write, QString
     // QSaveFile follows links itself, but would put a regular file in the place of a pipe or device.
     if (!checkReplaceableTarget(path, why))
         return false;
-    QSaveFile file(path);
+    SafeSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         why = QStringLiteral("can not open \"%1\" for writing: %2").arg(path, file.errorString());
         return false;
@@ -83,14 +117,12 @@ bool saveFileSafely(const QString& path, const FileContentWriter& write, QString
     QString inner;
     if (!write(file, inner)) {
         file.cancelWriting();
-        why = inner.isEmpty() ? QStringLiteral("writing \"%1\" failed").arg(path) : inner;
+        why = !file.failure().isEmpty() ? writeFailure(path, file.failure())
+              : inner.isEmpty()         ? QStringLiteral("writing \"%1\" failed").arg(path)
+                                        : inner;
         return false;
     }
-    if (!file.commit()) {
-        why = QStringLiteral("can not write \"%1\": %2").arg(path, file.errorString());
-        return false;
-    }
-    return true;
+    return commitSafeSaveFile(file, why);
 }
 
 bool saveBytesSafely(const QString& path, const QByteArray& bytes, QString& why)
@@ -140,7 +172,7 @@ bool saveFileByRename(const QString& named, const FileContentWriter& write, QStr
     QString tempName;
     if (!createReplacementFile(path, tempName, why))
         return false;
-    QFile temp(tempName);
+    FailureKeepingFile<QFile> temp(tempName);
     if (!temp.open(QIODevice::WriteOnly)) {
         why = QStringLiteral("can not open \"%1\" for writing: %2").arg(path, temp.errorString());
         QFile::remove(tempName);
@@ -154,13 +186,15 @@ bool saveFileByRename(const QString& named, const FileContentWriter& write, QStr
     };
     QString inner;
     if (!write(temp, inner))
-        return fail(inner.isEmpty() ? QStringLiteral("writing \"%1\" failed").arg(path) : inner);
-    if (!temp.flush())
-        return fail(QStringLiteral("can not write \"%1\": %2").arg(path, temp.errorString()));
+        return fail(!temp.failure().isEmpty() ? writeFailure(path, temp.failure())
+                    : inner.isEmpty()         ? QStringLiteral("writing \"%1\" failed").arg(path)
+                                              : inner);
+    if (!temp.flushAll())
+        return fail(writeFailure(path, temp.failure()));
     temp.close();
     // rename() replaces an existing file in one step; QFile::rename would refuse it.
     if (std::rename(QFile::encodeName(tempName).constData(), QFile::encodeName(path).constData()) != 0)
-        return fail(QStringLiteral("can not write \"%1\"").arg(path));
+        return fail(writeFailure(path, QString::fromLocal8Bit(std::strerror(errno))));
     return true;
 }
 

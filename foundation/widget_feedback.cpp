@@ -15,6 +15,7 @@
 #include <QScrollBar>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTextCursor>
 #include <QTextEdit>
 
 #include <cstdio>
@@ -68,6 +69,40 @@ WidgetFeedback::~WidgetFeedback()
 {
     if (&feedbackSink() == this)
         installFeedbackSink(m_previous);
+}
+
+namespace {
+
+// Shown after lines arrived behind another tab, the log scrolls to its text
+// cursor, which the appends carried to the end of the last line. The cursor
+// goes to the start of that line first, so the lines show from their start.
+class LogShowFilter : public QObject
+{
+public:
+    explicit LogShowFilter(QObject* log) : QObject(log) { setObjectName(QStringLiteral("LogShowFilter")); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* log = qobject_cast<QPlainTextEdit*>(watched);
+        if (log && event->type() == QEvent::Show) {
+            QTextCursor cursor = log->textCursor();
+            if (!cursor.hasSelection() && !cursor.atBlockStart()) {
+                cursor.movePosition(QTextCursor::StartOfBlock);
+                log->setTextCursor(cursor);
+            }
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+void WidgetFeedback::attach(const Widgets& widgets)
+{
+    m_widgets = widgets;
+    QPlainTextEdit* log = m_widgets.log;
+    if (log && !log->findChild<QObject*>(QStringLiteral("LogShowFilter"), Qt::FindDirectChildrenOnly))
+        log->installEventFilter(new LogShowFilter(log));
 }
 
 QWidget* WidgetFeedback::parentOr(QWidget* parent) const

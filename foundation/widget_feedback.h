@@ -34,7 +34,7 @@ public:
     WidgetFeedback(const WidgetFeedback&) = delete;
     WidgetFeedback& operator=(const WidgetFeedback&) = delete;
 
-    void attach(const Widgets& widgets) { m_widgets = widgets; }
+    void attach(const Widgets& widgets);
     // The running program also writes every log line to its standard output
     // as it is logged (bold marks removed), so an unattended run reports
     // what it did and why it ended.

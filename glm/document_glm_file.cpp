@@ -98,10 +98,13 @@ bool CerebrixZnDoc::saveGLMFile(const QString& file, int dataType, SurfaceMesh* 
     // The maps are lent to the record for the write, not copied.
     r.maps = std::move(glmBetaMaps);
     QString why;
-    const bool written = writeGlmFile(file, r, why);
+    bool opened = false;
+    const bool written = writeGlmFile(file, r, why, &opened);
     glmBetaMaps = std::move(r.maps);
     if (!written) {
-        showWarningMessageBox(QStringLiteral("ERROR: Unable to open GLM file for writing!\n\n") + why);
+        showWarningMessageBox((opened ? QStringLiteral("ERROR: Unable to write GLM file!\n\n")
+                                      : QStringLiteral("ERROR: Unable to open GLM file for writing!\n\n")) +
+                              why);
         return false;
     }
     glmFileVersion = 4;

@@ -256,8 +256,10 @@ bool readGlmFile(const QString& path, GlmFileRecord& out, QString& why)
     return true;
 }
 
-bool writeGlmFile(const QString& path, const GlmFileRecord& glm, QString& why)
+bool writeGlmFile(const QString& path, const GlmFileRecord& glm, QString& why, bool* opened)
 {
+    if (opened)
+        *opened = false;
     // Written as version 4, whatever version the record was read from.
     const long long mapCount = glm.rfx ? (long long)glm.nrOfSubjects * glm.nrOfSubjectPredictors + 1
                                        : 2LL * glm.nrOfPredictors + (glm.serialCorrelation ? 4 : 3);
@@ -270,6 +272,8 @@ bool writeGlmFile(const QString& path, const GlmFileRecord& glm, QString& why)
         return false;
     }
     return saveFileByRename(path, [&](QIODevice& device, QString& w) {
+        if (opened)
+            *opened = true;
         BinaryWriter out(&device);
         out.write(qint16(4));
         out.write(qint8(glm.type));

@@ -52,7 +52,8 @@ struct GlmFileRecord {
 
 [[nodiscard]] bool readGlmFile(const QString& path, GlmFileRecord& out, QString& why);
 // Writes version 4 safely; the record's sizes must agree with its arrays.
-[[nodiscard]] bool writeGlmFile(const QString& path, const GlmFileRecord& glm, QString& why);
+// `opened` (when given) tells a failed write from a file that could not be made.
+[[nodiscard]] bool writeGlmFile(const QString& path, const GlmFileRecord& glm, QString& why, bool* opened = nullptr);
 
 // "FMR-STC GLM", "VMR-VTC GLM", "SRF-MTC GLM" for stored types 0, 1, 2.
 QString glmTypeName(int storedType);

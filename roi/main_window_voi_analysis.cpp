@@ -33,8 +33,7 @@ RegionOfInterestDlg* showRegionOfInterestDlg(CerebrixZn& mainWindow, CerebrixZnD
         hooks.bind = [dlg](CerebrixZnDoc* d) { dlg->doc = anatomical(d); };
         mainWindow.setFollowedDialog(FollowedDialog::RegionOfInterest, dlg, std::move(hooks));
     }
-    if (anatomical(doc))
-        dlg->doc = doc;
+    dlg->doc = anatomical(doc);   // the volume in front, or none: never one seen before
     dlg->m_SignificantVoxels->setChecked(mainWindow.voiList.voiSignificantOnly);
     if (dlg->doc && !dlg->doc->LinkedVTCFile.isEmpty() && (dlg->doc->VTCLinked || !dlg->doc->VTCData.empty()))
         dlg->addVTCUnique(dlg->doc->LinkedVTCFile);

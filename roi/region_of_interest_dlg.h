@@ -14,6 +14,7 @@
 #include "ui_region_of_interest_dlg.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -31,7 +32,7 @@ public:
     explicit RegionOfInterestDlg(QWidget* parent);
     ~RegionOfInterestDlg() override;
 
-    CerebrixZnDoc* doc = nullptr;   // not owned
+    QPointer<CerebrixZnDoc> doc;   // not owned; empty once its document is gone
 
     void fillVOIAndVTCListBox();
     int getSelectedVTCIndex() const;

@@ -1,6 +1,7 @@
 #include "updater/update_transport.h"
 #include "foundation/regular_file.h"
 
+#include "foundation/safe_save_file.h"
 #include "foundation/safe_write.h"
 
 #include <QDir>
@@ -11,7 +12,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSaveFile>
 #include <QSslConfiguration>
 #include <QTimer>
 #include <QUrl>
@@ -54,7 +54,7 @@ bool FolderTransport::fetch(const QString& serverPath, const QString& targetFile
     }
     if (!checkReplaceableTarget(targetFile, error))
         return false;
-    QSaveFile out(targetFile);
+    SafeSaveFile out(targetFile);
     if (!out.open(QIODevice::WriteOnly)) {
         error = QStringLiteral("Cannot write \"%1\".").arg(targetFile);
         return false;
@@ -67,7 +67,9 @@ bool FolderTransport::fetch(const QString& serverPath, const QString& targetFile
             break;
         if (n < 0 || out.write(buffer.constData(), n) != n || (maxBytes >= 0 && done + n > maxBytes)) {
             out.cancelWriting();
-            error = QStringLiteral("Cannot copy \"%1\".").arg(serverPath);
+            error = out.failure().isEmpty()
+                        ? QStringLiteral("Cannot copy \"%1\".").arg(serverPath)
+                        : QStringLiteral("Cannot write \"%1\": %2").arg(targetFile, out.failure());
             return false;
         }
         done += n;
@@ -79,11 +81,7 @@ bool FolderTransport::fetch(const QString& serverPath, const QString& targetFile
             return false;
         }
     }
-    if (!out.commit()) {
-        error = QStringLiteral("Cannot write \"%1\".").arg(targetFile);
-        return false;
-    }
-    return true;
+    return commitSafeSaveFile(out, error);
 }
 
 bool siteCertificateAuthorities(QList<QSslCertificate>& certificates, QString& error)
@@ -162,7 +160,7 @@ bool HttpsTransport::fetch(const QString& serverPath, const QString& targetFile,
     }
     if (!checkReplaceableTarget(targetFile, error))
         return false;
-    QSaveFile out(targetFile);
+    SafeSaveFile out(targetFile);
     if (!out.open(QIODevice::WriteOnly)) {
         error = QStringLiteral("Cannot write \"%1\".").arg(targetFile);
         return false;
@@ -255,7 +253,8 @@ bool HttpsTransport::fetch(const QString& serverPath, const QString& targetFile,
                         .arg(maxBytes);
             break;
         case Stop::Write:
-            error = QStringLiteral("Cannot write \"%1\": %2").arg(targetFile, out.errorString());
+            error = QStringLiteral("Cannot write \"%1\": %2")
+                        .arg(targetFile, out.failure().isEmpty() ? out.errorString() : out.failure());
             break;
         case Stop::Redirect:
             error = QStringLiteral("The update server sent \"%1\" on to an address that is not https://.")
@@ -277,11 +276,7 @@ bool HttpsTransport::fetch(const QString& serverPath, const QString& targetFile,
         return false;
     }
     reply->deleteLater();
-    if (!out.commit()) {
-        error = QStringLiteral("Cannot write \"%1\".").arg(targetFile);
-        return false;
-    }
-    return true;
+    return commitSafeSaveFile(out, error);
 }
 
 std::unique_ptr<UpdateTransport> makeUpdateTransport(const QString& server)

@@ -1,6 +1,7 @@
 // The archive's entry-level operations: the entry device, finding an entry,
 // extracting one entry and the iterator ends.
 #include "updater/zip_archive.h"
+#include "foundation/safe_save_file.h"
 #include "foundation/safe_write.h"
 
 #include "updater/zip_device.h"
@@ -9,7 +10,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <minizip/unzip.h>
 
@@ -149,7 +149,7 @@ int zip::extractFile(const QString& destination, const QString& entryName)
         device.close();
         return -1;
     }
-    QSaveFile out(path);
+    SafeSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly)) {
         qCDebug(cxznZip, "extractFile: failed to open output file %s", qPrintable(path));
         m_error = QStringLiteral("Cannot write \"%1\".").arg(path);
@@ -169,7 +169,8 @@ int zip::extractFile(const QString& destination, const QString& entryName)
         }
         if (out.write(m_buffer.constData(), n) != n) {
             qCDebug(cxznZip, "extractFile: failed to write to file %s!", qPrintable(path));
-            m_error = QStringLiteral("Cannot write \"%1\".").arg(path);
+            m_error = out.failure().isEmpty() ? QStringLiteral("Cannot write \"%1\".").arg(path)
+                                              : QStringLiteral("Cannot write \"%1\": %2").arg(path, out.failure());
             out.cancelWriting();
             device.close();
             return -1;
@@ -183,10 +184,8 @@ int zip::extractFile(const QString& destination, const QString& entryName)
         out.cancelWriting();
         return -1;
     }
-    if (!out.commit()) {
-        m_error = QStringLiteral("Cannot write \"%1\".").arg(path);
+    if (!commitSafeSaveFile(out, m_error))
         return -1;
-    }
     QFile written(path);
     if (stamp.isValid() && written.open(QIODevice::ReadWrite)) {
         written.setFileTime(stamp, QFileDevice::FileModificationTime);

@@ -16,7 +16,9 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QSignalBlocker>
 #include <QTableWidget>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -30,8 +32,9 @@ QString cellText(const QTableWidget* t, int r, int c)
     return item ? item->text() : QString();
 }
 
-// Columns fitted to their contents, and the table (with its window) wide
-// enough to show all of them without a horizontal scroll bar.
+// Columns fitted to their contents, and the table wide enough to show all
+// of them without a horizontal scroll bar; the window's layout widens the
+// window to it (no minimum of the window's own, which would hold it back).
 void fitColumns(QTableWidget* table)
 {
     table->resizeColumnsToContents();
@@ -40,13 +43,44 @@ void fitColumns(QTableWidget* table)
     for (int c = 0; c < table->columnCount(); ++c)
         width += table->columnWidth(c);
     table->setMinimumWidth(width);
-    QWidget* top = table->window();
-    if (top == table)
-        return;
-    top->setMinimumWidth(std::max(top->minimumWidth(), top->minimumSizeHint().width()));
-    if (top->width() < top->minimumWidth())
-        top->resize(top->minimumWidth(), top->height());
 }
+
+// Fits the columns again whenever what they are measured with changes: the
+// table shown (fonts and styles settled), a font or style that reaches it
+// later, an entry edited in place. One fit for a burst of changes.
+class ColumnFitter : public QObject
+{
+public:
+    explicit ColumnFitter(QTableWidget* table) : QObject(table), m_table(table)
+    {
+        setObjectName(QStringLiteral("GradientColumnFitter"));
+        table->installEventFilter(this);
+        connect(table, &QTableWidget::itemChanged, this, &ColumnFitter::fitSoon);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_table && (event->type() == QEvent::Show || event->type() == QEvent::FontChange ||
+                                   event->type() == QEvent::StyleChange))
+            fitSoon();
+        return false;
+    }
+
+private:
+    void fitSoon()
+    {
+        if (m_pending)
+            return;
+        m_pending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_pending = false;
+            fitColumns(m_table);
+        });
+    }
+
+    QTableWidget* m_table;
+    bool m_pending = false;
+};
 
 }  // namespace
 
@@ -64,15 +98,20 @@ void GradientTableWidgets::setUp() const
     }
     fromVolume->setRange(0, 9999);
     toVolume->setRange(0, 9999);
+    if (!table->findChild<QObject*>(QStringLiteral("GradientColumnFitter"), Qt::FindDirectChildrenOnly))
+        new ColumnFitter(table);
 }
 
 void GradientTableWidgets::fill(const DiffusionState& state, int n) const
 {
     const std::vector<QStringList> rows = gradientTableTexts(state.gradientDirections, state.bValues, n);
-    table->setRowCount(n);
-    for (int r = 0; r < n; ++r)
-        for (int c = 0; c < 4; ++c)
-            table->setItem(r, c, new QTableWidgetItem(rows[size_t(r)][c]));
+    {
+        const QSignalBlocker quiet(table);   // fitted once below, not per entry
+        table->setRowCount(n);
+        for (int r = 0; r < n; ++r)
+            for (int c = 0; c < 4; ++c)
+                table->setItem(r, c, new QTableWidgetItem(rows[size_t(r)][c]));
+    }
     fitColumns(table);
     table->resizeRowsToContents();
     const int codes[3] = {state.gradientXDirInterpretation, state.gradientYDirInterpretation,

@@ -320,8 +320,12 @@ int DataSimulatorPlugin::execute()
     vtc.ZStart = design.zStart, vtc.ZEnd = design.zEnd;
     vtc.Resolution = design.resolution;
     const int nVols = design.nrOfVolumes();
+    // A creation the host refused ends the run quietly: the user kept the
+    // document's protocol at the host's question, or the host said why.
+    if (!znCreateVTCForCurrentVMR(nVols, &vtc))
+        return 0;
     // The buffer is written only when the host made it, whole, for this run's grid.
-    int16_t* data = znCreateVTCForCurrentVMR(nVols, &vtc) ? znGetVTCOfCurrentVMR(&vtc) : nullptr;
+    int16_t* data = znGetVTCOfCurrentVMR(&vtc);
     if (!data || vtc.NrOfVolumes != nVols || vtc.Resolution < 1) {
         znMessageBox("Error accessing volume time course data");
         return 0;

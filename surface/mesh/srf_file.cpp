@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cmath>
+
 namespace {
 
 QString damaged(const QString& fileName, const QString& what)
@@ -68,6 +70,15 @@ bool readSrfFile(const QString& fileName, SurfaceMesh& mesh, SrfExtras& extras, 
     in.read(type);
     if (!in.ok()) {
         why = damaged(fileName, QStringLiteral("the header is cut short"));
+        return false;
+    }
+    if (!std::isfinite(version)) {
+        why = damaged(fileName, QStringLiteral("its version is no number"));
+        return false;
+    }
+    // The file has no magic number: its fields must account for every byte.
+    if (type < 0 && bytesLeft(file, in) != 0) {
+        why = damaged(fileName, QStringLiteral("it holds no mesh, yet %1 bytes follow").arg(bytesLeft(file, in)));
         return false;
     }
     extras.version = version;
@@ -172,14 +183,20 @@ bool readSrfFile(const QString& fileName, SurfaceMesh& mesh, SrfExtras& extras, 
             }
         }
         extras.linkedMeshName.clear();
+        qint64 trailing = bytesLeft(file, in);
         if (version >= 4.0f) {
-            const QByteArray rest = file.read(bytesLeft(file, in));
+            const QByteArray rest = file.read(trailing);
             const qsizetype end = rest.indexOf('\0');
             if (end < 0) {
                 why = damaged(fileName, QStringLiteral("the linked mesh name has no end"));
                 return false;
             }
             extras.linkedMeshName = QFile::decodeName(rest.left(end)).replace(QLatin1Char('\\'), QLatin1Char('/'));
+            trailing = rest.size() - end - 1;
+        }
+        if (trailing != 0) {
+            why = damaged(fileName, QStringLiteral("%1 bytes follow its last field").arg(trailing));
+            return false;
         }
     } catch (const std::bad_alloc&) {
         why = QStringLiteral("Insufficient memory!");

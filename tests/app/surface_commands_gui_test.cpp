@@ -5,6 +5,7 @@
 #include "app/surface_commands.h"
 #include "app/workspace_zn.h"
 #include "document/cerebrix_zn_doc.h"
+#include "document/vmr_file.h"
 #include "foundation/recording_feedback.h"
 #include "surface/mesh/sphere_mesh.h"
 #include "surface/mesh/srf_file.h"
@@ -174,7 +175,8 @@ TEST_F(SurfaceCommandsTest, FileOpenInA3DWindowLoadsAMesh)
     // File > Open hands over to the mesh loader 100 ms later; the file dialog answers.
     feedback.fileAnswers.push_back(path);
     window->slotFileOpen();
-    QTRY_COMPARE_WITH_TIMEOUT(view->scene().meshCount, 1, 3000);
+    // (QTRY_ would return quietly from a gtest body on a timeout.)
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->scene().meshCount == 1; }, 3000));
     EXPECT_EQ(scene->windowTitle(), QStringLiteral(" lh.srf"));
     EXPECT_EQ(view->currentMeshIndex(), 0);
     // The tool box follows the view: shaded, navigation.
@@ -184,6 +186,23 @@ TEST_F(SurfaceCommandsTest, FileOpenInA3DWindowLoadsAMesh)
     ASSERT_TRUE(window->runSurfaceCommand(QStringLiteral("slotMeshToolBoxRenderWireframe")));
     EXPECT_TRUE(window->findChild<QAction*>(QStringLiteral("meshToolBoxRenderWireframeAction"))->isChecked());
     EXPECT_EQ(view->scene().meshes[0].renderMode, 2);
+
+    // A volume picked in that dialog is refused with the reader's message:
+    // the mesh and the window's name stay.
+    const std::vector<unsigned char> voxels(size_t(32) * 32 * 32, 0);
+    const QString volume = dir.filePath(QStringLiteral("head.vmr"));
+    ASSERT_TRUE(writeVmrFileVersion1(volume, 32, 32, 32, voxels.data(), why)) << why.toStdString();
+    feedback.fileAnswers.push_back(volume);
+    window->slotFileOpen();
+    // The loader runs 100 ms after the command.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return feedback.hasMessageContaining(QStringLiteral("is not a readable SRF mesh file")); }, 3000))
+        << feedback.lastMessageText().toStdString();
+    EXPECT_TRUE(feedback.hasMessageContaining(volume));
+    EXPECT_EQ(view->scene().meshCount, 1);
+    EXPECT_EQ(view->scene().meshes[0].nrOfVertices, sphere.nrOfVertices);
+    EXPECT_EQ(view->scene().meshes[0].fileName, path);
+    EXPECT_EQ(scene->windowTitle(), QStringLiteral(" lh.srf"));
 }
 
 TEST(ExportVrmlDialog, OneColourModeAndCancel)

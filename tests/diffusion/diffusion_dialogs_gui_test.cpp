@@ -27,11 +27,15 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QScrollBar>
+#include <QStyleOptionViewItem>
 #include <QTableWidget>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -412,4 +416,69 @@ TEST(DWIDataDialog, ThePropertiesDialogOpensItAndSavesAfterOK)
     EXPECT_FLOAT_EQ(reread.gradientDirections[1].x, 1.0f);
     EXPECT_EQ(reread.bValues[1], 1000.0f);
     EXPECT_FALSE(reread.gradientDirectionsVerified);
+}
+
+// Opened from the properties dialog as the user opens it, the table shows
+// each column whole, the last ("b value") included, with its header and its
+// longest entry, and no horizontal scroll bar: for a few rows and for enough
+// rows to need the vertical bar, after an entry is typed longer, and after
+// the dialog's font grows once it is up (as a desktop theme or a change of
+// screen does).
+TEST(DWIDataDialog, EveryColumnFitsItsHeaderAndEntries)
+{
+    RecordingFeedback rec;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString dmr = writeDmr(dir.path(), QStringLiteral("sub3"));
+    installDWIVolumesSpecificationsHook();
+    const auto expectFits = [](QTableWidget* t, const char* when) {
+        SCOPED_TRACE(when);
+        QApplication::processEvents();
+        EXPECT_EQ(t->horizontalScrollBar()->maximum(), 0);
+        QStyleOptionViewItem option;
+        option.initFrom(t->viewport());
+        option.font = t->font();
+        int total = 0;
+        for (int c = 0; c < t->columnCount(); ++c) {
+            SCOPED_TRACE(t->horizontalHeaderItem(c)->text().toStdString());
+            EXPECT_GE(t->columnWidth(c), t->horizontalHeader()->sectionSizeHint(c));
+            int widest = 0;
+            for (int r = 0; r < t->rowCount(); ++r) {
+                const QModelIndex index = t->model()->index(r, c);
+                widest = std::max(widest, t->itemDelegateForIndex(index)->sizeHint(option, index).width());
+            }
+            EXPECT_GE(t->columnWidth(c), widest);
+            total += t->columnWidth(c);
+        }
+        EXPECT_GE(t->viewport()->width(), total);
+    };
+    for (const int volumes : {6, 64}) {
+        SCOPED_TRACE(volumes);
+        CerebrixZnDoc doc;
+        ASSERT_TRUE(openDiffusionProject(doc, dmr));
+        doc.NrOfVolumes = volumes;
+        doc.gradientDirections.assign(size_t(volumes), GradientDirection{-0.577350f, 0.707107f, -1.0f});
+        doc.bValues.assign(size_t(volumes), 1000.0f);
+        doc.bValues.back() = 3000.5f;
+        DMRPropertiesDlg props;
+        props.doc = &doc;
+        props.updateProperties();
+        const ModalCheck dialog = whenModalShows([&](QWidget* w) {
+            auto* dlg = qobject_cast<DWIVolumesSpecificationsDlg*>(w);
+            ASSERT_NE(dlg, nullptr);
+            QTableWidget* t = dlg->form().GradientsTblWdg;
+            ASSERT_EQ(t->rowCount(), volumes);
+            expectFits(t, "as opened");
+            t->item(volumes / 2, 3)->setText(QStringLiteral("12345.678"));
+            expectFits(t, "after an entry was typed longer");
+            QFont larger = dlg->font();
+            larger.setPointSizeF(larger.pointSizeF() * 1.6);
+            dlg->setFont(larger);
+            expectFits(t, "after the font grew");
+            dlg->form().CancelBtn->click();
+        });
+        props.GradientsTableBtn->click();
+        EXPECT_TRUE(dialog.ran());
+    }
+    g_ProjectPropertiesHooks.runDWIVolumesSpecificationsDlg = nullptr;
 }

@@ -5,12 +5,15 @@
 #include "document/document_globals.h"
 #include "foundation/recording_feedback.h"
 #include "tests/document/document_test_support.h"
+#include "tests/support/file_size_limit.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <tuple>
 
@@ -152,6 +155,19 @@ TEST_F(VmrDocumentTest, SaveWritesTheFileItReadByteForByte)
     doc.VMRData.resize(10);
     EXPECT_EQ(doc.saveVMRFile(), 0);
     EXPECT_EQ(rec.lastMessageText(), "ERROR: Can not open .VMR file for saving !");
+    EXPECT_EQ(fileBytes(doc.FileName), old);
+    // The disk filling up during the write: the log says the system's reason.
+    ASSERT_TRUE(doc.readVMR(golden("v3_full.vmr")));
+    rec.clear();
+    {
+        const FileSizeLimit limit(rlim_t(old.size() / 2));
+        ASSERT_TRUE(limit.ok());
+        EXPECT_EQ(doc.saveVMRFile(), 0);
+    }
+    EXPECT_EQ(rec.lastMessageText(), "ERROR: Can not open .VMR file for saving !");
+    ASSERT_FALSE(rec.logLines.isEmpty());
+    EXPECT_TRUE(rec.logLines.last().contains(QString::fromLocal8Bit(std::strerror(EFBIG))))
+        << rec.logLines.last().toStdString();
     EXPECT_EQ(fileBytes(doc.FileName), old);
     doc.FileName = dir->filePath(QStringLiteral("no/such/folder/x.vmr"));
     ASSERT_TRUE(doc.readVMR(golden("v3_full.vmr")));

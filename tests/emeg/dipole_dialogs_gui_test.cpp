@@ -15,6 +15,7 @@
 #include "tests/support/when_modal_shows.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QGridLayout>
@@ -250,6 +251,31 @@ TEST_F(DipoleDialogs, FiducialsDialogSetBoxesResetFileAndToggle)
     EXPECT_TRUE(dlg->isVisible());
     view.reset();   // a view that goes takes the dialog with it
     EXPECT_EQ(window->fiducialsDlg.data(), nullptr);
+}
+
+// Fields narrower than their numbers show the numbers' start (the leading
+// digits), not their end: "57.5835" must not read as "7.5835".
+TEST_F(DipoleDialogs, FiducialsFieldsShowTheStartOfTheirNumbers)
+{
+    view->setFiducials();
+    FiducialsDlg* dlg = window->fiducialsDlg;
+    ASSERT_NE(dlg, nullptr);
+    HeadFiducials& f = view->dipoleTables().fiducials;
+    f.set(Fiducial::Nasion, C3dVector(57.5835f, -102.125f, 128.0f));
+    f.set(Fiducial::LeftPreauricular, C3dVector(-71.2468f, 3.14159f, 99.8125f));
+    f.set(Fiducial::RightPreauricular, C3dVector(70.9375f, -0.015625f, 101.531f));
+    dlg->updateDlgVars();
+    dlg->showSelectedVertex(C3dVector(57.5835f, -102.125f, 128.0f));
+    QApplication::processEvents();
+    EXPECT_EQ(dlg->NasionXEd->text(), QStringLiteral("57.5835"));
+    EXPECT_EQ(dlg->VertexXEd->text(), QStringLiteral("57.5835"));
+    const QList<QLineEdit*> fields = dlg->findChildren<QLineEdit*>();
+    ASSERT_EQ(fields.size(), 12);
+    for (QLineEdit* field : fields) {
+        SCOPED_TRACE(field->objectName().toStdString());
+        EXPECT_FALSE(field->text().isEmpty());
+        EXPECT_EQ(field->cursorPosition(), 0) << field->text().toStdString();
+    }
 }
 
 // "Compute vectors" of the painting dialog: one vector per painted region,

@@ -4,17 +4,23 @@
 #include "foundation/safe_write.h"
 #include "foundation/process_temporary_tag.h"
 #include "foundation/replacement_file.h"
+#include "tests/support/file_size_limit.h"
+#include "tests/support/test_paths.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <sys/stat.h>
@@ -183,4 +189,80 @@ TEST(SafeWrite, TemporaryTagWithoutQtIsTheProgramsTag)
     EXPECT_EQ(QString::fromStdString(thisProcessTemporaryTag()), processTemporaryTag());
     EXPECT_EQ(processTemporaryTagOf(QStringLiteral("node 7.lab"), 4711), QStringLiteral(".node-7-lab-4711"));
     EXPECT_EQ(processTemporaryTagOf(QString(40, QLatin1Char('h')), 1), "." + QString(32, QLatin1Char('h')) + "-1");
+}
+
+// A write that runs out of room says so with the system's reason, keeps the
+// old file and leaves no temporary behind: whether it fails inside the
+// writer (a large block) or only when the last buffered bytes go out (a
+// small file), and whatever the writer itself made of the failure (nothing,
+// or the device's text, which the next write has already cleared).
+TEST(SafeWrite, AWriteThatRunsOutOfRoomSaysTheSystemsReason)
+{
+    const QString reason = QString::fromLocal8Bit(std::strerror(EFBIG));
+    const auto devicesText = [](const QString& p, const QByteArray& b, QString& w) {
+        return saveFileSafely(
+            p,
+            [&b](QIODevice& d, QString& inner) {
+                bool ok = true;
+                for (qsizetype at = 0; at < b.size(); at += 1000)
+                    ok = d.write(b.mid(at, 1000)) >= 0 && ok;
+                if (!ok)
+                    inner = d.errorString();
+                return ok;
+            },
+            w);
+    };
+    std::vector<NamedWriter> writers;
+    for (const NamedWriter& writer : kWriters)
+        if (QByteArray(writer.name) != "renameOverSafely")   // writes nothing itself
+            writers.push_back(writer);
+    writers.push_back({"saveFileSafely, the writer passing on the device's text", devicesText});
+    for (const NamedWriter& writer : writers)
+        for (const qsizetype size : {qsizetype(6000), qsizetype(1) << 20}) {
+            SCOPED_TRACE(std::string(writer.name) + ", " + std::to_string(size) + " bytes");
+            QTemporaryDir dir;
+            ASSERT_TRUE(dir.isValid());
+            const QString file = dir.filePath(QStringLiteral("volume.vmr"));
+            QString why;
+            ASSERT_TRUE(saveBytesSafely(file, QByteArray("old"), why));
+            bool written = true;
+            {
+                const FileSizeLimit limit(4096);
+                ASSERT_TRUE(limit.ok());
+                written = writer.write(file, QByteArray(size, 'v'), why);
+            }
+            EXPECT_FALSE(written);
+            EXPECT_TRUE(why.contains(reason)) << why.toStdString();
+            EXPECT_TRUE(why.contains(file)) << why.toStdString();
+            EXPECT_EQ(contents(file), QByteArray("old"));
+            EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+                      QStringList{QStringLiteral("volume.vmr")});
+        }
+}
+
+// Qt's save file takes a short final write for success; the program's code
+// reaches it only through the safe save file, which refuses one. No source
+// outside it names the raw class.
+TEST(SafeWrite, OnlyTheSafeSaveFileNamesQtsSaveFile)
+{
+    const QString root = testSourceDir();
+    const QStringList own{QStringLiteral("foundation/safe_save_file.h"), QStringLiteral("foundation/safe_write.cpp")};
+    QStringList users;
+    QDirIterator it(root, {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files, QDirIterator::Subdirectories);
+    int scanned = 0;
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString relative = file.mid(root.size() + 1);
+        if (relative.startsWith(QLatin1String("build")) || relative.startsWith(QLatin1String("tests/")) ||
+            relative.startsWith(QLatin1String("bench/")) || own.contains(relative))
+            continue;
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << file.toStdString();
+        ++scanned;
+        const QString code = QString::fromUtf8(f.readAll()).remove(QRegularExpression(QStringLiteral("//[^\n]*")));
+        if (code.contains(QRegularExpression(QStringLiteral("\\bQSaveFile\\b"))))
+            users << relative;
+    }
+    EXPECT_GT(scanned, 500);
+    EXPECT_TRUE(users.isEmpty()) << users.join(QStringLiteral(", ")).toStdString();
 }

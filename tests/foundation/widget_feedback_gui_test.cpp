@@ -7,6 +7,7 @@
 #include <QProgressDialog>
 #include <QScrollBar>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTextEdit>
 #include <QTimer>
 
@@ -172,6 +173,49 @@ TEST(WidgetFeedbackProgress, SimpleDialogShowsTheTextsPassedIn)
     EXPECT_TRUE(stopButton);
     for (QLabel* label : dialog->findChildren<QLabel*>())
         EXPECT_EQ(label->movie(), nullptr);
+}
+
+// Lines logged while another tab of the side bar is in front show from their
+// start when the log comes to the front: by the user's click on its tab, or
+// by the log's own request; also when it had been in front before.
+TEST(WidgetFeedbackPages, LinesLoggedBehindAnotherTabShowFromTheirStart)
+{
+    for (const bool shownBefore : {false, true})
+        for (const bool byRequest : {false, true}) {
+            SCOPED_TRACE(std::string(shownBefore ? "shown before, " : "never shown, ") +
+                         (byRequest ? "brought up by the log" : "clicked"));
+            WidgetFeedback feedback;
+            QTabWidget tabs;
+            auto* files = new QWidget;
+            auto* log = new QPlainTextEdit;
+            log->setLineWrapMode(QPlainTextEdit::NoWrap);
+            log->setReadOnly(true);
+            tabs.addTab(files, QStringLiteral(" Files "));
+            tabs.addTab(log, QStringLiteral(" Log "));
+            tabs.resize(220, 160);
+            WidgetFeedback::Widgets widgets;
+            widgets.log = log;
+            widgets.sideBarTabs = &tabs;
+            widgets.logTabIndex = 1;
+            feedback.attach(widgets);
+            tabs.show();
+            if (shownBefore) {
+                tabs.setCurrentIndex(1);
+                QApplication::processEvents();
+            }
+            tabs.setCurrentIndex(0);
+            QApplication::processEvents();
+            for (int i = 0; i < 30; ++i)
+                appendLogLine(QStringLiteral("// Plugin>  line %1 ").arg(i) + QString(300, QLatin1Char('x')));
+            if (byRequest)
+                showLogTab();
+            else
+                tabs.setCurrentIndex(1);
+            QApplication::processEvents();
+            QScrollBar* across = log->horizontalScrollBar();
+            EXPECT_GT(across->maximum(), 0) << "the lines are longer than the pane";
+            EXPECT_EQ(across->value(), across->minimum());
+        }
 }
 
 // The status label, the log and the information page of the side bar.

@@ -8,6 +8,7 @@
 #include "foundation/safe_write.h"
 #include "glm/glm_surface.h"
 #include "tests/document/document_test_support.h"   // fileBytes
+#include "tests/support/file_size_limit.h"
 #include "tests/support/python_reference.h"
 #include "views/slice/voxel_plots.h"
 #include "tests/support/test_paths.h"
@@ -18,6 +19,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cerrno>
+#include <cstring>
 #include <map>
 #include <numeric>
 
@@ -171,6 +174,22 @@ TEST_F(GlmFile, WrittenAsPythonAndShownByTheBetaPlot)
     ASSERT_EQ(rec.messages.size(), 1u);
     EXPECT_TRUE(rec.messages[0].text.startsWith("ERROR: Unable to open GLM file for writing!"));
     EXPECT_EQ(vmr.glmFileName, path("vtc4.glm"));
+    // A disk that fills up after the file was opened: the write, not the
+    // opening, failed, for the system's reason; the old file stays.
+    ASSERT_TRUE(vmr.saveGLMFile(path("kept.glm"), 2, nullptr));
+    const QByteArray kept = fileBytes(path("kept.glm"));
+    ASSERT_GT(kept.size(), 64);
+    rec.messages.clear();
+    {
+        const FileSizeLimit limit(rlim_t(kept.size() / 2));
+        ASSERT_TRUE(limit.ok());
+        EXPECT_FALSE(vmr.saveGLMFile(path("kept.glm"), 2, nullptr));
+    }
+    ASSERT_EQ(rec.messages.size(), 1u);
+    EXPECT_TRUE(rec.messages[0].text.startsWith("ERROR: Unable to write GLM file!")) << rec.messages[0].text.toStdString();
+    EXPECT_TRUE(rec.messages[0].text.contains(QString::fromLocal8Bit(std::strerror(EFBIG))))
+        << rec.messages[0].text.toStdString();
+    EXPECT_EQ(fileBytes(path("kept.glm")), kept);
     rec.messages.clear();
     // No GLM: nothing is written.
     CerebrixZnDoc empty;

@@ -297,7 +297,7 @@ TEST_F(BundledPluginsTest, DataSimulatorRefusesASmallVolumeAndSimulatesOnA256Vol
 // The simulator sets the protocol and the time course of the current VMR:
 // over a protocol applied but not saved it first asks what the close asks.
 // Cancel keeps the protocol, unsaved (so the close still asks), and the run
-// stops; Discard lets the run replace it, asked once.
+// stops without a further message; Discard lets the run replace it, asked once.
 TEST_F(BundledPluginsTest, DataSimulatorAsksBeforeItReplacesAnUnsavedProtocol)
 {
     const QString gds = writeStudyGds();
@@ -315,7 +315,8 @@ TEST_F(BundledPluginsTest, DataSimulatorAsksBeforeItReplacesAnUnsavedProtocol)
         std::vector<ModifiedItem> atQuit;
         addUnsavedDocumentResults(doc, QStringLiteral("quitting Cerebrix ZN"), atQuit);
         if (answer == QMessageBox::Cancel) {
-            EXPECT_EQ(dialogs.boxes, QStringList{"Error accessing volume time course data"});
+            EXPECT_TRUE(dialogs.boxes.isEmpty()) << dialogs.boxes.join('\n').toStdString();
+            EXPECT_FALSE(feedback.lines.contains(QStringLiteral("// Plugin>  Group Data Simulator Plugin completed!")));
             ASSERT_EQ(doc->conditions.size(), 1u);
             EXPECT_EQ(doc->conditions[0].name, "Faces");
             EXPECT_EQ(doc->conditions[0].from, std::vector<int>{1});

@@ -3,13 +3,18 @@
 // combination limits, the overlay bytes (of two same-named VOIs the one
 // selected), keys, saving and replacing a modified list, and its options:
 // exclusive boxes, the design file, the three results with the design kept.
+#include "app/document_window.h"
+#include "app/workspace_zn.h"
 #include "roi/region_of_interest_dlg.h"
 #include "roi/region_of_interest_options_dlg.h"
 #include "tests/roi/voi_window_fixture.h"
 #include "tests/support/when_modal_shows.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -490,3 +495,63 @@ TEST_F(RegionOfInterestDlgTest, OptionsResultsRunTheRequestAndKeepTheDocumentsDe
 }
 
 }  // namespace
+
+// The window works on the anatomical document in front: a second volume
+// opened or brought to the front, the first again, a 3D window of the
+// second, the front window closed; and no document once none is in front.
+TEST_F(RegionOfInterestDlgTest, TheWindowFollowsTheDocumentInFront)
+{
+    window->slotRegionOfInterestAnalysis();
+    const QPointer<RegionOfInterestDlg> dlg =
+        window->findChild<RegionOfInterestDlg*>(QStringLiteral("RegionOfInterestDlg"));
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_EQ(dlg->doc, doc);
+    QFile::copy(dir.filePath("phantom.vmr"), dir.filePath("second.vmr"));
+    CerebrixZnDoc* second = window->openFile(dir.filePath("second.vmr"), false);
+    ASSERT_NE(second, nullptr);
+    QApplication::processEvents();
+    EXPECT_EQ(dlg->doc, second) << "opened";
+    auto subWindowOf = [&](CerebrixZnDoc* d) -> QMdiSubWindow* {
+        for (QMdiSubWindow* s : window->workspaceZN()->subWindowList())
+            if (auto* w = qobject_cast<MDIWindow*>(s->widget()); w && w->doc == d)
+                return s;
+        return nullptr;
+    };
+    window->workspaceZN()->setActiveSubWindow(subWindowOf(doc));
+    QApplication::processEvents();
+    EXPECT_EQ(dlg->doc, doc) << "the first brought to the front";
+    window->workspaceZN()->setActiveSubWindow(subWindowOf(second));
+    QApplication::processEvents();
+    EXPECT_EQ(dlg->doc, second) << "the second brought to the front";
+    window->workspaceZN()->setActiveSubWindow(subWindowOf(doc));
+    QApplication::processEvents();
+    MDIWindowOpenGL* scene = window->newMDIWindowOpenGL(subWindowOf(second)->widget());
+    ASSERT_NE(scene, nullptr);
+    window->workspaceZN()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(scene->parentWidget()));
+    QApplication::processEvents();
+    EXPECT_EQ(dlg->doc, second) << "a 3D window of the second in front";
+    window->workspaceZN()->setActiveSubWindow(subWindowOf(second));
+    QApplication::processEvents();
+    // The command with slice images in front: the window shows on no volume
+    // rather than on the one it saw last.
+    MDIWindow* slices = window->newMDIWindow(true);
+    slices->doc->TypeExtension = QStringLiteral(".amr");
+    window->workspaceZN()->setActiveSubWindow(subWindowOf(slices->doc));
+    QApplication::processEvents();
+    window->slotRegionOfInterestAnalysis();
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_EQ(dlg->doc, nullptr) << "slice images in front";
+    subWindowOf(slices->doc)->close();
+    window->workspaceZN()->setActiveSubWindow(subWindowOf(second));
+    QApplication::processEvents();
+    EXPECT_EQ(dlg->doc, second);
+    // Its window closed: the first is in front again.
+    QPointer<CerebrixZnDoc> gone = second;
+    subWindowOf(second)->close();
+    QApplication::processEvents();
+    ASSERT_TRUE(gone.isNull());
+    EXPECT_EQ(dlg->doc, doc) << "the front window closed";
+    subWindowOf(doc)->close();
+    QApplication::processEvents();
+    EXPECT_TRUE(!dlg || !dlg->doc) << "no window left";
+}

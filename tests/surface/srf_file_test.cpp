@@ -2,6 +2,7 @@
 // (data/mesh_fixtures.py): every version's fields, our version 4.0 bytes read
 // back field by field, and refusals of damaged or hostile files.
 
+#include "document/vmr_file.h"
 #include "foundation/recording_feedback.h"
 #include "surface/mesh/srf_file.h"
 #include "tests/surface/mesh_test_support.h"
@@ -206,6 +207,52 @@ TEST_F(SrfFileTest, DamagedAndHostileFilesAreRefusedWithTheirName)
     EXPECT_FALSE(readSrfFile(path("missing.srf"), mesh, extras, why));
     EXPECT_EQ(why, "Can not open file !");
     EXPECT_FALSE(readSrfFile(dir.path(), mesh, extras, why)) << "a folder is no mesh file";
+}
+
+// A mesh file has no magic number: what its fields promise must fill the file
+// exactly. Files of other kinds picked in the SRF dialog are refused: volumes
+// whose background reads as a mesh of no vertices, text, and meshes with
+// bytes after their last field.
+TEST_F(SrfFileTest, FilesThatAreNoMeshAreRefused)
+{
+    std::vector<unsigned char> head(size_t(64) * 64 * 64, 0);   // background first, as in a head scan
+    for (size_t i = head.size() / 3; i < 2 * head.size() / 3; ++i)
+        head[i] = 120;
+    QString why;
+    ASSERT_TRUE(writeVmrFileVersion1(path("first_form.vmr"), 64, 64, 64, head.data(), why)) << why.toStdString();
+    VmrFileRecord vmr;
+    vmr.dimX = vmr.dimY = vmr.dimZ = 64;
+    vmr.voxels = head;
+    ASSERT_TRUE(writeVmrFile(path("version3.vmr"), vmr, why)) << why.toStdString();
+    const QByteArray v40 = fileBytes(path("v40.srf")), v20 = fileBytes(path("v20.srf"));
+    const QByteArray negative = fileBytes(path("negative.srf"));
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;   // empty: the file is already there
+    } cases[] = {
+        {"first_form.vmr", {}},
+        {"version3.vmr", {}},
+        {"notes.srf", QByteArray("FileVersion: 1\nNrOfVertices: 6\n")},
+        {"v40_trailing.srf", v40 + QByteArray(1, '\0')},
+        {"v20_trailing.srf", v20 + QByteArray(4, '\0')},
+        {"negative_trailing.srf", negative + QByteArray(16, '\0')},
+        {"nan_version.srf", QByteArray::fromHex("0000c07f") + v40.mid(4)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString p = path(QLatin1String(c.name));
+        if (!c.bytes.isEmpty()) {
+            QFile f(p);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(c.bytes);
+        }
+        SurfaceMesh mesh;
+        SrfExtras extras;
+        EXPECT_FALSE(readSrfFile(p, mesh, extras, why));
+        EXPECT_TRUE(why.contains(QStringLiteral("\"%1\" is not a readable SRF mesh file").arg(p)))
+            << why.toStdString();
+    }
 }
 
 TEST_F(SrfFileTest, LinkedMeshMustMatchTypeAndSize)

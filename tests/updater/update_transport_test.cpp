@@ -1,3 +1,4 @@
+#include "tests/support/file_size_limit.h"
 #include "tests/support/python_reference.h"
 #include "tests/updater/update_test_helpers.h"
 #include "updater/update_transport.h"
@@ -12,6 +13,9 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -252,6 +256,21 @@ TEST(UpdaterTransport, SettingPicksTheTransportAndFolderMirrorFetches)
     EXPECT_FALSE(mirror->fetch(QStringLiteral("/cxzn/autoupdate/none.zip"), dir.filePath(QStringLiteral("n")), error));
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("n"))));
     EXPECT_FALSE(mirror->fetch(QStringLiteral("/cxzn/../../x"), dir.filePath(QStringLiteral("n")), error));
+
+    // A disk that fills up under the copy: refused with the system's reason, nothing put in place.
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(QByteArray(6000, 'p'));
+    f.close();
+    const QString full = dir.filePath(QStringLiteral("full.zip"));
+    bool fetched = true;
+    {
+        const FileSizeLimit limit(4096);
+        ASSERT_TRUE(limit.ok());
+        fetched = mirror->fetch(QStringLiteral("/cxzn/autoupdate/a.zip"), full, error);
+    }
+    EXPECT_FALSE(fetched);
+    EXPECT_TRUE(error.contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(full));
 }
 
 } // namespace

@@ -71,11 +71,13 @@ void applyDicomGeometry(const dcmhdr& hdr, int stage, ScanGeometry& geo, const D
             geo.SliceThickness = s;
         }
     }
-    // The header position is the first pixel's; move both centres to the slice centre.
-    const double c = geo.ResolutionX, r = geo.ResolutionY;
+    // The header position is the centre of the first pixel: the slice centre
+    // lies (columns - 1) / 2 pixels along the row and (rows - 1) / 2 along
+    // the column from it. Both centres move there.
+    const double c = hdr.Columns, r = hdr.Rows;
     const double px = geo.InplaneResolutionX, py = geo.InplaneResolutionY;
     for (int i = 0; i < 3; ++i) {
-        const double shift = c * px * 0.5 * geo[RowDirX + i] + r * py * 0.5 * geo[ColDirX + i];
+        const double shift = (c - 1.0) * px * 0.5 * geo[RowDirX + i] + (r - 1.0) * py * 0.5 * geo[ColDirX + i];
         geo[Slice1CenterX + i] += shift;
         geo[SliceNCenterX + i] += shift;
     }

@@ -16,6 +16,7 @@
 #include "tests/import/import_test_support.h"
 
 #include <QDir>
+#include <QJsonArray>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
@@ -158,6 +159,43 @@ TEST_F(ScannerCasesTest, SlicesWithoutTheSpacingTagAreAsFarApartAsTheirPositions
         ASSERT_EQ(pos.size(), 23);
         EXPECT_NEAR(pos[19].mid(18).toDouble(), thickness, 1e-3) << pos[19].toStdString();
         EXPECT_NEAR(pos[20].mid(18).toDouble(), distance - thickness, 1e-3) << pos[20].toStdString();
+    }
+}
+
+TEST_F(ScannerCasesTest, SliceCentresLieHalfTheImageFromTheFirstPixelsCentre)
+{
+    // Pixel spacing 0.75 x 0.5 mm, axial and oblique: the slice position
+    // file, the project's position record and the anatomical one all hold
+    // the centres pydicom's ImagePositionPatient gives.
+    for (const char* series : {"nospacing_axial", "nospacing_oblique"}) {
+        SCOPED_TRACE(series);
+        const QJsonObject r = reference[series].toObject();
+        const QJsonArray first = r["first"].toArray(), last = r["last"].toArray();
+        CerebrixZnDoc fmr;
+        fmr.createFMR = true;
+        const QString out = target(QStringLiteral("%1_centres").arg(series));
+        fill(fmr, "DICOM", series, "s-1.dcm", out, 5, 1, 64);
+        ASSERT_TRUE(fmr.createProject(false)) << rec.lastMessageText().toStdString();
+        const QList<QByteArray> pos = lines(QDir(out).filePath("untitled_FMR.pos"));
+        ASSERT_EQ(pos.size(), 23);
+        const PositionBlock& p = fmr.FunctionalPosition;
+        const float fromRecord[6] = {p.Slice1CenterX, p.Slice1CenterY, p.Slice1CenterZ,
+                                     p.SliceNCenterX, p.SliceNCenterY, p.SliceNCenterZ};
+        CerebrixZnDoc vmr;
+        vmr.createVMR = true;
+        fill(vmr, "DICOM", series, "s-1.dcm", target(QStringLiteral("%1_centres_vmr").arg(series)), 5, 1, 64);
+        ASSERT_TRUE(vmr.createProject(false)) << rec.lastMessageText().toStdString();
+        const PositionBlock& a = vmr.AnatomicalPosition;
+        const float fromVolume[6] = {a.Slice1CenterX, a.Slice1CenterY, a.Slice1CenterZ,
+                                     a.SliceNCenterX, a.SliceNCenterY, a.SliceNCenterZ};
+        for (int k = 0; k < 6; ++k) {
+            SCOPED_TRACE(k);
+            const double want = (k < 3 ? first : last)[k % 3].toDouble();
+            // Six decimals in the file, single precision in the records.
+            EXPECT_NEAR(pos[3 + k].mid(18).toDouble(), want, 2e-5) << pos[3 + k].toStdString();
+            EXPECT_NEAR(fromRecord[k], want, 2e-5);
+            EXPECT_NEAR(fromVolume[k], want, 2e-5);
+        }
     }
 }
 

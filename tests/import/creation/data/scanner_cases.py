@@ -80,7 +80,19 @@ def slice_series(name, iop, thickness=True):
     ipps = [np.array(pydicom.dcmread(os.path.join(path, "s-%d.dcm" % (i + 1))).ImagePositionPatient, float)
             for i in range(5)]
     distance = float(abs(np.dot(ipps[1] - ipps[0], normal)))
-    result[name] = {"distance": distance, "thickness": 4.0 if thickness else distance}
+    # Slice centres: ImagePositionPatient is the centre of the first pixel;
+    # the slice centre lies (columns - 1) / 2 column spacings along the row
+    # and (rows - 1) / 2 row spacings along the column from it.
+    centres = []
+    for k in (0, 4):
+        ds = pydicom.dcmread(os.path.join(path, "s-%d.dcm" % (k + 1)))
+        o = np.array(ds.ImageOrientationPatient, float)
+        dy, dx = (float(v) for v in ds.PixelSpacing)
+        c = (np.array(ds.ImagePositionPatient, float) + (int(ds.Columns) - 1) / 2.0 * dx * o[:3]
+             + (int(ds.Rows) - 1) / 2.0 * dy * o[3:])
+        centres.append([float(v) for v in c])
+    result[name] = {"distance": distance, "thickness": 4.0 if thickness else distance,
+                    "first": centres[0], "last": centres[1]}
 
 
 c, s = np.cos(np.radians(30)), np.sin(np.radians(30))

@@ -118,6 +118,8 @@ bool loadInnerDicomSlices(CerebrixZnDoc& d, CreationRun& run, int n)
 {
     const dcmhdr hdr = d.dicomHeader;
     const LoaderSettings set = documentLoaderSettings(d);
+    // The run's loader read the series' first image: its scale is the series'.
+    const PixelScale* series = static_cast<const DocumentImageLoader*>(run.loader)->seriesScale();
     const size_t sliceValues = size_t(hdr.Columns) * size_t(hdr.Rows);
     struct Slice {
         SeriesImage image;
@@ -153,7 +155,7 @@ bool loadInnerDicomSlices(CerebrixZnDoc& d, CreationRun& run, int n)
                 return;
             sl.opened = true;
             sl.ok = loadDicomSeriesPixels(bytes, sl.image.load.file, set, hdr,
-                                          d.V16Data.data() + size_t(first + k) * sliceValues, sl.report);
+                                          d.V16Data.data() + size_t(first + k) * sliceValues, sl.report, series);
             if (bytes.capacity() > (qsizetype(16) << 20))
                 bytes = QByteArray();   // no large file's room is kept
         });

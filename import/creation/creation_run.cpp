@@ -54,11 +54,42 @@ void DocumentImageLoader::expectNext(const ImageLoad& next)
 void DocumentImageLoader::endRun()
 {
     m_hasNext = false;
+    m_hasScale = false;
     if (m_ahead)
         m_ahead->finish();
 }
 
 bool DocumentImageLoader::load(CerebrixZnDoc& doc, const ImageLoad& im)
+{
+    return loadAsStored(doc, im) && putOnSeriesScale(doc, im);
+}
+
+bool DocumentImageLoader::putOnSeriesScale(CerebrixZnDoc& doc, const ImageLoad& im)
+{
+    PixelScale own;
+    if (im.kind == ImageLoad::Kind::Dicom)
+        own = dicomPixelScale(doc.dicomHeader);
+    else if (im.kind == ImageLoad::Kind::Foreign && im.hasOwnScale)
+        own = pixelScale(im.rescaleSlope, im.rescaleIntercept);
+    else
+        return true;
+    if (!m_hasScale) {
+        m_scale = own;   // the first image keeps its stored values, and the series their scale
+        m_hasScale = true;
+        return true;
+    }
+    if (own == m_scale)
+        return true;
+    QString why;
+    // DICOM negatives are 0 after the load, and stay so on the new scale.
+    if (putOnScale(doc.ImportBuffer.data(), doc.ImportBuffer.size(), own, m_scale,
+                   im.kind == ImageLoad::Kind::Dicom, im.file, why))
+        return true;
+    showWarningMessageBox(why);
+    return false;
+}
+
+bool DocumentImageLoader::loadAsStored(CerebrixZnDoc& doc, const ImageLoad& im)
 {
     const bool hasNext = std::exchange(m_hasNext, false);
     const bool dicom = im.kind == ImageLoad::Kind::Dicom;

@@ -229,6 +229,39 @@ TEST_F(ScannerCasesTest, ParRecImagesArePlacedByThePARImageTable)
     EXPECT_TRUE(emptyFolder(out));
 }
 
+TEST_F(ScannerCasesTest, ImagesOfSeveralScalesArePutOnTheScaleOfTheFirstImageRead)
+{
+    // DICOM slices of one real image at slopes 1, 2, 4, 8 (256 x 256: the
+    // functional series loads every other image on its helper thread, the
+    // anatomical one its inner slices on the workers).
+    const QJsonObject r = reference["rescaled"].toObject();
+    ASSERT_GT(r["stored_means"].toArray()[0].toDouble(), 7.0 * r["stored_means"].toArray()[3].toDouble());
+    const QString out = target("rescaled_fmr");
+    CerebrixZnDoc fmr;
+    fmr.createFMR = true;
+    fmr.DataStorageFormat = 2;
+    fill(fmr, "DICOM", "rescaled", "r-1.dcm", out, 4, 1, 256);
+    ASSERT_TRUE(fmr.createProject(false)) << rec.lastMessageText().toStdString();
+    EXPECT_EQ(rawI16(QDir(out).filePath("run.stc")), rawI16(fixture("rescaled/expected_fmr.i16")));
+    CerebrixZnDoc vmr;
+    vmr.createVMR = true;
+    fill(vmr, "DICOM", "rescaled", "r-1.dcm", target("rescaled_vmr"), 4, 1, 256);
+    ASSERT_TRUE(vmr.createProject(false)) << rec.lastMessageText().toStdString();
+    EXPECT_EQ(vmr.V16Data, rawU16(fixture("rescaled/expected_vmr.u16")));
+
+    // PAR/REC: 27 images at 27 scales, as nibabel's displayed values.
+    const QJsonObject v = reference["varscale"].toObject();
+    ASSERT_EQ(v["scales"].toInt(), 27);
+    const QString parOut = target("varscale_fmr");
+    CerebrixZnDoc par;
+    par.createFMR = true;
+    par.DataStorageFormat = 2;
+    fill(par, "PHILIPS_REC", "varscale", "phantom_varscale.REC", parOut, v["slices"].toInt(), v["volumes"].toInt(),
+         v["side"].toInt());
+    ASSERT_TRUE(par.createProject(false)) << rec.lastMessageText().toStdString();
+    EXPECT_EQ(rawI16(QDir(parOut).filePath("run.stc")), rawI16(fixture("varscale/expected.i16")));
+}
+
 TEST_F(ScannerCasesTest, FloatAnalyzeSeriesAreScaledByTheirOwnRange)
 {
     const QString out = target("float_out");

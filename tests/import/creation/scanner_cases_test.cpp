@@ -451,6 +451,31 @@ TEST_F(ScannerCasesTest, RefusalsNameTheFileAndTheCauseAndLeaveNothingBehind)
     EXPECT_FALSE(doc.createProject(false));
     EXPECT_EQ(rec.lastMessageText(), QStringLiteral("ERROR: \"%1\" is a PAR header; its image file (.REC) was not found!")
                                          .arg(fixture("par_alone/alone.PAR")));
+
+    // Slices at slopes 0.01 and 100: the second one's values do not fit the first one's scale.
+    CerebrixZnDoc wide;
+    wide.createFMR = true;
+    const QString wideOut = target("rescaled_wide_out");
+    fill(wide, "DICOM", "rescaled_wide", "w-1.dcm", wideOut, 2, 1, 64);
+    rec.clear();
+    EXPECT_FALSE(wide.createProject(false));
+    EXPECT_TRUE(rec.lastMessageText().contains(QStringLiteral("the values of \"%1\" (slope 100, intercept 0) do not "
+                                                              "fit the 16-bit values of the series' scale (slope 0.01")
+                                                   .arg(fixture("rescaled_wide/w-2.dcm"))))
+        << rec.lastMessageText().toStdString();
+    EXPECT_TRUE(emptyFolder(wideOut));
+
+    // A survey of three orientations is no stack.
+    const QJsonObject survey = reference["survey"].toObject();
+    CerebrixZnDoc na;
+    na.createVMR = true;
+    const QString surveyOut = target("survey_out");
+    fill(na, "PHILIPS_REC", "survey", "NA.REC", surveyOut, survey["slices"].toInt(), 1, survey["side"].toInt());
+    rec.clear();
+    EXPECT_FALSE(na.createProject(false));
+    EXPECT_TRUE(rec.lastMessageText().contains(QLatin1String("change orientation (transversal, sagittal, coronal)")))
+        << rec.lastMessageText().toStdString();
+    EXPECT_TRUE(emptyFolder(surveyOut));
 }
 
 TEST_F(ScannerCasesTest, AStaleSortedListNeverStandsInForAMissingVolume)

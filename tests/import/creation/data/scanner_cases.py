@@ -205,6 +205,25 @@ result["varscale"] = {"slices": int(dv.shape[2]), "volumes": int(dv.shape[3]), "
                       "scales": int(len(set(zip(idefs["rescale slope"], idefs["rescale intercept"]))))}
 
 
+# Two slices whose scales lie too far apart for one 16-bit scale.
+path = folder("rescaled_wide")
+for i, (m, b) in enumerate([(0.01, 0.0), (100.0, 0.0)]):
+    ds = base.copy()
+    ds.RescaleSlope, ds.RescaleIntercept = m, b
+    ds.ImagePositionPatient = [0.0, 0.0, 5.0 * i]
+    ds.InstanceNumber = i + 1
+    ds.save_as(os.path.join(path, "w-%d.dcm" % (i + 1)), write_like_original=False)
+
+# nibabel's NA.PAR, a survey of transversal, sagittal and coronal slices, with a REC of zeros.
+path = folder("survey")
+shutil.copy(os.path.join(pardata, "NA.PAR"), os.path.join(path, "NA.PAR"))
+with open(os.path.join(pardata, "NA.PAR")) as f:
+    gi, sdefs = parrec.parse_PAR_header(f)
+nbytes = int(sum(int(x) * int(y) * 2 for x, y in sdefs["recon resolution"]))
+open(os.path.join(path, "NA.REC"), "wb").write(bytes(nbytes))
+result["survey"] = {"slices": int(gi["max_slices"]), "side": int(sdefs["recon resolution"][0][0])}
+
+
 # --- Float ANALYZE into a functional project ----------------------------------
 path = folder("float_analyze")
 rng = np.random.default_rng(13)

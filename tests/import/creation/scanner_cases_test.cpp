@@ -248,6 +248,16 @@ TEST_F(ScannerCasesTest, ImagesOfSeveralScalesArePutOnTheScaleOfTheFirstImageRea
     fill(vmr, "DICOM", "rescaled", "r-1.dcm", target("rescaled_vmr"), 4, 1, 256);
     ASSERT_TRUE(vmr.createProject(false)) << rec.lastMessageText().toStdString();
     EXPECT_EQ(vmr.V16Data, rawU16(fixture("rescaled/expected_vmr.u16")));
+    // Slice images take their display range from each image's statistics:
+    // the last image, at slope 8, has those of the first one (slope 1).
+    CerebrixZnDoc first;
+    ASSERT_TRUE(first.loadDicomFormat(fixture("rescaled/r-1.dcm"), -1));
+    CerebrixZnDoc amr;
+    amr.createAMR = true;
+    fill(amr, "DICOM", "rescaled", "r-1.dcm", target("rescaled_amr"), 4, 1, 256);
+    ASSERT_TRUE(amr.createProject(false)) << rec.lastMessageText().toStdString();
+    EXPECT_NEAR(amr.intensityMean, first.intensityMean, 0.01 * first.intensityMean);
+    EXPECT_NEAR(amr.intensityStdDev, first.intensityStdDev, 0.01 * first.intensityStdDev);
 
     // PAR/REC: 27 images at 27 scales, as nibabel's displayed values.
     const QJsonObject v = reference["varscale"].toObject();

@@ -13,6 +13,7 @@
 #include "import/creation/series_files.h"
 #include "import/creation/slice_positions.h"
 #include "import/creation/staged_files.h"
+#include "import/headers/analyze_header.h"
 #include "import/headers/dicom_header.h"
 #include "import/headers/philips_par.h"
 #include "import/headers/scanner_file.h"
@@ -29,6 +30,19 @@
 #include <new>
 
 namespace {
+
+// Whether the header beside an ANALYZE image declares unsigned 16-bit values
+// (code 512 of a NIfTI-1 pair header); ANALYZE 7.5's 16-bit type is signed.
+bool analyzeUnsigned16(const QString& imageFile)
+{
+    constexpr qint16 kUnsigned16 = 512;
+    QFile file(removeExtension(imageFile) + QStringLiteral(".hdr"));
+    if (!openRegularFile(file))
+        return false;
+    dsr hdr;
+    QString order;
+    return readAnalyzeHeaderBytes(file.read(348), order, hdr) && hdr.dime.datatype == kUnsigned16;
+}
 
 struct SavedStatistics {
     qint16 min = 0, max = 0;
@@ -104,6 +118,8 @@ bool loadInnerDicomSlices(CerebrixZnDoc& d, CreationRun& run, int n)
 {
     const dcmhdr hdr = d.dicomHeader;
     const LoaderSettings set = documentLoaderSettings(d);
+    // The run's loader read the series' first image: its scale is the series'.
+    const PixelScale* series = static_cast<const DocumentImageLoader*>(run.loader)->seriesScale();
     const size_t sliceValues = size_t(hdr.Columns) * size_t(hdr.Rows);
     struct Slice {
         SeriesImage image;
@@ -139,7 +155,7 @@ bool loadInnerDicomSlices(CerebrixZnDoc& d, CreationRun& run, int n)
                 return;
             sl.opened = true;
             sl.ok = loadDicomSeriesPixels(bytes, sl.image.load.file, set, hdr,
-                                          d.V16Data.data() + size_t(first + k) * sliceValues, sl.report);
+                                          d.V16Data.data() + size_t(first + k) * sliceValues, sl.report, series);
             if (bytes.capacity() > (qsizetype(16) << 20))
                 bytes = QByteArray();   // no large file's room is kept
         });
@@ -225,6 +241,16 @@ bool createAnatomicalProject(CerebrixZnDoc& d, CreationRun& run, StagedFiles& ou
         d.foreignRangeFromData = false;
         logInfoLine(QStringLiteral("Conversion of 4 byte float to VMR - only positive values are used!"));
     }
+    // Signed 16-bit ANALYZE data (the short of other packages): negatives
+    // become 0 as they are read, as the DICOM loader clears them, instead of
+    // 65536 + v in the unsigned volume. Unsigned 16-bit data keep every value.
+    struct HighBitGuard {
+        CerebrixZnDoc& doc;
+        bool before;
+        ~HighBitGuard() { doc.setHighBitToZero = before; }
+    } highBit{d, d.setHighBitToZero};
+    if (isSourceFormat(d, "ANALYZE") && d.createBytesPerPixel == 2 && !analyzeUnsigned16(rep.load.file))
+        d.setHighBitToZero = true;
     if (!loadSlice(d, run, rep, why))
         return failCreationRun(run, why);
     const SavedStatistics repStats = statisticsOf(d);

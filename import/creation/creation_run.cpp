@@ -4,11 +4,13 @@
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "import/creation/image_load_ahead.h"
+#include "import/loaders/image_statistics.h"
 #include "import/loaders/scanner_loaders.h"
 
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <new>
 #include <utility>
 
@@ -54,11 +56,61 @@ void DocumentImageLoader::expectNext(const ImageLoad& next)
 void DocumentImageLoader::endRun()
 {
     m_hasNext = false;
+    m_hasScale = false;
     if (m_ahead)
         m_ahead->finish();
 }
 
 bool DocumentImageLoader::load(CerebrixZnDoc& doc, const ImageLoad& im)
+{
+    return loadAsStored(doc, im) && putOnSeriesScale(doc, im);
+}
+
+bool DocumentImageLoader::putOnSeriesScale(CerebrixZnDoc& doc, const ImageLoad& im)
+{
+    PixelScale own;
+    if (im.kind == ImageLoad::Kind::Dicom)
+        own = dicomPixelScale(doc.dicomHeader);
+    else if (im.kind == ImageLoad::Kind::Foreign && im.hasOwnScale)
+        own = pixelScale(im.rescaleSlope, im.rescaleIntercept);
+    else
+        return true;
+    if (!m_hasScale) {
+        m_scale = own;   // the first image keeps its stored values, and the series their scale
+        m_hasScale = true;
+        return true;
+    }
+    if (own == m_scale)
+        return true;
+    QString why;
+    // DICOM negatives are 0 after the load, and stay so on the new scale.
+    if (!putOnScale(doc.ImportBuffer.data(), doc.ImportBuffer.size(), own, m_scale,
+                    im.kind == ImageLoad::Kind::Dicom, im.file, why)) {
+        showWarningMessageBox(why);
+        return false;
+    }
+    // The image's statistics are those of its values on the series' scale,
+    // by its loader's rule (the slice-image branch takes its display range
+    // from them); the DICOM loader tracks no minimum and maximum.
+    const LoaderSettings set = documentLoaderSettings(doc);
+    const bool dicom = im.kind == ImageLoad::Kind::Dicom;
+    const int columns = dicom ? doc.dicomHeader.Columns : im.columns;
+    const int rows = int(doc.ImportBuffer.size() / size_t(std::max(1, columns)));
+    const ImageStatistics st =
+        computeImageStatistics(doc.ImportBuffer.data(), rows, columns,
+                               statisticsRule(dicom ? StatisticsLoader::Dicom : StatisticsLoader::ForeignDirect),
+                               set.autoThreshold ? columns / 8 : 0, set.blackThreshold);
+    doc.intensityMean = st.intensityMean;
+    doc.intensityStdDev = st.intensityStdDev;
+    doc.intensitySumSq = st.intensitySumSq;
+    if (!dicom) {
+        doc.intensityMin = st.intensityMin;
+        doc.intensityMax = st.intensityMax;
+    }
+    return true;
+}
+
+bool DocumentImageLoader::loadAsStored(CerebrixZnDoc& doc, const ImageLoad& im)
 {
     const bool hasNext = std::exchange(m_hasNext, false);
     const bool dicom = im.kind == ImageLoad::Kind::Dicom;

@@ -10,6 +10,7 @@
 //   if (!discoverSourceFiles(settings, run)) return false;
 
 #include "import/loaders/foreign_pixel_type.h"
+#include "import/loaders/pixel_scale.h"
 
 #include <QByteArray>
 #include <QSet>
@@ -56,6 +57,10 @@ struct ImageLoad {
     int tileIndex = 0;
     int memoryIndex = -1;       // preloaded file (MosaicDicomMemory)
     const std::vector<QByteArray>* preloaded = nullptr;
+    // The image's own scale where the series' table gives it (PAR/REC);
+    // DICOM images carry theirs in their header.
+    bool hasOwnScale = false;
+    double rescaleSlope = 1.0, rescaleIntercept = 0.0;
 
     bool operator==(const ImageLoad&) const = default;
 };
@@ -97,8 +102,16 @@ public:
     [[nodiscard]] bool load(CerebrixZnDoc& doc, const ImageLoad& image) override;
     void expectNext(const ImageLoad& next) override;
     void endRun() override;
+    // The scale of the run's first DICOM or PAR/REC image, which every later
+    // image of the run is put on; null before it.
+    const PixelScale* seriesScale() const { return m_hasScale ? &m_scale : nullptr; }
 
 private:
+    [[nodiscard]] bool loadAsStored(CerebrixZnDoc& doc, const ImageLoad& image);
+    [[nodiscard]] bool putOnSeriesScale(CerebrixZnDoc& doc, const ImageLoad& image);
+
+    PixelScale m_scale;
+    bool m_hasScale = false;
     ImageLoad m_next;
     bool m_hasNext = false;
     std::unique_ptr<ImageLoadAhead> m_ahead;
@@ -126,6 +139,8 @@ struct CreationRun {
     // empty when no PAR image table was read.
     std::vector<int> philipsRecIndex;
     int philipsRecSlices = 0;
+    // The rescale slope and intercept of those images, in the same places.
+    std::vector<float> philipsRecSlope, philipsRecIntercept;
 
     // The first volume's slice images were made from the sources in memory
     // while the slice data were written.

@@ -65,6 +65,19 @@ int philipsImage(const CreationRun& run, int volume, int slice, int plainIndex)
                : plainIndex;
 }
 
+// The image's own rescale slope and intercept from the PAR image table.
+ImageLoad withPhilipsScale(ImageLoad load, const CreationRun& run, int volume, int slice)
+{
+    const qint64 at = qint64(volume) * run.philipsRecSlices + slice;
+    if (slice >= 0 && slice < run.philipsRecSlices && at >= 0 && at < qint64(run.philipsRecSlope.size()) &&
+        at < qint64(run.philipsRecIntercept.size())) {
+        load.hasOwnScale = true;
+        load.rescaleSlope = run.philipsRecSlope[size_t(at)];
+        load.rescaleIntercept = run.philipsRecIntercept[size_t(at)];
+    }
+    return load;
+}
+
 // A raw image of the settings' rows x columns.
 ImageLoad foreign(ImageLoad load, const ProjectCreationSettings& s, int fileHeader, int imageHeader, int dataType,
                   bool big, int imageIndex, int interleave)
@@ -263,7 +276,8 @@ SeriesImage functionalSeriesImage(const ProjectCreationSettings& s, const Creati
         int x = N * v + i;
         if (s.createSlicesTimeLooping)
             x = s.createFirstVolumeOnly ? i * s.createSeriesImageStride : v + T * i;
-        load = foreign(load, s, 0, 0, s.createBytesPerPixel, big, philipsImage(run, v, i, x), 0);
+        load = withPhilipsScale(foreign(load, s, 0, 0, s.createBytesPerPixel, big, philipsImage(run, v, i, x), 0),
+                                run, v, i);
     } else if (run.isUserFormat && run.uff.uffIsDicom) {
         load = dicom(load, -1);
     } else if (run.isUserFormat) {
@@ -313,8 +327,10 @@ SeriesImage anatomicalSeriesImage(const ProjectCreationSettings& s, const Creati
     } else if (analyze) {
         load = foreign(load, s, 0, 0, s.createBytesPerPixel, big, s.createAnalyzeSliceFiles ? 0 : k, 0);
     } else if (isSourceFormat(s, "PHILIPS_REC")) {
-        load = foreign(load, s, 0, 0, s.createBytesPerPixel, big,
-                       representative ? philipsImage(run, 0, r, 0) : philipsImage(run, 0, slice, slice), 0);
+        load = withPhilipsScale(foreign(load, s, 0, 0, s.createBytesPerPixel, big,
+                                        representative ? philipsImage(run, 0, r, 0) : philipsImage(run, 0, slice, slice),
+                                        0),
+                                run, 0, representative ? r : slice);
     } else if (run.isUserFormat && isSourceFormat(s, "TIFF") == false) {
         if (run.uff.uffIsDicom) {
             load = dicom(load, -1);
@@ -343,7 +359,8 @@ SeriesImage sliceImageSeriesImage(const ProjectCreationSettings& s, const Creati
     else if (analyze || isSourceFormat(s, "BSHORT"))
         load = foreign(load, s, 0, 0, ForeignPixelType::Int16, big, slice, 0);
     else if (isSourceFormat(s, "PHILIPS_REC"))
-        load = foreign(load, s, 0, 0, s.createBytesPerPixel, big, philipsImage(run, 0, slice, slice), 0);
+        load = withPhilipsScale(foreign(load, s, 0, 0, s.createBytesPerPixel, big, philipsImage(run, 0, slice, slice), 0),
+                                run, 0, slice);
     else if (run.isUserFormat && !isSourceFormat(s, "TIFF") && !isSourceFormat(s, "BMP") && !isSourceFormat(s, "PNG")) {
         if (run.uff.uffIsDicom)
             load = dicom(load, -1);
@@ -402,6 +419,8 @@ bool preparePhilipsRecSeries(ProjectCreationSettings& s, CreationRun& run, QStri
     }
     run.philipsRecIndex = std::move(layout.recIndex);
     run.philipsRecSlices = layout.slices;
+    run.philipsRecSlope = std::move(layout.rescaleSlope);
+    run.philipsRecIntercept = std::move(layout.rescaleIntercept);
     return true;
 }
 

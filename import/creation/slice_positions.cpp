@@ -118,8 +118,12 @@ PhilipsGeometry philipsGeometry(const philipshdr& par, const ScanParams& current
         p[SliceNCenterZ] = par.LastSliceOffcentreFH;
     }
     const auto a = threeNumbers(par.AngulationMidslice);
+    // The scanner turns about RL, then AP, then FH: M = Rz(rl) Rx(ap) Ry(fh),
+    // so the slice normal runs through the file's own slice off-centres.
     C3dMatrix m;
-    m.Rotate(a[0], a[1], a[2]);
+    m.Rotate(0.0f, 0.0f, a[2]);
+    m.Rotate(a[0], 0.0f, 0.0f);
+    m.Rotate(0.0f, a[1], 0.0f);
     C3dVector r, c;   // (1, 1, 1) for an unknown orientation
     switch (par.SliceOrientation) {
     case 1: r = C3dVector(0, 0, 1), c = C3dVector(1, 0, 0); break;

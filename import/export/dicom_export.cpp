@@ -6,6 +6,7 @@
 #include "foundation/file_list.h"
 #include "foundation/path_helpers.h"
 #include "foundation/safe_write.h"
+#include "import/export/dicom_derived_identity.h"
 #include "import/headers/dicom_header.h"
 #include "import/headers/dicom_walk.h"
 
@@ -64,7 +65,8 @@ int exportedRed(int red, int markRed, float markOpacity, bool mapShows, float ma
     return red;
 }
 
-bool saveDicomWithOriginalHeader(const QString& sourceFile, const QString& outputFile, const QImage& image)
+bool saveDicomWithOriginalHeader(const QString& sourceFile, const QString& outputFile, const QImage& image,
+                                 const QByteArray& seriesUid)
 {
     if (sameFile(sourceFile, outputFile)) {
         showWarningMessageBox(
@@ -118,8 +120,16 @@ bool saveDicomWithOriginalHeader(const QString& sourceFile, const QString& outpu
             out[bigEndian ? 0 : 1] = static_cast<unsigned char>(value >> 8);
         }
     }
+    // Its pixels are no longer the source's: an instance and a series of its own.
+    QByteArray derived;
     QString why;
-    if (!saveBytesByRename(outputFile, bytes, why)) {   // no disk sync per slice file
+    if (!giveDerivedIdentity(bytes, seriesUid.isEmpty() ? newDicomUid() : seriesUid, newDicomUid(), derived, why)) {
+        showWarningMessageBox(QStringLiteral("ERROR: DICOM file \"%1\" can not be given the identity of an "
+                                             "exported image: %2!")
+                                  .arg(sourceFile, why));
+        return false;
+    }
+    if (!saveBytesByRename(outputFile, derived, why)) {   // no disk sync per slice file
         showWarningMessageBox(QStringLiteral("Can not open DICOM file: \"%1\" !").arg(outputFile));
         return false;
     }
@@ -172,10 +182,11 @@ bool exportVolumeIntoDicomCopies(const DicomExportVolume& volume, const DicomExp
         return false;
     }
     QImage image(volume.dimX, volume.dimY, QImage::Format_RGB32);
+    const QByteArray series = newDicomUid();   // the export's slices form one new series
     for (int z = 0; z < volume.dimZ; ++z) {
         fillSlice(volume, colours, z, image);
         const QString source = combinePathAndFileName(folder, list[k + z]);
-        if (!saveDicomWithOriginalHeader(source, outputNameFor(source, outputSuffix), image))
+        if (!saveDicomWithOriginalHeader(source, outputNameFor(source, outputSuffix), image, series))
             return false;
     }
     return true;

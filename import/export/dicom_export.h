@@ -1,14 +1,17 @@
 #pragma once
 // Export of an anatomical volume into copies of the DICOM files it was made
-// from: each output file is its source byte for byte, except the pixel block,
-// which receives one slice of the volume as displayed (red channel x 16).
-// No header element changes; a source whose pixel data are compressed, not
-// 16-bit or shorter than a slice is refused, and no output replaces a source.
+// from: each output file is its source element for element, except the pixel
+// block, which receives one slice of the volume as displayed (red channel x
+// 16), and the identity of a derived image: new SOP instance and series
+// instance UIDs (one series for the export) and the image type
+// DERIVED\SECONDARY. A source whose pixel data are compressed, not 16-bit or
+// shorter than a slice is refused, and no output replaces a source.
 //
 //   DicomExportColours colours;            // grey table, labels and maps as the view shows them
 //   colours.greyRed = greyRedOfDisplay;
 //   exportVolumeIntoDicomCopies({vmr, 256, 256, 176}, colours, "/dicom/IM-0001-0001.dcm", "_export.dcm");
 
+#include <QByteArray>
 #include <QImage>
 #include <QString>
 
@@ -47,6 +50,7 @@ int exportedRed(int red, int markRed, float markOpacity, bool mapShows, float ma
 [[nodiscard]] bool exportVolumeIntoDicomCopies(const DicomExportVolume& volume, const DicomExportColours& colours,
                                                const QString& firstDicomFile, const QString& outputSuffix);
 
-// One output file from one source and one slice image (pixel = red x 16).
+// One output file from one source and one slice image (pixel = red x 16),
+// in the series seriesUid (a new one of its own when empty).
 [[nodiscard]] bool saveDicomWithOriginalHeader(const QString& sourceFile, const QString& outputFile,
-                                               const QImage& image);
+                                               const QImage& image, const QByteArray& seriesUid = QByteArray());

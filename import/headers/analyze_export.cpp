@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QtEndian>
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -52,6 +53,46 @@ bool checkedCount(qint64 a, qint64 b, qint64 c, qint64& n, QString& why)
 
 }  // namespace
 
+AnalyzeAffine programAxesAffine(const AnalyzeGridPlacement& g)
+{
+    // Millimetres along the program's axes: q = size x (start + step x index
+    // + (step - 1) / 2 - (dim - 1) / 2), the voxel's centre.
+    double scale[3], offset[3];
+    for (int a = 0; a < 3; ++a) {
+        scale[a] = g.voxelSize[size_t(a)] * g.step;
+        offset[a] = g.voxelSize[size_t(a)] *
+                    (g.start[size_t(a)] + (g.step - 1.0) * 0.5 - (g.volumeDim[size_t(a)] - 1.0) * 0.5);
+    }
+    // Posterior, inferior, left: R = -q_z, A = -q_x, S = -q_y.
+    AnalyzeAffine m{};
+    m[0 * 4 + 2] = -scale[2], m[0 * 4 + 3] = -offset[2];
+    m[1 * 4 + 0] = -scale[0], m[1 * 4 + 3] = -offset[0];
+    m[2 * 4 + 1] = -scale[1], m[2 * 4 + 3] = -offset[1];
+    return m;
+}
+
+QByteArray spmOrientationFileBytes(const AnalyzeAffine& a)
+{
+    // Level 4: type 0 (little-endian doubles, full numeric matrix), rows,
+    // columns, no imaginary part, the name's length with its zero; the
+    // name; the values column after column.
+    QByteArray out;
+    for (qint32 v : {0, 4, 4, 0, 4})
+        appendLittleEndian(out, v);
+    out.append("mat", 4);
+    double m[4][4] = {};
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 4; ++c)
+            m[r][c] = a[size_t(r * 4 + c)];
+        m[r][3] -= a[size_t(r * 4)] + a[size_t(r * 4 + 1)] + a[size_t(r * 4 + 2)];   // indices from 1
+    }
+    m[3][3] = 1.0;
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r)
+            appendLittleEndian(out, m[r][c]);
+    return out;
+}
+
 dsr makeAnalyzeExportHeader(const QString& analyzeName, const AnalyzeVolume& v)
 {
     dsr h;
@@ -64,7 +105,7 @@ dsr makeAnalyzeExportHeader(const QString& analyzeName, const AnalyzeVolume& v)
     setChars(h.dime.vox_units, "mm");
     h.dime.datatype = v.datatype;
     h.dime.bitpix = v.bitpix;
-    h.dime.pixdim = {0.0f, v.pixdimX, v.pixdimY, v.pixdimZ, 0.0f, 0.0f, 0.0f, 0.0f};
+    h.dime.pixdim = {0.0f, v.pixdimX, v.pixdimY, v.pixdimZ, v.pixdimT, 0.0f, 0.0f, 0.0f};
     h.dime.funused1 = v.funused1;
     h.dime.funused2 = v.funused2;
     h.dime.funused3 = v.funused3;
@@ -74,11 +115,13 @@ dsr makeAnalyzeExportHeader(const QString& analyzeName, const AnalyzeVolume& v)
     return h;
 }
 
-bool writeAnalyzePair(const QString& basePath, const dsr& hdr, const QByteArray& image, QString& why)
+bool writeAnalyzePair(const QString& basePath, const dsr& hdr, const QByteArray& image, QString& why,
+                      const AnalyzeAffine* affine)
 {
-    if (!saveBytesSafely(basePath + QStringLiteral(".hdr"), analyzeHeaderBytes(hdr), why))
+    if (!saveBytesSafely(basePath + QStringLiteral(".hdr"), analyzeHeaderBytes(hdr), why) ||
+        !saveBytesSafely(basePath + QStringLiteral(".img"), image, why))
         return false;
-    return saveBytesSafely(basePath + QStringLiteral(".img"), image, why);
+    return !affine || saveBytesSafely(basePath + QStringLiteral(".mat"), spmOrientationFileBytes(*affine), why);
 }
 
 bool exportVmrToAnalyze(const VmrFileRecord& vmr, const QString& analyzePath, QString& why)
@@ -94,8 +137,17 @@ bool exportVmrToAnalyze(const VmrFileRecord& vmr, const QString& analyzePath, QS
     v.dimX = vmr.dimX;
     v.dimY = vmr.dimY;
     v.dimZ = vmr.dimZ;
+    // The volume's own voxel size; 1 mm where the file gives none.
+    const auto side = [](float s) { return std::isfinite(s) && s > 0.0f ? s : 1.0f; };
+    v.pixdimX = side(vmr.voxelSizeX);
+    v.pixdimY = side(vmr.voxelSizeY);
+    v.pixdimZ = side(vmr.voxelSizeZ);
+    AnalyzeGridPlacement place;
+    place.volumeDim = {double(vmr.dimX), double(vmr.dimY), double(vmr.dimZ)};
+    place.voxelSize = {v.pixdimX, v.pixdimY, v.pixdimZ};
+    v.affine = programAxesAffine(place);
     const QByteArray image(reinterpret_cast<const char*>(vmr.voxels.data()), qsizetype(n));
-    return writeAnalyzePair(analyzePath, makeAnalyzeExportHeader(analyzePath, v), image, why);
+    return writeAnalyzePair(analyzePath, makeAnalyzeExportHeader(analyzePath, v), image, why, &v.affine);
 }
 
 bool exportVtcToAnalyze(const VtcExportSource& vtc, const QString& analyzePath, QString& why)
@@ -114,11 +166,12 @@ bool exportVtcToAnalyze(const VtcExportSource& vtc, const QString& analyzePath, 
     v.datatype = AnalyzeDataType::SignedShort;
     v.bitpix = 16;
     v.pixdimX = v.pixdimY = v.pixdimZ = float(vtc.resolution);
-    const int r = vtc.resolution > 0 ? vtc.resolution : 1;
-    v.funused1 = float(vtc.yStart / r);
-    v.funused2 = float(vtc.zStart / r);
-    v.funused3 = vtc.TR;
+    v.pixdimT = vtc.TR;
     v.glmax = 32767;
+    AnalyzeGridPlacement place;
+    place.start = {double(vtc.xStart), double(vtc.yStart), double(vtc.zStart)};
+    place.step = vtc.resolution > 0 ? vtc.resolution : 1;
+    v.affine = programAxesAffine(place);
     const dsr header = makeAnalyzeExportHeader(analyzePath, v);   // db_name without the number
     for (int t = 0; t < vtc.volumes; ++t) {
         QByteArray image;
@@ -126,7 +179,7 @@ bool exportVtcToAnalyze(const VtcExportSource& vtc, const QString& analyzePath, 
         for (qint64 i = 0; i < n; ++i)
             appendLittleEndian(image, vtc.data[size_t(i * vtc.volumes + t)]);
         const QString base = numbered(analyzePath, t + 1);
-        if (!writeAnalyzePair(base, header, image, why))
+        if (!writeAnalyzePair(base, header, image, why, &v.affine))
             return false;
     }
     return true;
@@ -152,11 +205,15 @@ bool exportMapsToAnalyze(const MapExportSource& m, const QString& analyzePath, b
     v.datatype = AnalyzeDataType::Float;
     v.bitpix = 32;
     v.pixdimX = v.pixdimY = v.pixdimZ = float(m.resolution);
-    const int r = m.resolution > 0 ? m.resolution : 1;
-    v.funused1 = float(m.yStart / r);
-    v.funused2 = float(m.zStart / r);
-    v.funused3 = m.TR;
+    v.pixdimT = m.TR;
     v.glmax = 32767;
+    AnalyzeGridPlacement place;
+    place.volumeDim = {double(m.fullDimX), double(m.fullDimY), double(m.fullDimZ)};
+    if (!full) {
+        place.start = {double(m.xStart), double(m.yStart), double(m.zStart)};
+        place.step = m.resolution > 0 ? m.resolution : 1;
+    }
+    v.affine = programAxesAffine(place);
     const dsr header = makeAnalyzeExportHeader(analyzePath, v);
     for (size_t k = 0; k < m.maps.size(); ++k) {
         const std::vector<float>& map = m.maps[k];
@@ -181,7 +238,7 @@ bool exportMapsToAnalyze(const MapExportSource& m, const QString& analyzePath, b
                     }
         }
         const QString base = numbered(analyzePath, int(k) + 1);
-        if (!writeAnalyzePair(base, header, image, why))
+        if (!writeAnalyzePair(base, header, image, why, &v.affine))
             return false;
     }
     return true;

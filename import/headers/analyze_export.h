@@ -14,20 +14,46 @@
 #include <QByteArray>
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <vector>
 
 struct VmrFileRecord;
 
-// Grid, type and the three per-volume values of one exported pair.
+// Where the voxels of an exported grid lie in the anatomical volume they
+// belong to: voxel 0 covers anatomical voxels from `start` on, `step` of
+// them per voxel and axis, in a volume of `volumeDim` voxels of `voxelSize`
+// mm whose centre is the origin. The program's axes run to posterior (x),
+// inferior (y) and left (z).
+struct AnalyzeGridPlacement {
+    std::array<double, 3> start{0.0, 0.0, 0.0};
+    double step = 1.0;
+    std::array<double, 3> volumeDim{256.0, 256.0, 256.0};
+    std::array<double, 3> voxelSize{1.0, 1.0, 1.0};
+};
+// Rows of the 3 x 4 matrix taking a voxel index (from 0) to RAS millimetres.
+using AnalyzeAffine = std::array<double, 12>;
+AnalyzeAffine programAxesAffine(const AnalyzeGridPlacement& placement);
+
+// The SPM-style orientation file beside a pair ("<base>.mat"): a MATLAB
+// level 4 file holding the 4 x 4 double matrix `mat`, which takes voxel
+// indices counted from 1 to the same millimetres.
+QByteArray spmOrientationFileBytes(const AnalyzeAffine& affine);
+
+// Grid, type and the per-volume values of one exported pair. funused1..3
+// stay 0: other readers take funused1 and funused2 for a scale and an
+// intercept. A series' repetition time goes in pixdim[4], the spacing of
+// its fourth axis.
 struct AnalyzeVolume {
     int dimX = 0, dimY = 0, dimZ = 0;
     qint16 datatype = AnalyzeDataType::UnsignedChar;
     qint16 bitpix = 8;
     float pixdimX = 1.0f, pixdimY = 1.0f, pixdimZ = 1.0f;
+    float pixdimT = 0.0f;
     float funused1 = 0.0f, funused2 = 0.0f, funused3 = 0.0f;
     qint32 glmax = 255;
+    AnalyzeAffine affine{};      // written beside the pair when the kind has an orientation
 };
 
 // A volume time course: `volumes` values per voxel, voxel after voxel (x fastest).
@@ -61,9 +87,10 @@ struct FmrExportSource {
 // The header of one exported pair.
 dsr makeAnalyzeExportHeader(const QString& analyzeName, const AnalyzeVolume& volume);
 
-// Writes base + ".hdr" and base + ".img" (image bytes little-endian), each
-// replacing its file only when complete.
-[[nodiscard]] bool writeAnalyzePair(const QString& basePath, const dsr& hdr, const QByteArray& image, QString& why);
+// Writes base + ".hdr" and base + ".img" (image bytes little-endian), and
+// with an affine base + ".mat", each replacing its file only when complete.
+[[nodiscard]] bool writeAnalyzePair(const QString& basePath, const dsr& hdr, const QByteArray& image, QString& why,
+                                    const AnalyzeAffine* affine = nullptr);
 
 // The output files of each kind, x fastest, then y, then z. analyzePath is
 // the output name without extension (a relative one is taken beside the source).

@@ -142,6 +142,8 @@ bool dispatchElement(const DicomWalker& w, const DicomElement& e, dcmhdr& hdr, I
     case 0x00280011: return readUnsigned16(w, e, hdr.Columns, "Columns", "(0028,0011)", report);
     case 0x00280030: readPixelSpacing(hdr, valueText(v, n)); break;
     case 0x00280100: return readUnsigned16(w, e, hdr.BitsAllocated, "BitsAllocated", "(0028,0100)", report);
+    case 0x00281052: hdr.RescaleIntercept = floatOf(valueText(v, n)); break;
+    case 0x00281053: hdr.RescaleSlope = floatOf(valueText(v, n)); break;
     default: break;
     }
     return true;
@@ -349,6 +351,33 @@ bool readDicomHeaderBytes(const DicomFileBytes& bytes, const QString& fileName, 
         if (!walker.skipValue(e))
             return ranOut(report.warn(readPastEndMessage(fileName, pastEndCause(e, size))));
     }
+}
+
+bool readDicomRescale(const DicomFileBytes& bytes, const dcmhdr& hdr, float& intercept, float& slope)
+{
+    const unsigned char* data = bytes.head;
+    const qint64 readable = bytes.headSize;
+    const bool meta = bytes.size >= 132 && readable >= 132 && std::memcmp(data + 128, "DICM", 4) == 0;
+    DicomWalker walker(data, bytes.size, hdr.DataByteOrder, hdr.ExplicitVR != 0, readable);
+    if (walker.startAt(meta ? 132 : 0, meta) != DicomWalker::Step::Element)
+        return false;
+    float b = 0.0f, m = 1.0f;
+    DicomElement e;
+    while (walker.next(e, kMaxElementLength) == DicomWalker::Step::Element) {
+        if (groupAction(e.group) == GroupAction::End) {
+            intercept = b;
+            slope = m;
+            return true;
+        }
+        if (e.group == 0x0028 && (e.element == 0x1052 || e.element == 0x1053)) {
+            if (e.valueStart + qint64(e.length) > readable)
+                return false;
+            (e.element == 0x1052 ? b : m) = floatOf(valueText(data + e.valueStart, e.length));
+        }
+        if (!walker.skipValue(e))
+            return false;
+    }
+    return false;
 }
 
 bool parseMultiSliceDicomBytes(const QByteArray& bytes, const QString& fileName, dcmhdr& hdr, multi_dcm_info& multi,

@@ -54,6 +54,9 @@ struct dcmhdr {
     qint32 SliceAcquisitionOrder = 0;   // from the Siemens protocol, filled by the caller
     qint32 TR = 0;                      // ms, idem
     qint32 TE = 0;                      // ms, idem
+    // Stored values x slope + intercept are the image's real values.
+    float RescaleIntercept = 0.0f;      // (0028,1052)
+    float RescaleSlope = 1.0f;          // (0028,1053)
 };
 
 // Data-set tables of one multi-slice file.
@@ -131,6 +134,11 @@ inline constexpr qint64 kDicomHeaderScanPairs = 100001;
 // RawDataEndianType, show the byte order in the status bar and report a
 // failure once.
 [[nodiscard]] bool readDicomHeader(const QString& fileName, dcmhdr* hdr, multi_dcm_info* multi, int dataSetIndex);
+// Only the rescale intercept and slope of a single-frame file of a series
+// whose header hdr (byte order, value representation) came from an earlier
+// file: 0 and 1 when it has none. False when its elements can not be walked
+// in the head of the bytes.
+[[nodiscard]] bool readDicomRescale(const DicomFileBytes& bytes, const dcmhdr& hdr, float& intercept, float& slope);
 [[nodiscard]] bool parseMultiSliceDicomFile(const QString& fileName, dcmhdr* hdr, multi_dcm_info* multi);
 // True when the bytes at 1024 to 1027 are 02 00 00 00.
 [[nodiscard]] bool checkYokogawaMRIFile(const QString& fileName);

@@ -51,6 +51,8 @@ struct Columns {
     int pixelSpacing = -1;      // two columns
     int bFactor = -1;
     int diffusion = -1;         // three columns
+    int rescaleIntercept = -1;
+    int rescaleSlope = -1;
 };
 
 // Columns occupied by an item whose last word is `word`.
@@ -119,6 +121,10 @@ void defineColumn(const QString& line, Columns& cols, int& nextIndex)
             cols.bFactor = index;
         else if (starts("diffusion ("))
             cols.diffusion = index;
+        else if (starts("rescale intercept"))
+            cols.rescaleIntercept = index;
+        else if (starts("rescale slope"))
+            cols.rescaleSlope = index;
     }
 }
 
@@ -167,7 +173,7 @@ void readGeneralLine(const QString& line, philipshdr& hdr)
             hdr.ReconResolutionX = leadingInt(w.value(0).toLatin1());
             hdr.ReconResolutionY = leadingInt(w.value(1).toLatin1());
         }
-    } else if (is("Repetition time [ms]")) {
+    } else if (is("Repetition time [ms]") || is("Repetition time [msec]")) {   // V4.2 files use either
         // A value past the int range (or not a number) is no repetition time.
         const float tr = std::floor(leadingFloat(number) + 0.5f);
         hdr.TR = std::isfinite(tr) && std::fabs(tr) < 2.0e9f ? int(tr) : 0;
@@ -265,6 +271,11 @@ void readPhilipsHeaderText(const QByteArray& text, philipshdr& hdr)
         image.gradient = key(cols.gradient);
         image.label = key(cols.label);
         image.recIndex = has(cols.recIndex, 1) ? key(cols.recIndex) : lineIndex;
+        image.orientation = key(cols.sliceOrientation);
+        if (has(cols.rescaleIntercept, 1))
+            image.rescaleIntercept = leadingFloat(word(w, cols.rescaleIntercept));
+        if (has(cols.rescaleSlope, 1))
+            image.rescaleSlope = leadingFloat(word(w, cols.rescaleSlope));
         hdr.Images.push_back(image);
         if (lineIndex == 0) {
             if (has(cols.imagePixelSize, 1))
@@ -347,6 +358,20 @@ bool philipsRecLayout(const philipshdr& par, PhilipsRecLayout& layout, QString& 
                  distinctValues(all, &PhilipsImageLine::dynamic), distinctValues(all, &PhilipsImageLine::type),
                  distinctValues(all, &PhilipsImageLine::sequence));
     };
+    // A survey's slices lie in several orientations: no one stack holds them.
+    const qint32 orientation = all.front().orientation;
+    if (std::any_of(all.begin(), all.end(), [&](const auto& im) { return im.orientation != orientation; })) {
+        QStringList names;
+        for (const QString& n : distinctValues(all, &PhilipsImageLine::orientation).split(QStringLiteral(", ")))
+            names << (n == QLatin1String("1")   ? QStringLiteral("transversal")
+                      : n == QLatin1String("2") ? QStringLiteral("sagittal")
+                      : n == QLatin1String("3") ? QStringLiteral("coronal")
+                                                : n);
+        why = QStringLiteral("ERROR: The slices of this PAR/REC series change orientation (%1); only a series of "
+                             "one slice orientation can be made into a project!")
+                  .arg(names.join(QStringLiteral(", ")));
+        return false;
+    }
     // The first echo; of several image types the magnitude (type 0); of several sequences the first listed.
     qint32 echo = all.front().echo;
     for (const PhilipsImageLine& im : all)
@@ -386,6 +411,8 @@ bool philipsRecLayout(const philipshdr& par, PhilipsRecLayout& layout, QString& 
     layout.slices = int(sliceNumbers.size());
     layout.volumes = int(volumes.size());
     layout.recIndex.assign(size_t(cells), -1);
+    layout.rescaleSlope.assign(size_t(cells), 1.0f);
+    layout.rescaleIntercept.assign(size_t(cells), 0.0f);
     for (const PhilipsImageLine* im : taken) {
         const auto s = std::lower_bound(sliceNumbers.begin(), sliceNumbers.end(), im->slice) - sliceNumbers.begin();
         const qint64 v = volumes.at(volumeKey(*im));
@@ -395,6 +422,9 @@ bool philipsRecLayout(const philipshdr& par, PhilipsRecLayout& layout, QString& 
             return false;
         }
         cell = im->recIndex;
+        const size_t at = size_t(&cell - layout.recIndex.data());
+        layout.rescaleSlope[at] = im->rescaleSlope;
+        layout.rescaleIntercept[at] = im->rescaleIntercept;
     }
     if (echo != std::max_element(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.echo < b.echo; })->echo ||
         severalTypes)

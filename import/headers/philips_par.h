@@ -27,6 +27,9 @@ struct PhilipsImageLine {
     qint32 gradient = 0;
     qint32 label = 0;
     qint32 recIndex = 0;
+    qint32 orientation = 0;          // slice orientation: 1 transversal, 2 sagittal, 3 coronal
+    float rescaleIntercept = 0.0f;   // displayed value = stored value x slope + intercept
+    float rescaleSlope = 1.0f;
 };
 
 struct philipshdr {
@@ -74,9 +77,12 @@ struct PhilipsRecLayout {
     int slices = 0;
     int volumes = 0;
     std::vector<int> recIndex;
+    // The rescale slope and intercept of each of those images, in the same places.
+    std::vector<float> rescaleSlope, rescaleIntercept;
 };
 // False, with the reason (what the file holds), when the table does not give
-// one image for every slice of every volume.
+// one image for every slice of every volume, or when its slices change
+// orientation (a survey of transversal, sagittal and coronal slices).
 [[nodiscard]] bool philipsRecLayout(const philipshdr& par, PhilipsRecLayout& layout, QString& why);
 
 void initPhilipsHeader(philipshdr* hdr);

@@ -7,6 +7,7 @@
 #include "import/headers/dicom_walk.h"
 #include "import/headers/scanner_file.h"
 #include "import/headers/text_numbers.h"
+#include "import/loaders/pixel_scale.h"
 
 #include <QtEndian>
 
@@ -71,11 +72,13 @@ void applyDicomGeometry(const dcmhdr& hdr, int stage, ScanGeometry& geo, const D
             geo.SliceThickness = s;
         }
     }
-    // The header position is the first pixel's; move both centres to the slice centre.
-    const double c = geo.ResolutionX, r = geo.ResolutionY;
+    // The header position is the centre of the first pixel: the slice centre
+    // lies (columns - 1) / 2 pixels along the row and (rows - 1) / 2 along
+    // the column from it. Both centres move there.
+    const double c = hdr.Columns, r = hdr.Rows;
     const double px = geo.InplaneResolutionX, py = geo.InplaneResolutionY;
     for (int i = 0; i < 3; ++i) {
-        const double shift = c * px * 0.5 * geo[RowDirX + i] + r * py * 0.5 * geo[ColDirX + i];
+        const double shift = (c - 1.0) * px * 0.5 * geo[RowDirX + i] + (r - 1.0) * py * 0.5 * geo[ColDirX + i];
         geo[Slice1CenterX + i] += shift;
         geo[SliceNCenterX + i] += shift;
     }
@@ -216,6 +219,18 @@ bool loadDicomImageOf(const DicomFileBytes& file, const QString& fileName, const
     // order and the pixel search.
     DicomTagList tags;
     const bool readHeader = hdr.Columns == -1 || stage != 0;
+    // Each file's own rescale values, also where the rest of its header is
+    // taken from an earlier file: a file without them has slope 1, intercept 0.
+    if (readHeader) {
+        hdr.RescaleIntercept = 0.0f;
+        hdr.RescaleSlope = 1.0f;
+    } else if (!multiFrame) {
+        float intercept = 0.0f, slope = 1.0f;
+        if (readDicomRescale(bytes, hdr, intercept, slope)) {
+            hdr.RescaleIntercept = intercept;
+            hdr.RescaleSlope = slope;
+        }
+    }
     if (readHeader) {
         const qint64 limit = std::min<qint64>(bytes.size, 2 * kDicomHeaderScanPairs);
         tags = headTags ? listPixelDataTagsAfter(*headTags, bytes, limit) : listPixelDataTags(bytes, limit);
@@ -464,7 +479,7 @@ bool loadDicomImageInPlace(const QString& fileName, const LoaderSettings& set, d
 }
 
 bool loadDicomSeriesPixels(const QByteArray& bytes, const QString& fileName, const LoaderSettings& set,
-                           const dcmhdr& hdr, std::uint16_t* pixels, ImportReport& report)
+                           const dcmhdr& hdr, std::uint16_t* pixels, ImportReport& report, const PixelScale* series)
 {
     qint64 start = 0;
     int order = 1;
@@ -475,7 +490,18 @@ bool loadDicomSeriesPixels(const QByteArray& bytes, const QString& fileName, con
         return false;
     const qint64 count = qint64(hdr.Columns) * hdr.Rows;
     copyPixelsClearingNegatives(bytes.constData() + start, count, order != set.machineEndian, pixels);
-    return true;
+    if (!series)
+        return true;
+    float intercept = hdr.RescaleIntercept, slope = hdr.RescaleSlope;
+    if (!readDicomRescale(all, hdr, intercept, slope)) {
+        intercept = hdr.RescaleIntercept;
+        slope = hdr.RescaleSlope;
+    }
+    const PixelScale own = pixelScale(slope, intercept);
+    QString why;
+    if (own == *series || putOnScale(pixels, size_t(count), own, *series, true, fileName, why))
+        return true;
+    return report.warn(why);
 }
 
 void mosaicGeometryFromHeader(const dcmhdr& hdr, int tileRows, int tileColumns, int stage, ScanGeometry& geo)

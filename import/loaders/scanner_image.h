@@ -45,8 +45,7 @@ struct ScanGeometry {
     float SliceGap = 0.0f;
     bool scanPosInfoRead = false;
     char geFirstSliceRASLetter = 0;
-    // Size of the previous load: the corner-to-centre shift and the IMA
-    // pixel sizes use it.
+    // Size of the previous load: the IMA pixel sizes use it.
     int ResolutionX = 0;
     int ResolutionY = 0;
     // Timing from the Siemens protocol of mosaic files.

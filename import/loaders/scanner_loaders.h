@@ -21,6 +21,7 @@ class CerebrixZnDoc;
 struct dcmhdr;
 struct multi_dcm_info;
 struct gehdr;
+struct PixelScale;
 
 // One DICOM image of 16-bit pixels, or one frame of a multi-frame file
 // (settings.createDicomLayout 2, frameIndex an instance index). hdr is the
@@ -44,10 +45,11 @@ struct gehdr;
 // The pixels of a single-frame file of a series whose header hdr (Rows,
 // Columns) came from an earlier file, as loadDicomImage leaves them at stage
 // 0 (machine byte order, negative values 0) but without statistics: into
-// `pixels` (Rows x Columns values). Safe on worker threads.
+// `pixels` (Rows x Columns values), put on the series' scale when given
+// (the file's own rescale values read). Safe on worker threads.
 [[nodiscard]] bool loadDicomSeriesPixels(const QByteArray& bytes, const QString& fileName,
                                          const LoaderSettings& settings, const dcmhdr& hdr, std::uint16_t* pixels,
-                                         ImportReport& report);
+                                         ImportReport& report, const PixelScale* series = nullptr);
 
 // The scan geometry the document's loaders start from.
 ScanGeometry documentScanGeometry(const CerebrixZnDoc& doc);

@@ -154,6 +154,10 @@ TEST_F(AnalyzeTest, ExportedVmrLoadsInNibabelWithItsVoxels)
         for (int y = 0; y < 17; ++y)
             for (int x = 0; x < 19; ++x)
                 vmr.voxels[size_t((z * 17 + y) * 19 + x)] = static_cast<unsigned char>((7 * x + 13 * y + 29 * z) % 256);
+    vmr.hasTransformationTrailer = true;
+    vmr.voxelSizeX = 1.0f;
+    vmr.voxelSizeY = 1.2f;
+    vmr.voxelSizeZ = 1.5f;
     QString why;
     const QString source = fixture("anat.vmr");
     ASSERT_TRUE(writeVmrFile(source, vmr, why)) << why.toStdString();
@@ -164,7 +168,7 @@ TEST_F(AnalyzeTest, ExportedVmrLoadsInNibabelWithItsVoxels)
 
     const QJsonObject r = nibabelReads({fixture("anat_export")})["anat_export"].toObject();
     EXPECT_EQ(numbers(r["dim"]), (std::vector<double>{4, 19, 17, 13, 1, 0, 0, 0}));
-    EXPECT_EQ(numbers(r["pixdim"]), (std::vector<double>{0, 1, 1, 1, 0, 0, 0, 0}));
+    EXPECT_EQ(numbers(r["pixdim"]), (std::vector<double>{0, 1, double(1.2f), 1.5, 0, 0, 0, 0}));
     EXPECT_EQ(r["datatype"].toInt(), 2);
     EXPECT_EQ(r["bitpix"].toInt(), 8);
     EXPECT_EQ(r["glmax"].toInt(), 255);
@@ -173,6 +177,21 @@ TEST_F(AnalyzeTest, ExportedVmrLoadsInNibabelWithItsVoxels)
     ASSERT_EQ(voxels.size(), vmr.voxels.size());
     for (size_t i = 0; i < voxels.size(); ++i)
         ASSERT_EQ(int(voxels[i]), vmr.voxels[i]) << i;
+    // nibabel's default load: the values unscaled, the voxel size, and the
+    // axes to posterior, inferior and left (from the orientation file beside
+    // the pair), the volume's centre at the origin.
+    EXPECT_EQ(numbers(r["values"]), voxels);
+    EXPECT_EQ(r["axes"].toString(), QStringLiteral("PIL")) << r["class"].toString().toStdString();
+    const auto zooms = numbers(r["zooms"]);
+    ASSERT_EQ(zooms.size(), 3u);
+    EXPECT_NEAR(zooms[0], 1.0, 1e-6);
+    EXPECT_NEAR(zooms[1], 1.2, 1e-6);
+    EXPECT_NEAR(zooms[2], 1.5, 1e-6);
+    const auto a = numbers(r["affine"]);   // rows of R, A, S
+    ASSERT_EQ(a.size(), 12u);
+    EXPECT_NEAR(a[3], 1.5 * 6.0, 1e-5);    // R of voxel 0: 6 slices right of the centre slice
+    EXPECT_NEAR(a[7], 1.0 * 9.0, 1e-5);    // A: 9 voxels before the centre
+    EXPECT_NEAR(a[11], 1.2 * 8.0, 1e-5);   // S: 8 rows above the centre
 }
 
 TEST_F(AnalyzeTest, VolumeSeriesAndMapsExportOnePairEach)
@@ -201,7 +220,7 @@ TEST_F(AnalyzeTest, VolumeSeriesAndMapsExportOnePairEach)
     EXPECT_FALSE(QFile::exists(fixture("run_0004.hdr")));
     const QJsonObject v3 = r["run_0003"].toObject();
     EXPECT_EQ(numbers(v3["dim"]), (std::vector<double>{4, 4, 3, 2, 1, 0, 0, 0}));
-    EXPECT_EQ(numbers(v3["pixdim"]), (std::vector<double>{0, 3, 3, 3, 0, 0, 0, 0}));
+    EXPECT_EQ(numbers(v3["pixdim"]), (std::vector<double>{0, 3, 3, 3, 2000, 0, 0, 0}));   // TR in the fourth
     EXPECT_EQ(v3["datatype"].toInt(), 4);
     EXPECT_EQ(v3["db_name"].toString(), QStringLiteral("run.hdr"));   // the name without the volume number
     const auto t2 = numbers(v3["voxels"]);
@@ -212,6 +231,15 @@ TEST_F(AnalyzeTest, VolumeSeriesAndMapsExportOnePairEach)
     const QJsonObject box = r["box_0001"].toObject();
     EXPECT_EQ(numbers(box["dim"]), (std::vector<double>{4, 3, 3, 3, 1, 0, 0, 0}));
     EXPECT_EQ(box["datatype"].toInt(), 16);
+    // A map voxel and the full-space voxel that holds it lie at one place.
+    const auto boxAffine = numbers(box["affine"]), fullAffine = numbers(r["full_0001"].toObject()["affine"]);
+    ASSERT_EQ(boxAffine.size(), 12u);
+    ASSERT_EQ(fullAffine.size(), 12u);
+    for (int row = 0; row < 3; ++row)
+        EXPECT_NEAR(boxAffine[size_t(row * 4 + 3)],
+                    fullAffine[size_t(row * 4 + 3)] + fullAffine[size_t(row * 4)] * 1 + fullAffine[size_t(row * 4 + 2)] * 1,
+                    1e-6)
+            << row;   // box voxel (0, 0, 0) is full voxel (1, 0, 1)
     EXPECT_EQ(numbers(box["voxels"]), numbers(QJsonArray{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17,
                                                           18, 19, 20, 21, 22, 23, 24, 25, 26, 27}));
     const QJsonObject full = r["full_0001"].toObject();
@@ -289,7 +317,7 @@ TEST_F(AnalyzeTest, ExportedVtcFilesLoadInNibabelWithTheFileAxesInOrder)
         const QJsonObject v = r[QStringLiteral("series_000%1").arg(t + 1)].toObject();
         EXPECT_EQ(v["endian"].toString(), QStringLiteral("<"));
         EXPECT_EQ(numbers(v["dim"]), (std::vector<double>{4, 4, 3, 2, 1, 0, 0, 0}));
-        EXPECT_EQ(numbers(v["pixdim"]), (std::vector<double>{0, 3, 3, 3, 0, 0, 0, 0}));
+        EXPECT_EQ(numbers(v["pixdim"]), (std::vector<double>{0, 3, 3, 3, 1500, 0, 0, 0}));   // TR in the fourth
         EXPECT_EQ(v["datatype"].toInt(), 4);
         const auto voxels = numbers(v["voxels"]);   // x fastest
         ASSERT_EQ(voxels.size(), 24u);
@@ -297,14 +325,26 @@ TEST_F(AnalyzeTest, ExportedVtcFilesLoadInNibabelWithTheFileAxesInOrder)
             for (int z = 0; z < 3; ++z)
                 for (int y = 0; y < 4; ++y)
                     EXPECT_EQ(int(voxels[size_t((x * 3 + z) * 4 + y)]), qint16(value(t, y, z, x))) << t << y << z << x;
+        // nibabel's default load: the same values (no scale or intercept),
+        // 3 mm voxels along posterior, inferior and left; voxel 0 covers
+        // anatomical voxels 30..32, 60..62 and 90..92 of the 256 cube, whose
+        // centre 127.5 is the origin: A = 127.5 - 31, S = 127.5 - 61, R = 127.5 - 91.
+        EXPECT_EQ(numbers(v["values"]), voxels);
+        EXPECT_EQ(v["axes"].toString(), QStringLiteral("PIL"));
+        EXPECT_EQ(numbers(v["zooms"]), (std::vector<double>{3, 3, 3}));
+        const auto a = numbers(v["affine"]);
+        ASSERT_EQ(a.size(), 12u);
+        EXPECT_NEAR(a[3], 36.5, 1e-6);
+        EXPECT_NEAR(a[7], 96.5, 1e-6);
+        EXPECT_NEAR(a[11], 66.5, 1e-6);
     }
-    // funused1..3: box start of the second and third axis over the resolution, TR.
+    // Nothing another reader takes for a scale or an intercept.
     dsr h;
     QString order;
     ASSERT_TRUE(readAnalyzeHeader(fixture("series_0002.hdr"), order, &h));
-    EXPECT_FLOAT_EQ(h.dime.funused1, 20.0f);
-    EXPECT_FLOAT_EQ(h.dime.funused2, 30.0f);
-    EXPECT_FLOAT_EQ(h.dime.funused3, 1500.0f);
+    EXPECT_EQ(h.dime.funused1, 0.0f);
+    EXPECT_EQ(h.dime.funused2, 0.0f);
+    EXPECT_EQ(h.dime.funused3, 0.0f);
 
     QFile cut(fixture("cut.vtc"));
     ASSERT_TRUE(cut.open(QIODevice::WriteOnly));

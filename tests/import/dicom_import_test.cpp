@@ -243,12 +243,12 @@ TEST_F(DicomImportTest, TagBytesAmongAndAfterThePixelsGiveWhatTheWholeFileGives)
     }
 }
 
-TEST_F(DicomImportTest, StagesTakeTheSliceGeometryAndMoveCornersToCentres)
+TEST_F(DicomImportTest, StagesTakeTheSliceGeometryAndMoveFirstPixelCentresToSliceCentres)
 {
     const QJsonObject r = ref("explicit_le.dcm");
     CerebrixZnDoc doc;
-    doc.ResolutionX = 64;   // the previous load's size sets the shift
-    doc.ResolutionY = 64;
+    doc.ResolutionX = 300;   // the image's own size sets the shift, not the previous load's
+    doc.ResolutionY = 7;
     const auto before = doc.ScanPositionParams;
     ASSERT_TRUE(doc.loadDicomFormat(fixture("explicit_le.dcm"), -1));
     EXPECT_EQ(doc.ScanPositionParams, before);   // stage 0 leaves the geometry alone
@@ -258,7 +258,7 @@ TEST_F(DicomImportTest, StagesTakeTheSliceGeometryAndMoveCornersToCentres)
     ASSERT_TRUE(doc.loadDicomFormat(fixture("explicit_le.dcm"), -1));
     EXPECT_DOUBLE_EQ(pos(doc, scanpos::RowDirX), 1.0);
     EXPECT_DOUBLE_EQ(pos(doc, scanpos::ColDirY), 1.0);
-    EXPECT_NEAR(pos(doc, scanpos::Slice1CenterX), -83.9063, 1e-4);   // still the corner
+    EXPECT_NEAR(pos(doc, scanpos::Slice1CenterX), -83.9063, 1e-4);   // still the first pixel's centre
     doc.scanPosReadMode = 2;
     ASSERT_TRUE(doc.loadDicomFormat(fixture("explicit_le.dcm"), -1));
     EXPECT_TRUE(doc.scanPosInfoRead);

@@ -3,10 +3,14 @@
 // numpy, and hand-written PAR texts for the cases those files lack.
 
 #include "document/cerebrix_zn_doc.h"
+#include "import/creation/slice_positions.h"
 #include "import/headers/philips_par.h"
+#include "import/loaders/scanner_image.h"
 #include "tests/import/import_test_support.h"
 
 #include <QJsonArray>
+
+#include <cmath>
 
 namespace {
 
@@ -95,6 +99,62 @@ TEST_F(PhilipsParTest, TruncatedPairIsRefusedWhereTheRecEnds)
     EXPECT_FALSE(doc.loadForeignFormat(fixture("phantom_truncated.REC"), 64, 64, 0, 0, 2, false, 27, 0));
     EXPECT_TRUE(rec.lastMessageText().contains(QLatin1String("ends before image 28")));
     EXPECT_EQ(doc.ImportBuffer, std::vector<std::uint16_t>(2, 5));
+}
+
+TEST_F(PhilipsParTest, DirectionsFollowNibabelsAffineAndTheSliceOffcentres)
+{
+    // Files of three, one and no angulations; the rows and columns of the
+    // scanner affine nibabel builds from the same header.
+    const QJsonObject all = reference["geometry"].toObject();
+    ASSERT_EQ(all.size(), 6);
+    for (auto it = all.begin(); it != all.end(); ++it) {
+        SCOPED_TRACE(it.key().toStdString());
+        const QJsonObject r = it.value().toObject();
+        philipshdr h;
+        ASSERT_TRUE(readPhilipsHeader(r["path"].toString(), &h));
+        const PhilipsGeometry g = philipsGeometry(h, ScanParams{});
+        using namespace scanpos;
+        const double row[3] = {g.params[RowDirX], g.params[RowDirY], g.params[RowDirZ]};
+        const double col[3] = {g.params[ColDirX], g.params[ColDirY], g.params[ColDirZ]};
+        for (int k = 0; k < 3; ++k) {
+            // Angles of three decimals in single precision: 1e-5 apart at most.
+            EXPECT_NEAR(row[k], r["row"].toArray()[k].toDouble(), 1e-5) << k;
+            EXPECT_NEAR(col[k], r["column"].toArray()[k].toDouble(), 1e-5) << k;
+        }
+        // The slice normal runs along the file's own first and last off-centres (RL, AP, FH).
+        const double n[3] = {row[1] * col[2] - row[2] * col[1], row[2] * col[0] - row[0] * col[2],
+                             row[0] * col[1] - row[1] * col[0]};
+        const double d[3] = {double(h.LastSliceOffcentreRL) - h.FirstSliceOffcentreRL,
+                             double(h.LastSliceOffcentreAP) - h.FirstSliceOffcentreAP,
+                             double(h.LastSliceOffcentreFH) - h.FirstSliceOffcentreFH};
+        const double dn = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+        ASSERT_GT(dn, 1.0);
+        const double cosine = std::fabs(n[0] * d[0] + n[1] * d[1] + n[2] * d[2]) / dn;
+        // Off-centres of two decimals over slabs of 30 mm and more: within a degree.
+        EXPECT_GT(cosine, std::cos(1.0 * M_PI / 180.0)) << std::acos(std::min(1.0, cosine)) * 180.0 / M_PI;
+    }
+}
+
+TEST_F(PhilipsParTest, TheMillisecondKeyAndSurveysOfSeveralOrientations)
+{
+    // The V4.2 variant spells its repetition time "[msec]".
+    const QJsonObject variant = reference["variant"].toObject();
+    philipshdr v;
+    ASSERT_TRUE(readPhilipsHeader(variant["path"].toString(), &v));
+    EXPECT_EQ(v.TR, variant["TR"].toInt());
+    // A survey of transversal, sagittal and coronal slices is no stack: refused, naming them.
+    const QJsonObject survey = reference["survey"].toObject();
+    ASSERT_EQ(survey["orientations"].toArray().size(), 3);
+    philipshdr na;
+    ASSERT_TRUE(readPhilipsHeader(survey["path"].toString(), &na));
+    PhilipsRecLayout layout;
+    QString why;
+    EXPECT_FALSE(philipsRecLayout(na, layout, why));
+    EXPECT_TRUE(why.contains(QLatin1String("change orientation (transversal, sagittal, coronal)"))) << why.toStdString();
+    // A series of one orientation still gives its layout.
+    philipshdr one;
+    ASSERT_TRUE(readPhilipsHeader(reference["DTI.PAR"].toObject()["path"].toString(), &one));
+    EXPECT_TRUE(philipsRecLayout(one, layout, why)) << why.toStdString();
 }
 
 TEST(PhilipsParText, VersionThreeAndEdgeColumns)

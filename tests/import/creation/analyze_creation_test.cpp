@@ -14,6 +14,9 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <cstring>
+#include <vector>
+
 namespace {
 
 const char* kScript = R"(
@@ -31,7 +34,20 @@ nib.save(nib.AnalyzeImage(data, None, hdr), os.path.join(sys.argv[1], "anat.img"
 tall = np.zeros((256, 256, 257), dtype=np.int16)
 hdr.set_data_shape(tall.shape)
 nib.save(nib.AnalyzeImage(tall, None, hdr), os.path.join(sys.argv[1], "tall.img"))
-print("{}")
+# Signed 16-bit values with negatives (ANALYZE's short), and unsigned ones
+# past 32767 in a NIfTI-1 pair (code 512); the volumes a VMR must hold, z, y, x.
+rng = np.random.default_rng(5)
+signed = rng.integers(-3000, 3000, size=(16, 12, 5)).astype(np.int16)
+hdr = nib.AnalyzeHeader()
+hdr.set_data_dtype(np.int16)
+hdr.set_data_shape(signed.shape)
+nib.save(nib.AnalyzeImage(signed, None, hdr), os.path.join(sys.argv[1], "signed.img"))
+np.maximum(signed, 0).transpose(2, 1, 0).astype("<u2").tofile(os.path.join(sys.argv[1], "signed.expected"))
+unsigned = rng.integers(0, 65536, size=(16, 12, 5)).astype(np.uint16)
+nib.save(nib.Nifti1Pair(unsigned, np.eye(4)), os.path.join(sys.argv[1], "unsigned.img"))
+assert nib.load(os.path.join(sys.argv[1], "unsigned.hdr")).header["datatype"] == 512
+unsigned.transpose(2, 1, 0).astype("<u2").tofile(os.path.join(sys.argv[1], "unsigned.expected"))
+print((signed < 0).sum(), (unsigned > 32767).sum())
 )";
 
 int sourceValue(int x, int y, int z)
@@ -115,6 +131,37 @@ TEST(AnalyzeCreation, AdjustedAxesCentreTheSlicesInA256Cube)
                       .arg(c.columns)
                       .arg(c.rows)
                       .arg(c.slices));
+    }
+}
+
+TEST(AnalyzeCreation, SignedNegativesBecomeZeroAndUnsignedValuesStay)
+{
+    SKIP_WITHOUT_PYTHON("numpy", "nibabel");
+    QTemporaryDir dir;
+    QString out;
+    ASSERT_TRUE(runPython(QString::fromUtf8(kScript), out, {dir.path()})) << out.toStdString();
+    const std::vector<double> counts = parseNumbers(out);
+    ASSERT_EQ(counts.size(), 2u);
+    ASSERT_GT(counts[0], 100.0);   // the signed volume has its negatives
+    ASSERT_GT(counts[1], 100.0);   // the unsigned one values past 32767
+    const QString cwd = QDir::currentPath();
+    resetImportGlobals();
+    RecordingFeedback rec;
+    for (const char* name : {"signed", "unsigned"}) {
+        SCOPED_TRACE(name);
+        CerebrixZnDoc doc;
+        requestAdjustedVmr(doc, dir.path(), name, 5, 16, 12);
+        doc.createInvertAnalyze = false;
+        const bool ok = doc.createProject(false);
+        QDir::setCurrent(cwd);
+        ASSERT_TRUE(ok) << rec.lastMessageText().toStdString();
+        QFile expected(dir.filePath(QLatin1String(name) + QStringLiteral(".expected")));
+        ASSERT_TRUE(expected.open(QIODevice::ReadOnly));
+        const QByteArray b = expected.readAll();
+        std::vector<std::uint16_t> want(size_t(b.size()) / 2);
+        std::memcpy(want.data(), b.constData(), size_t(b.size()));   // little-endian machine
+        EXPECT_EQ(doc.V16Data, want);
+        EXPECT_FALSE(doc.setHighBitToZero);   // the run's own choice is not left behind
     }
 }
 

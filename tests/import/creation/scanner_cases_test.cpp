@@ -16,6 +16,7 @@
 #include "tests/import/import_test_support.h"
 
 #include <QDir>
+#include <QJsonArray>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
@@ -161,6 +162,43 @@ TEST_F(ScannerCasesTest, SlicesWithoutTheSpacingTagAreAsFarApartAsTheirPositions
     }
 }
 
+TEST_F(ScannerCasesTest, SliceCentresLieHalfTheImageFromTheFirstPixelsCentre)
+{
+    // Pixel spacing 0.75 x 0.5 mm, axial and oblique: the slice position
+    // file, the project's position record and the anatomical one all hold
+    // the centres pydicom's ImagePositionPatient gives.
+    for (const char* series : {"nospacing_axial", "nospacing_oblique"}) {
+        SCOPED_TRACE(series);
+        const QJsonObject r = reference[series].toObject();
+        const QJsonArray first = r["first"].toArray(), last = r["last"].toArray();
+        CerebrixZnDoc fmr;
+        fmr.createFMR = true;
+        const QString out = target(QStringLiteral("%1_centres").arg(series));
+        fill(fmr, "DICOM", series, "s-1.dcm", out, 5, 1, 64);
+        ASSERT_TRUE(fmr.createProject(false)) << rec.lastMessageText().toStdString();
+        const QList<QByteArray> pos = lines(QDir(out).filePath("untitled_FMR.pos"));
+        ASSERT_EQ(pos.size(), 23);
+        const PositionBlock& p = fmr.FunctionalPosition;
+        const float fromRecord[6] = {p.Slice1CenterX, p.Slice1CenterY, p.Slice1CenterZ,
+                                     p.SliceNCenterX, p.SliceNCenterY, p.SliceNCenterZ};
+        CerebrixZnDoc vmr;
+        vmr.createVMR = true;
+        fill(vmr, "DICOM", series, "s-1.dcm", target(QStringLiteral("%1_centres_vmr").arg(series)), 5, 1, 64);
+        ASSERT_TRUE(vmr.createProject(false)) << rec.lastMessageText().toStdString();
+        const PositionBlock& a = vmr.AnatomicalPosition;
+        const float fromVolume[6] = {a.Slice1CenterX, a.Slice1CenterY, a.Slice1CenterZ,
+                                     a.SliceNCenterX, a.SliceNCenterY, a.SliceNCenterZ};
+        for (int k = 0; k < 6; ++k) {
+            SCOPED_TRACE(k);
+            const double want = (k < 3 ? first : last)[k % 3].toDouble();
+            // Six decimals in the file, single precision in the records.
+            EXPECT_NEAR(pos[3 + k].mid(18).toDouble(), want, 2e-5) << pos[3 + k].toStdString();
+            EXPECT_NEAR(fromRecord[k], want, 2e-5);
+            EXPECT_NEAR(fromVolume[k], want, 2e-5);
+        }
+    }
+}
+
 TEST_F(ScannerCasesTest, ParRecImagesArePlacedByThePARImageTable)
 {
     // Echoes shuffled through the REC; then three echoes of four image types:
@@ -189,6 +227,49 @@ TEST_F(ScannerCasesTest, ParRecImagesArePlacedByThePARImageTable)
     EXPECT_TRUE(rec.lastMessageText().contains(QLatin1String("image types 1, 2, 3"))) << rec.lastMessageText().toStdString();
     EXPECT_TRUE(rec.lastMessageText().contains(QLatin1String("par_nomag.PAR")));
     EXPECT_TRUE(emptyFolder(out));
+}
+
+TEST_F(ScannerCasesTest, ImagesOfSeveralScalesArePutOnTheScaleOfTheFirstImageRead)
+{
+    // DICOM slices of one real image at slopes 1, 2, 4, 8 (256 x 256: the
+    // functional series loads every other image on its helper thread, the
+    // anatomical one its inner slices on the workers).
+    const QJsonObject r = reference["rescaled"].toObject();
+    ASSERT_GT(r["stored_means"].toArray()[0].toDouble(), 7.0 * r["stored_means"].toArray()[3].toDouble());
+    const QString out = target("rescaled_fmr");
+    CerebrixZnDoc fmr;
+    fmr.createFMR = true;
+    fmr.DataStorageFormat = 2;
+    fill(fmr, "DICOM", "rescaled", "r-1.dcm", out, 4, 1, 256);
+    ASSERT_TRUE(fmr.createProject(false)) << rec.lastMessageText().toStdString();
+    EXPECT_EQ(rawI16(QDir(out).filePath("run.stc")), rawI16(fixture("rescaled/expected_fmr.i16")));
+    CerebrixZnDoc vmr;
+    vmr.createVMR = true;
+    fill(vmr, "DICOM", "rescaled", "r-1.dcm", target("rescaled_vmr"), 4, 1, 256);
+    ASSERT_TRUE(vmr.createProject(false)) << rec.lastMessageText().toStdString();
+    EXPECT_EQ(vmr.V16Data, rawU16(fixture("rescaled/expected_vmr.u16")));
+    // Slice images take their display range from each image's statistics:
+    // the last image, at slope 8, has those of the first one (slope 1).
+    CerebrixZnDoc first;
+    ASSERT_TRUE(first.loadDicomFormat(fixture("rescaled/r-1.dcm"), -1));
+    CerebrixZnDoc amr;
+    amr.createAMR = true;
+    fill(amr, "DICOM", "rescaled", "r-1.dcm", target("rescaled_amr"), 4, 1, 256);
+    ASSERT_TRUE(amr.createProject(false)) << rec.lastMessageText().toStdString();
+    EXPECT_NEAR(amr.intensityMean, first.intensityMean, 0.01 * first.intensityMean);
+    EXPECT_NEAR(amr.intensityStdDev, first.intensityStdDev, 0.01 * first.intensityStdDev);
+
+    // PAR/REC: 27 images at 27 scales, as nibabel's displayed values.
+    const QJsonObject v = reference["varscale"].toObject();
+    ASSERT_EQ(v["scales"].toInt(), 27);
+    const QString parOut = target("varscale_fmr");
+    CerebrixZnDoc par;
+    par.createFMR = true;
+    par.DataStorageFormat = 2;
+    fill(par, "PHILIPS_REC", "varscale", "phantom_varscale.REC", parOut, v["slices"].toInt(), v["volumes"].toInt(),
+         v["side"].toInt());
+    ASSERT_TRUE(par.createProject(false)) << rec.lastMessageText().toStdString();
+    EXPECT_EQ(rawI16(QDir(parOut).filePath("run.stc")), rawI16(fixture("varscale/expected.i16")));
 }
 
 TEST_F(ScannerCasesTest, FloatAnalyzeSeriesAreScaledByTheirOwnRange)
@@ -380,6 +461,31 @@ TEST_F(ScannerCasesTest, RefusalsNameTheFileAndTheCauseAndLeaveNothingBehind)
     EXPECT_FALSE(doc.createProject(false));
     EXPECT_EQ(rec.lastMessageText(), QStringLiteral("ERROR: \"%1\" is a PAR header; its image file (.REC) was not found!")
                                          .arg(fixture("par_alone/alone.PAR")));
+
+    // Slices at slopes 0.01 and 100: the second one's values do not fit the first one's scale.
+    CerebrixZnDoc wide;
+    wide.createFMR = true;
+    const QString wideOut = target("rescaled_wide_out");
+    fill(wide, "DICOM", "rescaled_wide", "w-1.dcm", wideOut, 2, 1, 64);
+    rec.clear();
+    EXPECT_FALSE(wide.createProject(false));
+    EXPECT_TRUE(rec.lastMessageText().contains(QStringLiteral("the values of \"%1\" (slope 100, intercept 0) do not "
+                                                              "fit the 16-bit values of the series' scale (slope 0.01")
+                                                   .arg(fixture("rescaled_wide/w-2.dcm"))))
+        << rec.lastMessageText().toStdString();
+    EXPECT_TRUE(emptyFolder(wideOut));
+
+    // A survey of three orientations is no stack.
+    const QJsonObject survey = reference["survey"].toObject();
+    CerebrixZnDoc na;
+    na.createVMR = true;
+    const QString surveyOut = target("survey_out");
+    fill(na, "PHILIPS_REC", "survey", "NA.REC", surveyOut, survey["slices"].toInt(), 1, survey["side"].toInt());
+    rec.clear();
+    EXPECT_FALSE(na.createProject(false));
+    EXPECT_TRUE(rec.lastMessageText().contains(QLatin1String("change orientation (transversal, sagittal, coronal)")))
+        << rec.lastMessageText().toStdString();
+    EXPECT_TRUE(emptyFolder(surveyOut));
 }
 
 TEST_F(ScannerCasesTest, AStaleSortedListNeverStandsInForAMissingVolume)

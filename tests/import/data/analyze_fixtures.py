@@ -7,7 +7,8 @@
   analyze_fixtures.py <folder> check <base> ...   loads each of our pairs
       with nibabel and prints one JSON object per pair: endianness, dims,
       pixdim, datatype, glmax, descrip, db_name and the voxels in x-fastest
-      order.
+      order, and what nibabel's default load gives (class, values, zooms,
+      axis codes, affine).
 """
 
 import json
@@ -42,6 +43,14 @@ if len(sys.argv) > 2 and sys.argv[2] == "check":
         img = nib.AnalyzeImage.load(base + ".hdr")
         r = fields(img.header)
         r["voxels"] = np.asanyarray(img.dataobj).ravel(order="F").tolist()
+        # What nibabel's default load makes of the pair: its class, values
+        # (with any scale it finds), voxel size, axes and affine.
+        loaded = nib.load(base + ".hdr")
+        r["class"] = type(loaded).__name__
+        r["values"] = loaded.get_fdata().ravel(order="F").tolist()
+        r["zooms"] = [float(v) for v in loaded.header.get_zooms()[:3]]
+        r["axes"] = "".join(nib.aff2axcodes(loaded.affine))
+        r["affine"] = [float(v) for v in loaded.affine[:3].ravel()]
         result[os.path.basename(base)] = r
     print(json.dumps(result))
     sys.exit(0)

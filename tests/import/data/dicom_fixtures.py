@@ -43,11 +43,12 @@ def stats(pixels):
     return float(np.float32(mean)), float(np.float32(np.sqrt(max(q / n - mean * mean, 0.0)))), q
 
 
-def centre(ds, prev_cols, prev_rows):
+def centre(ds):
+    """Slice centre: ImagePositionPatient is the centre of the first pixel."""
     ipp = np.array([float(np.float32(v)) for v in ds.ImagePositionPatient])
     iop = np.array([float(np.float32(v)) for v in ds.ImageOrientationPatient])
     ps = [float(np.float32(v)) for v in ds.PixelSpacing]
-    return list(ipp + 0.5 * prev_cols * ps[1] * iop[:3] + 0.5 * prev_rows * ps[0] * iop[3:])
+    return list(ipp + 0.5 * (int(ds.Columns) - 1) * ps[1] * iop[:3] + 0.5 * (int(ds.Rows) - 1) * ps[0] * iop[3:])
 
 
 def text(ds, keyword):
@@ -68,7 +69,7 @@ def record(name, ds, with_pixels=True):
         "InstanceNumber": int(ds.get("InstanceNumber", -1) if ds.get("InstanceNumber") is not None else -1),
         "bigEndian": not ds.is_little_endian,
         "explicit": not ds.is_implicit_VR,
-        "centre": centre(ds, 64, 64),
+        "centre": centre(ds),
     }
     if "TransferSyntaxUID" not in ds.file_meta:
         ds.file_meta.TransferSyntaxUID = (pydicom.uid.ImplicitVRLittleEndian if ds.is_implicit_VR

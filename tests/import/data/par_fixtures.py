@@ -66,6 +66,32 @@ for line in (0, 5, 26):
     images[index].astype("<i2").tofile(os.path.join(out, "rec_%d.u16" % index))
     picked.append(index)
 result["rec"] = {"columns": x, "rows": y, "images": picked, "count": int(images.shape[0])}
+
+# Row and column directions of nibabel's scanner affine, in the project's axes
+# (x = RL towards left, y = AP towards posterior, z = FH towards head: nibabel's
+# RAS with x and y negated), and the repetition time of the V4.2 variant.
+geometry = {}
+for name in ["ADC_Map.PAR", "Phantom_EPI_3mm_tra_-30AP_10RL_20FH_SENSE_14_1.PAR",
+             "Phantom_EPI_3mm_cor_20APtrans_15RLrot_SENSE_15_1.PAR", "Phantom_EPI_3mm_sag_15AP_SENSE_13_1.PAR",
+             "Phantom_EPI_3mm_tra_15FH_SENSE_9_1.PAR", "T1.PAR"]:
+    with open(os.path.join(data, name)) as f:
+        hdr = parrec.PARRECHeader.from_fileobj(f, permit_truncated=True)
+    aff = hdr.get_affine(origin="scanner")
+    axes = []
+    for k in (0, 1):
+        v = aff[:3, k] / np.linalg.norm(aff[:3, k])
+        axes.append([float(-v[0]), float(-v[1]), float(v[2])])
+    geometry[name] = {"path": os.path.join(data, name), "row": axes[0], "column": axes[1],
+                      "angles": [float(a) for a in hdr.general_info["angulation"]]}
+result["geometry"] = geometry
+with open(os.path.join(data, "variant_v4_2_header.PAR")) as f:
+    gi, idefs = parrec.parse_PAR_header(f)
+result["variant"] = {"path": os.path.join(data, "variant_v4_2_header.PAR"),
+                     "TR": int(np.floor(float(gi["repetition_time"][0]) + 0.5))}
+with open(os.path.join(data, "NA.PAR")) as f:
+    gi, idefs = parrec.parse_PAR_header(f)
+result["survey"] = {"path": os.path.join(data, "NA.PAR"),
+                    "orientations": sorted(set(int(v) for v in idefs["slice orientation"]))}
 for name in ("phantom_truncated.PAR", "phantom_truncated.REC"):
     shutil.copy(os.path.join(data, name), os.path.join(out, name))
 print(json.dumps(result))

@@ -226,11 +226,12 @@ TEST(ExportToAnalyzeCommand, WritesThePairBesideTheChosenFile)
     EXPECT_TRUE(dialog.ran());
     EXPECT_TRUE(QFileInfo::exists(dir.filePath("brain_ana.hdr"))) << rec.lastMessageText().toStdString();
     EXPECT_EQ(QFileInfo(dir.filePath("brain_ana.img")).size(), qint64(record.voxels.size()));
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath("brain_ana.mat")));   // the pair's orientation
 
     const ModalCheck dialog2 = whenModalShows([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
     runExportToAnalyzeCommand(nullptr);   // Cancel: nothing more
     EXPECT_TRUE(dialog2.ran());
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 3);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 4);   // the VMR, the pair, its orientation
 }
 
 }  // namespace

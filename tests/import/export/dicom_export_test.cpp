@@ -1,10 +1,11 @@
 // Export of a volume into copies of its DICOM source files, judged by the
-// outside readers: pydicom reads the new pixels, dcmdump shows the headers
-// unchanged and cmp finds every changed byte inside the pixel block. The
+// outside readers: pydicom reads the new pixels and the new identity of a
+// derived image, and dcmdump shows every other element unchanged. The
 // series are MR_small.dcm (pydicom's test file) renumbered, with dcmtk copies
 // in implicit little-endian and explicit big-endian syntax and one file
 // carrying a private element whose bytes look like the pixel-data tag.
 #include "import/export/dicom_export.h"
+#include "import/export/dicom_derived_identity.h"
 
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/recording_feedback.h"
@@ -38,15 +39,21 @@ for i in range(1, 4):
     ds = pydicom.dcmread(small)
     ds.InstanceNumber = i
     ds.save_as(os.path.join(base, 'le', 'IM-0001-%04d.dcm' % i))
+os.makedirs(os.path.join(base, 'bare'))   # no image type and no series UID: both put in their place
+for i in range(1, 4):
+    ds = pydicom.dcmread(small)
+    ds.InstanceNumber = i
+    del ds.ImageType, ds.SeriesInstanceUID
+    ds.save_as(os.path.join(base, 'bare', 'IM-0001-%04d.dcm' % i))
 decoy = os.path.join(base, 'decoy.bin')
 open(decoy, 'wb').write(bytes([0xE0, 0x7F, 0x10, 0x00]) + b'OW' + bytes(6))
 subprocess.check_call(['dcmodify', '-nb', '-i', '(0029,0010)=CXZN', '-if', '(0029,1010)=' + decoy,
                        os.path.join(base, 'le', 'IM-0001-0002.dcm')])
-for folder, flag in (('ti', '+ti'), ('tb', '+tb')):
+for folder, flags in (('ti', ['+ti']), ('tb', ['+tb']), ('gl', ['+tb', '+g'])):   # gl: with group lengths
     os.makedirs(os.path.join(base, folder))
     for i in range(1, 4):
         name = 'IM-0001-%04d.dcm' % i
-        subprocess.check_call(['dcmconv', flag, os.path.join(base, 'le', name), os.path.join(base, folder, name)])
+        subprocess.check_call(['dcmconv'] + flags + [os.path.join(base, 'le', name), os.path.join(base, folder, name)])
 put('trunc', 'IM-0001-0001.dcm', get_testdata_file('MR_truncated.dcm'))
 put('rle', 'IM-0001-0001.dcm', get_testdata_file('MR_small_RLE.dcm'))
 put('crle', 'IM-0001-0001.dcm', os.path.join(base, 'le', 'IM-0001-0001.dcm'))
@@ -63,31 +70,63 @@ subprocess.check_call(['img2dcm', '-i', 'BMP', os.path.join(base, 'g.bmp'),
 print('ok')
 )";
 
-// For each slice: the new pixels equal the expected ones, every byte cmp
-// finds changed lies in the pixel block, and dcmdump differs only in it.
+// For each slice: the new pixels equal the expected ones; dcmdump shows
+// every element of the source unchanged but the identity (SOP instance,
+// series instance, image type, the meta group's copy of the instance UID,
+// group lengths) and the pixel data; the identity is new, valid and
+// DERIVED; dcmdump +E reads the file without an error or warning; group
+// lengths are those dcmconv recalculates. Last
+// line: the slices share one new series, and their instances differ.
 const char* kCheckSeries = R"(
-import subprocess, sys
+import os, re, struct, subprocess, sys
 import numpy as np
 import pydicom
+from pydicom.uid import UID
 folder, expected_file, suffix = sys.argv[1], sys.argv[2], sys.argv[3]
 expected = np.fromfile(expected_file, dtype='<u2').reshape(3, 64, 64)
+changed = re.compile(r'^\((0002,0003|0008,0008|0008,0018|0020,000e|7fe0,0010|[0-9a-f]{4},0000)\)')
 def dump(path):
     out = subprocess.run(['dcmdump', '+L', path], capture_output=True, text=True, check=True).stdout
-    return [l for l in out.splitlines() if not l.startswith('(7fe0,0010)')]
+    return [l for l in out.splitlines() if not changed.match(l.strip())]
+series, sops = set(), set()
 for z in range(3):
     src = '%s/IM-0001-%04d.dcm' % (folder, z + 1)
     out = src[:-4] + suffix
-    ds = pydicom.dcmread(out)
+    ds, old = pydicom.dcmread(out), pydicom.dcmread(src)
     print(int(np.array_equal(ds.pixel_array.astype(np.uint16), expected[z])), end=' ')
-    data = open(src, 'rb').read()
-    size = len(data)
-    start = data.find(pydicom.dcmread(src).PixelData)   # the block in the source's byte order
-    cmp = subprocess.run(['cmp', '-l', src, out], capture_output=True, text=True).stdout.split()
-    offsets = [int(v) for v in cmp[0::3]]
-    inside = all(start < o <= start + 64 * 64 * 2 for o in offsets)
-    print(int(start > 0 and len(open(out, 'rb').read()) == size and inside), end=' ')
     print(int(dump(src) == dump(out)), end=' ')
+    ident = (ds.SOPInstanceUID != old.SOPInstanceUID and ds.SeriesInstanceUID != old.get('SeriesInstanceUID')
+             and ds.file_meta.MediaStorageSOPInstanceUID == ds.SOPInstanceUID
+             and UID(ds.SOPInstanceUID).is_valid and UID(ds.SeriesInstanceUID).is_valid
+             and list(ds.ImageType)[:2] == ['DERIVED', 'SECONDARY']
+             and list(ds.ImageType)[2:] == list(old.get('ImageType', []))[2:]
+             and ds.StudyInstanceUID == old.StudyInstanceUID)
+    print(int(ident), end=' ')
+    check = subprocess.run(['dcmdump', '+E', out], capture_output=True, text=True)
+    clean = check.returncode == 0 and not [l for l in check.stderr.splitlines() if l.startswith(('E:', 'W:'))]
+    print(int(clean), end=' ')
+    # Group lengths: the data set's as dcmconv recalculates them, the meta
+    # group's the bytes of its elements.
+    again = out + '.regrouped'
+    subprocess.run(['dcmconv', '+g', out, again], check=True)
+    lengths = lambda path: [l.split('#')[0].strip() for l in subprocess.run(
+        ['dcmdump', '+L', path], capture_output=True, text=True, check=True).stdout.splitlines()
+        if re.match(r'^\([0-9a-f]{4},0000\)', l) and not l.startswith('(0002,')]
+    ours, recalculated = lengths(out), lengths(again)
+    os.remove(again)
+    raw = open(out, 'rb').read()
+    meta, p = struct.unpack('<I', raw[140:144])[0], 144
+    while struct.unpack('<H', raw[p:p + 2])[0] == 2:
+        if raw[p + 4:p + 6] in (b'OB', b'OW', b'SQ', b'UN', b'UT'):
+            p += 12 + struct.unpack('<I', raw[p + 8:p + 12])[0]
+        else:
+            p += 8 + struct.unpack('<H', raw[p + 6:p + 8])[0]
+    print(int(all(l in recalculated for l in ours) and raw[132:136] == bytes([2, 0, 0, 0]) and meta == p - 144),
+          end=' ')
+    series.add(str(ds.SeriesInstanceUID))
+    sops.add(str(ds.SOPInstanceUID))
     print(int(ds.pixel_array[1, 2]), int(ds.pixel_array[5, 5]) if z == 0 else 0)
+print(int(len(series) == 1), int(len(sops) == 3))
 )";
 
 bool dcmtkAvailable()
@@ -184,7 +223,7 @@ TEST_F(DicomExport, EachSliceGoesIntoACopyOfItsSourceInEverySyntax)
 {
     RecordingFeedback rec;
     const QString expected = writeExpected();
-    for (const char* folder : {"le", "ti", "tb"}) {
+    for (const char* folder : {"le", "ti", "tb", "gl", "bare"}) {
         const QString first = dir.filePath(QStringLiteral("%1/IM-0001-0001.dcm").arg(QLatin1String(folder)));
         ASSERT_TRUE(exportVolumeIntoDicomCopies(exportVolume(), colours, first, QStringLiteral("_export.dcm")))
             << folder << " " << rec.lastMessageText().toStdString();
@@ -194,11 +233,12 @@ TEST_F(DicomExport, EachSliceGoesIntoACopyOfItsSourceInEverySyntax)
                               {dir.filePath(QLatin1String(folder)), expected, QStringLiteral("_export.dcm")}))
             << out.toStdString();
         const auto lines = out.split('\n', Qt::SkipEmptyParts);
-        ASSERT_EQ(lines.size(), kSlices) << out.toStdString();
+        ASSERT_EQ(lines.size(), kSlices + 1) << out.toStdString();
         for (int z = 0; z < kSlices; ++z)
-            EXPECT_EQ(lines[z].left(5), QStringLiteral("1 1 1")) << folder << " slice " << z << ": "
-                                                                 << lines[z].toStdString();
+            EXPECT_EQ(lines[z].left(9), QStringLiteral("1 1 1 1 1")) << folder << " slice " << z << ": "
+                                                                     << lines[z].toStdString();
         EXPECT_TRUE(lines[0].endsWith(QStringLiteral("4080 2848"))) << lines[0].toStdString();
+        EXPECT_EQ(lines[kSlices], QStringLiteral("1 1")) << folder;   // one series, three instances
     }
     EXPECT_TRUE(rec.messages.empty()) << rec.lastMessageText().toStdString();
 }
@@ -214,7 +254,15 @@ TEST_F(DicomExport, ASecondExportTakesNoEarlierOutputAsSource)
     a.close();
     ASSERT_TRUE(exportVolumeIntoDicomCopies(exportVolume(), colours, first, QStringLiteral("_export.dcm")));
     ASSERT_TRUE(a.open(QIODevice::ReadOnly));
-    EXPECT_EQ(a.readAll(), before);
+    // Each export is a new series of new instances; with the identities
+    // made alike, the second output is the first one.
+    const QByteArray after = a.readAll();
+    EXPECT_NE(after, before);
+    QByteArray sameBefore, sameAfter;
+    QString why;
+    ASSERT_TRUE(giveDerivedIdentity(before, "1.2.3", "1.2.3.4", sameBefore, why)) << why.toStdString();
+    ASSERT_TRUE(giveDerivedIdentity(after, "1.2.3", "1.2.3.4", sameAfter, why)) << why.toStdString();
+    EXPECT_EQ(sameAfter, sameBefore);
     EXPECT_EQ(outputsIn(QStringLiteral("le")).size(), kSlices);
 }
 

@@ -62,8 +62,10 @@ def series(name, rows, cols, slices, volumes, pattern):
 
 
 def centre(i, rows, cols):
+    """Slice centre: the header position is the centre of the first pixel."""
     ipp = np.array([10.5, -20.25, 30.0 + 5.0 * i])
-    return (ipp + 0.5 * cols * 0.5 * np.array([1, 0, 0]) + 0.5 * rows * 0.75 * np.array([0, 1, 0])).tolist()
+    return (ipp + 0.5 * (cols - 1) * 0.5 * np.array([1, 0, 0])
+            + 0.5 * (rows - 1) * 0.75 * np.array([0, 1, 0])).tolist()
 
 
 def sources(folder):

@@ -13,6 +13,12 @@ Folders written:
         nibabel's T1_dual_echo.PAR and T1_3echo_mag_real_imag_phase.PAR with
         images of 16 x 16 and a REC written here; par_nomag's PAR keeps only
         the non-magnitude images. Expected slices: <name>.expected.u16
+  rescaled/
+        four 256 x 256 MR_small slices of one real image at slopes 1, 2, 4, 8;
+        expected_fmr.i16 and expected_vmr.u16 from pydicom's modality LUT
+  varscale/
+        nibabel's phantom_varscale.PAR/REC; expected.i16 from nibabel's
+        displayed values on the first image's scale
   float_analyze/
         three float32 ANALYZE volumes of 8 x 8 x 2 written with nibabel;
         expected.i16 holds the slice data (slice after slice, volumes inside)
@@ -80,7 +86,19 @@ def slice_series(name, iop, thickness=True):
     ipps = [np.array(pydicom.dcmread(os.path.join(path, "s-%d.dcm" % (i + 1))).ImagePositionPatient, float)
             for i in range(5)]
     distance = float(abs(np.dot(ipps[1] - ipps[0], normal)))
-    result[name] = {"distance": distance, "thickness": 4.0 if thickness else distance}
+    # Slice centres: ImagePositionPatient is the centre of the first pixel;
+    # the slice centre lies (columns - 1) / 2 column spacings along the row
+    # and (rows - 1) / 2 row spacings along the column from it.
+    centres = []
+    for k in (0, 4):
+        ds = pydicom.dcmread(os.path.join(path, "s-%d.dcm" % (k + 1)))
+        o = np.array(ds.ImageOrientationPatient, float)
+        dy, dx = (float(v) for v in ds.PixelSpacing)
+        c = (np.array(ds.ImagePositionPatient, float) + (int(ds.Columns) - 1) / 2.0 * dx * o[:3]
+             + (int(ds.Rows) - 1) / 2.0 * dy * o[3:])
+        centres.append([float(v) for v in c])
+    result[name] = {"distance": distance, "thickness": 4.0 if thickness else distance,
+                    "first": centres[0], "last": centres[1]}
 
 
 c, s = np.cos(np.radians(30)), np.sin(np.radians(30))
@@ -139,6 +157,71 @@ def small_par(source, name, keep=lambda fields: True):
 small_par("T1_dual_echo.PAR", "par_dual")
 small_par("T1_3echo_mag_real_imag_phase.PAR", "par_multi")
 small_par("T1_3echo_mag_real_imag_phase.PAR", "par_nomag", keep=lambda f: f[4] != "0")
+
+
+# --- Series whose images carry different rescale slopes and intercepts --------
+# One real image (MR_small, 256 x 256) stored at slopes 1, 2, 4, 8 and
+# intercepts 0, 0, -10, -5; pydicom's modality LUT gives the real values. The
+# project keeps the first image read on its scale: the FMR's first slice
+# (slope 1: the real values), the VMR's representative slice N / 3 = 1 (slope 2).
+from pydicom.pixel_data_handlers.util import apply_modality_lut  # noqa: E402
+
+path = folder("rescaled")
+real = np.kron(base.pixel_array.astype(np.int32), np.ones((4, 4), dtype=np.int32))
+for i, (m, b) in enumerate([(1.0, 0.0), (2.0, 0.0), (4.0, -10.0), (8.0, -5.0)]):
+    ds = base.copy()
+    ds.Rows, ds.Columns = 256, 256
+    ds.PixelData = np.floor((real - b) / m + 0.5).astype("<i2").tobytes()
+    ds.RescaleSlope, ds.RescaleIntercept = m, b
+    ds.ImagePositionPatient = [0.0, 0.0, 5.0 * i]
+    ds.InstanceNumber = i + 1
+    ds.save_as(os.path.join(path, "r-%d.dcm" % (i + 1)), write_like_original=False)
+reals, stored = [], []
+for i in range(4):
+    ds = pydicom.dcmread(os.path.join(path, "r-%d.dcm" % (i + 1)))
+    stored.append(ds.pixel_array.astype(np.float64))
+    reals.append(apply_modality_lut(ds.pixel_array, ds).astype(np.float64))
+reals = np.stack(reals)
+np.maximum(np.floor(reals + 0.5), 0).astype("<i2").tofile(os.path.join(path, "expected_fmr.i16"))
+np.maximum(np.floor(reals / 2.0 + 0.5), 0).astype("<u2").tofile(os.path.join(path, "expected_vmr.u16"))
+result["rescaled"] = {"stored_means": [float(v.mean()) for v in stored],
+                      "real_means": [float(v.mean()) for v in reals]}
+
+# nibabel's phantom_varscale.PAR/REC: every image at its own scale. nibabel's
+# displayed values (scaling "dv": stored x RS + RI) on the scale of the first
+# image read (slice 1, dynamic 1), slice after slice, dynamics inside.
+path = folder("varscale")
+for ext in (".PAR", ".REC"):
+    shutil.copy(os.path.join(pardata, "phantom_varscale" + ext), os.path.join(path, "phantom_varscale" + ext))
+vimg = nib.load(os.path.join(path, "phantom_varscale.PAR"))
+dv = np.asarray(vimg.dataobj, dtype=np.float64)
+idefs = vimg.header.image_defs
+k = np.nonzero((idefs["slice number"] == 1) & (idefs["dynamic scan number"] == 1))[0][0]
+m0, b0 = float(idefs["rescale slope"][k]), float(idefs["rescale intercept"][k])
+want = np.floor((dv - b0) / m0 + 0.5)
+np.stack([np.stack([want[:, :, s_, v].T for v in range(dv.shape[3])]) for s_ in range(dv.shape[2])]) \
+    .astype("<i2").tofile(os.path.join(path, "expected.i16"))
+result["varscale"] = {"slices": int(dv.shape[2]), "volumes": int(dv.shape[3]), "side": int(dv.shape[0]),
+                      "scales": int(len(set(zip(idefs["rescale slope"], idefs["rescale intercept"]))))}
+
+
+# Two slices whose scales lie too far apart for one 16-bit scale.
+path = folder("rescaled_wide")
+for i, (m, b) in enumerate([(0.01, 0.0), (100.0, 0.0)]):
+    ds = base.copy()
+    ds.RescaleSlope, ds.RescaleIntercept = m, b
+    ds.ImagePositionPatient = [0.0, 0.0, 5.0 * i]
+    ds.InstanceNumber = i + 1
+    ds.save_as(os.path.join(path, "w-%d.dcm" % (i + 1)), write_like_original=False)
+
+# nibabel's NA.PAR, a survey of transversal, sagittal and coronal slices, with a REC of zeros.
+path = folder("survey")
+shutil.copy(os.path.join(pardata, "NA.PAR"), os.path.join(path, "NA.PAR"))
+with open(os.path.join(pardata, "NA.PAR")) as f:
+    gi, sdefs = parrec.parse_PAR_header(f)
+nbytes = int(sum(int(x) * int(y) * 2 for x, y in sdefs["recon resolution"]))
+open(os.path.join(path, "NA.REC"), "wb").write(bytes(nbytes))
+result["survey"] = {"slices": int(gi["max_slices"]), "side": int(sdefs["recon resolution"][0][0])}
 
 
 # --- Float ANALYZE into a functional project ----------------------------------

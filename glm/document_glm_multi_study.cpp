@@ -589,8 +589,7 @@ bool CerebrixZnDoc::fillMultiStudyDesignMatrix(int dataType, SurfaceMesh* /*mesh
         glmNrOfConfoundsPerStudy = confounds;
         msPredictorsPerStudy = K;
         GLMDesignMatrix.clear();
-        glmXtXInverse.clear();
-        glmVoxelXtXInverse.clear();
+        glmXtXInverse.clear();   // each element's own inverse stays with the maps it belongs to
     };
     if (sizesOnly) {
         takeProbes();
@@ -683,7 +682,7 @@ bool CerebrixZnDoc::computeMultiStudyGLM(bool showProgress, int dataType, Surfac
     }
     publishDesign(X.data(), T, P);
     glmXtXInverse.assign(fit.inverse.begin(), fit.inverse.end());
-    glmVoxelXtXInverse.clear();
+    dropElementDesigns(*this);
     if (fit.dropped > 0)
         showInfoMessageBox(kSingular);
     const bool ar1 = CorrectForSerialCorrelations;
@@ -933,7 +932,7 @@ bool CerebrixZnDoc::computeMultiStudyRFXGLM(bool showProgress, int dataType, Sur
         GLMBox = vtc.box;
     GLMDesignMatrix.clear();
     glmXtXInverse.clear();
-    glmVoxelXtXInverse.clear();
+    dropElementDesigns(*this);
     NrOfStudies = S;
     glmNrOfSubjects = J;
     glmNrOfSubjectPredictors = perSubject;

@@ -9,6 +9,7 @@
 #include "foundation/recording_feedback.h"
 #include "foundation/safe_write.h"
 #include "glm/cross_vtc_fit.h"
+#include "glm/design_files.h"
 #include "glm/glm_contrast_maps.h"
 #include "glm/glm_fit.h"
 #include "glm/glm_surface.h"
@@ -16,6 +17,7 @@
 #include "foundation/numerics/special_functions.h"
 #include "maps/lag_codec.h"
 #include "preprocessing/worker_pool.h"
+#include "roi/voi_analysis_design.h"
 #include "spatial/vtc_file.h"
 #include "spatial/vtc_samples.h"
 #include "tests/support/functional_project.h"
@@ -786,6 +788,33 @@ print(min(corr), max(corr))
     doc.computeSingleStudyCrossVTCGLM();
     EXPECT_TRUE(feedback.hasMessageContaining(QLatin1String("ERROR: Not all VTC files have the same number of data points")));
     EXPECT_TRUE(std::equal(before.begin(), before.end(), doc.glmBetaMaps.begin()));
+
+    // The VOI analyses keep the design aside and fill the study list's into
+    // the document: after the restore the contrast is the one made before.
+    {
+        SdmRecord sdm;
+        sdm.nrOfPredictors = 2, sdm.nrOfDataPoints = kT, sdm.includesConstant = true;
+        sdm.firstConfoundPredictor = 2;
+        sdm.colors = {{255, 0, 0}, {255, 255, 255}};
+        sdm.names = QStringList{"Task", "Constant"};
+        sdm.values.assign(size_t(2) * kT, 1.0f);
+        for (int t = 0; t < kT; ++t)
+            sdm.values[size_t(t)] = (t / 10) % 2 ? 1.0f : 0.0f;
+        QString why;
+        ASSERT_TRUE(writeSdmFile(path("S1_task.sdm"), sdm, why)) << qPrintable(why);
+        DocDesignSnapshot saved;
+        saveDocDesign(doc, saved);
+        doc.StudyNames = QStringList{path("a.vtc")};
+        doc.studyDesignFiles = QStringList{path("S1_task.sdm")};
+        doc.nrOfListedStudies = 1;
+        ASSERT_TRUE(doc.fillMultiStudyDesignMatrix(2, nullptr, false));
+        ASSERT_TRUE(restoreDocDesign(doc, saved));
+        ASSERT_EQ(doc.glmVoxelXtXInverse.size(), size_t(9) * kN);
+        doc.setContrastString("0 1 0");
+        doc.overlayGLM(2, nullptr, false, true, false, QString(), false);
+        ASSERT_EQ(doc.cmpNrOfMaps, 1);
+        EXPECT_EQ(doc.CMPs[0].cmpData, maps[1]);
+    }
 
     // A referenced VTC changed or gone since the save: the contrast is
     // refused with the reason and no map is made.

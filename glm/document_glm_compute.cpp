@@ -973,7 +973,7 @@ void CerebrixZnDoc::overlayGLM(int target, SurfaceMesh* mesh, bool /*ignoredFlag
         showInfoMessageBox(kSingular);
     const QString mapName = useGivenName ? name : map.name;
     if (in.psc || betaMap)
-        fdrEnabled = false;
+        setFdrEnabled(*this, false);
     sliceMapShown[0] = true;
     int smpIndex = -1;
     if (target == FunctionalDataType::MTC) {
@@ -988,7 +988,7 @@ void CerebrixZnDoc::overlayGLM(int target, SurfaceMesh* mesh, bool /*ignoredFlag
     startThresholdsOf(type, map.df2, currentThreshMin, currentThreshMax);
     const bool fdrType = type == kMapTypeT || type == kMapTypeR || type == kMapTypeCrossCorrelation ||
                          (type == kMapTypeF && map.df2 > 0);
-    fdrPValues.clear();
+    clearFdrPValues(*this);
     if (fdrEnabled && target != FunctionalDataType::VTC && fdrType && map.df1 > 0) {
         float threshold = 0.0f;
         int V = 0;
@@ -1002,7 +1002,7 @@ void CerebrixZnDoc::overlayGLM(int target, SurfaceMesh* mesh, bool /*ignoredFlag
             else if (target != FunctionalDataType::MTC)
                 currentThreshMin = threshold;
             if (fmr && target != FunctionalDataType::MTC)
-                fdrPValues = std::move(sorted);
+                setFdrPValues(*this, std::move(sorted));
             if (!survives)
                 showInfoMessageBox(kNothingSurvives.arg(double(fdrQ)));
         }

@@ -250,7 +250,7 @@ bool CerebrixZnDoc::readGLMFile(const QString& file, int dataType, SurfaceMesh* 
 
     if (glmSeparatePredictors == 2 || glmRFX) {
         const int subjects = glmRFX ? glmNrOfSubjects : getNrOfGLMSubjects();
-        fdrEnabled = subjects >= minSubjectsForRFXFDR;
+        setFdrEnabled(*this, subjects >= minSubjectsForRFXFDR);
     }
     enterFolderOf(file);
     return true;

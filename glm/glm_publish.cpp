@@ -162,8 +162,7 @@ struct KeptResults
         glmElementInversesMissing = std::move(g.glmElementInversesMissing);
         dropElementDesigns(g);
         if (keep == GlmSnapshotKeeps::MapsAndFdr) {
-            fdrPValues = std::move(g.fdrPValues);
-            g.fdrPValues.clear();
+            fdrPValues = takeFdrPValues(g);
         }
     }
     void putBack(GLMState& g)
@@ -175,7 +174,7 @@ struct KeptResults
         g.glmElementDesignSources = std::move(glmElementDesignSources);
         g.glmElementInversesMissing = std::move(glmElementInversesMissing);
         if (keep == GlmSnapshotKeeps::MapsAndFdr)
-            g.fdrPValues = std::move(fdrPValues);
+            setFdrPValues(g, std::move(fdrPValues));
     }
 };
 

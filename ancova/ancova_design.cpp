@@ -32,6 +32,34 @@ int designCodeFor(int W, int B, int C)
     return kAncovaNoDesign;
 }
 
+bool covariatesVary(const float* values, int n, int C, const QStringList& names, QString& why)
+{
+    if (values == nullptr || n < 2)
+        return true;   // the subject counts are checked by each design
+    for (int c = 0; c < C; ++c) {
+        bool same = true;
+        for (int s = 1; s < n && same; ++s)
+            same = values[size_t(s) * size_t(C) + size_t(c)] == values[size_t(c)];
+        if (same) {
+            const QString name = c < names.size() && !names[c].isEmpty() ? names[c]
+                                                                         : QStringLiteral("Covariate %1").arg(c + 1);
+            why = QStringLiteral("ERROR: The covariate \"%1\" has the same value for every subject; it can not "
+                                 "be part of the model.")
+                      .arg(name);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool covariatesVary(const ANCOVAState& block, QString& why)
+{
+    const int n = block.ancovaNrOfSubjects, C = block.ancovaNrOfCovariates;
+    if (n < 1 || C < 1 || block.ancovaCovariatesMatrix.size() < size_t(n) * size_t(C))
+        return true;
+    return covariatesVary(block.ancovaCovariatesMatrix.data(), n, C, block.ancovaCovariateNames, why);
+}
+
 std::int64_t nrOfMapsFor(int code, int a, int b, int c, int G, int C)
 {
     const std::int64_t A = a, Bl = b, Cl = c, g = G, k = C;

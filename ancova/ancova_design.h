@@ -66,6 +66,13 @@ enum AncovaDesignCode : int {
 // covariates; 0 when no design serves these counts.
 int designCodeFor(int W, int B, int C);
 
+// Every covariate must vary over the subjects: a covariate with one value
+// for all of them has no column in the model. values: n x C, subject after
+// subject; names: of the covariates (may be short). False with why naming
+// the first such covariate.
+[[nodiscard]] bool covariatesVary(const float* values, int n, int C, const QStringList& names, QString& why);
+[[nodiscard]] bool covariatesVary(const ANCOVAState& block, QString& why);
+
 // Number of result maps of a design code (1 for a code without maps of its own).
 std::int64_t nrOfMapsFor(int code, int a, int b, int c, int G, int C);
 std::int64_t nrOfMapsFor(const ANCOVAState& block);

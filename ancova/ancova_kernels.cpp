@@ -186,6 +186,8 @@ bool prepareAncovaModel(const ANCOVAState& s, int V, AncovaModel& m, QString& wh
             return false;
         }
         m.covariates.assign(s.ancovaCovariatesMatrix.begin(), s.ancovaCovariatesMatrix.begin() + size_t(m.n) * C);
+        if (!covariatesVary(s, why))
+            return false;
     }
     m.nMaps = int(nrOfMapsFor(m.code, m.levels[0], m.levels[1], m.levels[2], m.G, C));
 

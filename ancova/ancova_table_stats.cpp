@@ -525,6 +525,8 @@ bool computeTableAncova(const AncovaDesign& d, AncovaCovarianceResult& out, QStr
         message = QStringLiteral("ERROR: The table holds fewer covariate values than subjects.");
         return false;
     }
+    if (!covariatesVary(d.covariatesMatrix.constData(), N, C, d.covariateNames, message))
+        return false;
     std::vector<int> group, sizes;
     if (!readGroups(d, G, QStringLiteral("ERROR: group \"%1\" out of range!"), group, sizes, message))
         return false;

@@ -300,13 +300,11 @@ void CXZNOpenGLView::prepareDipolesForVMR()
     const std::vector<DipoleRecord>& dipoles = dipoleTables().dipoles;
     const int painted = paintDipoleBalls(dipoles, C3dVector(mesh.centerX, mesh.centerY, mesh.centerZ), doc->dimX(),
                                          doc->dimY(), doc->DimZ, doc->voiOverlay.data());
-    if (CerebrixZn* main = cxznMainWnd()) {
-        for (int i = 0; i < painted; ++i) {
-            main->voiList.overlayColorsR[size_t(i)] = std::uint8_t(dipoles[size_t(i)].red);
-            main->voiList.overlayColorsG[size_t(i)] = std::uint8_t(dipoles[size_t(i)].green);
-            main->voiList.overlayColorsB[size_t(i)] = std::uint8_t(dipoles[size_t(i)].blue);
-        }
-    }
+    // The balls' labels take the dipoles' colours; the VOIs keep theirs.
+    doc->overlayLabelColors.clear();
+    for (int i = 0; i < painted; ++i)
+        doc->overlayLabelColors.push_back({std::uint8_t(dipoles[size_t(i)].red), std::uint8_t(dipoles[size_t(i)].green),
+                                           std::uint8_t(dipoles[size_t(i)].blue)});
     doc->showVOIOverlay = true;
     if (auto* slice = qobject_cast<CerebrixZnView*>(doc->View.data()))
         slice->slotDocumentChangedUpdate();

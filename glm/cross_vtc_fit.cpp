@@ -4,7 +4,13 @@
 #include "glm/glm_fit.h"
 #include "glm/single_study_fit.h"
 #include "preprocessing/worker_pool.h"
+#include "spatial/vtc_file.h"
 #include "spatial/vtc_samples.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <zlib.h>
 
 #include <new>
 
@@ -116,6 +122,7 @@ CrossVtcOutcome fitCrossVtcPlanes(CrossVtcRun& run, int nz, VtcSamples& source, 
     std::vector<std::vector<char>> blocks(references.size());
     CrossVtcPlane data;
     data.references.resize(references.size());
+    run.referenceCrcs.assign(references.size(), unsigned(crc32_z(0, nullptr, 0)));
     for (int z = 0; z < nz; ++z) {
         if (beforePlane && !beforePlane(z))
             return CrossVtcOutcome::Stopped;
@@ -130,6 +137,8 @@ CrossVtcOutcome fitCrossVtcPlanes(CrossVtcRun& run, int nz, VtcSamples& source, 
                 return CrossVtcOutcome::Unreadable;
             blocks[i].assign(rows, rows + std::int64_t(plane) * T * 2);
             data.references[i] = blocks[i].data();
+            run.referenceCrcs[i] = unsigned(crc32_z(run.referenceCrcs[i],
+                                                    reinterpret_cast<const Bytef*>(blocks[i].data()), blocks[i].size()));
         }
         fitCrossVtcPlane(run, z, data, pool);
     }
@@ -170,7 +179,104 @@ CrossVtcRunOutcome runCrossVtcFit(CrossVtcRun& run, int nz, VtcSamples& source, 
     }
     result.summary = summariseCrossVtcRun(run);
     result.lastDesign = crossVtcDesignAt(result.summary.lastFitted, source, references, run.T, run.P);
+    result.references.clear();
+    for (int i = 0; i < files.size(); ++i) {
+        ReferencedVtcStamp stamp;
+        stamp.file = QFileInfo(files[i]).absoluteFilePath();
+        stamp.headerSize = size_t(i) < headerSizes.size() ? headerSizes[size_t(i)] : 0;
+        stamp.nrOfVolumes = run.T;
+        stamp.dataBytes = (long long)run.N * run.T * 2;
+        stamp.crc = run.referenceCrcs[size_t(i)];
+        result.references.push_back(stamp);
+    }
     return CrossVtcRunOutcome::Fitted;
+}
+
+namespace {
+
+// The referenced VTC where the stamp says, else by its name in folder; empty when neither is a file.
+QString findReferencedVtc(const ReferencedVtcStamp& stamp, const QString& folder)
+{
+    if (QFileInfo(stamp.file).isFile())
+        return stamp.file;
+    const QString beside = QDir(folder).filePath(QFileInfo(stamp.file).fileName());
+    return !folder.isEmpty() && QFileInfo(beside).isFile() ? beside : QString();
+}
+
+}  // namespace
+
+bool recomputeCrossVtcInverses(const std::vector<ReferencedVtcStamp>& references, const QString& folder,
+                               const VolumeBox& box, int T, int P, WorkerPool& pool, std::vector<float>& inverses,
+                               QString& why)
+{
+    if (P < 2 || int(references.size()) != P - 1) {
+        why = QStringLiteral("the GLM names %1 referenced VTCs for %2 predictors").arg(references.size()).arg(P);
+        return false;
+    }
+    const glmrun::BoxGrid grid = glmrun::gridOf(box);
+    const std::int64_t N = grid.n();
+    const int plane = grid.nx * grid.ny;
+    const auto changed = [&](const QString& file) {
+        why = QStringLiteral("the referenced VTC \"%1\" no longer holds the time courses the GLM was fitted on")
+                  .arg(file);
+        return false;
+    };
+    CrossVtcReferences readers;
+    for (const ReferencedVtcStamp& stamp : references) {
+        const QString file = findReferencedVtc(stamp, folder);
+        if (file.isEmpty()) {
+            why = QStringLiteral("the referenced VTC \"%1\" can not be found").arg(stamp.file);
+            return false;
+        }
+        VtcFileRecord head;
+        QString reason;
+        if (!readVtcFile(file, false, false, head, reason)) {
+            why = QStringLiteral("the referenced VTC \"%1\" can not be read: %2").arg(file, reason);
+            return false;
+        }
+        if (head.HeaderSize != stamp.headerSize || head.NrOfVolumes != T || stamp.nrOfVolumes != T ||
+            stamp.dataBytes != (long long)N * T * 2)
+            return changed(file);
+        readers.push_back(std::make_unique<VtcSamples>());
+        if (!readers.back()->openFile(file, stamp.headerSize, reason)) {
+            why = QStringLiteral("the referenced VTC \"%1\" can not be read: %2").arg(file, reason);
+            return false;
+        }
+    }
+    std::vector<float> next;
+    try {
+        next.assign(size_t(N) * size_t(P) * size_t(P), 0.0f);
+    } catch (const std::bad_alloc&) {
+        why = QStringLiteral("there is not enough memory for each voxel's design");
+        return false;
+    }
+    std::vector<unsigned> crcs(references.size(), unsigned(crc32_z(0, nullptr, 0)));
+    std::vector<std::vector<char>> blocks(references.size());
+    for (int z = 0; z < grid.nz; ++z) {
+        const std::int64_t first = std::int64_t(z) * plane;
+        for (size_t i = 0; i < readers.size(); ++i) {
+            QString reason;
+            const char* rows = readers[i]->rows(first, plane, T, reason);
+            if (!rows)
+                return changed(findReferencedVtc(references[i], folder));
+            blocks[i].assign(rows, rows + std::int64_t(plane) * T * 2);
+            crcs[i] = unsigned(crc32_z(crcs[i], reinterpret_cast<const Bytef*>(blocks[i].data()), blocks[i].size()));
+        }
+        pool.run(plane, [&](int a, int b) {
+            std::vector<float> cols(static_cast<size_t>(P - 1) * T);
+            for (int i = a; i < b; ++i) {
+                for (int j = 0; j + 1 < P; ++j)
+                    glmrun::samplesToFloats(blocks[size_t(j)].data() + std::int64_t(i) * T * 2, T,
+                                            cols.data() + size_t(j) * T);
+                inverseOfTimeCourseDesign(cols.data(), T, P, next.data() + size_t(first + i) * size_t(P) * size_t(P));
+            }
+        });
+    }
+    for (size_t i = 0; i < references.size(); ++i)
+        if (crcs[i] != references[i].crc)
+            return changed(findReferencedVtc(references[i], folder));
+    inverses = std::move(next);
+    return true;
 }
 
 void publishCrossVtcGlm(GLMState& g, CrossVtcRun&& run, const CrossVtcResult& result,
@@ -185,6 +291,8 @@ void publishCrossVtcGlm(GLMState& g, CrossVtcRun&& run, const CrossVtcResult& re
     g.GLMDesignMatrix = kept.X;
     g.glmXtXInverse.assign(fit.inverse.begin(), fit.inverse.end());
     g.glmVoxelXtXInverse = std::move(run.inverses);   // what every contrast map uses
+    g.glmElementDesignSources = result.references;    // where they can be had again
+    g.glmElementInversesMissing.clear();
     glmrun::setSingleStudyGlm(g, std::move(run.maps), kept);
     g.GLMBox = box;
     g.glmMeanAR1Before = g.glmMeanAR1After = -2.0f;

@@ -39,6 +39,7 @@ struct CrossVtcRun {
     std::vector<float> inverses;      // each voxel's (X'X)^-1, P x P at e x P x P; 0 where not fitted
     std::vector<char> passed;         // 1: fitted, counted in the mask
     std::vector<char> dropped;        // 1: the fit cut a singular value
+    std::vector<unsigned> referenceCrcs;   // CRC-32 of each reference's samples read so far
 };
 
 // A run over the box's voxels, a z plane at a time, with T time points and
@@ -90,6 +91,7 @@ enum class CrossVtcRunOutcome { Fitted, Stopped, Failed };
 struct CrossVtcResult {
     CrossVtcSummary summary;
     std::vector<float> lastDesign;   // T x P
+    std::vector<ReferencedVtcStamp> references;   // each referenced VTC as the fit read it
 };
 CrossVtcRunOutcome runCrossVtcFit(CrossVtcRun& run, int nz, VtcSamples& source, const QStringList& files,
                                   const std::vector<int>& headerSizes, const std::function<bool(int z)>& beforePlane,
@@ -100,10 +102,20 @@ CrossVtcRunOutcome runCrossVtcFit(CrossVtcRun& run, int nz, VtcSamples& source, 
 std::vector<float> crossVtcDesignAt(std::int64_t e, VtcSamples& source, const CrossVtcReferences& references, int T,
                                     int P);
 
+// Each voxel's (X'X)^-1 of a fit across the referenced VTCs, formed again
+// from the VTCs the stamps name (a file no longer where it was is looked for
+// by its name in folder); false with why, naming the file, when one is gone
+// or no longer holds the samples the fit read. inverses: N x P x P over the
+// box, 0 where a reference is constant.
+[[nodiscard]] bool recomputeCrossVtcInverses(const std::vector<ReferencedVtcStamp>& references, const QString& folder,
+                                             const VolumeBox& box, int T, int P, WorkerPool& pool,
+                                             std::vector<float>& inverses, QString& why);
+
 // The fitted run as the GLM: its maps and each voxel's (X'X)^-1, the design
 // of the last fitted voxel with its inverse, the sizes and names of the
 // design (the design's X is not used), the first three predictors red,
 // green and blue, the box, the VTC as the one study of an "Interactive"
-// design, no AR(1) correction, the VTC's GLM type.
+// design, no AR(1) correction, the VTC's GLM type, the stamps of the
+// referenced VTCs.
 void publishCrossVtcGlm(GLMState& g, CrossVtcRun&& run, const CrossVtcResult& result,
                         const SingleStudyFitDesign& design, const VolumeBox& box, const QString& vtcFile);

@@ -652,11 +652,11 @@ void CerebrixZnDoc::computeSingleStudyGLM(int dataType, SurfaceMesh* mesh, bool 
         return;
     GLMDesignMatrix = r.design.X;
     glmXtXInverse.assign(r.design.fit.inverse.begin(), r.design.fit.inverse.end());
-    glmVoxelXtXInverse.clear();
     if (r.boxSet)
         GLMBox = r.box;
     if (r.stage != SingleStudyRun::Closed)
         return; // the previous GLM members stay; nothing half-filled is kept
+    dropElementDesigns(*this);
     const SingleStudyFitDesign& design = r.design;
     const int P = design.P;
     if (r.fitted) {
@@ -910,6 +910,16 @@ void CerebrixZnDoc::overlayGLM(int target, SurfaceMesh* mesh, bool /*ignoredFlag
         warnMapsDoNotCover(N);
         return;
     }
+    // Elements fitted each on its own design take only their own inverses.
+    const bool perElement = !glmElementDesignSources.empty();
+    if (perElement && (CorrectForSerialCorrelations || glmVoxelXtXInverse.size() != size_t(N) * size_t(P) * size_t(P))) {
+        showWarningMessageBox(QStringLiteral("ERROR: No contrast map: each voxel of this GLM across referenced VTCs "
+                                             "has its own design, which can not be had again: %1.")
+                                  .arg(glmElementInversesMissing.isEmpty()
+                                           ? QStringLiteral("the voxels' inverses do not fit the GLM")
+                                           : glmElementInversesMissing));
+        return;
+    }
     GlmContrastInput in;
     in.maps = glmBetaMaps.data();
     in.N = N;
@@ -919,7 +929,7 @@ void CerebrixZnDoc::overlayGLM(int target, SurfaceMesh* mesh, bool /*ignoredFlag
     in.serialCorrelation = CorrectForSerialCorrelations;
     in.X = GLMDesignMatrix;
     in.xtxInverse = glmXtXInverse;
-    if (!CorrectForSerialCorrelations && glmVoxelXtXInverse.size() == size_t(N) * size_t(P) * size_t(P))
+    if (perElement)
         in.voxelInverse = glmVoxelXtXInverse.data();
     in.contrasts = contrastWeights(*this, P);
     if (currentContrastIndex >= 0 && currentContrastIndex < int(in.contrasts.size()))
@@ -963,7 +973,7 @@ void CerebrixZnDoc::overlayGLM(int target, SurfaceMesh* mesh, bool /*ignoredFlag
         showInfoMessageBox(kSingular);
     const QString mapName = useGivenName ? name : map.name;
     if (in.psc || betaMap)
-        fdrEnabled = false;
+        setFdrEnabled(*this, false);
     sliceMapShown[0] = true;
     int smpIndex = -1;
     if (target == FunctionalDataType::MTC) {
@@ -978,7 +988,7 @@ void CerebrixZnDoc::overlayGLM(int target, SurfaceMesh* mesh, bool /*ignoredFlag
     startThresholdsOf(type, map.df2, currentThreshMin, currentThreshMax);
     const bool fdrType = type == kMapTypeT || type == kMapTypeR || type == kMapTypeCrossCorrelation ||
                          (type == kMapTypeF && map.df2 > 0);
-    fdrPValues.clear();
+    clearFdrPValues(*this);
     if (fdrEnabled && target != FunctionalDataType::VTC && fdrType && map.df1 > 0) {
         float threshold = 0.0f;
         int V = 0;
@@ -992,7 +1002,7 @@ void CerebrixZnDoc::overlayGLM(int target, SurfaceMesh* mesh, bool /*ignoredFlag
             else if (target != FunctionalDataType::MTC)
                 currentThreshMin = threshold;
             if (fmr && target != FunctionalDataType::MTC)
-                fdrPValues = std::move(sorted);
+                setFdrPValues(*this, std::move(sorted));
             if (!survives)
                 showInfoMessageBox(kNothingSurvives.arg(double(fdrQ)));
         }

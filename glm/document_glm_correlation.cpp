@@ -131,7 +131,7 @@ void CorrelationRun::correlateVtcRun() const
         doc.currentMapType = lags > 0 ? kMapTypeCrossCorrelation : kMapTypeR;
         doc.sliceMapShown[0] = true;
         closeCorrelationRun(doc, lags);
-        doc.fdrPValues.clear();
+        clearFdrPValues(doc);
         const bool wasAdd = doc.cmpAddMode;
         doc.cmpAddMode = false;
         const int index = addNativeMap(doc, vbox, std::move(values));
@@ -176,7 +176,7 @@ void CorrelationRun::correlateFmrRun() const
     doc.sliceMapShown[0] = true;
     doc.currentMapType = lags > 0 ? kMapTypeCrossCorrelation : kMapTypeR;
     closeCorrelationRun(doc, lags);
-    doc.fdrPValues.clear();
+    clearFdrPValues(doc);
     if (doc.fdrEnabled && doc.currentDF1 > 0) {
         float t = 0.0f;
         int V = 0;

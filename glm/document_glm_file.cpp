@@ -7,12 +7,15 @@
 #include "foundation/feedback.h"
 #include "foundation/numerics/linear_least_squares.h"
 #include "foundation/path_helpers.h"
+#include "glm/cross_vtc_fit.h"
 #include "glm/design_model.h"
+#include "glm/document_glm_run.h"
 #include "glm/glm_file.h"
 #include "glm/glm_publish.h"
 #include "glm/glm_surface.h"
 #include "maps/map_store_ops.h"
 #include "maps/vmp_native_file.h"
+#include "preprocessing/worker_pool.h"
 
 #include <QDir>
 
@@ -33,6 +36,19 @@ void enterFolderOf(const QString& file)
     const QString folder = getPathFromFullFileName(file);
     if (!folder.isEmpty())
         QDir::setCurrent(folder);
+}
+
+// A GLM across referenced VTCs read back: each voxel's inverse formed again
+// from the VTCs it names; when that can not be done, why, for its contrasts.
+void takeElementDesigns(GLMState& g, std::vector<ReferencedVtcStamp>&& sources, const QString& folder)
+{
+    std::vector<float> inverses;
+    QString why;
+    if (!recomputeCrossVtcInverses(sources, folder, g.GLMBox, g.glmNrOfTimePoints, g.NrOfPredictors,
+                                   *glmrun::makePool(), inverses, why))
+        g.glmElementInversesMissing = why.isEmpty() ? QStringLiteral("the referenced VTCs can not be read") : why;
+    g.glmVoxelXtXInverse = std::move(inverses);
+    g.glmElementDesignSources = std::move(sources);
 }
 
 }  // namespace
@@ -95,6 +111,8 @@ bool CerebrixZnDoc::saveGLMFile(const QString& file, int dataType, SurfaceMesh* 
         r.xtxInverse = glmXtXInverse;
         r.xtxInverse.resize(size_t(r.nrOfPredictors) * size_t(r.nrOfPredictors), 0.0f);
     }
+    if (r.type == 1)
+        r.referencedVtcs = glmElementDesignSources;   // each voxel's design can be had again from them
     // The maps are lent to the record for the write, not copied.
     r.maps = std::move(glmBetaMaps);
     QString why;
@@ -188,10 +206,12 @@ bool CerebrixZnDoc::readGLMFile(const QString& file, int dataType, SurfaceMesh* 
     glmPredictorColorsR = r.red, glmPredictorColorsG = r.green, glmPredictorColorsB = r.blue;
     GLMDesignMatrix = std::move(r.design);
     glmXtXInverse = std::move(r.xtxInverse);
-    glmVoxelXtXInverse.clear();
+    dropElementDesigns(*this);
     if (!glmRFX)
         nr::reallocateDesignMatrix(glmNrOfTimePoints, NrOfPredictors);
     glmBetaMaps = std::move(r.maps);
+    if (r.type == 1 && !r.referencedVtcs.empty())
+        takeElementDesigns(*this, std::move(r.referencedVtcs), getPathFromFullFileName(file));
     glmFirstConfoundPredictor = NrOfPredictors - getNrOfConfounds();
     glmFileName = file;
     ::clearContrasts(*this);
@@ -233,7 +253,7 @@ bool CerebrixZnDoc::readGLMFile(const QString& file, int dataType, SurfaceMesh* 
 
     if (glmSeparatePredictors == 2 || glmRFX) {
         const int subjects = glmRFX ? glmNrOfSubjects : getNrOfGLMSubjects();
-        fdrEnabled = subjects >= minSubjectsForRFXFDR;
+        setFdrEnabled(*this, subjects >= minSubjectsForRFXFDR);
     }
     enterFolderOf(file);
     return true;

@@ -589,8 +589,7 @@ bool CerebrixZnDoc::fillMultiStudyDesignMatrix(int dataType, SurfaceMesh* /*mesh
         glmNrOfConfoundsPerStudy = confounds;
         msPredictorsPerStudy = K;
         GLMDesignMatrix.clear();
-        glmXtXInverse.clear();
-        glmVoxelXtXInverse.clear();
+        glmXtXInverse.clear();   // each element's own inverse stays with the maps it belongs to
     };
     if (sizesOnly) {
         takeProbes();
@@ -683,7 +682,7 @@ bool CerebrixZnDoc::computeMultiStudyGLM(bool showProgress, int dataType, Surfac
     }
     publishDesign(X.data(), T, P);
     glmXtXInverse.assign(fit.inverse.begin(), fit.inverse.end());
-    glmVoxelXtXInverse.clear();
+    dropElementDesigns(*this);
     if (fit.dropped > 0)
         showInfoMessageBox(kSingular);
     const bool ar1 = CorrectForSerialCorrelations;
@@ -933,7 +932,7 @@ bool CerebrixZnDoc::computeMultiStudyRFXGLM(bool showProgress, int dataType, Sur
         GLMBox = vtc.box;
     GLMDesignMatrix.clear();
     glmXtXInverse.clear();
-    glmVoxelXtXInverse.clear();
+    dropElementDesigns(*this);
     NrOfStudies = S;
     glmNrOfSubjects = J;
     glmNrOfSubjectPredictors = perSubject;
@@ -973,7 +972,7 @@ bool CerebrixZnDoc::computeMultiStudyRFXGLM(bool showProgress, int dataType, Sur
     glmType = dataType - 1;
     if (!isScriptRunning() && !MultiStudyOutputName.isEmpty())
         saveGLMFile(MultiStudyOutputName, dataType, mesh);
-    fdrEnabled = J >= minSubjectsForRFXFDR;
+    setFdrEnabled(*this, J >= minSubjectsForRFXFDR);
     closeGlmRun(*this, false);
     setDefaultContrast(*this, J);
     rfxMaps = 1;
@@ -1040,7 +1039,7 @@ void CerebrixZnDoc::overlayRFXGLM(int target, SurfaceMesh* mesh, bool /*ignoredF
     currentDF1 = df1;
     currentDF2 = 0;
     if (glmOverlayPSC)
-        fdrEnabled = false;
+        setFdrEnabled(*this, false);
     sliceMapShown[0] = true;
     if (type == kMapTypePercent)
         currentThreshMin = 1.0f, currentThreshMax = 4.0f;
@@ -1048,7 +1047,7 @@ void CerebrixZnDoc::overlayRFXGLM(int target, SurfaceMesh* mesh, bool /*ignoredF
         currentThreshMin = 1.0f, currentThreshMax = 3.0f;
     else
         currentThreshMin = 4.0f, currentThreshMax = 8.0f;
-    fdrPValues.clear();
+    clearFdrPValues(*this);
     if (target == FunctionalDataType::MTC) {
         const int index = surface->createSMPFromData(mesh, values, type, mapName, float(df1), 0.0f, 20, false,
                                                      glmNrOfMaskVoxels);
@@ -1168,7 +1167,7 @@ void CerebrixZnDoc::createMapsForAllContrasts(int target, SurfaceMesh* mesh, boo
     glmOverlayOnlyPlusAsContrast = true;
     glmOverlayTwoSetShowSignificance = 0.0f;
     glmOverlayTwoSetPThreshold = 0.0f;
-    fdrEnabled = false;
+    setFdrEnabled(*this, false);
     std::unique_ptr<ProgressDialogHandle> progress =
         newSimpleProgressDialog(QStringLiteral(" Creating Contrast Maps..."), QStringLiteral(" Abort "), 100, nullptr,
                                 QStringLiteral("progress"), true);

@@ -6,7 +6,7 @@ void CerebrixZnDoc::removeGLM(bool freeData, bool clearStudies)
 {
     GLMDesignMatrix.clear();
     glmXtXInverse.clear();
-    glmVoxelXtXInverse.clear();
+    dropElementDesigns(*this);
     if (freeData)
         glmBetaMaps.clear();
     if (clearStudies) {

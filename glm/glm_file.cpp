@@ -13,6 +13,42 @@ namespace {
 
 const char* const kShort = "ERROR: The GLM file ends before the data its header announces.";
 
+// The block after the maps that names the referenced VTCs of a GLM across them.
+constexpr char kReferencesTag[8] = {'C', 'X', 'Z', 'N', 'R', 'V', 'T', 'C'};
+constexpr qint16 kReferencesVersion = 1;
+
+// The tagged block, when the file holds one after the maps; false with why
+// when it is there but cut short or damaged.
+bool readReferencedVtcs(BinaryReader& in, qint64 size, std::vector<ReferencedVtcStamp>& out, QString& why)
+{
+    out.clear();
+    if (size - in.pos() < qint64(sizeof kReferencesTag))
+        return true;
+    char tag[sizeof kReferencesTag] = {};
+    if (!in.readRaw(tag, qint64(sizeof tag)) || !std::equal(tag, tag + sizeof tag, kReferencesTag))
+        return true;   // not the block: nothing this reader knows follows the maps
+    why = QStringLiteral("ERROR: The GLM file's list of referenced VTCs is cut short or damaged.");
+    qint16 version = 0;
+    qint32 count = 0;
+    if (!in.read(version) || version != kReferencesVersion || !in.read(count) || count < 1 ||
+        qint64(count) * 21 > size - in.pos())
+        return false;
+    for (int i = 0; i < count; ++i) {
+        ReferencedVtcStamp stamp;
+        qint32 header = 0, volumes = 0;
+        qint64 bytes = 0;
+        quint32 crc = 0;
+        if (!in.readZString(stamp.file) || !in.read(header) || !in.read(volumes) || !in.read(bytes) ||
+            !in.read(crc) || stamp.file.isEmpty() || header < 0 || volumes < 1 || bytes < 0)
+            return false;
+        stamp.file = QString::fromUtf8(stamp.file.toLatin1());   // the path's UTF-8 bytes
+        stamp.headerSize = header, stamp.nrOfVolumes = volumes, stamp.dataBytes = bytes, stamp.crc = crc;
+        out.push_back(stamp);
+    }
+    why.clear();
+    return true;
+}
+
 // Reads n values when they fit into the bytes left.
 template <class Vector>
 bool readBlock(BinaryReader& in, qint64 size, Vector& out, long long n)
@@ -252,6 +288,8 @@ bool readGlmFile(const QString& path, GlmFileRecord& out, QString& why)
         why = QString::fromLatin1(kShort);
         return false;
     }
+    if (!r.rfx && !readReferencedVtcs(in, size, r.referencedVtcs, why))
+        return false;
     out = std::move(r);
     return true;
 }
@@ -329,6 +367,19 @@ bool writeGlmFile(const QString& path, const GlmFileRecord& glm, QString& why, b
             out.writeArray(glm.xtxInverse.data(), qint64(glm.xtxInverse.size()));
         }
         out.writeArray(glm.maps.data(), qint64(glm.maps.size()));
+        if (!glm.rfx && !glm.referencedVtcs.empty()) {
+            out.writeRaw(kReferencesTag, qint64(sizeof kReferencesTag));
+            out.write(kReferencesVersion);
+            out.write(qint32(glm.referencedVtcs.size()));
+            for (const ReferencedVtcStamp& stamp : glm.referencedVtcs) {
+                const QByteArray path = stamp.file.toUtf8();
+                out.writeRaw(path.constData(), path.size() + 1);   // with its zero byte
+                out.write(qint32(stamp.headerSize));
+                out.write(qint32(stamp.nrOfVolumes));
+                out.write(qint64(stamp.dataBytes));
+                out.write(quint32(stamp.crc));
+            }
+        }
         if (!out.ok())
             w = QStringLiteral("the GLM file could not be written");
         return out.ok();

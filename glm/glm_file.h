@@ -3,6 +3,9 @@
 // read): model sizes and options, the extent of the data, the study list,
 // the predictors, the design and (X'X)^-1, and all result maps as one block.
 // The reader checks every count against the bytes left before it allocates.
+// A GLM whose elements each had their own design (across referenced VTCs)
+// is followed, after the maps, by a tagged block naming those VTCs; readers
+// of the fields above never reach it.
 //
 //   GlmFileRecord glm; QString why;
 //   if (!readGlmFile(path, glm, why)) showWarningMessageBox(why);
@@ -45,6 +48,9 @@ struct GlmFileRecord {
     std::vector<float> design;       // nrOfTimePoints x nrOfPredictors (not RFX)
     std::vector<float> xtxInverse;   // nrOfPredictors x nrOfPredictors (not RFX; from version 2)
     MapValues maps;                  // nrOfMaps() x nrOfElements()
+    // The referenced VTCs each element's design came from (the block after
+    // the maps); empty for one design over all elements.
+    std::vector<ReferencedVtcStamp> referencedVtcs;
 
     long long nrOfMaps() const;
     long long nrOfElements() const;

@@ -459,6 +459,52 @@ LagCorrelation correlateWithReference(const float* d, const float* ref, int K, i
 
 // ---- One voxel on other time courses ----
 
+namespace {
+
+// The design of one voxel regressed on other time courses: the columns
+// z-normalised in place, transposed beside the constant, X'X, its inverse
+// and the column sums with the constant; false when a column is constant.
+struct TimeCourseDesign {
+    std::vector<float> Xt;
+    std::vector<double> xtx, inverse, colSums;
+    int dropped = 0;
+};
+
+bool timeCourseDesign(float* columns, int T, int P, TimeCourseDesign& d)
+{
+    d.Xt.assign(static_cast<size_t>(P) * T, 1.0f);
+    for (int j = 0; j + 1 < P; ++j) {
+        float* col = columns + size_t(j) * T;
+        if (std::all_of(col, col + T, [&](float v) { return v == col[0]; }))
+            return false;
+        zTransformTimeCourse(col, T);
+        std::copy(col, col + T, d.Xt.begin() + std::ptrdiff_t(static_cast<size_t>(j) * T));
+    }
+    const float* Xt = d.Xt.data();
+    d.xtx.assign(static_cast<size_t>(P) * P, 0.0);
+    d.colSums.assign(static_cast<size_t>(P), 0.0);
+    for (int a = 0; a < P; ++a) {
+        d.colSums[size_t(a)] = dot(Xt + size_t(a) * T, Xt + size_t(P - 1) * T, T);
+        for (int c = 0; c <= a; ++c)
+            d.xtx[size_t(a) * P + c] = d.xtx[size_t(c) * P + a] = dot(Xt + size_t(a) * T, Xt + size_t(c) * T, T);
+    }
+    d.dropped = glmPseudoInverse(d.xtx, P, d.inverse);
+    return true;
+}
+
+}  // namespace
+
+bool inverseOfTimeCourseDesign(float* columns, int T, int P, float* inverseOut)
+{
+    TimeCourseDesign d;
+    if (!timeCourseDesign(columns, T, P, d)) {
+        std::fill(inverseOut, inverseOut + size_t(P) * P, 0.0f);
+        return false;
+    }
+    std::transform(d.inverse.begin(), d.inverse.end(), inverseOut, [](double v) { return float(v); });
+    return true;
+}
+
 bool fitOnTimeCourses(float* y, float* columns, int T, int P, float* out, std::size_t stride, float* residuals,
                       bool residualsAddConstant, int& dropped, float* inverseOut)
 {
@@ -473,22 +519,15 @@ bool fitOnTimeCourses(float* y, float* columns, int T, int P, float* out, std::s
             std::fill(residuals, residuals + T, 0.0f);
         return false;
     };
-    std::vector<float> Xt(static_cast<size_t>(P) * T, 1.0f);
-    for (int j = 0; j + 1 < P; ++j) {
-        float* col = columns + size_t(j) * T;
-        if (std::all_of(col, col + T, [&](float v) { return v == col[0]; }))
-            return clear();
-        zTransformTimeCourse(col, T);
-        std::copy(col, col + T, Xt.begin() + std::ptrdiff_t(static_cast<size_t>(j) * T));
-    }
+    TimeCourseDesign d;
+    if (!timeCourseDesign(columns, T, P, d))
+        return clear();
     zTransformTimeCourse(y, T);
-    std::vector<double> xtx(static_cast<size_t>(P) * P), inverse, colSums(static_cast<size_t>(P));
-    for (int a = 0; a < P; ++a) {
-        colSums[size_t(a)] = dot(Xt.data() + size_t(a) * T, Xt.data() + size_t(P - 1) * T, T);
-        for (int c = 0; c <= a; ++c)
-            xtx[size_t(a) * P + c] = xtx[size_t(c) * P + a] = dot(Xt.data() + size_t(a) * T, Xt.data() + size_t(c) * T, T);
-    }
-    dropped = glmPseudoInverse(xtx, P, inverse);
+    const std::vector<float>& Xt = d.Xt;
+    const std::vector<double>& xtx = d.xtx;
+    const std::vector<double>& inverse = d.inverse;
+    const std::vector<double>& colSums = d.colSums;
+    dropped = d.dropped;
     std::vector<double> c(static_cast<size_t>(P)), b(static_cast<size_t>(P));
     const FitCore f = fitCore(Xt.data(), xtx, inverse, colSums, T, P, y, c.data(), b.data());
     if (!f.ok)

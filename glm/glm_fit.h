@@ -124,3 +124,6 @@ LagCorrelation correlateWithReference(const float* d, const float* ref, int K, i
 // inverse (P x P, may be null) the voxel's (X'X)^-1, 0 where not fitted.
 bool fitOnTimeCourses(float* y, float* columns, int T, int P, float* out, std::size_t stride, float* residuals,
                       bool residualsAddConstant, int& dropped, float* inverse = nullptr);
+// The same voxel's (X'X)^-1 alone, as the fit forms it from the columns
+// (z-normalised in place); false (inverse 0) when a column is constant.
+bool inverseOfTimeCourseDesign(float* columns, int T, int P, float* inverse);

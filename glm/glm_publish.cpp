@@ -145,7 +145,10 @@ struct KeptResults
 {
     GlmSnapshotKeeps keep;
     MapValues glmBetaMaps;
-    std::vector<float> glmVoxelXtXInverse;   // per element of the maps: goes with them
+    // Each element's own design goes with the maps it made.
+    std::vector<float> glmVoxelXtXInverse;
+    std::vector<ReferencedVtcStamp> glmElementDesignSources;
+    QString glmElementInversesMissing;
     FdrTable fdrPValues;
 
     KeptResults(GLMState& g, GlmSnapshotKeeps k) : keep(k)
@@ -155,10 +158,11 @@ struct KeptResults
         glmBetaMaps = std::move(g.glmBetaMaps);
         g.glmBetaMaps.clear();
         glmVoxelXtXInverse = std::move(g.glmVoxelXtXInverse);
-        g.glmVoxelXtXInverse.clear();
+        glmElementDesignSources = std::move(g.glmElementDesignSources);
+        glmElementInversesMissing = std::move(g.glmElementInversesMissing);
+        dropElementDesigns(g);
         if (keep == GlmSnapshotKeeps::MapsAndFdr) {
-            fdrPValues = std::move(g.fdrPValues);
-            g.fdrPValues.clear();
+            fdrPValues = takeFdrPValues(g);
         }
     }
     void putBack(GLMState& g)
@@ -167,8 +171,10 @@ struct KeptResults
             return;
         g.glmBetaMaps = std::move(glmBetaMaps);
         g.glmVoxelXtXInverse = std::move(glmVoxelXtXInverse);
+        g.glmElementDesignSources = std::move(glmElementDesignSources);
+        g.glmElementInversesMissing = std::move(glmElementInversesMissing);
         if (keep == GlmSnapshotKeeps::MapsAndFdr)
-            g.fdrPValues = std::move(fdrPValues);
+            setFdrPValues(g, std::move(fdrPValues));
     }
 };
 

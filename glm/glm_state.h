@@ -20,6 +20,16 @@
 // written or read right after), so a large GLM file reads at disk speed.
 using MapValues = UnsetVector<float>;
 
+// A referenced VTC as a fit read it: where it was and what it held, so that
+// each voxel's design can be had again from it later.
+struct ReferencedVtcStamp {
+    QString file;              // absolute path at the fit
+    int headerSize = 0;        // bytes before the samples
+    int nrOfVolumes = 0;
+    long long dataBytes = 0;   // the samples read: voxels x volumes x 2 bytes
+    unsigned crc = 0;          // CRC-32 of those bytes in file order
+};
+
 struct GLMState : FdrState {
     // ---- Single-study design: value of predictor p at time point t at
     // p x designNrOfTimePoints + t (predictor after predictor).
@@ -59,6 +69,11 @@ struct GLMState : FdrState {
     // Each element's own inverse (element after element, P x P each) when the
     // design differed per element (the GLM across referenced VTCs); else empty.
     std::vector<float> glmVoxelXtXInverse;
+    // The referenced VTCs each element's design came from (empty: one design
+    // for every element); when the inverses above could not be had again
+    // from them after a read, why.
+    std::vector<ReferencedVtcStamp> glmElementDesignSources;
+    QString glmElementInversesMissing;
     int nrOfContrasts = 0;
     int nrOfContrastValues = 0;      // weights per contrast
     int currentContrastIndex = -1;   // -1: no contrast
@@ -169,6 +184,14 @@ struct GLMState : FdrState {
     std::vector<int> glmPredictorColorsG;
     std::vector<int> glmPredictorColorsB;
 };
+
+// The GLM's maps share one design again: no element keeps its own.
+inline void dropElementDesigns(GLMState& g)
+{
+    g.glmVoxelXtXInverse.clear();
+    g.glmElementDesignSources.clear();
+    g.glmElementInversesMissing.clear();
+}
 
 // Number of confounds of the GLM: the stored count when it is at least 1 and
 // lies between the minimum and NrOfPredictors, else the minimum (one constant

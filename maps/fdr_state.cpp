@@ -29,3 +29,10 @@ void clearFdrPValues(FdrState& s)
 {
     s.fdrPValues.clear();
 }
+
+FdrTable takeFdrPValues(FdrState& s)
+{
+    FdrTable table = std::move(s.fdrPValues);
+    s.fdrPValues.clear();
+    return table;
+}

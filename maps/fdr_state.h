@@ -1,7 +1,8 @@
 #pragma once
 // The false-discovery-rate settings of the maps and the p values of the map
-// thresholded last (its FDR table), with the changes other folders make to
-// them. The document carries them with its GLM state (glm/glm_state.h).
+// thresholded last (its FDR table), and the functions every folder changes
+// them through (none writes the fields itself). The document carries them
+// with its GLM state (glm/glm_state.h).
 //
 //   setFdrSettings(doc, true, true, 0.05f, true);
 //   setFdrPValues(doc, fdrTableOfValues(values, n, type, df1, df2, false, threads));
@@ -21,3 +22,5 @@ void setFdrEnabled(FdrState& s, bool enabled);
 void setFdrQ(FdrState& s, float q);
 void setFdrPValues(FdrState& s, FdrTable&& table);
 void clearFdrPValues(FdrState& s);
+// The table handed out; the state keeps none.
+FdrTable takeFdrPValues(FdrState& s);

@@ -1,5 +1,6 @@
 #include "document/cerebrix_zn_doc.h"
 
+#include "document/amr_document.h"
 #include "document/document_kind.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
@@ -7,7 +8,9 @@
 
 bool CerebrixZnDoc::loadStimulationProtocolTemp(const QString& dataFileName, const QString& protocolFileName)
 {
-    QString file = protocolFileName;
+    // A name without a folder is the run's own: looked for beside its data
+    // file first, as the document's own protocol is beside its project.
+    QString file = resolveInProjectFolder(protocolFileName, selectPath(dataFileName));
     if (!tryOpen(file)) {
         if (!isDocumentKind(TypeExtension, DocumentKind::VMR)) {
             showWarningMessageBox(

@@ -401,16 +401,17 @@ void RegionOfInterestDlg::slotShowSelectedVOIsAsVMROverlay()
         return;
     CerebrixZnDoc& d = *doc;
     const size_t volume = size_t(std::max(d.ResolutionX, 0)) * size_t(std::max(d.ResolutionY, 0)) * size_t(std::max(d.DimZ, 0));
+    std::vector<std::uint8_t>& overlay = d.overlayForVOIs();
     try {
-        if (d.voiOverlay.size() != volume)
-            d.voiOverlay.assign(volume, 255);
+        if (overlay.size() != volume)
+            overlay.assign(volume, 255);
     } catch (const std::bad_alloc&) {
-        d.voiOverlay.clear();
+        overlay.clear();
         showCriticalErrorMessageBox(QStringLiteral("Insufficient memory for displaying marked regions in slice view!"),
                                     this);
         return;
     }
-    std::fill(d.voiOverlay.begin(), d.voiOverlay.end(), std::uint8_t(255));
+    std::fill(overlay.begin(), overlay.end(), std::uint8_t(255));
     convertVOISubjectSelections();
     for (const int row : selectedVOIRows()) {
         int x = 0, y = 0, z = 0;

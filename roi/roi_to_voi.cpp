@@ -187,6 +187,6 @@ bool convertROIsToVOIs(VoiList& list, CerebrixZnDoc& doc, const QString& voiFile
                       true);
     }
     // The conversion's marks were the work grid's labels; none are left.
-    doc.voiOverlay.clear();
+    doc.overlayForVOIs().clear();
     return saveVOIFile(list, voiFile);
 }

@@ -236,7 +236,7 @@ void CXZNOpenGLView::projectFibersIntoVMR()
         return;
     VoiList& vois = main->voiList;
     FiberProjectionTarget target;
-    target.overlay = &doc->voiOverlay;
+    target.overlay = &doc->overlayForVOIs();
     target.dimX = doc->dimX();
     target.dimY = doc->dimY();
     target.dimZ = doc->DimZ;

@@ -1085,6 +1085,25 @@ bool MeshTimeCourseService::mergeMeshes(const std::vector<int>& selection, bool 
             vertices += tc->mtcNrOfVertices;
         }
     }
+    // The merged time course takes the last selected mesh's protocol, read
+    // from its file (found as that mesh's own time course finds it) before
+    // the scene changes.
+    QString protocolName;
+    PrtProtocol protocolRead;
+    bool protocolLoaded = false;
+    if (mergeMTC && !selection.empty()) {
+        const SurfaceMesh& last = m_scene.meshes[size_t(selection.back())];
+        const MeshProtocol* own = protocolOf(last);
+        protocolName = own ? own->protocolFileName : QString();
+        if (!noProtocolName(protocolName)) {
+            SurfaceMesh scratch;
+            if (const MeshTimeCourse* tc = timeCourseOf(last))
+                ensureTimeCourse(scratch).mtcFileName = tc->mtcFileName;
+            protocolLoaded = loadStimulationProtocol(&scratch, protocolName);
+            if (protocolLoaded)
+                protocolRead = std::move(ensureProtocol(scratch).prt);
+        }
+    }
     if (!m_scene.mergeMeshes(selection, meshFile))
         return false;
     releaseWithMeshes();
@@ -1092,6 +1111,14 @@ bool MeshTimeCourseService::mergeMeshes(const std::vector<int>& selection, bool 
         SurfaceMesh* merged = m_scene.current();
         if (!merged || merged->nrOfVertices != vertices)
             return false;
+        MeshProtocol& protocol = ensureProtocol(*merged);
+        protocol.resetPlotSettings();
+        deleteProtocol(merged);
+        protocol.prt.prtFileVersion = 2;
+        if (protocolLoaded) {
+            protocol.prt = std::move(protocolRead);
+            protocol.protocolFileName = protocolName;   // the name the merged MTC's header gives
+        }
         MeshTimeCourse& tc = ensureTimeCourse(*merged);
         tc.mtcData.swap(joinedData);
         tc.mtcNrOfVertices = vertices;

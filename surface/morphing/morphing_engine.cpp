@@ -501,6 +501,7 @@ MorphingOutcome runMorphing(SurfaceMesh& mesh, MorphingParameters& p, const Morp
 
     MorphingStatus status = MorphingStatus::Completed;
     double distortionForce = p.distortionReductionForce;
+    int lastMoved = 0;   // the iteration (from 1) whose step the step control last took
     int i = 0;
     while (i < N) {
         const int n = i + 1;
@@ -642,10 +643,12 @@ MorphingOutcome runMorphing(SurfaceMesh& mesh, MorphingParameters& p, const Morp
             total.distortionCount += b.distortionCount;
             total.alignmentError += b.alignmentError;
         }
-        if (moved)
+        if (moved) {
             normalsStale = true;
-        else
+            lastMoved = n;
+        } else {
             total.maxMove = 0;
+        }
         if (p.useMaxVertexMove && p.maxVertexMoveCriterion > total.maxMove) {
             freshNormals();
             status = MorphingStatus::Converged;
@@ -729,11 +732,23 @@ MorphingOutcome runMorphing(SurfaceMesh& mesh, MorphingParameters& p, const Morp
             hooks.refreshMaps();
     }
     // A run that stopped early names the iteration it stopped in; never one past the last.
-    setStatusBarString(statusText(status == MorphingStatus::Completed ? i : std::min(i + 1, N), N, text1, text2));
+    // A guarded run that ran to its end without a step in its last
+    // iterations says where its step control last moved the mesh.
+    const QString stalled = guarded && status == MorphingStatus::Completed && i > 0 && lastMoved < i
+                                ? QStringLiteral("The step control moved the mesh last in iteration %1 of %2.")
+                                      .arg(lastMoved)
+                                      .arg(N)
+                                : QString();
+    QString status1 = statusText(status == MorphingStatus::Completed ? i : std::min(i + 1, N), N, text1, text2);
+    if (!stalled.isEmpty())
+        status1 += QStringLiteral("    ") + stalled;
+    setStatusBarString(status1);
     if (!text1.isEmpty()) {
         appendLogLine(QStringLiteral(" "));
         appendLogLine(QStringLiteral("// Result of distortion correction:"));
         appendLogLine(QStringLiteral("// %1").arg(text1));
+        if (!stalled.isEmpty())
+            appendLogLine(QStringLiteral("// ") + stalled);
         if (guarded && frame.kind != FoldFrame::None)
             appendLogLine(
                 QStringLiteral("// Folded triangles: %1 (%2 at the start)").arg(kept.folded).arg(startQuality.folded));

@@ -235,7 +235,7 @@ void MeshTransformationsDlg::slotColorsToVMR()
     for (const SurfaceMesh& m : m_scene.meshes)
         meshes.push_back(&m);
     try {
-        projectMarkedRegions(meshes, {m_doc->ResolutionX, m_doc->ResolutionY, m_doc->DimZ}, m_doc->voiOverlay);
+        projectMarkedRegions(meshes, {m_doc->ResolutionX, m_doc->ResolutionY, m_doc->DimZ}, m_doc->overlayForVOIs());
     } catch (const std::bad_alloc&) {
         showWarningMessageBox(QStringLiteral("Insufficient memory for displaying marked regions in slice view!"));
         return;

@@ -186,6 +186,17 @@ TEST(AncovaKernels, DesignsThatCannotBeComputedAreRefused)
         {"n not above G + C", {"", 0, 1, 2, 0, 0, 0, g4, 4, 1}, {}, "ERROR - Not enough subjects or factor levels to calculate one-way ANCOVA"},
         {"nine with five subjects", {"", 2, 1, 0, 2, 2, 0, {1, 1, 2, 2, 2}, 5, 4}, {}, "ERROR - Not enough subjects or factor levels to calculate ANOVA"},
         {"assignment beyond V", {"", 1, 0, 0, 3, 0, 0, {}, 4, 2}, [](ANCOVAState& s) { s.ancovaAssignedConditions = {0, 1, 2}; }, "ERROR - Assigned condition 3 lies outside the 2 values of each subject!"},
+        // A covariate without variance has no column: refused, whatever design carries it.
+        {"constant second covariate, groups", {"", 0, 1, 2, 0, 0, 0, {1, 1, 1, 2, 2, 2, 1}, 7, 1},
+         [](ANCOVAState& s) {
+             s.ancovaCovariateNames = {"Age", "Dose"};
+             for (int i = 0; i < 7; ++i)
+                 s.ancovaCovariatesMatrix[size_t(2 * i + 1)] = 5.0f;
+         },
+         "ERROR: The covariate \"Dose\" has the same value for every subject; it can not be part of the model."},
+        {"constant covariate, correlation", {"", 0, 0, 1, 0, 0, 0, {}, 5, 2},
+         [](ANCOVAState& s) { s.ancovaCovariatesMatrix.assign(5, -1.5f); },
+         "ERROR: The covariate \"Covariate 1\" has the same value for every subject; it can not be part of the model."},
     };
     for (const Refusal& r : cases) {
         SCOPED_TRACE(r.name);

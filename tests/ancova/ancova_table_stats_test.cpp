@@ -401,6 +401,22 @@ TEST(AncovaTableStats, RefusesBadGroupsAndTooFewSubjects)
         EXPECT_EQ(message, k.message);
         EXPECT_TRUE(note.isEmpty());
     }
+    // A covariate with one value for every subject is named and refused by
+    // the ANCOVA, alone and beside a covariate that varies (the correlations
+    // give it r 0, p 1).
+    for (const int C : {1, 2}) {
+        SCOPED_TRACE(C);
+        AncovaDesign d = designFor({"constant covariate", 0, {1, 1, 1}, 16, {1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3, 1}, C}, 4);
+        for (int s = 0; s < d.nrOfSubjects; ++s)
+            d.covariatesMatrix[s * C + C - 1] = 37.0f;
+        const QString want = QStringLiteral("ERROR: The covariate \"Cov%1\" has the same value for every subject; it "
+                                            "can not be part of the model.").arg(C);
+        QString note = QStringLiteral("old"), message;
+        AncovaCovarianceResult r;
+        EXPECT_FALSE(computeTableAncova(d, r, note, message));
+        EXPECT_EQ(message, want);
+        EXPECT_TRUE(note.isEmpty());
+    }
     // Mixed designs refuse a group id out of range with the same warning.
     AncovaDesign m = designFor({"mixed", 1, {2, 1, 1}, 4, {1, 2, 5, 1}}, 2);
     m.nrOfGroups[0] = 2;

@@ -1,13 +1,16 @@
 // The dipole and vector properties dialog and the head fiducials dialog on a
 // 3D view with a sphere mesh, offscreen: edits by object name, Cancel
 // restoring through the in-memory copy, OK writing the regions back, save
-// names, the dialog closing with its view, and the fiducials' Set boxes,
-// Reset, FDP file and toggle.
+// names, the dialog closing with its view, the fiducials' Set boxes,
+// Reset, FDP file and toggle, and the colours loaded dipoles paint in.
 #include "app/cerebrix_zn.h"
+#include "document/cerebrix_zn_doc.h"
 #include "emeg/dipole_tables.h"
 #include "emeg/fiducials_dlg.h"
 #include "emeg/vector_dipole_properties_dlg.h"
 #include "foundation/recording_feedback.h"
+#include "roi/voi_edit.h"
+#include "roi/voi_file.h"
 #include "surface/mesh/sphere_mesh.h"
 #include "surface/mesh/srf_file.h"
 #include "surface/view/cxzn_opengl_view.h"
@@ -301,4 +304,38 @@ TEST_F(DipoleDialogs, PaintingDialogComputesTheUnfoldingVectors)
     EXPECT_EQ(v[0].name, QStringLiteral("UnfoldVector"));
     EXPECT_FLOAT_EQ(v[0].position.x, (m.vertexX[5] + m.vertexX[9]) / 2 - m.centerX);
     EXPECT_TRUE(view->scene().render.showUnfoldingVectors);
+}
+
+// Loading dipoles paints their balls into the document's overlay in their
+// own colours; a VOI keeps the colour the user gave it, in the list and in
+// the VOI file, and repainting the VOIs drops the dipoles' colours.
+TEST_F(DipoleDialogs, LoadingDipolesLeavesTheVOIsTheirColours)
+{
+    CerebrixZnDoc doc;
+    doc.TypeExtension = QStringLiteral(".vmr");
+    doc.ResolutionX = doc.ResolutionY = doc.DimZ = 256;
+    view->setAssociatedDoc(&doc, nullptr);
+    VoiList& list = window->voiList;
+    appendVoi(list, QStringLiteral("Blue VOI"), {{100, 100, 100}, {101, 100, 100}}, doc.acPoint, false, false);
+    ASSERT_EQ(list.nrOfVOIs, 1);
+    list.overlayColorsR[0] = 138, list.overlayColorsG[0] = 169, list.overlayColorsB[0] = 217;
+    const QByteArray dpl = "FileVersion: 1\nCoordsType:  CXI\nOrigin:      0 0 0\nNrOfDipoles: 2\n"
+                           "\"Red\"   0 0 0   1 0 0   255 0 0   0   4   -1\n"
+                           "\"Green\"   10 0 0   1 0 0   0 255 0   0   4   -1";
+    ASSERT_TRUE(view->readDipoleFile(QString(), &dpl));
+    EXPECT_EQ((std::array<int, 3>{list.overlayColorsR[0], list.overlayColorsG[0], list.overlayColorsB[0]}),
+              (std::array<int, 3>{138, 169, 217}));
+    EXPECT_EQ(list.overlayColorsR[1], 169) << "the second entry keeps its start colour";
+    ASSERT_EQ(doc.overlayLabelColors.size(), 2u);
+    EXPECT_EQ(doc.overlayLabelColors[0], (std::array<std::uint8_t, 3>{255, 0, 0}));
+    EXPECT_EQ(doc.overlayLabelColors[1], (std::array<std::uint8_t, 3>{0, 255, 0}));
+    EXPECT_EQ(doc.voiOverlay[size_t(128) * 256 * 256 + 128 * 256 + 128], 0) << "the first ball at the centre";
+    const QString file = dir.filePath(QStringLiteral("blue.voi"));
+    ASSERT_TRUE(saveVOIFile(list, file));
+    QFile in(file);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(in.readAll().contains("ColorOfVOI: 138 169 217"));
+    doc.overlayForVOIs().assign(doc.voiOverlay.size(), 255);
+    EXPECT_TRUE(doc.overlayLabelColors.empty());
+    view->setAssociatedDoc(nullptr, nullptr);
 }

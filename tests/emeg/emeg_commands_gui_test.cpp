@@ -181,7 +181,10 @@ TEST_F(EMEGCommands, ADipoleFileOnAVMRsMeshFollowedByTheSlicesAndEdited)
     EXPECT_EQ(at(28, 33, 38), 0);
     EXPECT_EQ(at(35, 30, 33), 1);
     EXPECT_EQ(at(0, 0, 0), 255);
-    EXPECT_EQ(window->voiList.overlayColorsG[1], 255);
+    // The balls take the dipoles' colours; the VOI list's colours stay the VOIs'.
+    ASSERT_EQ(doc.overlayLabelColors.size(), 2u);
+    EXPECT_EQ(doc.overlayLabelColors[1], (std::array<std::uint8_t, 3>{0, 255, 0}));
+    EXPECT_EQ(window->voiList.overlayColorsG[1], 214);
 
     // Page Down: the first dipole becomes active and the slices follow it.
     view->stepActiveDipole(1);

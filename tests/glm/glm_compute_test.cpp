@@ -9,6 +9,7 @@
 #include "foundation/recording_feedback.h"
 #include "foundation/safe_write.h"
 #include "glm/cross_vtc_fit.h"
+#include "glm/design_files.h"
 #include "glm/glm_contrast_maps.h"
 #include "glm/glm_fit.h"
 #include "glm/glm_surface.h"
@@ -16,6 +17,7 @@
 #include "foundation/numerics/special_functions.h"
 #include "maps/lag_codec.h"
 #include "preprocessing/worker_pool.h"
+#include "roi/voi_analysis_design.h"
 #include "spatial/vtc_file.h"
 #include "spatial/vtc_samples.h"
 #include "tests/support/functional_project.h"
@@ -733,6 +735,34 @@ print(min(corr), max(corr))
     EXPECT_GT(fdrSet.size(), 0u);
     std::printf("cross-VTC q .05 set: %zu voxels of %d, statsmodels %zu\n", fdrSet.size(), V, wanted.size());
 
+    // Saved and read back, the GLM forms each voxel's design again from the
+    // referenced VTCs: the t and the ESS F are statsmodels' as right after the fit.
+    ASSERT_TRUE(doc.saveGLMFile(path("cross.glm"), 2, nullptr));
+    const auto readBack = [&](CerebrixZnDoc& into, const char* contrast, bool onlyPlus) {
+        setVtc(into);
+        EXPECT_TRUE(into.readGLMFile(path("cross.glm"), 2, nullptr, 1, 10));
+        into.addContrast();
+        into.setContrastString(contrast);
+        into.glmOverlayOnlyPlusAsContrast = onlyPlus;
+        into.glmOverlayShowNegativeContributions = true;   // as the overlay dialog sets it
+        into.overlayGLM(2, nullptr, false, true, false, QString(), false);
+        return into.cmpNrOfMaps == 1 ? into.CMPs[0].cmpData : std::vector<float>{};
+    };
+    for (const size_t k : {size_t(1), size_t(2)}) {
+        CerebrixZnDoc back;
+        const std::vector<float> map = readBack(back, k == 1 ? "0 1 0" : "1 1 0", k == 1);
+        ASSERT_EQ(map.size(), size_t(kN)) << k;
+        ASSERT_EQ(back.glmVoxelXtXInverse.size(), size_t(9) * kN);
+        double worst = 0.0;
+        for (int e = 0; e < kN; ++e) {
+            EXPECT_EQ(map[size_t(e)], maps[k][size_t(e)]) << "map " << k << " voxel " << e;
+            worst = std::max(worst, std::fabs(map[size_t(e)] - ols[k][size_t(e)]) /
+                                        std::max(1.0, std::fabs(ols[k][size_t(e)])));
+        }
+        EXPECT_LT(worst, 1e-4);
+        std::printf("cross-VTC map %zu read back: max relative difference to statsmodels %.3g\n", k, worst);
+    }
+
     const MapValues before = doc.glmBetaMaps;
     struct Case {
         const char* what;
@@ -758,6 +788,61 @@ print(min(corr), max(corr))
     doc.computeSingleStudyCrossVTCGLM();
     EXPECT_TRUE(feedback.hasMessageContaining(QLatin1String("ERROR: Not all VTC files have the same number of data points")));
     EXPECT_TRUE(std::equal(before.begin(), before.end(), doc.glmBetaMaps.begin()));
+
+    // The VOI analyses keep the design aside and fill the study list's into
+    // the document: after the restore the contrast is the one made before.
+    {
+        SdmRecord sdm;
+        sdm.nrOfPredictors = 2, sdm.nrOfDataPoints = kT, sdm.includesConstant = true;
+        sdm.firstConfoundPredictor = 2;
+        sdm.colors = {{255, 0, 0}, {255, 255, 255}};
+        sdm.names = QStringList{"Task", "Constant"};
+        sdm.values.assign(size_t(2) * kT, 1.0f);
+        for (int t = 0; t < kT; ++t)
+            sdm.values[size_t(t)] = (t / 10) % 2 ? 1.0f : 0.0f;
+        QString why;
+        ASSERT_TRUE(writeSdmFile(path("S1_task.sdm"), sdm, why)) << qPrintable(why);
+        DocDesignSnapshot saved;
+        saveDocDesign(doc, saved);
+        doc.StudyNames = QStringList{path("a.vtc")};
+        doc.studyDesignFiles = QStringList{path("S1_task.sdm")};
+        doc.nrOfListedStudies = 1;
+        ASSERT_TRUE(doc.fillMultiStudyDesignMatrix(2, nullptr, false));
+        ASSERT_TRUE(restoreDocDesign(doc, saved));
+        ASSERT_EQ(doc.glmVoxelXtXInverse.size(), size_t(9) * kN);
+        doc.setContrastString("0 1 0");
+        doc.overlayGLM(2, nullptr, false, true, false, QString(), false);
+        ASSERT_EQ(doc.cmpNrOfMaps, 1);
+        EXPECT_EQ(doc.CMPs[0].cmpData, maps[1]);
+    }
+
+    // A referenced VTC changed or gone since the save: the contrast is
+    // refused with the reason and no map is made.
+    {
+        std::vector<std::uint16_t> changed = b;
+        changed[size_t(3) * kT + 7] += 1;
+        struct Gone {
+            const char* what;
+            bool remove;
+            const char* message;
+        } rows[] = {{"one sample of b.vtc changed", false, "no longer holds the time courses"},
+                    {"b.vtc deleted", true, "can not be found"}};
+        for (const Gone& row : rows) {
+            SCOPED_TRACE(row.what);
+            if (row.remove)
+                ASSERT_TRUE(QFile::remove(path("b.vtc")));
+            else
+                ASSERT_TRUE(doc.saveVTCFile(path("b.vtc"), changed.data()));
+            feedback.clear();
+            CerebrixZnDoc back;
+            EXPECT_TRUE(readBack(back, "0 1 0", true).empty());
+            EXPECT_EQ(back.cmpNrOfMaps, 0);
+            EXPECT_TRUE(feedback.hasMessageContaining(QLatin1String("ERROR: No contrast map")));
+            EXPECT_TRUE(feedback.hasMessageContaining(QLatin1String(row.message)));
+            EXPECT_TRUE(feedback.hasMessageContaining(QLatin1String("b.vtc")));
+        }
+        ASSERT_TRUE(doc.saveVTCFile(path("b.vtc"), b.data()));
+    }
 
     // Abort in the progress dialog: the previous GLM stays, the dialog ends at 100.
     doc.referencedVTCFiles = QStringList{path("a.vtc"), path("b.vtc")};
@@ -883,7 +968,7 @@ print(' '.join(repr(float(x)) for x in np.linalg.inv(X.T @ X).ravel()))
     GLMState g;
     g.glmPredictorColorsR = {9};   // the former GLM's
     g.glmVoxelXtXInverse = {1.0f};
-    publishCrossVtcGlm(g, std::move(run), {summary, read}, design, box, QStringLiteral("own.vtc"));
+    publishCrossVtcGlm(g, std::move(run), {summary, read, {}}, design, box, QStringLiteral("own.vtc"));
     EXPECT_TRUE(std::equal(maps.begin(), maps.end(), g.glmBetaMaps.begin(), g.glmBetaMaps.end()));
     EXPECT_EQ(g.glmVoxelXtXInverse, inverses);
     EXPECT_EQ(g.GLMDesignMatrix, read);

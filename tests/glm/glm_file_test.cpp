@@ -214,11 +214,14 @@ TEST_F(GlmFile, RefusalsKeepTheCurrentGLM)
     const qint32 points26 = 1 << 26, points30 = 1 << 30;
     rfxPoints26.replace(11, 4, reinterpret_cast<const char*>(&points26), 4);
     rfxPoints30.replace(11, 4, reinterpret_cast<const char*>(&points30), 4);
+    // The block naming a GLM's referenced VTCs, cut after its first name.
+    QByteArray cutReferences = vtc4 + QByteArray("CXZNRVTC\x01\x00\x01\x00\x00\x00", 14) + QByteArray("a.vtc", 6);
     QByteArray version9 = vtc4;
     version9[0] = 9;
     QString why;
     ASSERT_TRUE(saveBytesSafely(path("cut.glm"), vtc4.left(vtc4.size() - 5), why));
     ASSERT_TRUE(saveBytesSafely(path("huge.glm"), huge, why));
+    ASSERT_TRUE(saveBytesSafely(path("cut_references.glm"), cutReferences, why));
     ASSERT_TRUE(saveBytesSafely(path("v9.glm"), version9, why));
     ASSERT_TRUE(saveBytesSafely(path("huge_rfx.glm"), hugeRfx, why));
     ASSERT_TRUE(saveBytesSafely(path("rfx_points26.glm"), rfxPoints26, why));
@@ -238,6 +241,7 @@ TEST_F(GlmFile, RefusalsKeepTheCurrentGLM)
         {"fmr_other.glm", &fmr, 1, "ERROR: Dimensions of FMR GLM do not fit to loaded .FMR project !"},
         {"cut.glm", &vmr, 2, "ERROR: The GLM file ends before the data its header announces."},
         {"huge.glm", &vmr, 2, "ERROR: The GLM file"},
+        {"cut_references.glm", &vmr, 2, "ERROR: The GLM file's list of referenced VTCs is cut short or damaged."},
         {"v9.glm", &vmr, 2, "ERROR: Unsupported GLM file version 9."},
         {"huge_rfx.glm", &vmr, 3, "ERROR: The GLM file ends before the data its header announces."},
         {"missing.glm", &vmr, 2, "ERROR: Unable to open GLM file for reading!"},

@@ -1,5 +1,6 @@
-// The temporary protocol of another run: read from the referenced file, or for
-// an anatomical document from beside the run's data file; failures keep it.
+// The temporary protocol of another run: read from the referenced file (a
+// bare name beside the run's data file), or for an anatomical document from
+// beside the run's data file; failures keep it.
 
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/recording_feedback.h"
@@ -86,6 +87,25 @@ TEST_F(ProtocolTempTest, MovedProtocolIsFoundBesideTheDataOnlyForAnAnatomicalDoc
         EXPECT_EQ(rec.lastMessageText().toStdString(), c.message.toStdString());
         EXPECT_EQ(doc.nrOfConditionsTemp, 4);
     }
+}
+
+// A run naming its protocol without a folder finds it beside its data file
+// whatever folder is current, for either kind of document.
+TEST_F(ProtocolTempTest, ABareNameIsFoundBesideTheRunsDataFile)
+{
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));   // another folder than the run's
+    for (const char* type : {".fmr", ".vmr"}) {
+        SCOPED_TRACE(type);
+        CerebrixZnDoc doc;
+        doc.TypeExtension = QLatin1String(type);
+        rec.clear();
+        EXPECT_TRUE(doc.loadStimulationProtocolTemp(vtc(), QStringLiteral("other.prt")));
+        EXPECT_EQ(doc.nrOfConditionsTemp, 1);
+        EXPECT_TRUE(rec.messages.empty());
+        EXPECT_TRUE(rec.statusTexts.isEmpty());
+    }
+    QDir::setCurrent(before);
 }
 
 TEST_F(ProtocolTempTest, DamagedFileKeepsTheTemporaryProtocol)

@@ -2,16 +2,19 @@
 // lays the meshes' mappings end to end in the merge order, each moved by its
 // mesh's vertex offset, and is written as an SSM file that a small Python
 // reader checks, and their time courses take the first mesh's TR (in the
-// record and in the MTC file's header, read in Python); a mesh without a
-// mapping of its own size refuses the merge before the scene changes.
+// record and in the MTC file's header, read in Python) and the last mesh's
+// protocol; a mesh without a mapping of its own size refuses the merge
+// before the scene changes.
 
 #include "foundation/recording_feedback.h"
+#include "protocols/prt_file.h"
 #include "surface/alignment/ssm_file.h"
 #include "surface/maps/mesh_time_course.h"
 #include "surface/maps/mesh_time_course_service.h"
 #include "surface/scene/surface_scene.h"
 #include "tests/support/python_reference.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -126,4 +129,89 @@ TEST_F(MergeSsm, AMeshWithoutItsOwnMappingRefusesBeforeTheSceneChanges)
     // Without asking for the mappings the same meshes merge.
     EXPECT_TRUE(service.mergeMeshes({0, 1}, false, false, dir.filePath("M.srf"), QString(), QString()));
     EXPECT_EQ(sphereMappingOf(*scene.current()), nullptr);
+}
+
+// The merged time course takes the last selected mesh's protocol (none when
+// that one names "<none>"), whichever order, from time courses in memory or
+// linked from MTC files that name their protocol beside them; the merged
+// MTC's header names it (read in Python).
+TEST(MergeProtocol, TheLastSelectedMeshsProtocolGoesWithTheMergedTimeCourse)
+{
+    SKIP_WITHOUT_PYTHON();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QDir(dir.path()).mkdir("out"));
+    const auto protocolWith = [](const QStringList& names) {
+        PrtProtocol prt;
+        for (int c = 0; c < names.size(); ++c) {
+            ProtocolCondition cond;
+            cond.name = names[c];
+            cond.nrOfIntervals = 1;
+            cond.from = {1 + c};
+            cond.to = {2 + c};
+            prt.conditions.push_back(cond);
+        }
+        return prt;
+    };
+    QString why;
+    ASSERT_TRUE(writePrtFile(dir.filePath("a.prt"), protocolWith({"A"}), why));
+    ASSERT_TRUE(writePrtFile(dir.filePath("b.prt"), protocolWith({"B1", "B2"}), why));
+    struct Row {
+        const char* what;
+        std::vector<int> order;
+        bool linked;
+        QString protocol0, protocol1;   // as each mesh's time course names it
+        QString header;                 // what the merged MTC names
+        QStringList conditions;
+    };
+    const QString a = dir.filePath("a.prt"), b = dir.filePath("b.prt");
+    const Row rows[] = {
+        {"in memory, mesh 0 last", {1, 0}, false, a, b, a, {"A"}},
+        {"in memory, mesh 1 last", {0, 1}, false, a, b, b, {"B1", "B2"}},
+        {"linked MTC files, mesh 1 last", {0, 1}, true, "a.prt", "b.prt", "b.prt", {"B1", "B2"}},
+        {"linked MTC files, mesh 0 last", {1, 0}, true, "a.prt", "b.prt", "a.prt", {"A"}},
+        {"the last names <none>", {1, 0}, false, "<none>", b, "", {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        RecordingFeedback rec;
+        SurfaceScene scene;
+        ASSERT_TRUE(scene.createSurface("1280", 40, 128, 128, 128, false));
+        ASSERT_TRUE(scene.createSurface("1280", 40, 228, 128, 128, true));
+        MeshTimeCourseService& service = MeshTimeCourseService::of(scene);
+        for (int k = 0; k < 2; ++k) {
+            SurfaceMesh& m = scene.meshes[size_t(k)];
+            MeshTimeCourse& tc = ensureTimeCourse(m);
+            tc.mtcNrOfVertices = m.nrOfVertices;
+            tc.mtcNrOfTimePoints = 4;
+            tc.mtcData.assign(size_t(m.nrOfVertices) * 4, float(k + 1));
+            const QString named = k == 0 ? row.protocol0 : row.protocol1;
+            MeshProtocol& p = ensureProtocol(m);
+            p.protocolFileName = named;
+            if (named != "<none>")
+                p.prt = protocolWith(k == 0 ? QStringList{"A"} : QStringList{"B1", "B2"});
+            if (row.linked) {
+                const QString file = dir.filePath(QStringLiteral("m%1.mtc").arg(k));
+                ASSERT_TRUE(service.saveMTCFile(file, &m));
+                ASSERT_TRUE(service.linkMTCFile(&m, file, true));
+                ASSERT_EQ(protocolOf(m)->nrOfConditions(), k == 0 ? 1 : 2);
+            }
+        }
+        const QString mtc = dir.filePath("out/Merged.mtc");
+        ASSERT_TRUE(service.mergeMeshes(row.order, true, false, dir.filePath("out/Merged.srf"), mtc, QString()))
+            << rec.lastMessageText().toStdString();
+        const MeshProtocol* p = protocolOf(*scene.current());
+        ASSERT_TRUE(p);
+        EXPECT_EQ(p->protocolFileName, row.header);
+        QStringList names;
+        for (const ProtocolCondition& c : p->prt.conditions)
+            names << c.name;
+        EXPECT_EQ(names, row.conditions);
+        QString header;
+        ASSERT_TRUE(runPython("import sys\nb=open(sys.argv[1],'rb').read()\n"
+                              "p=b.index(b'\\0',12)+1; q=b.index(b'\\0',p)\nprint('[' + b[p:q].decode('latin-1') + ']')\n",
+                              header, {mtc}))
+            << header.toStdString();
+        EXPECT_EQ(header.trimmed(), QLatin1Char('[') + row.header + QLatin1Char(']'));
+    }
 }

@@ -27,11 +27,14 @@
 #include "tests/surface/white_matter_phantom.h"
 #include "tests/support/test_paths.h"
 
+#include <QDir>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -405,18 +408,16 @@ std::pair<int, double> flatFoldsAndArea(const SurfaceMesh& m)
     return {folded, area};
 }
 
-}  // namespace
-
-TEST(FlatMapCorrection, CutUnfoldedPatchKeepsItsFoldsAndArea)
+// A cap of a sphere (its lower part cut away), projected onto the plane: a
+// flat map whose rim is squeezed against the folded cap's lengths (the
+// folded cap written into folder), and the parameters of its unfolding with
+// a correction against the referenced lengths at the morphing dialog's cap
+// for extended meshes.
+void flatCap(const QString& folder, SurfaceMesh& m, MorphingParameters& p)
 {
-    // A cap of a sphere (its lower part cut away), projected onto the plane:
-    // a flat map whose rim is squeezed against the folded cap's lengths.
-    RecordingFeedback feedback;
-    QTemporaryDir dir;
-    SurfaceMesh m;
     QString why;
     ASSERT_TRUE(buildSphereMesh(5, 40, 128, 128, 128, m, why)) << why.toStdString();
-    const QString folded = dir.filePath("cap.srf");
+    const QString folded = QDir(folder).filePath("cap.srf");
     ASSERT_TRUE(writeSrfFile(folded, m, why)) << why.toStdString();
     ASSERT_FALSE(readLinkedMeshVertices(folded, m, false).isEmpty());
     m.linkedMeshOn = true;
@@ -426,18 +427,27 @@ TEST(FlatMapCorrection, CutUnfoldedPatchKeepsItsFoldsAndArea)
             m.colorCodes[v] = -1000;
     m.noDeletedRegions = false;
     projectMeshOnXYPlane(m);
-    const auto [startFolds, startArea] = flatFoldsAndArea(m);
-    ASSERT_EQ(startFolds, 0);
-
-    // Unfolding, then a correction against the referenced lengths at the
-    // morphing dialog's cap for extended meshes, stopping at 13 %.
-    MorphingParameters p;
     CutSettings cut;
     prepareUnfoldingMode(p, cut, &m);
     p.distortionCorrection = true;
     p.useAverageLength = false;
     p.useReferencedMeshLengths = true;
     p.distortionReductionForce = p.endDistortionReductionForce = 0.18;
+}
+
+}  // namespace
+
+TEST(FlatMapCorrection, CutUnfoldedPatchKeepsItsFoldsAndArea)
+{
+    RecordingFeedback feedback;
+    QTemporaryDir dir;
+    SurfaceMesh m;
+    MorphingParameters p;
+    flatCap(dir.path(), m, p);
+    const auto [startFolds, startArea] = flatFoldsAndArea(m);
+    ASSERT_EQ(startFolds, 0);
+
+    // Stopping at 13 %.
     p.distortionStopThreshold = 13;
     p.nrOfMorphingIterations = 300;
     std::vector<std::uint8_t> voxel(8, 0);
@@ -457,6 +467,60 @@ TEST(FlatMapCorrection, CutUnfoldedPatchKeepsItsFoldsAndArea)
                                                .arg(endFolds)
                                                .arg(startFolds)))
         << feedback.logLines.join('|').toStdString();
+}
+
+// Run to its end without a stop at a distortion, the correction's step
+// control stops moving the map before the last iteration: the run says in
+// which iteration it moved the map last, and from there on the map, seen
+// after every iteration, stays as it is (but for the rounding of its area
+// matching).
+TEST(FlatMapCorrection, ARunWhoseStepControlStopsMovingSaysWhere)
+{
+    RecordingFeedback feedback;
+    QTemporaryDir dir;
+    SurfaceMesh m;
+    MorphingParameters p;
+    flatCap(dir.path(), m, p);
+    p.distortionStopThreshold = 0;
+    p.nrOfMorphingIterations = 400;
+    p.screenUpdatePeriod = 1;
+    std::vector<std::uint8_t> voxel(8, 0);
+    MorphingInputs in;
+    in.volume.data = voxel.data();
+    in.volume.dimX = in.volume.dimY = in.volume.dimZ = 2;
+    std::vector<std::vector<float>> seen;   // x then y of every vertex, after each iteration
+    MorphingHooks hooks;
+    hooks.redraw = [&] {
+        seen.push_back(m.vertexX);
+        seen.back().insert(seen.back().end(), m.vertexY.begin(), m.vertexY.end());
+    };
+    const MorphingOutcome r = runMorphing(m, p, in, hooks, 4);
+    ASSERT_EQ(r.status, MorphingStatus::Completed) << feedback.lastMessageText().toStdString();
+    ASSERT_EQ(r.iterations, 400);
+    const QRegularExpression said(QStringLiteral("^// The step control moved the mesh last in iteration (\\d+) of 400\\.$"));
+    int last = -1;
+    for (const QString& line : feedback.logLines)
+        if (const QRegularExpressionMatch hit = said.match(line); hit.hasMatch())
+            last = hit.captured(1).toInt();
+    ASSERT_GT(last, 0) << feedback.logLines.join('|').toStdString();
+    ASSERT_LT(last, 400);
+    EXPECT_TRUE(feedback.statusTexts.last().endsWith(
+        QStringLiteral("The step control moved the mesh last in iteration %1 of 400.").arg(last)));
+    ASSERT_GE(seen.size(), 400u);
+    // The area matching after each iteration rescales the map by rounding
+    // only (a few float steps at 128 mm, 1.5e-5 each) once no step is taken.
+    const auto largestChange = [&](size_t a, size_t b) {
+        double d = 0;
+        for (size_t v = 0; v < seen[a].size(); ++v)
+            d = std::max(d, double(std::fabs(seen[a][v] - seen[b][v])));
+        return d;
+    };
+    EXPECT_GT(largestChange(size_t(last - 1), size_t(last - 2)), 1e-3) << "iteration " << last << " moved the map";
+    double drift = 0;
+    for (size_t k = size_t(last); k < 400; ++k)
+        drift = std::max(drift, largestChange(k, size_t(last - 1)));
+    EXPECT_LT(drift, 1e-4);
+    std::printf("flat-map correction: the step control moved the map last in iteration %d of 400\n", last);
 }
 
 TEST(SphereCorrection, ARunThatUnfoldsTrianglesIsKeptThoughTheDistortionRises)

@@ -313,11 +313,21 @@ void CerebrixZnView::render3DVolume(int volume, int target)
     }
     // VOI overlay in the colours of the VOI list.
     const VoiList* vois = g_SliceViewHooks.voiList ? g_SliceViewHooks.voiList() : nullptr;
+    std::array<std::uint8_t, 256> labelRed{}, labelGreen{}, labelBlue{};
     if (vois && d.showVOIOverlay && qint64(d.voiOverlay.size()) >= volumeVoxels(d, d.DimZ)) {
         in.marks = VolumeRef{d.voiOverlay.data(), d.ResolutionX, d.ResolutionY, d.DimZ};
         in.markRed = &vois->overlayColorsR;
         in.markGreen = &vois->overlayColorsG;
         in.markBlue = &vois->overlayColorsB;
+        if (!d.overlayLabelColors.empty()) {   // labels of their own colours (dipoles)
+            labelRed = vois->overlayColorsR, labelGreen = vois->overlayColorsG, labelBlue = vois->overlayColorsB;
+            for (size_t i = 0; i < d.overlayLabelColors.size() && i < labelRed.size(); ++i) {
+                labelRed[i] = d.overlayLabelColors[i][0];
+                labelGreen[i] = d.overlayLabelColors[i][1];
+                labelBlue[i] = d.overlayLabelColors[i][2];
+            }
+            in.markRed = &labelRed, in.markGreen = &labelGreen, in.markBlue = &labelBlue;
+        }
         in.markOpacity = d.markOpacity;
     }
     QImage picture = renderThreePlanes(in);

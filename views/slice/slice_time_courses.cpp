@@ -258,7 +258,7 @@ bool CerebrixZnView::addVOIToVMROverlay(QString name, int& cx, int& cy, int& cz,
         return false;
     CerebrixZnDoc& d = *m_doc;
     return addVOIToOverlay(*list, voiIndexOfNameAndHint(*list, name, voiIndex), d.acPoint, d.RadiologicalConvention, d.ResolutionX, d.ResolutionY, d.DimZ,
-                           d.voiOverlay, cx, cy, cz);
+                           d.overlayForVOIs(), cx, cy, cz);
 }
 
 // ---- Filling a window ----

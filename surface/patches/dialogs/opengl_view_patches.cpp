@@ -532,7 +532,7 @@ void CXZNOpenGLView::defineVOIFromPOI(int k, QString name)
     const SamplingDepths depths{maps().samplingDepthStart, maps().samplingDepthEnd};
     if (!markPatchInVolume(*mesh, k, depths, dims, marks))
         return;
-    doc->voiOverlay.swap(marks);
+    doc->overlayForVOIs().swap(marks);
     doc->showVOIOverlay = true;
     if (CerebrixZn* main = cxznMainWnd())
         main->defineVOI(doc, name, true, k, false, nullptr, false, 0);
@@ -572,7 +572,7 @@ void CXZNOpenGLView::slotDefineVOIFromMarkedRegion()
         showCriticalErrorMessageBox(QStringLiteral("Insufficient memory for displaying marked regions in slice view!"));
         return;
     }
-    doc->voiOverlay.swap(marks);
+    doc->overlayForVOIs().swap(marks);
     doc->showVOIOverlay = true;
     if (CerebrixZn* main = cxznMainWnd())
         main->defineVOI(doc, QString(), true, entry, false, nullptr, false, 0);
@@ -824,7 +824,7 @@ void CXZNOpenGLView::projectMarkedRegionsIntoVMR()
     for (const SurfaceMesh& m : scene().meshes)
         meshes.push_back(&m);
     try {
-        projectMarkedRegions(meshes, {doc->ResolutionX, doc->ResolutionY, doc->DimZ}, doc->voiOverlay);
+        projectMarkedRegions(meshes, {doc->ResolutionX, doc->ResolutionY, doc->DimZ}, doc->overlayForVOIs());
     } catch (const std::bad_alloc&) {
         showWarningMessageBox(QStringLiteral("Insufficient memory for displaying marked regions in slice view!"));
         return;

@@ -3,7 +3,7 @@
 // workspace buttons and the Windows menu.
 #include "app/cerebrix_zn.h"
 
-#include "app/close_questions.h"
+#include "foundation/close_questions.h"
 #include "app/document_window.h"
 #include "app/shell_globals.h"
 #include "app/unsaved_results.h"

@@ -1,6 +1,6 @@
 #pragma once
 // Results a document or a mesh holds that no file holds yet: the volume
-// maps and the stimulation protocol of a document (unsaved_document_results.h),
+// maps and the stimulation protocol of a document (document/unsaved_document_results.h),
 // the surface maps and the patches of interest of a mesh. Each becomes one
 // Save / Discard / Cancel question; Save writes it to its file, or asks for
 // a name when it has none.
@@ -9,7 +9,7 @@
 //   addUnsavedDocumentResults(doc, "quitting Cerebrix ZN", items);
 //   addUnsavedMeshResults(view, 0, "closing it", items);
 
-#include "app/unsaved_document_results.h"
+#include "document/unsaved_document_results.h"
 
 class CXZNOpenGLView;
 

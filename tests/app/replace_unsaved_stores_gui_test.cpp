@@ -4,10 +4,12 @@
 // one made in memory, fibres loaded or deleted over tracked ones. Each asks
 // what closing the window asks; Cancel keeps the work and Quit still asks
 // about it; Discard lets the command go on. Tracked fibres are asked about
-// when their 3D window closes and at Quit.
+// when their 3D window closes and at Quit. A mesh saved under a new name
+// renames its window's Workspace button at once.
 #include "app/cerebrix_zn.h"
 
 #include "app/document_window.h"
+#include "app/file_info_list_view.h"
 #include "app/workspace_zn.h"
 #include "document/cerebrix_zn_doc.h"
 #include "emeg/fibres/fbr_file.h"
@@ -26,6 +28,8 @@
 
 #include <QDir>
 #include <QMdiSubWindow>
+#include <QToolBar>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -268,4 +272,20 @@ TEST_F(ReplaceUnsavedStores, TrackedFibresAreAskedAboutWhenTheirWindowClosesAndA
     ASSERT_EQ(read.groups.size(), 1u);
     EXPECT_EQ(read.groups[0].nrOfFibers(), 2);
     EXPECT_EQ(int(window->workspaceZN()->childWindows().size()), windows - 1);
+}
+
+TEST_F(ReplaceUnsavedStores, SaveAsNamesTheWorkspaceButtonAnew)
+{
+    window->fileInfoListView()->updateWorkspaceItems();
+    const auto buttonTexts = [this] {
+        QStringList texts;
+        for (QAction* a : window->workspaceToolBar()->actions())
+            if (auto* b = qobject_cast<QToolButton*>(window->workspaceToolBar()->widgetForAction(a)))
+                texts << b->text().trimmed();
+        return texts;
+    };
+    ASSERT_TRUE(buttonTexts().contains("brain.srf")) << buttonTexts().join(", ").toStdString();
+    ASSERT_TRUE(view->scene().saveMesh(file("renamed.srf"), true));   // Save As
+    EXPECT_TRUE(buttonTexts().contains("renamed.srf")) << buttonTexts().join(", ").toStdString();
+    EXPECT_FALSE(buttonTexts().contains("brain.srf"));
 }

@@ -387,6 +387,11 @@ TEST_F(HostReplaceQuestions, EveryHostFunctionAsksBeforeItReplacesUnsavedWork)
     const std::vector<std::string> names = hostFunctionNames();
     ASSERT_GT(names.size(), 100u);
     const auto table = rows();
+    const std::set<std::string> replacing = {
+        "znDeleteSMPsOfCurrentSRF", "znLoadSMPsToCurrentSRF", "znCreateMTCForCurrentSRF", "znLinkMTCToCurrentSRF",
+        "znCreateSSMForCurrentSRF", "znLoadSSMToCurrentSRF",  "znDeleteSSMOfCurrentSRF",  "znDeleteARVMPsOfCurrentVMR",
+        "znDeleteNRVMPsOfCurrentVMR", "znLoadARVMPsToCurrentVMR", "znLoadNRVMPsToCurrentVMR", "znClearProtocol",
+        "znLoadProtocol"};
     makeUnsavedWork();
     ASSERT_FALSE(HasFatalFailure());
     // Every store holds unsaved work, and Quit asks about each.
@@ -427,6 +432,9 @@ TEST_F(HostReplaceQuestions, EveryHostFunctionAsksBeforeItReplacesUnsavedWork)
             } else if (!gone.empty()) {
                 EXPECT_GT(asked, 0u) << "the " << gone.front() << " went without a question";
             }
+            // The rows that replace a store do, once the user lets it go.
+            if (answer == SaveChoice::Discard && replacing.count(name))
+                EXPECT_FALSE(gone.empty()) << "the row replaced nothing";
         }
     }
 }

@@ -51,7 +51,10 @@ public:
         SurfaceMesh* mesh = currentMesh();
         if (!mesh || (!append && !::mayReplace(m_view.scene(), ReplacedContent::Patches)))
             return false;
-        if (!m_alive || currentMesh() != mesh || !::loadPOIFile(*mesh, fileName, append))
+        if (!m_alive || currentMesh() != mesh)
+            return false;
+        const ReplaceGranted asked(*mesh, ReplacedContent::Patches);
+        if (!::loadPOIFile(*mesh, fileName, append))
             return false;
         m_view.refreshWindow();
         return true;

@@ -1,6 +1,6 @@
 // Commands and buttons that replace or clear a store of a 3D window over work
 // no file holds yet: the patch ANCOVA's "Extract Values" with an SMP file, the
-// surface maps dialog's Delete All, a mesh time course or mapping read over
+// surface maps dialog's Delete All, patches loaded over the session's, a mesh time course or mapping read over
 // one made in memory, fibres loaded or deleted over tracked ones. Each asks
 // what closing the window asks; Cancel keeps the work and Quit still asks
 // about it; Discard lets the command go on. Tracked fibres are asked about
@@ -21,6 +21,8 @@
 #include "surface/maps/mesh_time_course_service.h"
 #include "surface/maps/smp_file.h"
 #include "surface/maps/surface_map_block.h"
+#include "surface/patches/mesh_patches.h"
+#include "surface/patches/poi_file.h"
 #include "surface/scene/surface_scene.h"
 #include "surface/view/cxzn_opengl_view.h"
 #include "tests/support/main_window_suite.h"
@@ -68,6 +70,7 @@ public:   // the rows reach the fixture's steps
         RecordingFeedback quiet;
         quiet.defaultSaveChoice = SaveChoice::Discard;
         ASSERT_TRUE(freeSMPMemory(mesh()));
+        ASSERT_TRUE(replacePatches(mesh(), nullptr));
         addUnsavedMapAndPatches(*view, smpValues);
         view->maps().createSMPFromData(smpValues.data(), 1, QStringLiteral("Second t"), 57, 0, 0, false, 0);
         SurfaceMapSet other;
@@ -75,6 +78,17 @@ public:   // the rows reach the fixture's steps
         other.smpNrOfVertices = mesh().nrOfVertices;
         QString why;
         ASSERT_TRUE(writeSmpFile(dir.filePath("other.smp"), other, mesh().nrOfVertices, why)) << why.toStdString();
+    }
+    // The session's two patches, also written to a file (they stay modified).
+    void unsavedPatches()
+    {
+        unsavedMaps();
+        ASSERT_TRUE(savePOIFile(mesh(), file("other.poi")));
+    }
+    bool patchesKept()
+    {
+        const MeshPatchesOfInterest* poi = patchesOf(mesh());
+        return poi && poi->m_NrOfPOIs == 2 && poi->m_Modified;
     }
     bool mapsKept()
     {
@@ -183,6 +197,9 @@ TEST_F(ReplaceUnsavedStores, EachCommandAsksCancelKeepsTheWorkAndQuitStillAsks)
              dlg.slotSMPDeleteAll();
          },
          &ReplaceUnsavedStores::mapsKept, "he surface maps of mesh"},
+        {"Patches > Load over unsaved patches", &ReplaceUnsavedStores::unsavedPatches,
+         [](ReplaceUnsavedStores& t) { (void)loadPOIFile(t.mesh(), t.file("other.poi"), false); },
+         &ReplaceUnsavedStores::patchesKept, "he patches of interest of mesh"},
         {"a mesh time course linked over one made in memory", &ReplaceUnsavedStores::unsavedTimeCourse,
          [](ReplaceUnsavedStores& t) {
              (void)MeshTimeCourseService::of(t.view->scene()).switchToMTC(t.file("run.mtc"), true);

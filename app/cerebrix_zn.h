@@ -8,7 +8,7 @@
 //   pCXZNMainWnd = wnd;
 //   wnd->show();                         // closing it destroys it
 
-#include "app/close_questions.h"
+#include "foundation/close_questions.h"
 #include "app/followed_dialogs.h"
 #include "app/stored_preferences.h"
 #include "document/msk_file.h"

@@ -384,7 +384,13 @@ void FileInfoListView::updateWorkspaceItems()
     if (!mainWindow || !mainWindow->workspaceToolBar() || !mainWindow->workspace())
         return;
     QToolBar* bar = mainWindow->workspaceToolBar();
+    // clear() only takes the entries off the bar: the old buttons (with their
+    // menus and entries) go with their actions, later, as a rebuild may run
+    // while one of their menus is open.
+    const QList<QAction*> old = bar->actions();
     bar->clear();
+    for (QAction* action : old)
+        action->deleteLater();   // a widget action deletes its button
     const QList<QMdiSubWindow*> windows = mainWindow->workspace()->subWindowList(QMdiArea::CreationOrder);
     const QMdiSubWindow* active = mainWindow->workspace()->activeSubWindow();
     const int count = std::min<int>(windows.size(), kMaxWorkspaceButtons);
@@ -392,6 +398,9 @@ void FileInfoListView::updateWorkspaceItems()
         QMdiSubWindow* window = windows[i];
         auto* button = new QToolButton(bar);
         button->setText(window->windowTitle() + QLatin1Char(' '));
+        // A window named anew (Save As) renames its button at once.
+        connect(window, &QWidget::windowTitleChanged, button,
+                [button](const QString& title) { button->setText(title + QLatin1Char(' ')); });
         button->setCheckable(true);
         button->setChecked(window == active);
         auto* menu = new QMenu(tr("Close"), button);

@@ -3,7 +3,7 @@
 // workspace buttons and the Windows menu.
 #include "app/cerebrix_zn.h"
 
-#include "app/close_questions.h"
+#include "foundation/close_questions.h"
 #include "app/document_window.h"
 #include "app/shell_globals.h"
 #include "app/unsaved_results.h"
@@ -160,21 +160,39 @@ void CerebrixZn::setUpWorkspace()
         }
         return items;
     });
-    // What replaces a 3D window's meshes, or its current mesh's maps or
-    // patches, first asks what closing the window would ask about them.
-    g_SceneReplaceHooks.askBeforeReplacing = [this](SurfaceScene& scene, ReplacedContent what) {
-        CXZNOpenGLView* view = nullptr;
+    // What replaces a 3D window's meshes or fibres, or a store of one of its
+    // meshes, first asks what closing the window would ask about them.
+    const auto viewsOfScenes = [this] {
+        std::vector<CXZNOpenGLView*> views;
         for (QWidget* w : workspaceZN()->childWindows())
             if (auto* window = qobject_cast<MDIWindowOpenGL*>(w))
-                if (CXZNOpenGLView* v = openGLViewOf(window->glView); v && &v->scene() == &scene)
-                    view = v;
+                if (CXZNOpenGLView* v = openGLViewOf(window->glView))
+                    views.push_back(v);
+        return views;
+    };
+    const QString failed = QStringLiteral(" Saving \"%1\" failed - nothing was replaced.");
+    g_SceneReplaceHooks.askBeforeReplacing = [this, viewsOfScenes, failed](SurfaceScene& scene,
+                                                                           ReplacedContent what) {
+        CXZNOpenGLView* view = nullptr;
+        for (CXZNOpenGLView* v : viewsOfScenes())
+            if (&v->scene() == &scene)
+                view = v;
         std::vector<ModifiedItem> items;
         if (what == ReplacedContent::Meshes)
             addMeshItems(view, QStringLiteral("replacing it"), items);
+        else if (what == ReplacedContent::Fibres)
+            addUnsavedFibres(view, QStringLiteral("replacing them"), items);
         else
-            addUnsavedMeshResults(view, scene.currentMesh, QStringLiteral("replacing them"), items,
-                                  what == ReplacedContent::SurfaceMaps, what == ReplacedContent::Patches);
-        return askToSaveModifiedItems(items, QStringLiteral(" Saving \"%1\" failed - nothing was replaced."));
+            addUnsavedMeshResults(view, scene.currentMesh, QStringLiteral("replacing them"), items, what);
+        return askToSaveModifiedItems(items, failed);
+    };
+    g_SceneReplaceHooks.askBeforeReplacingOfMesh = [viewsOfScenes, failed](SurfaceMesh& mesh, ReplacedContent what) {
+        std::vector<ModifiedItem> items;
+        for (CXZNOpenGLView* v : viewsOfScenes())
+            for (int i = 0; i < v->scene().meshCount && i < SurfaceScene::kMeshCapacity; ++i)
+                if (&v->scene().meshes[size_t(i)] == &mesh)
+                    addUnsavedMeshResults(v, i, QStringLiteral("replacing them"), items, what);
+        return askToSaveModifiedItems(items, failed);
     };
 }
 
@@ -227,9 +245,10 @@ void CerebrixZn::addMeshItems(CXZNOpenGLView* view, const QString& ending, std::
                              return guarded && saveSceneMeshBeforeClosing(guarded->scene(), i, guarded->associatedDoc());
                          }});
     }
-    // Its surface maps and patches of interest.
+    // Its meshes' stores (maps, patches, time courses, mappings) and its tracked fibres.
     for (int i = 0; i < scene.meshCount; ++i)
         addUnsavedMeshResults(view, i, ending, items);
+    addUnsavedFibres(view, ending, items);
 }
 
 void CerebrixZn::installDocumentHooks()
@@ -315,6 +334,7 @@ void CerebrixZn::removeDocumentHooks()
     g_DocumentHooks.linkedVTCFile = nullptr;
     g_DocumentHooks.reconstructSurface = nullptr;
     g_SceneReplaceHooks.askBeforeReplacing = nullptr;
+    g_SceneReplaceHooks.askBeforeReplacingOfMesh = nullptr;
     g_SpatialHooks.redrawView = nullptr;
     g_SpatialHooks.updateViewTitle = nullptr;
     g_TimeCoursePlotHooks.forwardKeyToView = nullptr;

@@ -47,6 +47,7 @@ std::vector<ProgramHook> startUpHooks()
         CXZN_HOOK(g_DocumentHooks, DocumentHooks, saveDocAs),
         CXZN_HOOK(g_DocumentHooks, DocumentHooks, changeVoxelResolution),
         CXZN_HOOK(g_SceneReplaceHooks, SceneReplaceHooks, askBeforeReplacing),
+        CXZN_HOOK(g_SceneReplaceHooks, SceneReplaceHooks, askBeforeReplacingOfMesh),
 
         CXZN_HOOK(g_SpatialHooks, SpatialHooks, redrawView),
         CXZN_HOOK(g_SpatialHooks, SpatialHooks, applyTransformationUsingSplineInterpolation),

@@ -1,7 +1,11 @@
 #include "app/unsaved_results.h"
 
+#include "emeg/fibres/fiber_store.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
+#include "surface/alignment/ssm_file.h"
+#include "surface/maps/mesh_time_course.h"
+#include "surface/maps/mesh_time_course_service.h"
 #include "surface/maps/surface_map_block.h"
 #include "surface/maps/surface_map_service.h"
 #include "surface/patches/mesh_patches.h"
@@ -9,6 +13,8 @@
 #include "surface/view/cxzn_opengl_view.h"
 
 #include <QPointer>
+
+#include <functional>
 
 namespace {
 
@@ -24,10 +30,25 @@ QString meshName(const SurfaceMesh& mesh)
     return name.isEmpty() ? QStringLiteral("untitled.srf") : name;
 }
 
+// Where a store of a mesh is written when its question is answered Save: the
+// file it has (may be empty), and the chooser's proposal ending, caption,
+// filter and suffix.
+struct StoreFile {
+    const char* ending;
+    const char* caption;
+    const char* filter;
+    const char* suffix;
+};
+
+bool asks(const std::optional<ReplacedContent>& only, ReplacedContent what)
+{
+    return !only || *only == what;
+}
+
 }  // namespace
 
 void addUnsavedMeshResults(CXZNOpenGLView* view, int meshIndex, const QString& ending,
-                           std::vector<ModifiedItem>& items, bool maps, bool patches)
+                           std::vector<ModifiedItem>& items, std::optional<ReplacedContent> only)
 {
     if (!view || meshIndex < 0 || meshIndex >= view->scene().meshCount)
         return;
@@ -39,46 +60,94 @@ void addUnsavedMeshResults(CXZNOpenGLView* view, int meshIndex, const QString& e
             return nullptr;
         return &guarded->scene().meshes[size_t(meshIndex)];
     };
-    // Asked after the mesh's own question, whose Save may have renamed it.
-    const auto askedAbout = [meshOf, name, ending](const char* what) {
-        return [meshOf, name, ending, what] {
-            const SurfaceMesh* m = meshOf();
-            return unsavedResultsQuestion(QLatin1String(what).arg(m ? meshName(*m) : name), ending);
-        };
+    // One question; Save writes the store to its file, or to a name asked for
+    // beside the mesh. Asked after the mesh's own question, whose Save may
+    // have renamed it.
+    const auto add = [&](const char* whatText, const StoreFile& target,
+                         std::function<QString(SurfaceMesh&)> currentFile,
+                         std::function<bool(SurfaceMesh&, const QString&)> save) {
+        const QString what = QLatin1String(whatText).arg(name);
+        items.push_back({name, unsavedResultsQuestion(what, ending),
+                         [meshOf, target, currentFile, save] {
+                             SurfaceMesh* m = meshOf();
+                             if (!m)
+                                 return false;
+                             const QString file = unsavedResultTarget(
+                                 currentFile(*m), meshFolder(*m),
+                                 removeExtension(meshName(*m)) + QLatin1String(target.ending),
+                                 QLatin1String(target.caption), QLatin1String(target.filter),
+                                 QLatin1String(target.suffix));
+                             return !file.isEmpty() && save(*m, file);
+                         },
+                         unsavedResultInLine(what), [meshOf, name, ending, whatText] {
+                             const SurfaceMesh* m = meshOf();
+                             return unsavedResultsQuestion(QLatin1String(whatText).arg(m ? meshName(*m) : name),
+                                                           ending);
+                         }});
     };
-    if (maps && hasUnsavedSurfaceMaps(mesh)) {
-        const QString what = QStringLiteral("The surface maps of mesh \"%1\"").arg(name);
-        items.push_back({name, unsavedResultsQuestion(what, ending),
-                         [meshOf] {
-                             SurfaceMesh* m = meshOf();
-                             const SurfaceMapSet* set = m ? surfaceMapsOf(*m) : nullptr;
-                             if (!set)
-                                 return false;
-                             const QString file = unsavedResultTarget(
-                                 set->smpFileName, meshFolder(*m), removeExtension(meshName(*m)) + QStringLiteral(".smp"),
-                                 QStringLiteral("Save SMP File"), QStringLiteral("Surface map files (*.smp)"), QStringLiteral("smp"));
-                             return !file.isEmpty() && saveSurfaceMaps(*m, file);
-                         },
-                         unsavedResultInLine(what), askedAbout("The surface maps of mesh \"%1\"")});
-    }
+    if (asks(only, ReplacedContent::SurfaceMaps) && hasUnsavedSurfaceMaps(mesh))
+        add("The surface maps of mesh \"%1\"", {".smp", "Save SMP File", "Surface map files (*.smp)", "smp"},
+            [](SurfaceMesh& m) {
+                const SurfaceMapSet* set = surfaceMapsOf(m);
+                return set ? set->smpFileName : QString();
+            },
+            [](SurfaceMesh& m, const QString& file) { return surfaceMapsOf(m) && saveSurfaceMaps(m, file); });
     const MeshPatchesOfInterest* store = patchesOf(mesh);
-    if (patches && store && store->m_NrOfPOIs > 0 && (store->m_Modified || store->m_POIFileName.isEmpty())) {
-        const QString what = QStringLiteral("The patches of interest of mesh \"%1\"").arg(name);
-        items.push_back({name, unsavedResultsQuestion(what, ending),
-                         [meshOf] {
-                             SurfaceMesh* m = meshOf();
-                             MeshPatchesOfInterest* poi = m ? patchesOf(*m) : nullptr;
-                             if (!poi)
-                                 return false;
-                             const QString file = unsavedResultTarget(
-                                 poi->m_POIFileName, meshFolder(*m), removeExtension(meshName(*m)) + QStringLiteral(".poi"),
-                                 QStringLiteral("Save POI File"), QStringLiteral("Patch-of-interest files (*.poi)"), QStringLiteral("poi"));
-                             if (file.isEmpty() || !savePOIFile(*m, file))
-                                 return false;
-                             if (MeshPatchesOfInterest* now = patchesOf(*m))
-                                 now->m_Modified = false;
-                             return true;
-                         },
-                         unsavedResultInLine(what), askedAbout("The patches of interest of mesh \"%1\"")});
-    }
+    if (asks(only, ReplacedContent::Patches) && store && store->m_NrOfPOIs > 0 &&
+        (store->m_Modified || store->m_POIFileName.isEmpty()))
+        add("The patches of interest of mesh \"%1\"", {".poi", "Save POI File", "Patch-of-interest files (*.poi)", "poi"},
+            [](SurfaceMesh& m) {
+                const MeshPatchesOfInterest* poi = patchesOf(m);
+                return poi ? poi->m_POIFileName : QString();
+            },
+            [](SurfaceMesh& m, const QString& file) {
+                if (!patchesOf(m) || !savePOIFile(m, file))
+                    return false;
+                if (MeshPatchesOfInterest* now = patchesOf(m))
+                    now->m_Modified = false;
+                return true;
+            });
+    if (asks(only, ReplacedContent::TimeCourse) && hasUnsavedTimeCourse(mesh))
+        add("The time course of mesh \"%1\"", {".mtc", "Save MTC File", "Mesh time course files (*.mtc)", "mtc"},
+            [](SurfaceMesh&) { return QString(); },
+            [guarded](SurfaceMesh& m, const QString& file) {
+                return guarded && MeshTimeCourseService::of(guarded->scene()).saveMTCFile(file, &m);
+            });
+    if (asks(only, ReplacedContent::SphereMapping) && hasUnsavedSphereMapping(mesh))
+        add("The sphere-to-sphere mapping of mesh \"%1\"",
+            {".ssm", "Save SSM File", "Sphere-to-sphere mapping files (*.ssm)", "ssm"},
+            [](SurfaceMesh&) { return QString(); },
+            [](SurfaceMesh& m, const QString& file) {
+                auto* mapping = dynamic_cast<SphereMapping*>(m.sphereMapping.get());
+                if (!mapping)
+                    return false;
+                QString why;
+                const int n = std::min(m.nrOfVertices, int(mapping->entries.size()));
+                if (!saveSphereToSphereMapping(file, mapping->entries.data(), n, n, why)) {
+                    showWarningMessageBox(why);
+                    return false;
+                }
+                mapping->unsaved = false;
+                mapping->fileName = file;
+                return true;
+            });
+}
+
+void addUnsavedFibres(CXZNOpenGLView* view, const QString& ending, std::vector<ModifiedItem>& items)
+{
+    if (!view || !hasUnsavedFibers(view->fibers()))
+        return;
+    QPointer<CXZNOpenGLView> guarded = view;
+    const QString window = view->parentWidget() ? view->parentWidget()->windowTitle().trimmed() : QString();
+    const QString what = QStringLiteral("The fibres tracked in \"%1\"").arg(window);
+    items.push_back({window, unsavedResultsQuestion(what, ending),
+                     [guarded] {
+                         if (!guarded)
+                             return false;
+                         const QString file = unsavedResultTarget(
+                             QString(), getCurrentDir(), QStringLiteral("fibers.fbr"), QStringLiteral("Save FBR File"),
+                             QStringLiteral("Fiber files (*.fbr)"), QStringLiteral("fbr"));
+                         return !file.isEmpty() && guarded && guarded->saveFibers(file);
+                     },
+                     unsavedResultInLine(what)});
 }

@@ -3,7 +3,7 @@
 // read and the box check succeeded), finding a moved file, reading held-by-
 // reference data on demand, writing, and mirroring the data in memory.
 
-#include "app/unsaved_document_results.h"
+#include "document/unsaved_document_results.h"
 #include "document/cerebrix_zn_doc.h"
 #include "document/document_hooks.h"
 #include "foundation/feedback.h"

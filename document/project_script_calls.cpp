@@ -1,7 +1,7 @@
 // Script calls of document objects for the files linked to a project: its
 // stimulation protocol, its slice-image (AMR) project and the volume time
 // course of an anatomical document.
-#include "app/unsaved_results.h"
+#include "document/unsaved_document_results.h"
 #include "document/cerebrix_zn_doc.h"
 #include "document/document_kind.h"
 #include "foundation/feedback.h"

@@ -6,6 +6,7 @@
 // and a group mesh GLM moved onto the current mesh.
 
 #include "document/cerebrix_zn_doc.h"
+#include "document/unsaved_document_results.h"
 
 #include "document/document_globals.h"
 #include "document/document_kind.h"
@@ -1102,10 +1103,14 @@ void CerebrixZnDoc::createMapsForAllContrasts(int target, SurfaceMesh* mesh, boo
         contrastNames = savedNames;
         currentContrastIndex = std::clamp(savedIndex, savedCount > 0 ? 0 : -1, savedCount - 1);
     };
-    if (target == FunctionalDataType::VTC)
+    // The maps made replace the store's: the question a close asks about them first.
+    if (target == FunctionalDataType::VTC) {
+        if (!mayReplaceDocumentMaps(this, DocumentMaps::NativeResolution))
+            return;
         freeCMPsMemory();
-    else if (surface->freeSMPMemory)
-        surface->freeSMPMemory(*this, mesh);
+    } else if (surface->freeSMPMemory && !surface->freeSMPMemory(*this, mesh)) {
+        return;
+    }
     const int P = NrOfPredictors;
     if (separateSubjects) {
         const int n = getNrOfGLMSubjects();

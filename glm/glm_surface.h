@@ -43,7 +43,7 @@ struct GLMSurfaceAccess {
     // The mesh shown in the document's surface view (null: none), and
     // removing every surface map of a mesh.
     std::function<SurfaceMesh*(CerebrixZnDoc& doc)> currentMesh;
-    std::function<void(CerebrixZnDoc& doc, SurfaceMesh* mesh)> freeSMPMemory;
+    std::function<bool(CerebrixZnDoc& doc, SurfaceMesh* mesh)> freeSMPMemory;   // false: the user kept them
     // Number of lags of surface cross-correlation maps (the view's surfaceNrOfLags).
     std::function<int(CerebrixZnDoc& doc)> surfaceNrOfLags;
     // Surface maps as ANCOVA input: the map names and SMP file of a mesh,

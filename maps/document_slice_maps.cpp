@@ -4,7 +4,7 @@
 #include "foundation/regular_file.h"
 #include "maps/map_type.h"
 
-#include "app/unsaved_document_results.h"
+#include "document/unsaved_document_results.h"
 #include "foundation/feedback.h"
 #include "maps/fdr_state.h"
 #include "maps/slice_map_file.h"

@@ -8,7 +8,7 @@
 #include "maps/map_type.h"
 
 #include "app/settings_globals.h"
-#include "app/unsaved_document_results.h"
+#include "document/unsaved_document_results.h"
 #include "foundation/feedback.h"
 #include "maps/map_store_ops.h"
 #include "maps/vmp_file.h"

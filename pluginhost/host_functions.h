@@ -43,6 +43,10 @@ void forgetPluginProtocolAnswers();
 // (znDeleteARVMPsOfCurrentVMR, znDeleteNRVMPsOfCurrentVMR): after Cancel the
 // run's later changes to that store are refused.
 void forgetPluginMapAnswers();
+// The same for the stores of a mesh (its surface maps, time course and
+// sphere-to-sphere mapping): every host function that replaces or drops one
+// asks first, once per run and store.
+void forgetPluginMeshAnswers();
 
 extern "C" {
 CXZN_PLUGIN_EXPORT int znGetDlgStringParameter(int index, char* buffer, int capacity);

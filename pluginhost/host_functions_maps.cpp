@@ -2,7 +2,7 @@
 // Names and parameter names go to the plug-in as fixed buffers kept here,
 // beside each store; they are read back into the store before any call that
 // reads, changes or saves maps and when the run ends.
-#include "app/unsaved_document_results.h"
+#include "document/unsaved_document_results.h"
 #include "document/cerebrix_zn_doc.h"
 #include "document/document_kind.h"
 #include "maps/map_store_ops.h"

@@ -17,6 +17,8 @@
 #include <array>
 #include <deque>
 #include <new>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -90,7 +92,54 @@ SurfaceMapSet* mapsWithIndex(SurfaceMesh* mesh, int index)
     return set && index >= 0 && index < set->smpNrOfMaps() ? set : nullptr;
 }
 
+// What the user answered in this run before the plug-in replaced a store of a mesh.
+struct MeshStoreAnswer {
+    const SurfaceMesh* mesh;
+    ReplacedContent what;
+    bool granted;
+};
+
+std::vector<MeshStoreAnswer>& meshStoreAnswers()
+{
+    static std::vector<MeshStoreAnswer> answers;
+    return answers;
+}
+
+// Before the plug-in replaces or drops a store of the mesh: the question a
+// close asks about it, at the first such call of a run; the answer holds for
+// the rest of the run, so after Cancel none of its replaces reach the store
+// kept. While it lives, the store's own question is granted.
+class PluginReplace
+{
+public:
+    PluginReplace(SurfaceMesh& mesh, ReplacedContent what) : m_granted(answer(mesh, what))
+    {
+        if (m_granted)
+            m_grant.emplace(mesh, what);
+    }
+    explicit operator bool() const { return m_granted; }
+
+private:
+    static bool answer(SurfaceMesh& mesh, ReplacedContent what)
+    {
+        for (const MeshStoreAnswer& a : meshStoreAnswers())
+            if (a.mesh == &mesh && a.what == what)
+                return a.granted;
+        const bool granted = mayReplace(mesh, what);
+        meshStoreAnswers().push_back({&mesh, what, granted});
+        return granted;
+    }
+
+    bool m_granted;
+    std::optional<ReplaceGranted> m_grant;
+};
+
 } // namespace
+
+void forgetPluginMeshAnswers()
+{
+    meshStoreAnswers().clear();
+}
 
 void takeBackPluginSurfaceMapNames()
 {
@@ -285,15 +334,22 @@ int znCreateSMPForCurrentSRF(void)
 
 void znDeleteSMPsOfCurrentSRF(void)
 {
-    if (SurfaceMesh* mesh = currentMesh()) {
+    SurfaceMesh* mesh = currentMesh();
+    if (!mesh)
+        return;
+    if (const PluginReplace asked{*mesh, ReplacedContent::SurfaceMaps}) {
         forgetSurfaceMapNames();
-        freeSMPMemory(*mesh);
+        (void)freeSMPMemory(*mesh);   // granted
     }
 }
 
 int znLoadSMPsToCurrentSRF(const char* fileName)
 {
-    if (!currentMesh())
+    SurfaceMesh* mesh = currentMesh();
+    if (!mesh)
+        return 0;
+    const PluginReplace asked{*mesh, ReplacedContent::SurfaceMaps};
+    if (!asked)
         return 0;
     forgetSurfaceMapNames();
     return SurfaceMapService::of(access()->scene()).loadSMPs(pluginText(fileName)) ? 1 : 0;
@@ -336,7 +392,10 @@ int znCreateMTCForCurrentSRF(int nrOfTimePoints)
 {
     SurfaceMesh* mesh = currentMesh();
     PluginMeshTimeCourses* mtc = mesh ? access()->timeCourses() : nullptr;
-    return mtc && nrOfTimePoints >= 1 && mtc->create(*mesh, nrOfTimePoints) ? 1 : 0;
+    if (!mtc || nrOfTimePoints < 1)
+        return 0;
+    const PluginReplace asked{*mesh, ReplacedContent::TimeCourse};
+    return asked && mtc->create(*mesh, nrOfTimePoints) ? 1 : 0;
 }
 
 void znSaveMTCOfCurrentSRF(const char* fileName)
@@ -350,7 +409,10 @@ int znLinkMTCToCurrentSRF(const char* fileName, int loadData)
 {
     SurfaceMesh* mesh = currentMesh();
     PluginMeshTimeCourses* mtc = mesh ? access()->timeCourses() : nullptr;
-    return mtc && mtc->link(*mesh, pluginText(fileName), loadData != 0) ? 1 : 0;
+    if (!mtc)
+        return 0;
+    const PluginReplace asked{*mesh, ReplacedContent::TimeCourse};
+    return asked && mtc->link(*mesh, pluginText(fileName), loadData != 0) ? 1 : 0;
 }
 
 int znAddMultiMTCRefToCurrentSRF(const char* fileName)
@@ -403,16 +465,22 @@ int znCreateSSMForCurrentSRF(void)
     SurfaceMesh* mesh = currentMesh();
     if (!mesh || mesh->nrOfVertices < 1)
         return 0;
+    const PluginReplace asked{*mesh, ReplacedContent::SphereMapping};
+    if (!asked)
+        return 0;
     auto mapping = std::make_unique<SphereMapping>();
     mapping->entries.assign(size_t(mesh->nrOfVertices), 0);
-    mesh->sphereMapping = std::move(mapping);
-    return 1;
+    mapping->unsaved = true;
+    return replaceSphereMapping(*mesh, std::move(mapping)) ? 1 : 0;
 }
 
 int znLoadSSMToCurrentSRF(const char* fileName)
 {
     SurfaceMesh* mesh = currentMesh();
-    return mesh && readSphereToSphereMappingForSingleStudy(pluginText(fileName), *mesh) ? 1 : 0;
+    if (!mesh)
+        return 0;
+    const PluginReplace asked{*mesh, ReplacedContent::SphereMapping};
+    return asked && readSphereToSphereMappingForSingleStudy(pluginText(fileName), *mesh) ? 1 : 0;
 }
 
 void znSaveSSMOfCurrentSRF(const char* fileName)
@@ -425,12 +493,17 @@ void znSaveSSMOfCurrentSRF(const char* fileName)
     const int n = std::min(mesh->nrOfVertices, int(mapping->entries.size()));
     if (!saveSphereToSphereMapping(pluginText(fileName), mapping->entries.data(), n, n, why))
         showWarningMessageBox(why);
+    else if (auto* own = dynamic_cast<SphereMapping*>(mesh->sphereMapping.get()))
+        own->unsaved = false;
 }
 
 void znDeleteSSMOfCurrentSRF(void)
 {
-    if (SurfaceMesh* mesh = currentMesh())
-        freeSSMMemory(*mesh);
+    SurfaceMesh* mesh = currentMesh();
+    if (!mesh)
+        return;
+    if (const PluginReplace asked{*mesh, ReplacedContent::SphereMapping})
+        (void)freeSSMMemory(*mesh);   // granted
 }
 
 int znGetPOIs(PluginPoiSetInfo* set)

@@ -1,6 +1,6 @@
 // Host functions for the current document's protocol and single-study design
 // matrix, and for the main window's VOI list.
-#include "app/unsaved_document_results.h"
+#include "document/unsaved_document_results.h"
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/path_helpers.h"
 #include "glm/glm_publish.h"

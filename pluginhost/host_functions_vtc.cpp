@@ -1,6 +1,6 @@
 // Host functions for the VTC linked to the current document, time courses
 // read straight from referenced VTC files, and the document's GLM.
-#include "app/unsaved_document_results.h"
+#include "document/unsaved_document_results.h"
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"

@@ -126,6 +126,7 @@ bool launchPlugin(const QString& key, QString& reason, bool nested)
     if (g_runDepth == 0) {
         forgetPluginProtocolAnswers();
         forgetPluginMapAnswers();
+        forgetPluginMeshAnswers();
     }
     QString failure;
     {

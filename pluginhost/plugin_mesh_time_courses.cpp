@@ -101,9 +101,11 @@ bool ServicePluginTimeCourses::create(SurfaceMesh& mesh, int nrOfTimePoints)
         showWarningMessageBox(QStringLiteral("ERROR: Insufficient memory!"));
         return false;
     }
-    service.freeMTCMemory(&mesh, false);
+    if (!service.freeMTCMemory(&mesh, false))
+        return false;
     service.deleteProtocol(&mesh);
     MeshTimeCourse& tc = ensureTimeCourse(mesh);
+    tc.mtcUnsaved = true;
     tc.mtcData.swap(values);
     tc.mtcNrOfVertices = mesh.nrOfVertices;
     tc.mtcNrOfTimePoints = nrOfTimePoints;

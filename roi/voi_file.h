@@ -7,7 +7,7 @@
 //   if (loadVOIFile(list, path, false)) ...    // messages through the feedback helpers
 //   saveVOIFile(list, path);
 
-#include "app/close_questions.h"
+#include "foundation/close_questions.h"
 #include "roi/voi_list.h"
 
 #include <QByteArray>

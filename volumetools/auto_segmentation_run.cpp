@@ -1,7 +1,7 @@
 #include "volumetools/auto_segmentation_run.h"
 
 #include "anatomy/topology/bridge_removal.h"
-#include "app/close_questions.h"
+#include "foundation/close_questions.h"
 #include "app/settings_globals.h"
 #include "document/cerebrix_zn_doc.h"
 #include "document/document_busy.h"

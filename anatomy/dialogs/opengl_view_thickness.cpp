@@ -37,7 +37,10 @@ public:
     // Loads that replace the mesh's maps or patches ask what closing the window asks.
     bool loadSMPs(const QString& fileName) override
     {
-        return ::mayReplace(m_view.scene(), ReplacedContent::SurfaceMaps) && m_alive && m_view.loadSMPs(fileName);
+        if (!::mayReplace(m_view.scene(), ReplacedContent::SurfaceMaps) || !m_alive)
+            return false;
+        const ReplaceGranted asked(m_view.scene(), ReplacedContent::SurfaceMaps);
+        return m_view.loadSMPs(fileName);
     }
     bool saveSMPs(const QString& fileName) override { return m_view.saveSMPs(fileName); }
     void showSMP(int index) override { m_view.showSMP(index); }
@@ -48,7 +51,10 @@ public:
         SurfaceMesh* mesh = currentMesh();
         if (!mesh || (!append && !::mayReplace(m_view.scene(), ReplacedContent::Patches)))
             return false;
-        if (!m_alive || currentMesh() != mesh || !::loadPOIFile(*mesh, fileName, append))
+        if (!m_alive || currentMesh() != mesh)
+            return false;
+        const ReplaceGranted asked(*mesh, ReplacedContent::Patches);
+        if (!::loadPOIFile(*mesh, fileName, append))
             return false;
         m_view.refreshWindow();
         return true;

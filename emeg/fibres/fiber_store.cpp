@@ -28,7 +28,24 @@ FiberStore& FiberStore::of(SurfaceScene& scene)
 
 void FiberStore::releaseWithMeshes()
 {
-    freeFibers(*this);
+    freeFibers(*this);   // after the question about the scene's meshes, which names the fibres too
+}
+
+bool hasUnsavedFibers(const FiberStore& store)
+{
+    return store.trackedUnsaved && !store.fiberGroups.empty();
+}
+
+bool replaceFibers(SurfaceScene& scene, std::vector<FiberGroup>&& groups)
+{
+    FiberStore& store = FiberStore::of(scene);
+    if (hasUnsavedFibers(store) && !mayReplace(scene, ReplacedContent::Fibres))
+        return false;
+    FiberStore& now = FiberStore::of(scene);   // the question's answer ran events
+    freeFibers(now);
+    now.fiberGroups = std::move(groups);
+    now.invalidate();
+    return true;
 }
 
 void initFiberVariables(FiberStore& store)
@@ -48,6 +65,7 @@ void initFiberVariables(FiberStore& store)
 
 void freeFibers(FiberStore& store)
 {
+    store.trackedUnsaved = false;
     store.fiberGroups.clear();
     store.fiberGroups.shrink_to_fit();
     store.lines = FiberLineBatch();
@@ -62,6 +80,7 @@ void storeTracked(FiberStore& store, const P& forward, const P& backward, const 
                   const C& backwardColors)
 {
     store.fiberCoordsType = 2;
+    store.trackedUnsaved = true;
     if (store.fiberGroups.empty() || store.newFiberGroupRequested) {
         FiberGroup g;
         g.name = fiberGroupName(store.newFiberGroupName);

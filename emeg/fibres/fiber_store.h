@@ -72,6 +72,8 @@ public:
 
     FiberTrackingSettings tracking;
     bool interactiveTrackingActive = false;
+    // Fibres were tracked since the groups were last read, written or emptied.
+    bool trackedUnsaved = false;
 
     // Tensor glyphs.
     bool tensorsVisible = false;
@@ -96,8 +98,16 @@ public:
 
 // The defaults of every fibre, selection, tracking and tensor field; no fibre is freed.
 void initFiberVariables(FiberStore& store);
-// Releases every group and the drawing caches; the cache flags stay.
+// Releases every group and the drawing caches; the cache flags stay. Asks
+// nothing: what replaces or empties the fibres of a scene goes through
+// replaceFibers, the store's own release through the question about the
+// scene's meshes.
 void freeFibers(FiberStore& store);
+// Tracked fibres no file holds.
+bool hasUnsavedFibers(const FiberStore& store);
+// Replaces the scene's groups (none: empties them) after the question a close
+// asks about unsaved tracked fibres; false (nothing changed) when the user kept them.
+[[nodiscard]] bool replaceFibers(SurfaceScene& scene, std::vector<FiberGroup>&& groups);
 // One tracked fibre into the last group (a new group when asked or when
 // there is none): the backward points reversed, then the forward points
 // after the shared seed. Both lists must start with the seed.

@@ -137,9 +137,9 @@ void CXZNOpenGLView::initFiberVariables()
     ::initFiberVariables(fibers());
 }
 
-void CXZNOpenGLView::freeFibers()
+bool CXZNOpenGLView::freeFibers()
 {
-    ::freeFibers(fibers());
+    return replaceFibers(m_scene, {});
 }
 
 void CXZNOpenGLView::addTrackedFiber(QVector<Point3D> forwardPoints, QVector<Point3D> backwardPoints,
@@ -160,9 +160,9 @@ bool CXZNOpenGLView::loadFibers(QString fileName)
                                       .arg(fileName, why));
         return false;
     }
+    if (!replaceFibers(m_scene, std::move(rec.groups)))
+        return false;
     FiberStore& store = fibers();
-    ::freeFibers(store);
-    store.fiberGroups = std::move(rec.groups);
     store.fiberCoordsType = rec.coordsType;
     if (rec.origin)
         store.fibersOrigin = *rec.origin;
@@ -180,6 +180,7 @@ bool CXZNOpenGLView::saveFibers(QString fileName)
         showWarningMessageBox(QStringLiteral("WARNING: Can not open fiber (.FBR) file: %1\n%2").arg(fileName, why));
         return false;
     }
+    fibers().trackedUnsaved = false;
     return true;
 }
 

@@ -141,7 +141,8 @@ bool copyPOIsFromMesh1ToMesh2(AlignmentSceneOps& ops, const QString& poiFile, co
                 copy->m_LabelVertices[size_t(p)] = inv[size_t(label)];
         }
     }
-    receiver.patchesOfInterest = std::move(copy);
+    if (!replacePatches(receiver, std::move(copy)))
+        return false;   // the user kept the receiver's patches
     const QString meshFile = receiver.fileName;
     return saveAndShow(ops, receiver, meshFile, copiedPoiNameForMesh(meshFile, poiFile));
 }
@@ -176,6 +177,7 @@ bool copyPOIsFromTargetSphere(AlignmentSceneOps& ops, const QString& poiFile, co
         return false;
     for (int p = 0; p < copy->m_NrOfPOIs && p < int(giver.m_LabelVertices.size()); ++p)
         copy->m_LabelVertices[size_t(p)] = giver.m_LabelVertices[size_t(p)];
-    receiver.patchesOfInterest = std::move(copy);
+    if (!replacePatches(receiver, std::move(copy)))
+        return false;   // the user kept the receiver's patches
     return saveAndShow(ops, receiver, sourceMeshFile, copiedPoiNameForSphere(sourceMeshFile, poiFile));
 }

@@ -223,8 +223,9 @@ float computePotentialSphereRadius(SurfaceScene& scene)
 
 void createCoordCirclesAsFibers(SurfaceScene& scene)
 {
+    if (!replaceFibers(scene, {}))
+        return;   // the user kept the tracked fibres
     FiberStore& store = FiberStore::of(scene);
-    freeFibers(store);
     centerMorphedHemisphere(scene.current(), scene.morphing);
     const std::array<float, 3> c = scene.morphing.sphereCenter;
     const float R = scene.morphing.alignmentSphereRadius;

@@ -1,4 +1,5 @@
 #include "surface/alignment/ssm_file.h"
+#include "surface/scene/surface_scene.h"
 
 #include "foundation/binary_stream.h"
 #include "foundation/feedback.h"
@@ -113,8 +114,7 @@ bool readSphereToSphereMappingForSingleStudy(const QString& fileName, SurfaceMes
     auto mapping = std::make_unique<SphereMapping>();
     mapping->entries = std::move(entries);
     mapping->fileName = fileName;
-    mesh.sphereMapping = std::move(mapping);
-    return true;
+    return replaceSphereMapping(mesh, std::move(mapping));
 }
 
 bool readSphereToSphereMappingColumn(const QString& fileName, int vertices, std::vector<int>& column)
@@ -172,7 +172,21 @@ const SphereMapping* sphereMappingOf(const SurfaceMesh& mesh)
     return dynamic_cast<const SphereMapping*>(mesh.sphereMapping.get());
 }
 
-void freeSSMMemory(SurfaceMesh& mesh)
+bool hasUnsavedSphereMapping(const SurfaceMesh& mesh)
 {
-    mesh.sphereMapping.reset();
+    const SphereMapping* mapping = sphereMappingOf(mesh);
+    return mapping && mapping->unsaved && !mapping->entries.empty();
+}
+
+bool replaceSphereMapping(SurfaceMesh& mesh, std::unique_ptr<SphereMapping> mapping)
+{
+    if (mesh.sphereMapping && !mayReplace(mesh, ReplacedContent::SphereMapping))
+        return false;
+    mesh.sphereMapping = std::move(mapping);
+    return true;
+}
+
+bool freeSSMMemory(SurfaceMesh& mesh)
+{
+    return replaceSphereMapping(mesh, nullptr);
 }

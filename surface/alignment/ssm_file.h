@@ -16,6 +16,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // A mesh's own mapping with the file it was read from.
@@ -24,6 +25,7 @@ class SphereMapping : public MeshAttachment
 public:
     std::vector<int> entries;
     QString fileName;
+    bool unsaved = false;   // made here (by a plug-in) and in no file yet
 };
 
 struct SsmMessages
@@ -47,7 +49,8 @@ bool saveIdentitySSMFile(int vertexCount, const QString& fileName, QString& why)
 // The view's array relating the scene's meshes 0 and 1 (reversed: from mesh 1 to mesh 0).
 bool readSphereToSphereMapping(const QString& fileName, int mesh0Count, int mesh1Count, bool reversed,
                                std::vector<int>& viewArray);
-// A mesh's own mapping; both counts must equal the mesh's vertex count.
+// A mesh's own mapping; both counts must equal the mesh's vertex count. It
+// replaces one no file holds only after the question a close asks about it.
 bool readSphereToSphereMappingForSingleStudy(const QString& fileName, SurfaceMesh& mesh);
 // One subject's column as a vector: both counts must be `vertices` (the
 // multi-study messages); `column` is written only on success.
@@ -60,4 +63,10 @@ bool readSphereToSphereMappingForMultiStudy(const QString& fileName, int column,
 bool joinSphereMappings(const std::vector<const SurfaceMesh*>& meshes, std::vector<int>& joined, QString& why);
 // The mesh's mapping, or null.
 const SphereMapping* sphereMappingOf(const SurfaceMesh& mesh);
-void freeSSMMemory(SurfaceMesh& mesh);
+// The mesh holds a mapping that no file holds.
+bool hasUnsavedSphereMapping(const SurfaceMesh& mesh);
+// Replaces the mesh's mapping (null: drops it) after the question a close
+// asks about one no file holds (mayReplace); false (nothing changed) when the
+// user kept it.
+[[nodiscard]] bool replaceSphereMapping(SurfaceMesh& mesh, std::unique_ptr<SphereMapping> mapping);
+[[nodiscard]] bool freeSSMMemory(SurfaceMesh& mesh);

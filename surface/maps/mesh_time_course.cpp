@@ -125,3 +125,9 @@ int mtcTimePointsOf(const SurfaceMesh& mesh)
     const MeshTimeCourse* tc = timeCourseOf(mesh);
     return tc ? tc->mtcNrOfTimePoints : 0;
 }
+
+bool hasUnsavedTimeCourse(const SurfaceMesh& mesh)
+{
+    const MeshTimeCourse* tc = timeCourseOf(mesh);
+    return tc && tc->mtcNrOfTimePoints > 0 && tc->hasData() && tc->mtcUnsaved;
+}

@@ -32,6 +32,7 @@ public:
     std::vector<float> mtcData;      // vertices x time points, or empty
     float mtcTR = 0.0f;              // ms
     QString mtcSourceVTCFileName;
+    bool mtcUnsaved = false;         // values made here (from a VTC, by a plug-in) that no file holds yet
 
     bool hasData() const { return !mtcData.empty(); }
     // Values of vertex v (mtcNrOfTimePoints of them); null when not in memory.
@@ -89,3 +90,5 @@ MultiMTCAccess* multiMTCAccessOf(SurfaceMesh& mesh);
 MultiMTCAccess& ensureMultiMTCAccess(SurfaceMesh& mesh);
 // Time points of the mesh's time course (0: none).
 int mtcTimePointsOf(const SurfaceMesh& mesh);
+// The mesh holds a time course in memory that no file holds.
+bool hasUnsavedTimeCourse(const SurfaceMesh& mesh);

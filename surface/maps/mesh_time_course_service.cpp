@@ -197,13 +197,19 @@ void MeshTimeCourseService::putHemoValuesInto(MtcHeader& h) const
 
 // ---- The MTC block ----
 
-void MeshTimeCourseService::freeMTCMemory(SurfaceMesh* mesh, bool keepNames)
+bool MeshTimeCourseService::freeMTCMemory(SurfaceMesh* mesh, bool keepNames)
 {
     if (!mesh)
-        return;
+        return true;
     MeshTimeCourse* tc = timeCourseOf(*mesh);
     if (!tc)
-        return;
+        return true;
+    if (!mayReplace(*mesh, ReplacedContent::TimeCourse))
+        return false;
+    tc = timeCourseOf(*mesh);
+    if (!tc)
+        return true;
+    tc->mtcUnsaved = false;
     tc->mtcNrOfVertices = 0;
     tc->mtcNrOfTimePoints = 0;
     std::vector<float>().swap(tc->mtcData);
@@ -213,6 +219,7 @@ void MeshTimeCourseService::freeMTCMemory(SurfaceMesh* mesh, bool keepNames)
         tc->mtcHeaderSize = 0;
         tc->mtcDataInFile = false;
     }
+    return true;
 }
 
 bool MeshTimeCourseService::saveMTCFile(const QString& fileName, SurfaceMesh* mesh)
@@ -240,6 +247,7 @@ bool MeshTimeCourseService::saveMTCFile(const QString& fileName, SurfaceMesh* me
         return false;
     }
     tc->mtcFileName = fileName;
+    tc->mtcUnsaved = false;
     return true;
 }
 
@@ -265,7 +273,10 @@ bool MeshTimeCourseService::readMTCInto(SurfaceMesh& mesh, const QString& fileNa
             return false;
         }
     }
-    // Everything read: the mesh changes now.
+    // Everything read: the mesh changes now, when the user lets a time course no file holds go.
+    if (!mayReplace(mesh, ReplacedContent::TimeCourse))
+        return false;
+    tc.mtcUnsaved = false;
     takeHemoValuesFrom(h);
     tc.mtcSourceVTCFileName = h.SourceVTCFile;
     tc.mtcTR = h.TR;
@@ -574,8 +585,10 @@ bool MeshTimeCourseService::createMTCfromVTC(SurfaceMesh* mesh)
         showCriticalErrorMessageBox(QStringLiteral("Insufficient memory!"));
         return false;
     }
-    freeMTCMemory(mesh, false);
+    if (!freeMTCMemory(mesh, false))
+        return false;
     MeshTimeCourse& tc = ensureTimeCourse(*mesh);
+    tc.mtcUnsaved = true;
     tc.mtcData.swap(values);
     tc.mtcNrOfVertices = nV;
     tc.mtcNrOfTimePoints = d->VTCNrOfVolumes;

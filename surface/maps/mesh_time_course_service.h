@@ -91,7 +91,9 @@ public:
     float& samplingDepthEnd();
 
     // ---- The MTC block ----
-    void freeMTCMemory(SurfaceMesh* mesh, bool keepNames);
+    // Drops the mesh's time course after the question a close asks about one
+    // no file holds (mayReplace); false (nothing dropped) when the user kept it.
+    [[nodiscard]] bool freeMTCMemory(SurfaceMesh* mesh, bool keepNames);
     // Writes the mesh's time course (in memory) and names the mesh after the
     // file; false (after a warning, old file and name kept) when it fails.
     bool saveMTCFile(const QString& fileName, SurfaceMesh* mesh);
@@ -104,7 +106,8 @@ public:
     // links it to the current mesh; the old time course stays on failure.
     bool switchToMTC(const QString& fileName, bool loadIntoMemory);
     // Links the file to the mesh (values into memory or by reference); the
-    // old time course stays unless the file was read whole.
+    // old time course stays unless the file was read whole and the user let
+    // an unsaved one go.
     bool linkMTCFile(SurfaceMesh* mesh, const QString& fileName, bool loadIntoMemory);
     bool isTimeCourseAvailable();
     bool isMeshTimeCourseAvailable();

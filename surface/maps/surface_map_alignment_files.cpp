@@ -45,7 +45,7 @@ void FileSphereToSphereMappings::keepMapping(SurfaceMesh& mesh, const QString& s
     auto kept = std::make_unique<SphereMapping>();
     kept->entries = std::move(mapping);
     kept->fileName = ssmFile;
-    mesh.sphereMapping = std::move(kept);
+    (void)replaceSphereMapping(mesh, std::move(kept));   // a mapping the user keeps stays
 }
 
 void installFileSphereToSphereMappings()

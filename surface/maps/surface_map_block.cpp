@@ -1,4 +1,5 @@
 #include "surface/maps/surface_map_block.h"
+#include "surface/scene/surface_scene.h"
 
 #include "foundation/content_stamp.h"
 
@@ -89,17 +90,21 @@ void deleteSMP(SurfaceMesh& mesh, int index)
     if (!set || index < 0 || index >= set->smpNrOfMaps())
         return;
     if (set->smpNrOfMaps() == 1) {
-        freeSMPMemory(mesh);
+        mesh.surfaceMaps.reset();   // the map the user deleted was the last
         return;
     }
     set->maps.erase(set->maps.begin() + index);
     set->smpShownMaps.clear();
 }
 
-void freeSMPMemory(SurfaceMesh& mesh)
+bool freeSMPMemory(SurfaceMesh& mesh)
 {
-    if (surfaceMapsOf(mesh))
-        mesh.surfaceMaps.reset();
+    if (!surfaceMapsOf(mesh))
+        return true;
+    if (!mayReplace(mesh, ReplacedContent::SurfaceMaps))
+        return false;
+    mesh.surfaceMaps.reset();
+    return true;
 }
 
 SurfaceMap surfaceMapFromData(const float* values, int nrOfVertices, int index, int type, const QString& name,

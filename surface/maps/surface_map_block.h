@@ -102,8 +102,9 @@ void giveDefaultColors(SurfaceMap& map, int index, bool greyColors);
 void appendSurfaceMaps(SurfaceMesh& mesh, std::vector<SurfaceMap>&& maps);
 // Removes map `index`; the last one frees the set. No map stays shown.
 void deleteSMP(SurfaceMesh& mesh, int index);
-// Drops every map (the set too).
-void freeSMPMemory(SurfaceMesh& mesh);
+// Drops every map (the set too), after the question a close asks about maps
+// no file holds (mayReplace); false (nothing dropped) when the user kept them.
+[[nodiscard]] bool freeSMPMemory(SurfaceMesh& mesh);
 
 // A map filled from data handed over by an analysis (one value per vertex),
 // with the thresholds of its type; `sceneFileName` becomes "<noname>" when empty.

@@ -111,8 +111,8 @@ bool SurfaceMapService::readMaps(const QString& fileName, bool add)
     case SmpReadStatus::Ok:
         break;
     }
-    if (!add)
-        freeSMPMemory(*mesh);
+    if (!add && !freeSMPMemory(*mesh))
+        return false;   // the user kept the maps
     if (!appendMaps(*mesh, std::move(r.maps)))
         return false;
     SurfaceMapSet& set = ensureSurfaceMaps(*mesh);

@@ -38,8 +38,8 @@ int createSurfaceProbabilityMap(SurfaceMesh& mesh, bool removeSourceMaps)
     pm.smpLUTName = kSmpDefaultLut;
     pm.smpTransparency = 1.0f;
     pm.smpMapName = QStringLiteral("Probability Map");
-    if (removeSourceMaps)
-        freeSMPMemory(mesh);
+    if (removeSourceMaps && !freeSMPMemory(mesh))
+        return -2;   // the user kept the maps
     appendSurfaceMaps(mesh, std::move(made));
     return removeSourceMaps ? 0 : K;
 }

@@ -10,5 +10,6 @@
 inline const QString kNoMapsAvailableMessage = QStringLiteral("INFO - No maps available!");
 
 // Index of the new map ("Probability Map", type 16, DF1 = number of sources),
-// 0 when the sources were removed; -1 (nothing changed) without maps.
+// 0 when the sources were removed; -1 (nothing changed) without maps, -2
+// when the sources were to go and the user kept them.
 int createSurfaceProbabilityMap(SurfaceMesh& mesh, bool removeSourceMaps);

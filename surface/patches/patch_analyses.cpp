@@ -359,7 +359,7 @@ bool alignPOIsThroughSSMs(SurfaceMesh& mesh, const std::map<QString, QString>& s
         store->m_NrOfVertices = std::move(aligned.counts);
         store->m_Vertices = std::move(aligned.vertices);
         store->m_Modified = true;
-        mesh.sphereMapping = std::move(own);
+        (void)replaceSphereMapping(mesh, std::move(own));   // a mapping the user keeps stays
     } catch (const std::bad_alloc&) {
         hideBusyCursor();
         showWarningMessageBox(QStringLiteral("Insufficient memory!"));

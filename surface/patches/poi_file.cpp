@@ -7,6 +7,7 @@
 #include "foundation/safe_write.h"
 #include "surface/mesh/surface_mesh.h"
 #include "surface/patches/mesh_patches.h"
+#include "surface/scene/surface_scene.h"
 
 #include <QFileInfo>
 
@@ -226,9 +227,17 @@ bool loadPOIFile(SurfaceMesh& mesh, const QString& fileName, bool append)
     }
     fresh.m_Mesh = &mesh;
     fresh.deleteStringTextureLabels();
-    if (appending)
+    if (appending) {
         *existing = std::move(fresh);
-    else
-        mesh.patchesOfInterest = std::make_unique<MeshPatchesOfInterest>(std::move(fresh));
+        return true;
+    }
+    return replacePatches(mesh, std::make_unique<MeshPatchesOfInterest>(std::move(fresh)));
+}
+
+bool replacePatches(SurfaceMesh& mesh, std::unique_ptr<MeshPatchesOfInterest> patches)
+{
+    if (patchesOf(mesh) && !mayReplace(mesh, ReplacedContent::Patches))
+        return false;
+    mesh.patchesOfInterest = std::move(patches);
     return true;
 }

@@ -9,6 +9,8 @@
 
 #include <QByteArray>
 #include <QString>
+
+#include <memory>
 #include <QStringList>
 
 #include <cstdint>
@@ -48,6 +50,12 @@ QByteArray poiFileText(const MeshPatchesOfInterest& store, const QString& meshFi
 bool savePOIFile(SurfaceMesh& mesh, const QString& fileName);
 
 // Reads fileName into the mesh's store: appended behind its POIs when
-// append is set and the store holds any, else replacing it. False with the
-// message when the file is refused; the store is then unchanged.
+// append is set and the store holds any, else replacing it (after the
+// question about patches no file holds, through replacePatches). False with
+// the message when the file is refused, or when the user kept the patches;
+// the store is then unchanged.
 bool loadPOIFile(SurfaceMesh& mesh, const QString& fileName, bool append);
+// Replaces the mesh's store (null: drops it) after the question a close asks
+// about patches no file holds (mayReplace); false (nothing changed) when the
+// user kept them.
+[[nodiscard]] bool replacePatches(SurfaceMesh& mesh, std::unique_ptr<MeshPatchesOfInterest> patches);

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -47,11 +48,70 @@ void resetCutPlanes(SurfaceMesh& m)
 
 SceneReplaceHooks g_SceneReplaceHooks;
 
+namespace {
+
+struct Grant {
+    const void* owner;
+    ReplacedContent what;
+};
+
+std::vector<Grant>& replaceGrants()
+{
+    static std::vector<Grant> grants;
+    return grants;
+}
+
+bool isGranted(const void* owner, ReplacedContent what)
+{
+    const std::vector<Grant>& grants = replaceGrants();
+    return std::any_of(grants.begin(), grants.end(),
+                       [owner, what](const Grant& g) { return g.owner == owner && g.what == what; });
+}
+
+bool isSceneContent(ReplacedContent what)
+{
+    return what == ReplacedContent::Meshes || what == ReplacedContent::Fibres;
+}
+
+}  // namespace
+
 bool mayReplace(SurfaceScene& scene, ReplacedContent what)
 {
-    if (what == ReplacedContent::Meshes ? scene.meshCount == 0 : !scene.current())
+    if (!isSceneContent(what))
+        return !scene.current() || mayReplace(*scene.current(), what);
+    if (isGranted(&scene, what) || (what == ReplacedContent::Meshes && scene.meshCount == 0))
         return true;
     return !g_SceneReplaceHooks.askBeforeReplacing || g_SceneReplaceHooks.askBeforeReplacing(scene, what);
+}
+
+bool mayReplace(SurfaceMesh& mesh, ReplacedContent what)
+{
+    if (isGranted(&mesh, what))
+        return true;
+    return !g_SceneReplaceHooks.askBeforeReplacingOfMesh || g_SceneReplaceHooks.askBeforeReplacingOfMesh(mesh, what);
+}
+
+ReplaceGranted::ReplaceGranted(const SurfaceMesh& mesh, ReplacedContent what) : m_owner(&mesh), m_what(what)
+{
+    replaceGrants().push_back({m_owner, m_what});
+}
+
+ReplaceGranted::ReplaceGranted(const SurfaceScene& scene, ReplacedContent what)
+    : m_owner(isSceneContent(what)     ? static_cast<const void*>(&scene)
+              : scene.currentMesh >= 0 ? static_cast<const void*>(&scene.meshes[size_t(scene.currentMesh)])
+                                       : nullptr),
+      m_what(what)
+{
+    replaceGrants().push_back({m_owner, m_what});
+}
+
+ReplaceGranted::~ReplaceGranted()
+{
+    std::vector<Grant>& grants = replaceGrants();
+    const auto it = std::find_if(grants.rbegin(), grants.rend(),
+                                 [this](const Grant& g) { return g.owner == m_owner && g.what == m_what; });
+    if (it != grants.rend())
+        grants.erase(std::next(it).base());
 }
 
 QString meshTypeText(int surfaceType, int nrOfTriangles)

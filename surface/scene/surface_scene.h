@@ -205,18 +205,44 @@ private:
     VertexTrianglesTable m_vertexTriangles;
 };
 
-// What a command is about to replace of a scene: all its meshes, or the
-// surface maps or the patches of interest of its current mesh.
-enum class ReplacedContent { Meshes, SurfaceMaps, Patches };
+// What a command is about to replace of a scene: all its meshes or its
+// fibres, or one store a mesh carries (its surface maps, patches of interest,
+// time course, sphere-to-sphere mapping).
+enum class ReplacedContent { Meshes, SurfaceMaps, Patches, TimeCourse, SphereMapping, Fibres };
 // The main window asks, before a command replaces what no file holds yet, the
 // Save / Discard / Cancel questions closing the window would ask; false
 // (cancelled, or a save failed) keeps the scene as it is.
 struct SceneReplaceHooks {
     std::function<bool(SurfaceScene& scene, ReplacedContent what)> askBeforeReplacing;
+    // The same about a store of one mesh, in whichever scene it is.
+    std::function<bool(SurfaceMesh& mesh, ReplacedContent what)> askBeforeReplacingOfMesh;
 };
 extern SceneReplaceHooks g_SceneReplaceHooks;
 // True when the content may go: nothing asks, or the answers let it go.
+// Meshes and Fibres are the scene's; the other contents its current mesh's.
 [[nodiscard]] bool mayReplace(SurfaceScene& scene, ReplacedContent what);
+// The question before a store of `mesh` is replaced or cleared. Every
+// operation that drops a mesh's maps, time course or mapping asks it itself
+// (freeSMPMemory, freeMTCMemory, freeSSMMemory and the loaders), so no caller
+// can skip it.
+[[nodiscard]] bool mayReplace(SurfaceMesh& mesh, ReplacedContent what);
+// While it lives, mayReplace grants `what` of the mesh (or scene) unasked:
+// the operation holding it asked that question already (a plug-in run asks
+// once), or replaces what it made itself.
+class ReplaceGranted
+{
+public:
+    ReplaceGranted(const SurfaceMesh& mesh, ReplacedContent what);
+    // Meshes and Fibres of the scene, else the store of its current mesh.
+    ReplaceGranted(const SurfaceScene& scene, ReplacedContent what);
+    ~ReplaceGranted();
+    ReplaceGranted(const ReplaceGranted&) = delete;
+    ReplaceGranted& operator=(const ReplaceGranted&) = delete;
+
+private:
+    const void* m_owner;
+    ReplacedContent m_what;
+};
 
 // The scene of a 3D view object; the 3D view installs the lookup.
 using SceneOfViewLookup = std::function<SurfaceScene*(QObject* view)>;

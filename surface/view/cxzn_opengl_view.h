@@ -178,7 +178,8 @@ public:
     // ---- Fibres and tensor glyphs (emeg/fibres/opengl_view_fibres.cpp) ----
     FiberStore& fibers();
     void initFiberVariables();
-    void freeFibers();
+    // False when the user kept unsaved tracked fibres.
+    bool freeFibers();
     void addTrackedFiber(QVector<Point3D> forwardPoints, QVector<Point3D> backwardPoints,
                          QVector<ColorRGB> forwardColors, QVector<ColorRGB> backwardColors);
     // Replaces the groups by the file's; false (after a message) keeps them.

@@ -2,7 +2,7 @@
 // item; Cancel (or a failed save) keeps the program running.
 #include "app/cerebrix_zn.h"
 
-#include "app/close_questions.h"
+#include "foundation/close_questions.h"
 #include "app/shell_globals.h"
 #include "foundation/recording_feedback.h"
 #include "tests/support/temp_settings.h"

@@ -8,9 +8,11 @@
 #include "foundation/recording_feedback.h"
 #include "tests/support/temp_settings.h"
 
+#include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPointer>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -254,6 +256,63 @@ TEST_F(SidePanel, WorkspaceBarFollowsTheWindowsOpenedAndClosed)
     EXPECT_EQ(buttons[9]->text(), QStringLiteral("more5.vmr "));
     EXPECT_EQ(buttons[9]->shortcut(), QKeySequence(QStringLiteral("Shift+F10")));
     EXPECT_EQ(buttons[9]->menu()->actions()[0]->data().toInt(), 9);
+}
+
+// Every rebuild replaces the bar's buttons: after k rebuilds with n windows the
+// bar holds n buttons, and nothing of the old ones (button, menu, actions)
+// lives on. A window's new title reaches its button without a rebuild.
+TEST_F(SidePanel, WorkspaceBarRebuildsKeepOnlyTheirWindowsButtons)
+{
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QToolBar* bar = window->workspaceToolBar();
+    const auto settle = [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); };
+    const auto objectsOfBar = [bar] {
+        // The buttons are the bar's children, their menus and entries the buttons'.
+        return bar->findChildren<QToolButton*>().size() + bar->findChildren<QMenu*>().size() +
+               bar->findChildren<QAction*>().size();
+    };
+    const struct
+    {
+        int windows;
+        int rebuilds;
+    } rows[] = {{0, 3}, {1, 1}, {1, 5}, {4, 7}, {10, 3}, {12, 4}};
+    QList<QMdiSubWindow*> open;
+    for (const auto& row : rows) {
+        while (open.size() < row.windows)
+            open << addWindow(QStringLiteral("2D .vmr"), QStringLiteral("run%1.vmr").arg(open.size()));
+        view->updateWorkspaceItems();
+        settle();
+        const qsizetype once = objectsOfBar();
+        QList<QPointer<QObject>> old;
+        for (QToolButton* b : workspaceButtons()) {
+            old << QPointer<QObject>(b) << QPointer<QObject>(b->menu());
+            for (QAction* a : b->menu()->actions())
+                old << QPointer<QObject>(a);
+        }
+        for (QAction* a : bar->actions())
+            old << QPointer<QObject>(a);
+        for (int k = 0; k < row.rebuilds; ++k)
+            view->updateWorkspaceItems();
+        settle();
+        const int shown = std::min(row.windows, 10);
+        EXPECT_EQ(workspaceButtons().size(), shown) << row.windows << " windows";
+        EXPECT_EQ(bar->actions().size(), shown) << row.windows << " windows";
+        const QList<QToolButton*> children = bar->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly);
+        EXPECT_EQ(std::count_if(children.begin(), children.end(),
+                                [](const QToolButton* b) { return b->objectName() != "qt_toolbar_ext_button"; }),
+                  shown);
+        EXPECT_EQ(objectsOfBar(), once) << row.windows << " windows, " << row.rebuilds << " rebuilds";
+        EXPECT_TRUE(std::all_of(old.begin(), old.end(), [](const QPointer<QObject>& o) { return o.isNull(); }))
+            << row.windows << " windows: an object of an old bar lives on";
+        // Nothing of an old bar is left without a parent either.
+        for (QWidget* top : QApplication::topLevelWidgets())
+            EXPECT_EQ(qobject_cast<QToolButton*>(top), nullptr) << "a workspace button left as a top-level widget";
+    }
+
+    // Save As names the window anew: its button follows at once.
+    open[0]->setWindowTitle(QStringLiteral("renamed.srf"));
+    EXPECT_EQ(workspaceButtons()[0]->text(), QStringLiteral("renamed.srf "));
 }
 
 #include "side_panel_gui_test.moc"

@@ -94,7 +94,10 @@ TEST_F(SurfaceMapCommands, FilesShowUndoThroughTheView)
     EXPECT_EQ(mapCount(), 2);
     EXPECT_FALSE(call("addSMPs", bad));
     EXPECT_EQ(mapCount(), 2);
+    // The two maps together are in no file: the load asks first, Discard lets it replace them.
+    rec.saveChoices = {SaveChoice::Discard};
     ASSERT_TRUE(call("loadSMPs", good));
+    EXPECT_TRUE(rec.saveChoices.empty()) << "the load replaced unsaved maps without a question";
     ASSERT_EQ(mapCount(), 1);
     EXPECT_EQ(surfaceMapsOf(mesh())->maps[0].smpMapName, QStringLiteral("t map"));
 

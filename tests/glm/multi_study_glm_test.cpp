@@ -488,7 +488,13 @@ TEST_F(MultiStudyGlm, MapsForAllContrastsNamedRestoredAndAborted)
     doc.createMapsForAllContrasts(2, nullptr, true, false, false);
     EXPECT_TRUE(feedback.hasMessageContaining(QStringLiteral("works only for GLMs with separate subject predictor")));
     EXPECT_EQ(doc.cmpNrOfMaps, 8);
-    // "Study 1: A > B " from the study predictors' names.
+    // "Study 1: A > B " from the study predictors' names. The eight maps made
+    // before are in no file: the question comes first, Cancel keeps them.
+    feedback.clear();
+    doc.createMapsForAllContrasts(2, nullptr, false, false, false);
+    EXPECT_TRUE(feedback.hasMessageContaining(QStringLiteral("have not been saved")));
+    EXPECT_EQ(doc.cmpNrOfMaps, 8);
+    feedback.defaultSaveChoice = SaveChoice::Discard;
     doc.createMapsForAllContrasts(2, nullptr, false, false, false);
     ASSERT_EQ(doc.cmpNrOfMaps, 1);
     EXPECT_EQ(doc.CMPs[0].cmpMapName, QStringLiteral("Study 1: A > B "));

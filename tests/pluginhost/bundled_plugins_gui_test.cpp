@@ -7,7 +7,7 @@
 #include "app/document_window.h"
 #include "app/followed_dialogs.h"
 #include "app/shell_globals.h"
-#include "app/unsaved_document_results.h"
+#include "document/unsaved_document_results.h"
 #include "app/workspace_zn.h"
 #include "document/cerebrix_zn_doc.h"
 #include "document/vmr_file.h"

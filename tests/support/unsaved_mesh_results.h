@@ -39,6 +39,26 @@ inline CerebrixZnDoc* openLabelledBlockVmr(CerebrixZn& window, const QString& fi
     return doc;
 }
 
+// The labelled block (see above) in `folder` with its 3D window, whose one
+// mesh (1280 triangles) is saved as brain.srf and current; null (and a test
+// failure) when any step fails.
+inline CXZNOpenGLView* openBlockWithSavedMesh(CerebrixZn& window, const QString& folder, int dim, CerebrixZnDoc*& doc)
+{
+    doc = openLabelledBlockVmr(window, folder + QStringLiteral("/brain.vmr"), dim);
+    if (!doc)
+        return nullptr;
+    window.slotSwitchToSurfaceModule();
+    CXZNOpenGLView* view = openGLViewOf(doc->Linked3DView.data());
+    EXPECT_NE(view, nullptr);
+    if (!view || !view->scene().createSurface(QStringLiteral("1280"), 3.0f, 7, 7, 7, false) ||
+        !view->scene().saveMesh(folder + QStringLiteral("/brain.srf"), true)) {
+        ADD_FAILURE() << "no saved mesh in the 3D window";
+        return nullptr;
+    }
+    view->scene().setCurrentMesh(0);
+    return view;
+}
+
 inline void addUnsavedMapAndPatches(CXZNOpenGLView& view, std::vector<float>& smpValues)
 {
     SurfaceMesh& mesh = view.scene().meshes[0];

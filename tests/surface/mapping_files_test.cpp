@@ -109,7 +109,7 @@ TEST(SsmFiles, ReadersTakeWholeRightFilesAndKeepTheOldMappingOtherwise)
     }
     SurfaceMesh mapped = fourVertices();
     ASSERT_TRUE(readSphereToSphereMappingForSingleStudy(dir.filePath("v2.ssm"), mapped));
-    freeSSMMemory(mapped);
+    EXPECT_TRUE(freeSSMMemory(mapped));
     EXPECT_FALSE(sphereMappingOf(mapped));
 }
 

@@ -364,7 +364,7 @@ TEST_F(MeshTimeCourseFlow, RegionGlmGlmMapsAndCortexMaskReachTheViewsMesh)
     EXPECT_TRUE(QFile::exists(dir.filePath("run1_MTC_CorrRef_autosave.rtc")));
 
     // Without a time course on the mesh the command says so.
-    service.freeMTCMemory(&mesh, false);
+    EXPECT_TRUE(service.freeMTCMemory(&mesh, false));
     feedback.clear();
     window->slotLinearCorrelation();
     EXPECT_TRUE(feedback.hasMessageContaining("INFO: No mesh time course data available."));

@@ -190,7 +190,7 @@ TEST(SmpFile, ServiceKeepsItsMapsWhenAFileIsRefused)
     ASSERT_TRUE(maps.loadSMPs(saved));
     EXPECT_EQ(nrOfSurfaceMaps(*scene.current()), 4);
     // A mesh without maps saves nothing.
-    freeSMPMemory(*scene.current());
+    EXPECT_TRUE(freeSMPMemory(*scene.current()));
     EXPECT_FALSE(maps.saveSMPs(dir.filePath(QStringLiteral("none.smp"))));
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("none.smp"))));
 }

@@ -279,7 +279,7 @@ TEST(SurfaceSmoothing, LagsAndFwhmLoop)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        freeSMPMemory(mesh);
+        EXPECT_TRUE(freeSMPMemory(mesh));
         SurfaceMap m = mapOf({c.a, c.b, 77.0f}, kSmpTypeLags);
         m.smpNrOfLags = c.lags;
         ensureSurfaceMaps(mesh).maps.push_back(m);
@@ -291,7 +291,7 @@ TEST(SurfaceSmoothing, LagsAndFwhmLoop)
     surfaceMapsOf(mesh)->maps[0].smpNrOfLags = 0;
     EXPECT_FALSE(smoothSMP(mesh, 0, true, false, true));
     // A constant map never reaches a FWHM above 1: the loop stops at its cap.
-    freeSMPMemory(mesh);
+    EXPECT_TRUE(freeSMPMemory(mesh));
     ensureSurfaceMaps(mesh).maps.push_back(mapOf({1, 1, 1}));
     const SmoothingToFwhm s = smoothSMPUntilFWHM(mesh, 0, 5.0f, 1.0f, nullptr, 20);
     EXPECT_FALSE(s.reached);

@@ -501,10 +501,7 @@ void installMeshTimeCourseHooks()
                 v->refreshWindow();
         }
     };
-    a.freeSMPMemory = [](CerebrixZnDoc&, SurfaceMesh* mesh) {
-        if (mesh)
-            freeSMPMemory(*mesh);
-    };
+    a.freeSMPMemory = [](CerebrixZnDoc&, SurfaceMesh* mesh) { return !mesh || freeSMPMemory(*mesh); };
     a.smpMapNames = [](SurfaceMesh* mesh) {
         QStringList names;
         if (const SurfaceMapSet* set = mesh ? surfaceMapsOf(*mesh) : nullptr)

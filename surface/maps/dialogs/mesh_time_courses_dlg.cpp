@@ -132,7 +132,7 @@ void runMeshTimeCoursesDlg(MeshTimeCourseService& service, QWidget* parent)
     }
     if (dlg->detachRequested) {
         delete dlg;
-        service.freeMTCMemory(mesh, false);
+        (void)service.freeMTCMemory(mesh, false);   // kept when the user says so
         return;
     }
     service.samplingDepthStart() = float(dlg->SamplingFromSpinBox->value());
@@ -153,7 +153,7 @@ void runMeshTimeCoursesDlg(MeshTimeCourseService& service, QWidget* parent)
                 showWarningMessageBox(QStringLiteral("ERROR: The mesh time course has no file to refer to - save it "
                                                      "as MTC file first."));
         } else if (!reference && !memory) {
-            service.freeMTCMemory(mesh, false);
+            (void)service.freeMTCMemory(mesh, false);
         } else {
             // The old time course stays unless the file is read whole.
             service.linkMTCFile(mesh, mtcName, !reference);

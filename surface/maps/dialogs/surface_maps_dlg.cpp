@@ -697,7 +697,7 @@ void SurfaceMapsDlg::slotCCShowLagsSMP()
 void SurfaceMapsDlg::slotLoadSMPs()
 {
     const QString file = chooseOpenFileName(this, QStringLiteral("Open SMP File"), getCurrentDir(), kSmpFilter);
-    if (file.isEmpty() || viewLetGo() || !mayReplace(m_maps.scene(), ReplacedContent::SurfaceMaps))
+    if (file.isEmpty() || viewLetGo())
         return;
     const bool ok = m_maps.loadSMPs(file);
     QDir::setCurrent(selectPath(file));
@@ -747,13 +747,12 @@ void SurfaceMapsDlg::slotSaveSMPs()
 void SurfaceMapsDlg::slotSMPDeleteAll()
 {
     SurfaceMesh* mesh = m_maps.currentMesh();
-    if (!mesh)
+    if (!mesh || !freeSMPMemory(*mesh))
         return;
     if (!m_maps.hasUndoColors())
         m_maps.slotSaveMeshColorsForUndo();
     else
         m_maps.undoMeshColors(false);
-    freeSMPMemory(*mesh);
     updateSMPList(true);
     setSMPFocus();
     m_maps.updateCurrentMesh();
@@ -806,7 +805,8 @@ void SurfaceMapsDlg::createProbabilityMap(bool removeSourceMaps, bool)
         return;
     const int j = createSurfaceProbabilityMap(*mesh, removeSourceMaps);
     if (j < 0) {
-        showInfoMessageBox(kNoMapsAvailableMessage);
+        if (j == -1)
+            showInfoMessageBox(kNoMapsAvailableMessage);
         return;
     }
     m_maps.smpShowPositive = true;

@@ -133,6 +133,10 @@ void CXZNOpenGLView::POISMPANCOVATableExtraction(SurfaceMesh* mesh, QString smpF
         showInfoMessageBox(QStringLiteral("INFO: You must select at least one POI before running this function!"));
         return;
     }
+    // The file's maps replace the mesh's: asked once, and a kept map set ends the command quietly.
+    if (mesh == scene().current() && !mayReplace(*mesh, ReplacedContent::SurfaceMaps))
+        return;
+    const ReplaceGranted asked(*mesh, ReplacedContent::SurfaceMaps);
     if (mesh != scene().current() || !loadSMPs(smpFile)) {
         showInfoMessageBox(QStringLiteral("ERROR - Can not load SMP file: \"%1\".").arg(smpFile));
         return;

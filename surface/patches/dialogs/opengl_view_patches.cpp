@@ -107,8 +107,11 @@ public:
     {
         SurfaceMesh* mesh = currentMesh();
         const QPointer<ViewPatchHost> self(this);   // the question may outlast the view
-        return mesh && (append || mayReplace(m_view.scene(), ReplacedContent::Patches)) && self &&
-               currentMesh() == mesh && ::loadPOIFile(*mesh, fileName, append);
+        if (!mesh || (!append && !mayReplace(m_view.scene(), ReplacedContent::Patches)) || !self ||
+            currentMesh() != mesh)
+            return false;
+        const ReplaceGranted asked(*mesh, ReplacedContent::Patches);
+        return ::loadPOIFile(*mesh, fileName, append);
     }
     bool savePOIFile(const QString& fileName) override
     {

@@ -8,6 +8,8 @@
 #include "surface/patches/dialogs/poi_dialogs.h"
 #include "surface/patches/dialogs/pois_color_palette_dlg.h"
 #include "surface/patches/mesh_patches.h"
+#include "surface/patches/poi_file.h"
+#include "surface/scene/surface_scene.h"
 #include "surface/view/cxzn_opengl_view.h"
 #include "surface/view/view_dialog_watch.h"
 
@@ -295,7 +297,10 @@ void PatchOfInterestDlg::clearAll()
         if (!store || store->m_Modified)
             return;
     }
-    m_Mesh->patchesOfInterest.reset();
+    {   // answered above
+        const ReplaceGranted asked(*m_Mesh, ReplacedContent::Patches);
+        (void)replacePatches(*m_Mesh, nullptr);
+    }
     m_POIFileName->clear();
     POIsLsWdg->clear();
     MTCsLsWdg->clear();

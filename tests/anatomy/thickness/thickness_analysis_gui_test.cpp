@@ -69,7 +69,7 @@ public:
             showWarningMessageBox(QStringLiteral("ERROR - Can not open specified SMP file !"));
             return false;
         }
-        freeSMPMemory(mesh);
+        EXPECT_TRUE(freeSMPMemory(mesh));
         appendSurfaceMaps(mesh, std::move(r.maps));
         return true;
     }

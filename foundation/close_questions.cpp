@@ -1,4 +1,4 @@
-#include "app/close_questions.h"
+#include "foundation/close_questions.h"
 
 #include "foundation/feedback.h"
 

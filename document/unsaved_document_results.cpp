@@ -1,4 +1,4 @@
-#include "app/unsaved_document_results.h"
+#include "document/unsaved_document_results.h"
 
 #include "document/amr_document.h"
 #include "document/cerebrix_zn_doc.h"

@@ -6,7 +6,7 @@
 //
 //   if (!mayReplaceDocumentMaps(&doc, DocumentMaps::Volume)) return 0;
 
-#include "app/close_questions.h"
+#include "foundation/close_questions.h"
 
 #include <vector>
 

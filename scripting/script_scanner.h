@@ -49,7 +49,33 @@ struct ScriptScan {
     // Places of the U+FEFF that stand as white space (outside literals and
     // comments).
     std::vector<qsizetype> spaceMarks;
+    // Line of the first comma past kScriptListItemLimit items of the lists
+    // open at once (arrays, objects, arguments); 0 when none is that long.
+    int overlongListLine = 0;
 };
+
+// The most items the lists open at one place may hold: the engine keeps
+// every item of a list being made in its own fixed stack of values (4 MB,
+// about 550,000 items, and a longer list ends the program), so a text with
+// more is refused before the engine sees it.
+inline constexpr qint64 kScriptListItemLimit = 300000;
+
+// A place where the text names an identifier (outside comments, strings
+// and other names; escapes read as the letters they stand for), and the
+// declaration it makes there, if any.
+struct ScriptNameUse {
+    enum class Form { Use, Function, Generator, Class, Var, Let, Const };
+    Form form = Form::Use;
+    int line = 0;
+    bool inFunction = false;   // inside a function or a class
+    bool inBlock = false;      // inside a block of statements
+
+    bool declares() const { return form != Form::Use; }
+    // "let StartUpScript", "function* StartUpScript", the name for a use.
+    QString formText(const QString& name) const;
+};
+
+std::vector<ScriptNameUse> scanNameUses(const QString& code, const QString& name);
 
 ScriptScan scanScript(const QString& code);
 

@@ -30,6 +30,8 @@
 // script (or Quit) ends the process and the processes it started (its
 // process group).
 
+#include "scripting/script_call_object.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -40,7 +42,7 @@
 class QJSEngine;
 class QProcess;
 
-class ScriptUtilities : public QObject
+class ScriptUtilities : public ScriptCallObject
 {
     Q_OBJECT
 
@@ -89,6 +91,9 @@ public:
 
     // Logs why a call was refused (an argument it can not take).
     Q_INVOKABLE void refuse(const QString& line);
+    // The names among the arguments: a file, a folder, a command's words,
+    // an environment entry and its value.
+    QString nameArgument(const QMetaMethod& method, int parameter) const override;
 
     Q_INVOKABLE QString getenv(const QString& name) const;
     Q_INVOKABLE void setenv(const QString& name, const QString& value);

@@ -232,12 +232,14 @@ const char* const kKindOf = R"((function () {
     };
 })())";
 
-QString overlongListMessage()
+QString overlongListMessage(const ScriptScan& scan)
 {
     return QStringLiteral("the lists open here (arrays, objects, a call's arguments) hold more than %1 items, more "
-                          "than the script engine can hold - the script is not run; read such data from a file "
+                          "than the script engine can hold %2 - the script is not run; read such data from a file "
                           "(File.read)")
-        .arg(kScriptListItemLimit);
+        .arg(scan.overlongListLimit)
+        .arg(scan.overlongListLimit == kFunctionListItemLimit ? QStringLiteral("in a function")
+                                                              : QStringLiteral("in a script's top-level code"));
 }
 
 // Parameter types and names of every script-visible method, by name (one
@@ -559,7 +561,7 @@ bool ScriptRuntime::checkSyntax()
             continue;
         }
         if (scan.overlongListLine > 0) {
-            emit error(overlongListMessage(), s.name, scan.overlongListLine);
+            emit error(overlongListMessage(scan), s.name, scan.overlongListLine);
             ok = false;
             continue;
         }
@@ -609,8 +611,8 @@ void ScriptRuntime::evaluateProject()
             epilogue += QString::fromLatin1(kNoteEpilogue).arg(name);
         for (const ScriptSource& s : m_project.scripts()) {
             // A list longer than the engine holds would end the program.
-            if (const int line = scanScript(s.code).overlongListLine; line > 0) {
-                emit error(overlongListMessage(), s.name, line);
+            if (const ScriptScan scan = scanScript(s.code); scan.overlongListLine > 0) {
+                emit error(overlongListMessage(scan), s.name, scan.overlongListLine);
                 continue;
             }
             // Loops let a stop through; should the changed text not parse

@@ -159,6 +159,7 @@ public:
 
     int faultLine() const { return m_faultLine; }
     int overlongListLine() const { return m_overlongListLine; }
+    qint64 overlongListLimit() const { return m_overlongListLimit; }
     std::vector<qsizetype> spaceMarks() const { return m_spaceMarks; }
     int unbalancedCloseLine() const { return m_unbalancedCloseLine; }
 
@@ -555,8 +556,11 @@ private:
                 m_ctx.back().generator = true;
             } else if (c == u',' && t.end == t.start + 1 && isList(top().kind)) {
                 ++m_ctx.back().items;
-                if (++m_openItems > kScriptListItemLimit && m_overlongListLine == 0)
+                const qint64 limit = m_functions > 0 ? kFunctionListItemLimit : kTopLevelListItemLimit;
+                if (++m_openItems > limit && m_overlongListLine == 0) {
                     m_overlongListLine = t.line;
+                    m_overlongListLimit = limit;
+                }
             }
         }
         t.end = m_i;
@@ -575,6 +579,7 @@ private:
     int m_blocks = 0;           // the blocks among m_ctx
     qint64 m_openItems = 0;     // the items of every list open now
     int m_overlongListLine = 0;
+    qint64 m_overlongListLimit = 0;
     Token m_prev;               // Kind::End before the first token
     bool m_exprAllowed = true;  // an expression may start here ("/" opens a regular expression)
     int m_faultLine = 0;
@@ -690,6 +695,7 @@ ScriptScan scanScript(const QString& code)
     scan.unbalancedCloseLine = lexer.unbalancedCloseLine();
     scan.unreadableLine = lexer.faultLine();
     scan.overlongListLine = lexer.overlongListLine();
+    scan.overlongListLimit = lexer.overlongListLimit();
     scan.spaceMarks = lexer.spaceMarks();
     return scan;
 }

@@ -374,6 +374,7 @@ struct StartUpForm {
 };
 
 #define CXZN_REPEAT_ITEMS "<800000 items>"
+#define CXZN_REPEAT_FUNCTION_ITEMS "<60000 items>"
 #define CXZN_RUN_MARK "{ File.write(mark, \"ran\"); CerebrixZn.Exit(); }"
 
 const StartUpForm kStartUpForms[] = {
@@ -420,7 +421,13 @@ const StartUpForm kStartUpForms[] = {
     // A list longer than the engine holds is refused before the engine sees it.
     {"AnArrayLiteralPastTheEnginesRoom",
      "var onsets = [0" CXZN_REPEAT_ITEMS "];\nfunction StartUpScript() " CXZN_RUN_MARK, 2, 1,
-     "\"startup.qs\", line 2: the lists open here (arrays, objects, a call's arguments) hold more than 300000 "
+     "\"startup.qs\", line 2: the lists open here (arrays, objects, a call's arguments) hold more than 400000 "
+     "items"},
+    // A function's frames pile up in a recursion: its lists get less room.
+    {"AListPastTheRoomOfARecursiveFunction",
+     "function deep(n) { return n ? deep(n - 1) : [0" CXZN_REPEAT_FUNCTION_ITEMS "].length; }\n"
+     "function StartUpScript() { deep(100000); File.write(mark, \"ran\"); CerebrixZn.Exit(); }", 2, 1,
+     "\"startup.qs\", line 2: the lists open here (arrays, objects, a call's arguments) hold more than 25000 "
      "items"},
 };
 
@@ -432,8 +439,9 @@ TEST_P(StartUpFunctionForms, RunAndEndTheProgram)
 {
     const QString mark = work.filePath(QStringLiteral("ran.txt"));
     QString code = QString::fromUtf8(GetParam().code);
-    // 800,000 items of a table pasted into the script.
+    // Items of a table pasted into the script.
     code.replace(QStringLiteral(CXZN_REPEAT_ITEMS), QStringLiteral(", 1").repeated(800000));
+    code.replace(QStringLiteral(CXZN_REPEAT_FUNCTION_ITEMS), QStringLiteral(", 1").repeated(60000));
     const ProgramEnd end = run(QStringLiteral("var mark = %1;\n%2\n").arg(quoted(mark), code), Screen::Offscreen,
                                kShortRunMs);
     expectEnd(end, GetParam().status);

@@ -36,7 +36,9 @@ bool g_loopEnded = false;
 // How long the watcher leaves a signal to the event loop before it stops
 // the script from outside.
 constexpr int kLoopGraceMs = 250;
-std::function<void(int signal)> g_stopFromOutside; // set once, before the watcher starts
+// Set once, before the watcher starts, and never freed: the watcher may
+// still run while the process exits.
+const std::function<void(int signal)>* g_stopFromOutside = nullptr;
 // Made at the start: the exit after a signal may run when the toolkit's
 // objects are gone.
 std::string g_temporaryTag; // this process's tag in file names
@@ -76,8 +78,8 @@ void watchEndSignals()
             return;
         for (int waited = 0; waited < kLoopGraceMs && !g_signalHandled; waited += 10)
             ::poll(nullptr, 0, 10);
-        if (!g_signalHandled && g_stopFromOutside)
-            g_stopFromOutside(int(byte));
+        if (!g_signalHandled && g_stopFromOutside && *g_stopFromOutside)
+            (*g_stopFromOutside)(int(byte));
     }
 }
 
@@ -185,7 +187,7 @@ bool installEndSignalHandlers(QObject* parent, std::function<void(int signal)> o
         g_signalPipe[0] = g_signalPipe[1] = -1;
         return false;
     }
-    g_stopFromOutside = std::move(stopFromOutside);
+    g_stopFromOutside = new std::function<void(int signal)>(std::move(stopFromOutside));
     std::thread(watchEndSignals).detach();
     auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, parent);
     QObject::connect(notifier, &QSocketNotifier::activated, parent, [onSignal = std::move(onSignal)] {

@@ -85,7 +85,10 @@ void CerebrixZn::initQtScripting()
     runtime.noteGlobalCodeValue(startUp);
     runtime.evaluateProject();
     disconnect(counting);
-    m_startUpRefusal = startUpRefusal(startUp);
+    // A signal stopped the top-level code: the run ends with its status, and
+    // the stopped engine answers nothing more.
+    const bool stoppedBySignal = m_endingOnSignal || runtime.wasStopped();
+    m_startUpRefusal = stoppedBySignal ? QString() : startUpRefusal(startUp);
     bool startUpRun = !m_startUpRefusal.isEmpty();
     bool declared = false;
     for (const ScriptFunction& f : runtime.functions()) {
@@ -97,7 +100,7 @@ void CerebrixZn::initQtScripting()
     int parameters = 0;
     if (!declared)
         startUpRun = startUpRun || (runtime.isCallable(startUp, &parameters) && parameters == 0);
-    startUpRun = startUpRun || runtime.unreadableScriptNames(startUp);
+    startUpRun = (startUpRun || runtime.unreadableScriptNames(startUp)) && !stoppedBySignal;
     // Top-level code that failed before it could make the function it names
     // (as an identifier: not in a comment, a text or another name).
     if (!declared && evaluationErrors > 0) {

@@ -316,9 +316,14 @@ QJSValue stringArray(QJSEngine& engine, const QStringList& list)
     return array;
 }
 
-// Every runtime of the process, for a stop from another thread.
-QMutex g_runtimesMutex;
-std::vector<ScriptRuntime*> g_runtimes;
+// Every runtime of the process, for a stop from another thread; never
+// freed, since a signal's watcher may ask while the process exits.
+QBasicMutex g_runtimesMutex;
+std::vector<ScriptRuntime*>& runtimes()
+{
+    static auto* all = new std::vector<ScriptRuntime*>;
+    return *all;
+}
 
 }  // namespace
 
@@ -398,14 +403,15 @@ ScriptRuntime::ScriptRuntime(QObject* parent)
 {
     m_utilities->setStopCheck([this] { return m_stopRequested.load(); });
     QMutexLocker lock(&g_runtimesMutex);
-    g_runtimes.push_back(this);
+    runtimes().push_back(this);
 }
 
 ScriptRuntime::~ScriptRuntime()
 {
     {
         QMutexLocker lock(&g_runtimesMutex);
-        g_runtimes.erase(std::remove(g_runtimes.begin(), g_runtimes.end(), this), g_runtimes.end());
+        std::vector<ScriptRuntime*>& all = runtimes();
+        all.erase(std::remove(all.begin(), all.end(), this), all.end());
     }
     m_wrappers.clear();
     m_copyMembers = QJSValue();
@@ -749,7 +755,7 @@ void ScriptRuntime::interruptFor(const QString& cause)
 void ScriptRuntime::interruptAllFor(const QString& cause)
 {
     QMutexLocker all(&g_runtimesMutex);
-    for (ScriptRuntime* runtime : g_runtimes) {
+    for (ScriptRuntime* runtime : runtimes()) {
         QMutexLocker lock(&runtime->m_engineMutex);
         if (!runtime->m_engine)
             continue;

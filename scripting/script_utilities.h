@@ -22,6 +22,9 @@
 // Every argument is checked: an object where a text is asked, or NaN or an
 // infinity where a number is, refuses the call with a log line, and the
 // call answers as when cancelled (undefined, "", [], false; -1 for execute).
+// A name with a NUL (a file, a folder, a command's word, an environment
+// entry) is refused by the program's own code as well (script_call_object.h),
+// whatever the script did to the builtins.
 //
 // A command is a list [program, arguments...] or one text split at spaces,
 // where only double quotes group words ("a b" is one word; single quotes

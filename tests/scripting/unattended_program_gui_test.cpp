@@ -108,7 +108,7 @@ protected:
     // Waits for the end; a run that does not end by itself within the
     // deadline (it waits for a person) is killed. Rows that only start the
     // program and run a short script bound it to kShortRunMs.
-    static constexpr int kShortRunMs = 20000;
+    static constexpr int kShortRunMs = 15000;
     static ProgramEnd waitForEnd(QProcess& p, int deadlineMs = 300000)
     {
         ProgramEnd end;

@@ -469,6 +469,10 @@ private:
     void fillScriptEditorWindowState(SettingsWindowState& window) const;
     QAction* addScriptAction(const QString& text, const QString& functionName);
     void addStopScriptAction();
+    // Why the project's StartUpScript can not be run as a start-up function
+    // (the log line); empty when it runs or the project defines none.
+    QString startUpRefusal(const QString& startUp) const;
+    bool m_startUpRunDue = false;   // the start-up run is scheduled and has not begun
     // The disclaimer waits for a start-up script that is still running.
     void showDisclaimerAfterScripts();
     bool m_disclaimerAfterScripts = false;
@@ -485,6 +489,9 @@ private:
     bool m_startUpScriptFailed = false;
     // The project's evaluation at the engine's start reported an error and a start-up run is due.
     bool m_startUpEvaluationFailed = false;
+    // Why a StartUpScript the project defines is not run ("script", line,
+    // reason); the run then ends with status 2 and this line.
+    QString m_startUpRefusal;
     // The close of a script's Exit or of a failed start-up function: edited
     // scripts are kept without a question; nothing else is saved, every
     // unsaved item is named in the log, and nobody is asked.
@@ -500,6 +507,8 @@ public:
     // closes as a script's Exit closes it; the program ends with
     // kEndedBySignalExitStatus. Defined in app/main_window_end_signal.cpp.
     void endOnSignal(const QString& signalName);
+    // Whether the script engine's start scheduled the start-up run (it has not begun yet).
+    bool startUpRunDue() const { return m_startUpRunDue; }
 
 private:
     bool m_endingOnSignal = false;

@@ -2,13 +2,14 @@
 
 #include "foundation/feedback.h"
 #include "foundation/process_temporary_tag.h"
+#include "foundation/replacement_file.h"
 #include "scripting/script_state.h"
 
 #include <QFile>
 #include <QObject>
 #include <QSocketNotifier>
 
-#include <cctype>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -16,19 +17,28 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 namespace {
 
-int g_signalPipe[2] = {-1, -1};
+int g_signalPipe[2] = {-1, -1}; // to the event loop
+int g_watchPipe[2] = {-1, -1};  // to the watcher thread
 volatile std::sig_atomic_t g_arrivedSignal = 0; // set by the handler itself
-bool g_signalHandled = false;                    // the loop logs it and stops the run
+std::atomic<bool> g_signalHandled = false;       // the loop logs it and stops the run
 bool g_loopEnded = false;
+// How long the watcher leaves a signal to the event loop before it stops
+// the script from outside.
+constexpr int kLoopGraceMs = 250;
+// Set once, before the watcher starts, and never freed: the watcher may
+// still run while the process exits.
+const std::function<void(int signal)>* g_stopFromOutside = nullptr;
 // Made at the start: the exit after a signal may run when the toolkit's
 // objects are gone.
 std::string g_temporaryTag; // this process's tag in file names
@@ -45,22 +55,37 @@ extern "C" void writeEndSignal(int signal)
     const int saved = errno;
     if (g_arrivedSignal == 0)
         g_arrivedSignal = signal;
-    g_StopComputations = 1; // the running step's threads stop at their next unit
+    g_StopComputations = 1; // the running step stops at its next unit
     const unsigned char byte = static_cast<unsigned char>(signal);
     [[maybe_unused]] const ssize_t written = ::write(g_signalPipe[1], &byte, 1);
+    [[maybe_unused]] const ssize_t watched = ::write(g_watchPipe[1], &byte, 1);
     errno = saved;
 }
 
-// Whether a file name carries this process's temporary tag (".host-4711",
-// not ".host-47110").
+// A script that computes without a loop (a deep recursion, one long
+// built-in call) lets no event through, so the loop never hears of the
+// signal: once the loop has left it alone for kLoopGraceMs, the script is
+// stopped from here (the engine's stop is safe from any thread), and the
+// loop takes the signal when the script has ended.
+void watchEndSignals()
+{
+    for (;;) {
+        unsigned char byte = 0;
+        const ssize_t n = ::read(g_watchPipe[0], &byte, 1);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n != 1)
+            return;
+        for (int waited = 0; waited < kLoopGraceMs && !g_signalHandled; waited += 10)
+            ::poll(nullptr, 0, 10);
+        if (!g_signalHandled && g_stopFromOutside && *g_stopFromOutside)
+            (*g_stopFromOutside)(int(byte));
+    }
+}
+
 bool namedAsOurs(std::string_view name)
 {
-    for (size_t at = name.find(g_temporaryTag); at != std::string_view::npos; at = name.find(g_temporaryTag, at + 1)) {
-        const size_t after = at + g_temporaryTag.size();
-        if (after == name.size() || !std::isdigit(static_cast<unsigned char>(name[after])))
-            return true;
-    }
-    return false;
+    return isTaggedTemporaryName(name, g_temporaryTag);
 }
 
 std::string folderOf(const std::string& path)
@@ -83,12 +108,15 @@ bool heldByUs(const std::string& claim)
 }
 
 // Removes what this process holds beside the data: the output claims it has
-// open and, in their folders and those of its other open files, the files
-// named with its temporary tag. Plain system calls only.
+// open and, in their folders, those of its other open files and those it
+// made temporaries in, the files named with its temporary tag, open or
+// closed. Plain system calls only: the toolkit's objects may be gone.
 void removeThisRunsLeftovers()
 {
     std::vector<std::string> claims;
     std::set<std::string> folders;
+    for (std::string& folder : notedTemporaryFolders())
+        folders.insert(std::move(folder));
     if (DIR* fds = ::opendir("/proc/self/fd")) {
         while (const dirent* entry = ::readdir(fds)) {
             const std::string link = std::string("/proc/self/fd/") + entry->d_name;
@@ -143,7 +171,8 @@ extern "C" void endAfterSignalAtExit()
 
 } // namespace
 
-bool installEndSignalHandlers(QObject* parent, std::function<void(int signal)> onSignal)
+bool installEndSignalHandlers(QObject* parent, std::function<void(int signal)> onSignal,
+                              std::function<void(int signal)> stopFromOutside)
 {
     if (g_signalPipe[0] >= 0)
         return true;
@@ -151,6 +180,15 @@ bool installEndSignalHandlers(QObject* parent, std::function<void(int signal)> o
         g_signalPipe[0] = g_signalPipe[1] = -1;
         return false;
     }
+    // The watcher blocks on its end; the handler never does.
+    if (::pipe2(g_watchPipe, O_CLOEXEC) != 0 || ::fcntl(g_watchPipe[1], F_SETFL, O_NONBLOCK) != 0) {
+        ::close(g_signalPipe[0]);
+        ::close(g_signalPipe[1]);
+        g_signalPipe[0] = g_signalPipe[1] = -1;
+        return false;
+    }
+    g_stopFromOutside = new std::function<void(int signal)>(std::move(stopFromOutside));
+    std::thread(watchEndSignals).detach();
     auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, parent);
     QObject::connect(notifier, &QSocketNotifier::activated, parent, [onSignal = std::move(onSignal)] {
         unsigned char byte = 0;
@@ -181,6 +219,10 @@ bool installEndSignalHandlers(QObject* parent, std::function<void(int signal)> o
 void endSignalLoopEnded()
 {
     g_loopEnded = true;
+    // A run a signal ended keeps none of its temporaries, also those a step
+    // had closed before it stopped.
+    if (g_arrivedSignal != 0)
+        removeThisRunsLeftovers();
 }
 
 QString endSignalName(int signal)

@@ -3,15 +3,18 @@
 // only writes the signal's number into a pipe (all a signal handler may
 // safely do); the event loop reads it and hands it on, so the work is done
 // on the GUI thread between two events, also inside a computation's loop.
+// A script that computes without a loop lets no event through: a watcher
+// thread then stops it from outside, and the loop takes the signal after.
 //
 // Once a signal has arrived the run ends with the signal's status whatever
 // ends the process: the display's toolkit calls exit(1) when its connection
 // breaks (xvfb-run's server gets the same group signal), possibly in the
 // middle of a step. That exit then removes the run's claims and temporaries
 // itself, says the log line when the loop never did, and ends with the
-// signal's status.
+// signal's status. Either way the run's temporaries go, open or closed.
 //
-//   installEndSignalHandlers(&app, [](int signal) { ... stop and close ... });
+//   installEndSignalHandlers(&app, [](int signal) { ... stop and close ... },
+//                            [](int signal) { ... stop the running script (any thread) ... });
 //   app.exec();
 //   endSignalLoopEnded();
 
@@ -21,9 +24,12 @@
 
 class QObject;
 
-// Installs the handlers once; false when the pipe cannot be made (the
-// signals then keep their default action).
-bool installEndSignalHandlers(QObject* parent, std::function<void(int signal)> onSignal);
+// Installs the handlers once; false when the pipes cannot be made (the
+// signals then keep their default action). onSignal runs on the GUI thread;
+// stopFromOutside on the watcher thread, when the loop has not taken the
+// signal within a quarter of a second.
+bool installEndSignalHandlers(QObject* parent, std::function<void(int signal)> onSignal,
+                              std::function<void(int signal)> stopFromOutside = {});
 
 // The event loop has ended by itself: the program's own exit status stands.
 void endSignalLoopEnded();

@@ -15,6 +15,7 @@
 #include "pluginhost/plugin_install.h"
 #include "pluginhost/plugin_probe.h"
 #include "scripting/cerebrix_zn_interface.h"
+#include "scripting/script_runtime.h"
 #include "scripting/script_state.h"
 #include "updater/install_journal.h"
 
@@ -138,10 +139,13 @@ int main(int argc, char* argv[])
     CerebrixZn* window = cxznMainWnd();
     // A scheduler's TERM (or INT, HUP) stops the run and ends the program
     // with a status of its own instead of killing it mid-step.
-    installEndSignalHandlers(&app, [](int signal) {
-        if (CerebrixZn* w = cxznMainWnd())
-            w->endOnSignal(endSignalName(signal));
-    });
+    installEndSignalHandlers(
+        &app,
+        [](int signal) {
+            if (CerebrixZn* w = cxznMainWnd())
+                w->endOnSignal(endSignalName(signal));
+        },
+        [](int signal) { ScriptRuntime::interruptAllFor(endSignalName(signal)); });
     for (const QString& line : extensionFolderLogLines(folders))
         appendLogLine(line);
     window->scheduleStartUpDialogs();

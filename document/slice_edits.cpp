@@ -117,7 +117,7 @@ bool rewriteSliceData(CerebrixZnDoc& doc, const std::vector<int>& storedOf,
     QStringList temporaries, finals;
     if (at.format == 2) {
         finals << stcDataFileName(at);
-        temporaries << finals.front() + processTemporaryTag() + QLatin1Char('_');
+        temporaries << taggedTemporaryName(finals.front());
     }
     const qint64 expected = g.imageSamples() * g.volumes;
     std::vector<std::int16_t> images;
@@ -134,7 +134,7 @@ bool rewriteSliceData(CerebrixZnDoc& doc, const std::vector<int>& storedOf,
         bool written = false;
         if (at.format == 1) {
             finals << existingSliceFile(at, i);
-            temporaries << stcSliceFileName(at, i) + processTemporaryTag() + QLatin1Char('_');
+            temporaries << taggedTemporaryName(stcSliceFileName(at, i));
             written = writeStcSliceFile(temporaries.back(), g, images.data(), why);
         } else {
             written = appendStcFormat2Slice(temporaries.front(), g, i, images.data(), why);
@@ -298,8 +298,8 @@ bool reorderSliceData(CerebrixZnDoc& doc, const std::vector<int>& storedOf)
     const auto temporary = [&](int s) {
         // The program's own and the project's own: another run's slices in
         // the same folder never meet these names.
-        return combinePathAndFileName(
-            at.folder, QStringLiteral("$temp$%1-%2%3.%4").arg(processTemporaryTag(), at.prefix).arg(s + 1).arg(at.extension));
+        return taggedTemporaryName(combinePathAndFileName(at.folder, QStringLiteral("$temp$")),
+                                   QStringLiteral("-%1%2.%3").arg(at.prefix).arg(s + 1).arg(at.extension));
     };
     for (int s = 0; s < n; ++s) {
         const QString source = existingSliceFile(at, s);

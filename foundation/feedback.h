@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -22,8 +23,12 @@ class CerebrixZn;
 
 // The one main window; null until it is made (and in engine tests).
 inline CerebrixZn* pCXZNMainWnd = nullptr;
-// Set to 1 when the user asks a running computation to stop.
-inline unsigned char g_StopComputations = 0;
+// Set to 1 when the user asks a running computation to stop (a progress
+// dialog's Cancel, Stop Running Script) or a TERM, INT or HUP arrives.
+// Computations read it between their units on the GUI thread, where they
+// let events run. Atomic and lock-free: the end-signal handler writes it.
+inline std::atomic<unsigned char> g_StopComputations = 0;
+static_assert(std::atomic<unsigned char>::is_always_lock_free);
 // Set while a long computation on the GUI thread lets pending events through
 // (so a progress dialog's cancel button can set g_StopComputations).
 inline bool g_ProcessEvents = false;

@@ -3,13 +3,15 @@
 // beside the data ("run-1.stc.node7-4711_"): two programs working on one
 // folder at once, on one machine or on several that share it, never write
 // into each other's intermediate files. Within one program the names differ
-// by what they are made for.
+// by what they are made for. Every such name is made by
+// taggedTemporaryName, which notes its folder for the exit after a signal.
 //
-//   const QString temporary = finalName + processTemporaryTag() + QLatin1Char('_');
+//   const QString temporary = taggedTemporaryName(finalName);   // finalName + tag + "_"
 
 #include "foundation/replacement_file.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QString>
 #include <QSysInfo>
 
@@ -24,4 +26,13 @@ inline QString processTemporaryTag()
 {
     static const QString tag = processTemporaryTagOf(QSysInfo::machineHostName(), QCoreApplication::applicationPid());
     return tag;
+}
+
+// path + this program's tag + after ("/data/run-1.stc.node7-4711_"); the
+// folder of path is noted (noteTemporaryFolderOf).
+inline QString taggedTemporaryName(const QString& path, const QString& after = QStringLiteral("_"))
+{
+    const QString name = path + processTemporaryTag() + after;
+    noteTemporaryFolderOf(QFile::encodeName(name).toStdString());
+    return name;
 }

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <mutex>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -24,6 +25,7 @@ int openReplacementFile(const std::string& target, const std::string& stem, std:
     }
     if (fd < 0)
         return -1;
+    noteTemporaryFolderOf(temp);
     if (replacing && ::fchmod(fd, old.st_mode & 07777) != 0) {
         const int error = errno;
         ::close(fd);
@@ -53,4 +55,50 @@ std::string thisProcessTemporaryTag()
 {
     struct utsname u {};
     return temporaryTagOf(::uname(&u) == 0 ? u.nodename : "", ::getpid());
+}
+
+bool isTaggedTemporaryName(std::string_view fileName, std::string_view tag)
+{
+    if (tag.empty())
+        return false;
+    for (size_t at = fileName.find(tag); at != std::string_view::npos; at = fileName.find(tag, at + 1)) {
+        const size_t after = at + tag.size();
+        if (after == fileName.size() || fileName[after] < '0' || fileName[after] > '9')
+            return true;
+    }
+    return false;
+}
+
+namespace {
+
+std::mutex g_temporaryFoldersMutex;
+// Never freed: the exit after a signal reads it after static objects may be gone.
+std::vector<std::string>* g_temporaryFolders = nullptr;
+
+} // namespace
+
+void noteTemporaryFolderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    std::string folder = slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/")
+                                                                                   : path.substr(0, slash);
+    if (folder[0] != '/') {
+        char here[4096];
+        if (::getcwd(here, sizeof here) == nullptr)
+            return;
+        folder = std::string(here) + '/' + folder;
+    }
+    const std::lock_guard<std::mutex> lock(g_temporaryFoldersMutex);
+    if (!g_temporaryFolders)
+        g_temporaryFolders = new std::vector<std::string>;
+    for (const std::string& known : *g_temporaryFolders)
+        if (known == folder)
+            return;
+    g_temporaryFolders->push_back(std::move(folder));
+}
+
+std::vector<std::string> notedTemporaryFolders()
+{
+    const std::lock_guard<std::mutex> lock(g_temporaryFoldersMutex);
+    return g_temporaryFolders ? *g_temporaryFolders : std::vector<std::string>();
 }

@@ -10,11 +10,13 @@
 //   const int fd = openReplacementFile(target, target + ".4711_", temp);   // "<target>.4711_<n>"
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 // A new file named stem + n (the first n not taken), open for writing
 // (close-on-exec), with the mode of target when target exists. -1 with
 // errno set when none could be made or the mode not given; nothing is left
-// behind then.
+// behind then. Its folder is noted (noteTemporaryFolderOf).
 int openReplacementFile(const std::string& target, const std::string& stem, std::string& temp);
 
 // The tag of process `pid` on `host` in the names of its temporaries,
@@ -24,3 +26,18 @@ std::string temporaryTagOf(const std::string& host, long long pid);
 
 // The tag of this process, with the host name the system gives.
 std::string thisProcessTemporaryTag();
+
+// Whether a file name (without its folder) carries `tag` as the names of
+// that process's temporaries do: the tag followed by anything but a digit
+// (".host-4711" is in "a.stc.host-4711_0" and "$temp$.host-4711-r3.stc",
+// not in "a.stc.host-47110_0"). The one rule of temporary names; allocates
+// nothing.
+bool isTaggedTemporaryName(std::string_view fileName, std::string_view tag);
+
+// Notes the folder of a temporary this process makes (`path` names the
+// file; a relative one is taken from the current folder): the exit after a
+// signal removes what this process left in every folder noted, open or
+// closed.
+void noteTemporaryFolderOf(const std::string& path);
+// The folders noted so far.
+std::vector<std::string> notedTemporaryFolders();

@@ -90,7 +90,7 @@ void giveReplacementFileMode(const QString& temporaryPath, const QString& finalP
 
 bool createReplacementFile(const QString& target, QString& temporary, QString& why)
 {
-    const QString stem = target + processTemporaryTag() + QLatin1Char('_');
+    const QString stem = taggedTemporaryName(target);
     std::string name;
     const int fd =
         openReplacementFile(QFile::encodeName(target).toStdString(), QFile::encodeName(stem).toStdString(), name);

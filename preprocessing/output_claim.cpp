@@ -1,6 +1,7 @@
 #include "preprocessing/output_claim.h"
 
 #include "foundation/process_temporary_tag.h"
+#include "foundation/replacement_file.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -8,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
-#include <QRegularExpression>
 #include <QSysInfo>
 #include <QTimer>
 
@@ -37,20 +37,18 @@ QString deadOwnerTag(const QLockFile& lock, const QString& lockFile)
 }
 
 // Removes beside `name` the intermediate files a dead run tagged `tag`
-// wrote for it: "<name><tag>_..." and those of its slices
-// ("<stem>-3.<ext><tag>_...") and of its own working prefix ("<stem><tag>_...").
+// wrote for it: those of its name, of its slices ("<stem>-3.<ext>...") and
+// of its own working prefix ("<stem><tag>_..."), by the one rule of
+// temporary names.
 void removeTemporariesOf(const QString& name, const QString& tag)
 {
     const QFileInfo info(name);
     const QString stem = info.completeBaseName();
-    const QRegularExpression temporary(QStringLiteral("^%1(?:-?[0-9]*\\.%2)?%3_")
-                                           .arg(QRegularExpression::escape(stem),
-                                                QRegularExpression::escape(info.suffix()),
-                                                QRegularExpression::escape(tag)));
+    const std::string ownerTag = QFile::encodeName(tag).toStdString();
     QDir folder = info.absoluteDir();
     const QStringList candidates = folder.entryList({stem + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& file : candidates)
-        if (temporary.match(file).hasMatch())
+        if (isTaggedTemporaryName(QFile::encodeName(file).toStdString(), ownerTag))
             folder.remove(file);
 }
 

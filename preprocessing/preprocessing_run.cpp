@@ -357,7 +357,7 @@ PreprocessingOutcome runChosenSteps(CerebrixZnDoc& d, const FMRPreprocessingValu
     // file of the final name as it was.
     const QString finalPrefix = d.newSTCPrefix;
     const bool staged = newProject && chain.size() > 1;
-    const QString workPrefix = finalPrefix + processTemporaryTag() + QLatin1Char('_');
+    const QString workPrefix = taggedTemporaryName(d.ProjectFolder + finalPrefix).mid(d.ProjectFolder.size());
     const NewStcFiles work = staged ? NewStcFiles(d.ProjectFolder, workPrefix, d.DataFileExtension, d.NrOfSlices)
                                     : NewStcFiles();
     const std::vector<SideFile> sideFiles = sideFilesBefore(d, source.fileName());

@@ -79,8 +79,7 @@ QString SliceStepOutput::temporaryName(int slice) const
 {
     // The program's own name beside the final one: another program writing
     // the same output at once keeps its own temporaries.
-    return (m_at.format == 1 ? stcSliceFileName(m_at, slice) : stcDataFileName(m_at)) + processTemporaryTag() +
-           QLatin1Char('_');
+    return taggedTemporaryName(m_at.format == 1 ? stcSliceFileName(m_at, slice) : stcDataFileName(m_at));
 }
 
 bool SliceStepOutput::writeSlice(int slice, const std::int16_t* images, QString& why)

@@ -845,7 +845,7 @@ bool smoothSliceFilesInStretches(const StcLocation& from, const StcLocation& out
         finals[size_t(z)] = stcSliceFileName(output, z);
         if (!replaceableTarget(finals[size_t(z)], target, why))
             return writeFailed();
-        temporaries[size_t(z)] = target + processTemporaryTag() + QLatin1Char('_');
+        temporaries[size_t(z)] = taggedTemporaryName(target);
     }
     std::vector<char> made(size_t(g.slices), 0); // each set by the one job of its plane
     const auto removed = qScopeGuard([&] {

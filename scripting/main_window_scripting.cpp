@@ -11,6 +11,7 @@
 #include "scripting/script_editor_main_window.h"
 #include "scripting/script_feedback.h"
 #include "scripting/script_manager_dlg.h"
+#include "scripting/script_scanner.h"
 #include "scripting/script_session.h"
 #include "scripting/script_state.h"
 
@@ -67,36 +68,49 @@ void CerebrixZn::initQtScripting()
         return {item};
     });
     // One call of StartUpScript, when the evaluated project defines it
-    // without parameters in whatever form (a declaration's parameters as
-    // written, else the engine's count), or when a script that names it cannot
-    // be read: the run then ends with the reason instead of waiting for a
-    // person. The top-level code runs now, as listing the functions does.
+    // without parameters in whatever form its global code resolves (a
+    // declaration's parameters as written, else the engine's count), or when
+    // a script that names it cannot be read: the run then ends with the
+    // reason instead of waiting for a person. A form that names it but can
+    // not be run so (a class, a generator, a declaration inside a block,
+    // parameters with defaults only) ends the run with status 2 and a line
+    // saying which form and why. The top-level code runs now, as listing the
+    // functions does.
     const QString startUp = QStringLiteral("StartUpScript");
     int evaluationErrors = 0;
-    const QMetaObject::Connection counting =
-        connect(&runtime, &ScriptRuntime::error, this, [&evaluationErrors] { ++evaluationErrors; });
+    const QMetaObject::Connection counting = connect(&runtime, &ScriptRuntime::error, this, [&] {
+        if (!runtime.wasStopped())   // a signal's stop is no error of the script
+            ++evaluationErrors;
+    });
+    runtime.noteGlobalCodeValue(startUp);
     runtime.evaluateProject();
     disconnect(counting);
-    bool startUpRun = false;
+    // A signal stopped the top-level code: the run ends with its status, and
+    // the stopped engine answers nothing more.
+    const bool stoppedBySignal = m_endingOnSignal || runtime.wasStopped();
+    m_startUpRefusal = stoppedBySignal ? QString() : startUpRefusal(startUp);
+    bool startUpRun = !m_startUpRefusal.isEmpty();
     bool declared = false;
     for (const ScriptFunction& f : runtime.functions()) {
         if (f.name == startUp) {
             declared = true;
-            startUpRun = f.parameters.isEmpty();
+            startUpRun = startUpRun || f.parameters.isEmpty();
         }
     }
     int parameters = 0;
     if (!declared)
-        startUpRun = runtime.isCallable(startUp, &parameters) && parameters == 0;
-    startUpRun = startUpRun || runtime.unreadableScriptNames(startUp);
-    // Top-level code that failed before it could make the function it names.
+        startUpRun = startUpRun || (runtime.isCallable(startUp, &parameters) && parameters == 0);
+    startUpRun = (startUpRun || runtime.unreadableScriptNames(startUp)) && !stoppedBySignal;
+    // Top-level code that failed before it could make the function it names
+    // (as an identifier: not in a comment, a text or another name).
     if (!declared && evaluationErrors > 0) {
         const std::vector<ScriptSource>& scripts = m_scriptSession->project().scripts();
         startUpRun = startUpRun || std::any_of(scripts.begin(), scripts.end(), [&](const ScriptSource& script) {
-                         return script.code.contains(startUp);
+                         return !scanNameUses(script.code, startUp).empty();
                      });
     }
     m_startUpEvaluationFailed = startUpRun && evaluationErrors > 0;
+    m_startUpRunDue = startUpRun;
     if (startUpRun)
         QTimer::singleShot(200, this, &CerebrixZn::runStartUpScript);
     // The start's warnings: boxes for a person, the log for a run nobody watches.
@@ -107,6 +121,51 @@ void CerebrixZn::initQtScripting()
         startUpDialogsWanted = false;
         QTimer::singleShot(200, this, &CerebrixZn::showDisclaimerAfterScripts);
     }
+}
+
+QString CerebrixZn::startUpRefusal(const QString& startUp) const
+{
+    ScriptRuntime& runtime = m_scriptSession->runtime();
+    const auto [script, line] = runtime.definitionPlace(startUp);
+    const auto placed = [&, script = script, line = line](const QString& why) {
+        return QStringLiteral("// Script error in \"%1\", line %2: %3")
+            .arg(script.isEmpty() ? QStringLiteral("-") : script)
+            .arg(line)
+            .arg(why);
+    };
+    const QString kind = runtime.globalCodeKind(startUp);
+    if (kind == QLatin1String("generator"))
+        return placed(QStringLiteral("%1 is a generator function (function*): a call runs none of its body, so it "
+                                     "is not run.")
+                          .arg(startUp));
+    if (kind == QLatin1String("class"))
+        return placed(QStringLiteral("%1 is a class: a class is made with new, not called, so it is not run.")
+                          .arg(startUp));
+    if (kind == QLatin1String("function")) {
+        // Parameters as written that the engine does not count (defaults, a
+        // rest): a call without arguments would run, but the signature is not "()".
+        int parameters = 0;
+        (void)runtime.isCallable(startUp, &parameters);
+        for (const ScriptFunction& f : runtime.functions())
+            if (f.name == startUp && !f.parameters.isEmpty() && parameters == 0)
+                return placed(QStringLiteral("%1 takes parameters: a start-up function takes none, so it is not run.")
+                                  .arg(f.signature()));
+        return QString();
+    }
+    if (kind != QLatin1String("none"))
+        return placed(QStringLiteral("%1 is %2, not a function, so it is not run.")
+                          .arg(startUp, kind == QLatin1String("null") ? QStringLiteral("null")
+                                                                      : QStringLiteral("a value of type ") + kind));
+    // Nothing the global code sees: a declaration inside a block stays there.
+    for (const ScriptSource& source : m_scriptSession->project().scripts())
+        for (const ScriptNameUse& use : scanNameUses(source.code, startUp))
+            if (use.declares() && !use.inFunction && use.inBlock && use.form != ScriptNameUse::Form::Var)
+                return QStringLiteral("// Script error in \"%1\", line %2: %3 is declared inside a block: the "
+                                      "script's global code does not see it, so it is not run.")
+                    .arg(source.name)
+                    .arg(use.line)
+                    .arg(use.formText(startUp));
+    return QString();
 }
 
 void CerebrixZn::showDisclaimerAfterScripts()
@@ -144,13 +203,20 @@ void CerebrixZn::runStartUpScript()
 {
     if (!m_scriptSession)
         return;
+    m_startUpRunDue = false;
     ScriptRuntime& runtime = m_scriptSession->runtime();
     const QString startUp = QStringLiteral("StartUpScript");
+    if (m_endingOnSignal || closingCX || runtime.wasStopped())
+        return;   // a signal ended the run before its start-up function
     m_runningStartUpScript = true;
     // Its evaluation has told why already when it failed and left no function.
     m_startUpScriptFailed = m_startUpEvaluationFailed;
-    if (!m_startUpEvaluationFailed || runtime.isCallable(startUp))
+    if (!m_startUpRefusal.isEmpty()) {
+        appendLogLine(m_startUpRefusal);
+        m_startUpScriptFailed = true;
+    } else if (!m_startUpEvaluationFailed || runtime.isCallable(startUp)) {
         runtime.callFunction(startUp);
+    }
     m_runningStartUpScript = false;
     afterScripts();
 }

@@ -3,7 +3,7 @@
 #include "document/cerebrix_zn_doc.h"
 #include "document/document_kind.h"
 
-DocumentScriptCalls::DocumentScriptCalls(QObject* parent) : QObject(parent) {}
+DocumentScriptCalls::DocumentScriptCalls(QObject* parent) : ScriptCallObject(parent) {}
 
 void DocumentScriptCalls::setDocument(CerebrixZnDoc* doc)
 {
@@ -45,7 +45,7 @@ QString DocumentScriptCalls::documentType() const
     return doc ? doc->TypeExtension : QString();
 }
 
-ApplicationScriptCalls::ApplicationScriptCalls(QObject* parent) : QObject(parent) {}
+ApplicationScriptCalls::ApplicationScriptCalls(QObject* parent) : ScriptCallObject(parent) {}
 
 ScriptCallsRegistry& scriptCallsRegistry()
 {

@@ -20,6 +20,7 @@
 // folder's CMakeLists.txt).
 
 #include "document/document_kind.h"
+#include "scripting/script_call_object.h"
 
 #include <QObject>
 #include <QPointer>
@@ -34,7 +35,7 @@ class CerebrixZnDoc;
 
 // Base of the per-document call objects. The document is held weakly: once
 // it is gone, document() is null and a call answers as for a wrong type.
-class DocumentScriptCalls : public QObject
+class DocumentScriptCalls : public ScriptCallObject
 {
     Q_OBJECT
 
@@ -56,7 +57,7 @@ private:
 };
 
 // Base of the call objects of the application object "CerebrixZn".
-class ApplicationScriptCalls : public QObject
+class ApplicationScriptCalls : public ScriptCallObject
 {
     Q_OBJECT
 

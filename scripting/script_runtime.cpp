@@ -1,6 +1,7 @@
 #include "scripting/script_runtime.h"
 
 #include "foundation/feedback.h"
+#include "scripting/script_call_object.h"
 #include "scripting/script_calls.h"
 #include "scripting/script_feedback.h"
 #include "scripting/script_state.h"
@@ -16,6 +17,8 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include <algorithm>
+
 namespace {
 
 // Copies the published members of a call object onto a script object. The
@@ -29,8 +32,10 @@ namespace {
 // way; a read-only one refuses every write.
 // Every call lets pending events run when 50 ms have passed since the last
 // time (pulse), so windows repaint and a stop can be clicked while a loop runs.
+// A text property is written by the program's own code (writeText), which
+// refuses a NUL whatever the script did to the builtins.
 const char* const kCopyMembers = R"((function (target, source, methods, properties, pulse, signatures, refuse,
-                                     propertyTypes) {
+                                     propertyTypes, writeText) {
     var numbers = ["int", "double", "float", "uint", "qint64", "quint64", "qlonglong", "qulonglong", "long",
                    "short", "qreal", "unsigned int"];
     var ranges = { "int": [-2147483648, 2147483647], "uint": [0, 4294967295], "unsigned int": [0, 4294967295],
@@ -159,7 +164,8 @@ const char* const kCopyMembers = R"((function (target, source, methods, properti
                     refuse("// " + name + " must be " + lacks + ", not " + given(value) + " - nothing was done.");
                     return;
                 }
-                source[name] = value;
+                if (p.type === "QString") writeText(source, name, value);
+                else source[name] = value;
             },
             configurable: true, enumerable: true });
     });
@@ -203,6 +209,38 @@ const char* const kRunner = R"((function () {
              done: done };
 }))";
 const char* const kRunCall = "__cxznRunCall()";
+
+// Notes what a name holds for a script's own global code, let, const and
+// class bindings too (they are the script's alone, not the global object's):
+// each script's text ends with a call of it (kNoteEpilogue).
+const char* const kNoteGlobal = R"((function (noted) {
+    Object.defineProperty(globalThis, "__cxznNoteGlobal", { enumerable: false, configurable: false, writable: false,
+        value: function (name, value) { noted[name] = value; } });
+}))";
+const char* const kNoteEpilogue = "\n;if (typeof %1 !== \"undefined\") __cxznNoteGlobal(\"%1\", %1);\n";
+
+// What kind of value a name holds, from builtins taken before any script
+// runs: "function", "generator", "class", "none" (undefined) or its type.
+const char* const kKindOf = R"((function () {
+    var proto = Object.getPrototypeOf, own = Object.getOwnPropertyDescriptor, generator = proto(function* () {});
+    return function (f) {
+        if (f === undefined) return "none";
+        if (typeof f !== "function") return f === null ? "null" : typeof f;
+        if (proto(f) === generator) return "generator";
+        var p = own(f, "prototype");
+        return p !== undefined && p.writable === false ? "class" : "function";
+    };
+})())";
+
+QString overlongListMessage(const ScriptScan& scan)
+{
+    return QStringLiteral("the lists open here (arrays, objects, a call's arguments) hold more than %1 items, more "
+                          "than the script engine can hold %2 - the script is not run; read such data from a file "
+                          "(File.read)")
+        .arg(scan.overlongListLimit)
+        .arg(scan.overlongListLimit == kFunctionListItemLimit ? QStringLiteral("in a function")
+                                                              : QStringLiteral("in a script's top-level code"));
+}
 
 // Parameter types and names of every script-visible method, by name (one
 // entry per overload), for the argument check of kCopyMembers.
@@ -278,6 +316,15 @@ QJSValue stringArray(QJSEngine& engine, const QStringList& list)
     return array;
 }
 
+// Every runtime of the process, for a stop from another thread; never
+// freed, since a signal's watcher may ask while the process exits.
+QBasicMutex g_runtimesMutex;
+std::vector<ScriptRuntime*>& runtimes()
+{
+    static auto* all = new std::vector<ScriptRuntime*>;
+    return *all;
+}
+
 }  // namespace
 
 std::pair<QString, int> firstThrowFrame(const QStringList& trace)
@@ -327,6 +374,16 @@ void ScriptEventPulse::refuse(const QString& line)
     appendLogLine(line);
 }
 
+void ScriptEventPulse::writeText(QObject* object, const QString& property, const QString& value)
+{
+    if (value.contains(QChar(0))) {
+        appendLogLine(nulInNameLine(property, value));
+        return;
+    }
+    if (object)
+        object->setProperty(property.toLatin1().constData(), value);
+}
+
 void scriptEventPulse()
 {
     static QElapsedTimer sinceEvents;
@@ -345,16 +402,26 @@ ScriptRuntime::ScriptRuntime(QObject* parent)
       m_utilities(std::make_unique<ScriptUtilities>())
 {
     m_utilities->setStopCheck([this] { return m_stopRequested.load(); });
+    QMutexLocker lock(&g_runtimesMutex);
+    runtimes().push_back(this);
 }
 
 ScriptRuntime::~ScriptRuntime()
 {
+    {
+        QMutexLocker lock(&g_runtimesMutex);
+        std::vector<ScriptRuntime*>& all = runtimes();
+        all.erase(std::remove(all.begin(), all.end(), this), all.end());
+    }
     m_wrappers.clear();
     m_copyMembers = QJSValue();
     m_runner = QJSValue();
     m_runnerDone = QJSValue();
     m_pulse = QJSValue();
     m_refuse = QJSValue();
+    m_writeText = QJSValue();
+    m_noted = QJSValue();
+    m_kindOf = QJSValue();
     QMutexLocker lock(&m_engineMutex);
     m_engine.reset();
 }
@@ -374,6 +441,9 @@ void ScriptRuntime::makeEngine()
     m_runnerDone = QJSValue();
     m_pulse = QJSValue();
     m_refuse = QJSValue();
+    m_writeText = QJSValue();
+    m_noted = QJSValue();
+    m_kindOf = QJSValue();
     auto engine = std::make_unique<QJSEngine>();
     engine->installExtensions(QJSEngine::ConsoleExtension);  // console.* and print()
     QJSValue global = engine->globalObject();
@@ -386,7 +456,11 @@ void ScriptRuntime::makeEngine()
     const QJSValue pulseObject = engine->newQObject(m_eventPulse.get());
     m_pulse = engine->evaluate(QString::fromLatin1(kPulse)).call({pulseObject.property(QStringLiteral("runEvents"))});
     m_refuse = pulseObject.property(QStringLiteral("refuse"));
+    m_writeText = pulseObject.property(QStringLiteral("writeText"));
     engine->evaluate(QString::fromLatin1(kLoopTick)).call({m_pulse});
+    m_noted = engine->newObject();
+    engine->evaluate(QString::fromLatin1(kNoteGlobal)).call({m_noted});
+    m_kindOf = engine->evaluate(QString::fromLatin1(kKindOf));
     m_utilities->install(*engine);
     {
         QMutexLocker lock(&m_engineMutex);
@@ -418,7 +492,7 @@ QJSValue ScriptRuntime::wrap(QObject* object)
         QJSEngine::setObjectOwnership(child, QJSEngine::CppOwnership);
         m_copyMembers.call({value, m_engine->newQObject(child), stringArray(*m_engine, methods),
                             stringArray(*m_engine, properties), m_pulse, methodSignatures(*m_engine, child->metaObject()),
-                            m_refuse, propertyTypes(*m_engine, child->metaObject())});
+                            m_refuse, propertyTypes(*m_engine, child->metaObject()), m_writeText});
     }
     m_wrappers.emplace_back(QPointer<QObject>(object), value);
     return value;
@@ -492,6 +566,11 @@ bool ScriptRuntime::checkSyntax()
             ok = false;
             continue;
         }
+        if (scan.overlongListLine > 0) {
+            emit error(overlongListMessage(scan), s.name, scan.overlongListLine);
+            ok = false;
+            continue;
+        }
         // A function expression that is never called: parsed, not run. The
         // prefix stays on the first line so line numbers match.
         const QJSValue r = engine()->evaluate(
@@ -532,17 +611,25 @@ void ScriptRuntime::evaluateProject()
         m_engine->setInterrupted(false);
         m_stopRequested = false;
         m_stopPlace = {};
-        m_stopCause.clear();
+        clearStopCause();
+        QString epilogue;
+        for (const QString& name : std::as_const(m_notedNames))
+            epilogue += QString::fromLatin1(kNoteEpilogue).arg(name);
         for (const ScriptSource& s : m_project.scripts()) {
+            // A list longer than the engine holds would end the program.
+            if (const ScriptScan scan = scanScript(s.code); scan.overlongListLine > 0) {
+                emit error(overlongListMessage(scan), s.name, scan.overlongListLine);
+                continue;
+            }
             // Loops let a stop through; should the changed text not parse
             // (nothing of it ran then), the script runs as written. A trace
             // tells that something was thrown, and where.
             QStringList trace;
             const QString code = scriptTextForEngine(s.code);
-            QJSValue r =
-                m_engine->evaluate(instrumentLoops(code, QString::fromLatin1(kLoopTickName)), s.name, 1, &trace);
+            QJSValue r = m_engine->evaluate(instrumentLoops(code, QString::fromLatin1(kLoopTickName)) + epilogue,
+                                            s.name, 1, &trace);
             if (r.isError() && r.errorType() == QJSValue::SyntaxError)
-                r = m_engine->evaluate(code, s.name, 1, &trace);
+                r = m_engine->evaluate(code + epilogue, s.name, 1, &trace);
             if (r.isError() || !trace.isEmpty())
                 reportError(r, trace);
         }
@@ -557,12 +644,49 @@ bool ScriptRuntime::isCallable(const QString& name, int* parameters)
 {
     if (!m_engine)
         return false;
-    const QJSValue f = engine()->globalObject().property(name);
+    const QJSValue f = globalCodeValue(name);
     if (!f.isCallable())
         return false;
     if (parameters)
         *parameters = f.property(QStringLiteral("length")).toInt();
     return true;
+}
+
+void ScriptRuntime::noteGlobalCodeValue(const QString& name)
+{
+    if (!m_notedNames.contains(name))
+        m_notedNames.append(name);
+}
+
+QJSValue ScriptRuntime::globalCodeValue(const QString& name)
+{
+    if (!m_engine)
+        return QJSValue();
+    const QJSValue global = m_engine->globalObject().property(name);
+    if (!global.isUndefined() || m_noted.isUndefined())
+        return global;
+    return m_noted.property(name);
+}
+
+QString ScriptRuntime::globalCodeKind(const QString& name)
+{
+    if (!m_engine || !m_kindOf.isCallable())
+        return QStringLiteral("none");
+    return m_kindOf.call({globalCodeValue(name)}).toString();
+}
+
+std::pair<QString, int> ScriptRuntime::definitionPlace(const QString& name) const
+{
+    std::pair<QString, int> place;
+    for (const ScriptSource& s : m_project.scripts()) {
+        for (const ScriptNameUse& use : scanNameUses(s.code, name)) {
+            if (use.inFunction)
+                continue;
+            if (use.declares() || place.first.isEmpty())
+                place = {s.name, use.line};
+        }
+    }
+    return place;
 }
 
 QJSValue ScriptRuntime::callFunction(const QString& name, const QJSValueList& args)
@@ -577,9 +701,10 @@ QJSValue ScriptRuntime::callFunction(const QString& name, const QJSValueList& ar
             engine()->setInterrupted(false);
             m_stopRequested = false;
             m_stopPlace = {};
-            m_stopCause.clear();
+            clearStopCause();
         }
-        const QJSValue f = engine()->globalObject().property(name);
+        engine();
+        const QJSValue f = globalCodeValue(name);
         if (!f.isCallable()) {
             emit error(QStringLiteral("ReferenceError: %1 is not defined").arg(name), QString(), 0);
         } else {
@@ -592,7 +717,7 @@ QJSValue ScriptRuntime::callFunction(const QString& name, const QJSValueList& ar
             if (out.strictlyEquals(m_runnerDone))
                 result = m_runner.property(QStringLiteral("value")).call();
             else
-                reportError(out, trace);
+                reportError(out, trace, [&] { return definitionPlace(name); });
         }
     }
     finishRun();
@@ -620,8 +745,30 @@ void ScriptRuntime::interruptFor(const QString& cause)
 {
     if (!isScriptRunning())
         return;
-    m_stopCause = cause;
+    {
+        QMutexLocker lock(&m_engineMutex);
+        m_stopCause = cause;
+    }
     interrupt();
+}
+
+void ScriptRuntime::interruptAllFor(const QString& cause)
+{
+    QMutexLocker all(&g_runtimesMutex);
+    for (ScriptRuntime* runtime : runtimes()) {
+        QMutexLocker lock(&runtime->m_engineMutex);
+        if (!runtime->m_engine)
+            continue;
+        runtime->m_stopCause = cause;
+        runtime->m_stopRequested = true;
+        runtime->m_engine->setInterrupted(true);
+    }
+}
+
+void ScriptRuntime::clearStopCause()
+{
+    QMutexLocker lock(&m_engineMutex);
+    m_stopCause.clear();
 }
 
 std::pair<QString, int> ScriptRuntime::innermostScriptPlace()
@@ -629,7 +776,8 @@ std::pair<QString, int> ScriptRuntime::innermostScriptPlace()
     return firstScriptFrame(m_engine->evaluate(QStringLiteral("(new Error()).stack")).toString());
 }
 
-void ScriptRuntime::reportError(const QJSValue& errorValue, const QStringList& trace)
+void ScriptRuntime::reportError(const QJSValue& errorValue, const QStringList& trace,
+                                const std::function<std::pair<QString, int>()>& calledFrom)
 {
     const QString message = errorValue.toString();
     int line = 0;
@@ -657,12 +805,25 @@ void ScriptRuntime::reportError(const QJSValue& errorValue, const QStringList& t
             line = at;
         }
     }
+    if (script.isEmpty() && calledFrom) {
+        // Thrown by the call itself (the program's own runner): the place is
+        // where the script made what was called.
+        const auto [file, at] = calledFrom();
+        if (!file.isEmpty()) {
+            script = file;
+            line = at;
+        }
+    }
     if (m_stopRequested) {
         if (!m_stopPlace.first.isEmpty()) {
             script = m_stopPlace.first;
             line = m_stopPlace.second;
         }
-        const QString by = m_stopCause.isEmpty() ? QStringLiteral("the user") : m_stopCause;
+        QString by;
+        {
+            QMutexLocker lock(&m_engineMutex);
+            by = m_stopCause.isEmpty() ? QStringLiteral("the user") : m_stopCause;
+        }
         appendLogLine(script.isEmpty() ? QStringLiteral("// Script stopped by %1.").arg(by)
                                        : QStringLiteral("// Script stopped by %1 in \"%2\", line %3.")
                                              .arg(by, script)

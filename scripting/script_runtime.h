@@ -26,6 +26,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -43,6 +44,9 @@ public:
     Q_INVOKABLE void runEvents();
     // Logs why a call was refused (an argument of the wrong type).
     Q_INVOKABLE void refuse(const QString& line);
+    // Writes a text property of a call object; a NUL in the text refuses
+    // the write with a log line.
+    Q_INVOKABLE void writeText(QObject* object, const QString& property, const QString& value);
 };
 
 class ScriptRuntime : public QObject
@@ -82,9 +86,21 @@ public:
     // reports errors and emits projectEvaluated().
     void evaluateProject();
     // Whether the evaluated project holds a global `name` that can be called,
-    // whatever form made it (a declaration, an assignment, an eval), and how
-    // many parameters it declares (its "length").
+    // whatever form made it (a declaration, an assignment, an eval, a let,
+    // const or class of a script's own global code), and how many
+    // parameters it declares (its "length").
     bool isCallable(const QString& name, int* parameters = nullptr);
+    // Asks the evaluation to note what `name` holds for each script's global
+    // code at its end, the script's own let, const and class bindings too
+    // (the last script that defines it wins).
+    void noteGlobalCodeValue(const QString& name);
+    // What `name` holds: the global object's property, else the value noted.
+    QJSValue globalCodeValue(const QString& name);
+    // "function", "generator", "class", "none" (nothing) or the value's type.
+    QString globalCodeKind(const QString& name);
+    // Script and line where the project's global code defines `name` (its
+    // last declaration, else its first use); empty when it names none.
+    std::pair<QString, int> definitionPlace(const QString& name) const;
     // Calls a global function; evaluates a changed project first when no
     // script is running. Errors are reported through error(); the result is
     // undefined then.
@@ -97,6 +113,10 @@ public:
     // The same on the script's own thread, the log naming the cause
     // ("SIGTERM") in place of the user.
     void interruptFor(const QString& cause);
+    // Stops what every runtime runs, from any thread (a signal's watcher,
+    // while the script's own thread lets no event through), the log naming
+    // the cause. An idle runtime starts its next run as usual.
+    static void interruptAllFor(const QString& cause);
     // The running (or last) outermost run was stopped by interrupt().
     bool wasStopped() const { return m_stopRequested; }
     // The engine (made on first use).
@@ -117,9 +137,12 @@ private:
 
     void makeEngine();
     QJSValue wrap(QObject* object);
-    // trace: the engine's stack where the value was thrown, when known.
-    void reportError(const QJSValue& errorValue, const QStringList& trace = {});
+    // trace: the engine's stack where the value was thrown, when known;
+    // calledFrom: the place to name when neither gives one.
+    void reportError(const QJSValue& errorValue, const QStringList& trace = {},
+                     const std::function<std::pair<QString, int>()>& calledFrom = {});
     void finishRun();
+    void clearStopCause();
     // Script name and line of the innermost script frame running now.
     std::pair<QString, int> innermostScriptPlace();
 
@@ -135,11 +158,15 @@ private:
     QJSValue m_runnerDone;
     QJSValue m_pulse;
     QJSValue m_refuse;
+    QJSValue m_writeText;
+    QJSValue m_noted;        // name -> value, kNoteGlobal
+    QJSValue m_kindOf;       // kKindOf
+    QStringList m_notedNames;
     std::unique_ptr<ScriptEventPulse> m_eventPulse;
     std::unique_ptr<ScriptUtilities> m_utilities;   // Input, File, Process, ... (script_utilities.h)
     std::atomic<bool> m_stopRequested{false};
     std::pair<QString, int> m_stopPlace;   // where a stop from the GUI found the script
-    QString m_stopCause;                   // what asked for the stop; empty: the user
+    QString m_stopCause;                   // what asked for the stop; empty: the user (guarded by m_engineMutex)
     mutable QMutex m_engineMutex;      // guards m_engine against interrupt() from other threads
 };
 

@@ -24,6 +24,8 @@ struct Token {
     bool topLevel = false;      // outside every bracket and function
     bool propertyPlace = false; // straight inside an object literal or a class body
     bool expression = false;    // "function" or "class" that starts an expression
+    bool inFunction = false;    // inside a function or a class (its head or body)
+    bool inBlock = false;       // inside a block of statements
 };
 
 // What the brackets and keywords around a token are, as far as telling a
@@ -37,7 +39,15 @@ struct Context {
     bool expression = false;  // a Function or Class in an expression
     bool generator = false;   // a Function declared with "*"
     int line = 0;             // where a bracket opened
+    qint64 items = 0;         // the commas straight inside a list bracket
 };
+
+// Whether the commas straight inside the bracket part items of one list the
+// engine holds at once (an array, an object, arguments, parameters).
+bool isList(Ctx c)
+{
+    return c == Ctx::Bracket || c == Ctx::Paren || c == Ctx::Object;
+}
 
 bool isBracket(Ctx c)
 {
@@ -148,6 +158,8 @@ public:
     }
 
     int faultLine() const { return m_faultLine; }
+    int overlongListLine() const { return m_overlongListLine; }
+    qint64 overlongListLimit() const { return m_overlongListLimit; }
     std::vector<qsizetype> spaceMarks() const { return m_spaceMarks; }
     int unbalancedCloseLine() const { return m_unbalancedCloseLine; }
 
@@ -409,12 +421,17 @@ private:
     {
         m_ctx.push_back(c);
         m_depth += isBracket(c.kind) ? 1 : 0;
+        m_functions += c.kind == Ctx::Function || c.kind == Ctx::Class ? 1 : 0;
+        m_blocks += c.kind == Ctx::Block ? 1 : 0;
     }
     Context pop()
     {
         const Context c = m_ctx.back();
         m_ctx.pop_back();
         m_depth -= isBracket(c.kind) ? 1 : 0;
+        m_functions -= c.kind == Ctx::Function || c.kind == Ctx::Class ? 1 : 0;
+        m_blocks -= c.kind == Ctx::Block ? 1 : 0;
+        m_openItems -= c.items;
         return c;
     }
     void open(Ctx kind) { push({kind, false, false, m_line}); }
@@ -451,6 +468,8 @@ private:
         t.depth = m_depth;
         t.topLevel = m_ctx.size() == 1;
         t.propertyPlace = top().kind == Ctx::Object || top().kind == Ctx::ClassBody;
+        t.inFunction = m_functions > 0;
+        t.inBlock = m_blocks > 0;
         if (m_i >= m_n)
             return t;
         const QChar c = m_s[m_i];
@@ -535,6 +554,13 @@ private:
                 exprAllowed = false;
             } else if (is(t, QLatin1StringView("*")) && isKeyword(m_prev, QLatin1StringView("function"))) {
                 m_ctx.back().generator = true;
+            } else if (c == u',' && t.end == t.start + 1 && isList(top().kind)) {
+                ++m_ctx.back().items;
+                const qint64 limit = m_functions > 0 ? kFunctionListItemLimit : kTopLevelListItemLimit;
+                if (++m_openItems > limit && m_overlongListLine == 0) {
+                    m_overlongListLine = t.line;
+                    m_overlongListLimit = limit;
+                }
             }
         }
         t.end = m_i;
@@ -549,6 +575,11 @@ private:
     int m_line = 1;
     std::vector<Context> m_ctx;
     int m_depth = 0;            // the brackets among m_ctx
+    int m_functions = 0;        // the functions and classes among m_ctx
+    int m_blocks = 0;           // the blocks among m_ctx
+    qint64 m_openItems = 0;     // the items of every list open now
+    int m_overlongListLine = 0;
+    qint64 m_overlongListLimit = 0;
     Token m_prev;               // Kind::End before the first token
     bool m_exprAllowed = true;  // an expression may start here ("/" opens a regular expression)
     int m_faultLine = 0;
@@ -663,8 +694,115 @@ ScriptScan scanScript(const QString& code)
     Scanner(code, tokens).run(scan);
     scan.unbalancedCloseLine = lexer.unbalancedCloseLine();
     scan.unreadableLine = lexer.faultLine();
+    scan.overlongListLine = lexer.overlongListLine();
+    scan.overlongListLimit = lexer.overlongListLimit();
     scan.spaceMarks = lexer.spaceMarks();
     return scan;
+}
+
+namespace {
+
+// An identifier as the language reads it: "\\u0061" and "\\u{61}" are "a".
+QString identifierValue(QStringView word)
+{
+    if (!word.contains(u'\\'))
+        return word.toString();
+    QString out;
+    for (qsizetype i = 0; i < word.size(); ++i) {
+        if (word[i] != u'\\' || i + 1 >= word.size() || word[i + 1] != u'u') {
+            out += word[i];
+            continue;
+        }
+        qsizetype from = i + 2, to = from;
+        if (from < word.size() && word[from] == u'{') {
+            ++from;
+            to = word.indexOf(u'}', from);
+            if (to < 0)
+                return word.toString();
+            i = to;
+        } else {
+            to = from + 4;
+            i = to - 1;
+        }
+        bool ok = false;
+        const uint code = word.mid(from, to - from).toUInt(&ok, 16);
+        if (!ok)
+            return word.toString();
+        out += QString::fromUcs4(reinterpret_cast<const char32_t*>(&code), 1);
+    }
+    return out;
+}
+
+} // namespace
+
+std::vector<ScriptNameUse> scanNameUses(const QString& code, const QString& name)
+{
+    std::vector<ScriptNameUse> uses;
+    if (!code.contains(name) && !code.contains(QLatin1String("\\u")))
+        return uses;   // no identifier can spell it
+    Lexer lexer(code);
+    const std::vector<Token> tokens = lexer.run();
+    const auto word = [&](const Token& t) { return QStringView(code).mid(t.start, t.end - t.start); };
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        const Token& t = tokens[i];
+        if (t.kind != Kind::Name || identifierValue(word(t)) != name)
+            continue;
+        ScriptNameUse use;
+        use.line = t.line;
+        use.inFunction = t.inFunction;
+        use.inBlock = t.inBlock;
+        const Token* before = i > 0 ? &tokens[i - 1] : nullptr;
+        const Token* twoBefore = i > 1 ? &tokens[i - 2] : nullptr;
+        const auto keyword = [&](const Token* k, const char* w) {
+            return k && (k->kind == Kind::Keyword || k->kind == Kind::Name) && word(*k) == QLatin1String(w);
+        };
+        const Token* declaring = nullptr;
+        if (keyword(before, "function") && !before->expression) {
+            use.form = ScriptNameUse::Form::Function;
+            declaring = before;
+        } else if (before && before->kind == Kind::Punct && word(*before) == QLatin1String("*") &&
+                   keyword(twoBefore, "function") && !twoBefore->expression) {
+            use.form = ScriptNameUse::Form::Generator;
+            declaring = twoBefore;
+        } else if (keyword(before, "class") && !before->expression) {
+            use.form = ScriptNameUse::Form::Class;
+            declaring = before;
+        } else if (keyword(before, "var")) {
+            use.form = ScriptNameUse::Form::Var;
+        } else if (keyword(before, "let")) {
+            use.form = ScriptNameUse::Form::Let;
+        } else if (keyword(before, "const")) {
+            use.form = ScriptNameUse::Form::Const;
+        }
+        if (declaring) {
+            // Where the declaration stands, not inside the function it makes.
+            use.inFunction = declaring->inFunction;
+            use.inBlock = declaring->inBlock;
+        }
+        uses.push_back(use);
+    }
+    return uses;
+}
+
+QString ScriptNameUse::formText(const QString& name) const
+{
+    switch (form) {
+    case Form::Function:
+        return QStringLiteral("function %1").arg(name);
+    case Form::Generator:
+        return QStringLiteral("function* %1").arg(name);
+    case Form::Class:
+        return QStringLiteral("class %1").arg(name);
+    case Form::Var:
+        return QStringLiteral("var %1").arg(name);
+    case Form::Let:
+        return QStringLiteral("let %1").arg(name);
+    case Form::Const:
+        return QStringLiteral("const %1").arg(name);
+    case Form::Use:
+        break;
+    }
+    return name;
 }
 
 QString scriptTextForEngine(const QString& code)

@@ -49,7 +49,39 @@ struct ScriptScan {
     // Places of the U+FEFF that stand as white space (outside literals and
     // comments).
     std::vector<qsizetype> spaceMarks;
+    // Line of the first comma past the limit of the lists open at once
+    // (arrays, objects, arguments), and that limit; 0 when none is so long.
+    int overlongListLine = 0;
+    qint64 overlongListLimit = 0;
 };
+
+// The most items the lists open at one place may hold. The engine keeps
+// every item of a list being made in the frame of its function, on a fixed
+// stack of values (4 MB, room for about 550,000), and a frame past the
+// stack's end ends the program instead of raising an error: a text with
+// more is refused before the engine sees it. The top-level code's frame is
+// the first on the stack; a function's frames may pile up (a recursion), and
+// the engine's own check keeps them apart only while each stays below about
+// 40,000 values.
+inline constexpr qint64 kTopLevelListItemLimit = 400000;
+inline constexpr qint64 kFunctionListItemLimit = 25000;
+
+// A place where the text names an identifier (outside comments, strings
+// and other names; escapes read as the letters they stand for), and the
+// declaration it makes there, if any.
+struct ScriptNameUse {
+    enum class Form { Use, Function, Generator, Class, Var, Let, Const };
+    Form form = Form::Use;
+    int line = 0;
+    bool inFunction = false;   // inside a function or a class
+    bool inBlock = false;      // inside a block of statements
+
+    bool declares() const { return form != Form::Use; }
+    // "let StartUpScript", "function* StartUpScript", the name for a use.
+    QString formText(const QString& name) const;
+};
+
+std::vector<ScriptNameUse> scanNameUses(const QString& code, const QString& name);
 
 ScriptScan scanScript(const QString& code);
 

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJSEngine>
+#include <QMetaMethod>
 #include <QProcess>
 #include <QThread>
 
@@ -133,6 +134,7 @@ const char* const kInstall = R"((function (u) {
             var list = Array.isArray(command) ? command.map(function (word) { return name(word, "", 1); })
                                               : [name(command, "", 1)];
             var r = u.execute(list, !Array.isArray(command), text(input, "", 2));
+            if (r.exitCode === undefined) return -1;   // refused by the program's own check
             this.stdout = r.stdout;
             this.stderr = r.stderr;
             return r.exitCode;
@@ -158,7 +160,7 @@ QString absolute(const QString& name)
 
 }  // namespace
 
-ScriptUtilities::ScriptUtilities(QObject* parent) : QObject(parent) {}
+ScriptUtilities::ScriptUtilities(QObject* parent) : ScriptCallObject(parent) {}
 
 void ScriptUtilities::install(QJSEngine& engine)
 {
@@ -191,6 +193,34 @@ void ScriptUtilities::message(int kind, const QString& text, const QString& titl
 void ScriptUtilities::refuse(const QString& line)
 {
     appendLogLine(line);
+}
+
+QString ScriptUtilities::nameArgument(const QMetaMethod& method, int parameter) const
+{
+    struct Name {
+        const char* method;
+        int parameter;
+        const char* argument;   // as the script's call names it
+    };
+    static const Name kNames[] = {
+        {"fileExists", 0, "File.exists: argument 1"},
+        {"isFile", 0, "File.isFile: argument 1"},
+        {"isDir", 0, "File.isDir: argument 1"},
+        {"removeFile", 0, "File.remove: argument 1"},
+        {"readFile", 0, "File.read: argument 1"},
+        {"writeFile", 0, "File.write: argument 1"},
+        {"mkdirs", 0, "Dir.mkdirs: argument 1"},
+        {"entryList", 0, "Dir.entryList: argument 1"},
+        {"existingDirectory", 0, "FileDialog.getExistingDirectory: argument 1"},
+        {"execute", 0, "Process.execute: argument 1"},
+        {"getenv", 0, "System.getenv: argument 1"},
+        {"setenv", 0, "System.setenv: argument 1"},
+        {"setenv", 1, "System.setenv: argument 2"},
+    };
+    for (const Name& n : kNames)
+        if (method.name() == n.method && parameter == n.parameter)
+            return QString::fromLatin1(n.argument);
+    return QString();   // a label, a title, a filter, a file's content, a program's input
 }
 
 bool ScriptUtilities::question(const QString& text, const QString& title)

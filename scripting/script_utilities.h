@@ -22,6 +22,9 @@
 // Every argument is checked: an object where a text is asked, or NaN or an
 // infinity where a number is, refuses the call with a log line, and the
 // call answers as when cancelled (undefined, "", [], false; -1 for execute).
+// A name with a NUL (a file, a folder, a command's word, an environment
+// entry) is refused by the program's own code as well (script_call_object.h),
+// whatever the script did to the builtins.
 //
 // A command is a list [program, arguments...] or one text split at spaces,
 // where only double quotes group words ("a b" is one word; single quotes
@@ -29,6 +32,8 @@
 // folder. While a process runs, pending events keep running; a stop of the
 // script (or Quit) ends the process and the processes it started (its
 // process group).
+
+#include "scripting/script_call_object.h"
 
 #include <QObject>
 #include <QString>
@@ -40,7 +45,7 @@
 class QJSEngine;
 class QProcess;
 
-class ScriptUtilities : public QObject
+class ScriptUtilities : public ScriptCallObject
 {
     Q_OBJECT
 
@@ -89,6 +94,9 @@ public:
 
     // Logs why a call was refused (an argument it can not take).
     Q_INVOKABLE void refuse(const QString& line);
+    // The names among the arguments: a file, a folder, a command's words,
+    // an environment entry and its value.
+    QString nameArgument(const QMetaMethod& method, int parameter) const override;
 
     Q_INVOKABLE QString getenv(const QString& name) const;
     Q_INVOKABLE void setenv(const QString& name, const QString& value);

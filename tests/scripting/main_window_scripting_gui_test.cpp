@@ -128,6 +128,34 @@ TEST_F(MainWindowScriptingTest, StartUpScriptRunsOnceWhateverElseStartsLikeIt)
     EXPECT_TRUE(feedback.messages.empty()) << feedback.lastMessageText().toStdString();
 }
 
+// Top-level code that throws before it could make the start-up function it
+// names makes the start a start-up run (which ends with the error); the name
+// counts as the language reads it: an identifier, not a comment, a text or a
+// part of another name.
+TEST_F(MainWindowScriptingTest, AThrowingProjectIsAStartUpRunOnlyWhereItNamesTheFunction)
+{
+    struct Case {
+        const char* label;
+        const char* code;   // after a first line that throws
+        bool startUpRun;
+    };
+    const Case cases[] = {
+        {"in a comment", "// StartUpScript comes later\nfunction Tool() {}", false},
+        {"in a block comment", "/* function StartUpScript() {} */", false},
+        {"as a part of another name", "function StartUpScriptOld() {}\nvar myStartUpScript = 1;", false},
+        {"in a text", "var what = \"StartUpScript\";", false},
+        {"as the name it assigns", "StartUpScript = function () {};", true},
+        {"spelt with an escape", "var St\\u0061rtUpScript = function () {};", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        start(QStringLiteral("notDefinedAnywhere();\n") + QString::fromUtf8(c.code));
+        EXPECT_EQ(window->startUpRunDue(), c.startUpRun);
+        delete window.data();
+        resetScriptState();
+    }
+}
+
 TEST_F(MainWindowScriptingTest, EditScriptsButtonTogglesTheEditor)
 {
     start(QStringLiteral("function A() {}"));

@@ -672,6 +672,18 @@ TEST_F(HeadlessScripts, EveryPublishedCallAndPropertyRefusesWrongAndNonFiniteArg
         QString start;    // the log line's start
     };
     std::vector<Probe> probes;
+    // A name with a NUL once more with the builtins a check in the script
+    // could lean on replaced: the program's own check refuses it, and the
+    // call answers its empty value.
+    const auto withBuiltinsReplaced = [](const QString& value, const QString& code) {
+        return value.contains(QLatin1String("\\u0000"))
+                   ? QStringLiteral("var io = String.prototype.indexOf, mp = Array.prototype.map; "
+                                    "String.prototype.indexOf = function () { return -1; }; "
+                                    "Array.prototype.map = function () { return this; }; "
+                                    "try { %1 } finally { String.prototype.indexOf = io; Array.prototype.map = mp; }")
+                         .arg(code)
+                   : QString();
+    };
     for (const PublishedMember& m : members) {
         if (m.isMethod) {
             const QString name = QString::fromLatin1(m.method.name());
@@ -700,6 +712,10 @@ TEST_F(HeadlessScripts, EveryPublishedCallAndPropertyRefusesWrongAndNonFiniteArg
                     for (const bool extra : {false, true})
                         probes.push_back({QStringLiteral("var r = %1; return %2;").arg(callOf(args, extra), answer),
                                           why, QStringLiteral("// %1: argument %2 (").arg(name).arg(k + 1)});
+                    if (const QString replaced = withBuiltinsReplaced(
+                            value, QStringLiteral("var r = %1; return !r;").arg(callOf(args, false)));
+                        !replaced.isEmpty())
+                        probes.push_back({replaced, why, QStringLiteral("// %1: argument %2 (").arg(name).arg(k + 1)});
                 }
             }
             const bool longerForm = std::any_of(members.begin(), members.end(), [&](const PublishedMember& o) {
@@ -723,11 +739,14 @@ TEST_F(HeadlessScripts, EveryPublishedCallAndPropertyRefusesWrongAndNonFiniteArg
         std::vector<std::pair<QString, QString>> wrong = wrongArguments(type);
         if (!m.property.isWritable())
             wrong = {{goodArgument(type), QString()}};
-        for (const auto& [value, why] : wrong)
-            probes.push_back({QStringLiteral("var before = %1; %1 = %2; return before === %1 || (before !== before && "
-                                             "%1 !== %1);")
-                                  .arg(member, value),
-                              why, QStringLiteral("// %1 ").arg(name)});
+        for (const auto& [value, why] : wrong) {
+            const QString write = QStringLiteral("var before = %1; %1 = %2; return before === %1 || (before !== "
+                                                 "before && %1 !== %1);")
+                                      .arg(member, value);
+            probes.push_back({write, why, QStringLiteral("// %1 ").arg(name)});
+            if (const QString replaced = withBuiltinsReplaced(value, write); !replaced.isEmpty())
+                probes.push_back({replaced, why, QStringLiteral("// %1 ").arg(name)});
+        }
     }
     QString code = QStringLiteral("function Main() {\n    var out = [];\n");
     for (std::size_t i = 0; i < probes.size(); ++i)
@@ -812,6 +831,14 @@ TEST_F(HeadlessScripts, UtilityCallsRefuseWrongAndNonFiniteArguments)
         {"Process.execute([\"/bin/touch\", \"t\\u0000u\"])", "r === -1", "// Process.execute: argument 1 must be a text without a NUL"},
         {"System.setenv(\"CXZN_PROBE\", \"a\\u0000b\")", "r === undefined && System.getenv(\"CXZN_PROBE\") === \"\"",
          "// System.setenv: argument 2 must be a text without a NUL"},
+        // The builtins a check in the script could lean on, replaced: the
+        // program's own check refuses the name all the same.
+        {"(function () { var io = String.prototype.indexOf; String.prototype.indexOf = function () { return -1; }; "
+         "try { return File.write(\"x\\u0000tail.txt\", \"x\"); } finally { String.prototype.indexOf = io; } })()",
+         "r === false", "// File.write: argument 1 must be a text without a NUL character, not the text \"x\\0tail.txt\""},
+        {"(function () { var mp = Array.prototype.map; Array.prototype.map = function () { return this; }; "
+         "try { return Process.execute([\"/bin/touch\", \"cut\\u0000tail\"]); } finally { Array.prototype.map = mp; } })()",
+         "r === -1", "// Process.execute: argument 1 must be a text without a NUL character, not the text \"cut\\0tail\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.call);

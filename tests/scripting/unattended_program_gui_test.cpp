@@ -106,11 +106,13 @@ protected:
         return p;
     }
     // Waits for the end; a run that does not end by itself within the
-    // deadline (it waits for a person) is killed.
-    static ProgramEnd waitForEnd(QProcess& p)
+    // deadline (it waits for a person) is killed. Rows that only start the
+    // program and run a short script bound it to kShortRunMs.
+    static constexpr int kShortRunMs = 15000;
+    static ProgramEnd waitForEnd(QProcess& p, int deadlineMs = 300000)
     {
         ProgramEnd end;
-        end.finished = p.waitForFinished(300000);   // only a hang is this slow
+        end.finished = p.waitForFinished(deadlineMs);   // only a hang is this slow
         if (!end.finished) {
             p.kill();
             p.waitForFinished(10000);
@@ -122,11 +124,11 @@ protected:
         return end;
     }
     // Runs the program once with `code` as its start-up script.
-    ProgramEnd run(const QString& code, Screen screen = Screen::Offscreen)
+    ProgramEnd run(const QString& code, Screen screen = Screen::Offscreen, int deadlineMs = 300000)
     {
         writeStartUp(code);
         const std::unique_ptr<QProcess> p = launch({}, screen);
-        return waitForEnd(*p);
+        return waitForEnd(*p, deadlineMs);
     }
     static std::string said(const ProgramEnd& end)
     {
@@ -360,13 +362,20 @@ TEST_F(UnattendedProgram, AStartUpFunctionAfterDivisionsAndRegularExpressionsRun
 // A start-up function the engine defines in any form runs, not only a plain
 // declaration: the run never waits for a person. Each row's script writes
 // its mark into the file named by `mark` and exits; top-level code that
-// fails before it makes the function ends the run with status 2 instead.
+// fails before it makes the function ends the run with status 2 instead, and
+// so does a form that names the function but can not be run as one (the
+// line says which and why). The row's code starts on line 2.
 struct StartUpForm {
     const char* name;
     const char* code;
     int status = 1;
     int errorLines = 0;
+    const char* line = nullptr;   // the error line's end after "// Script error in "
 };
+
+#define CXZN_REPEAT_ITEMS "<800000 items>"
+#define CXZN_REPEAT_FUNCTION_ITEMS "<60000 items>"
+#define CXZN_RUN_MARK "{ File.write(mark, \"ran\"); CerebrixZn.Exit(); }"
 
 const StartUpForm kStartUpForms[] = {
     {"AVarHoldingAFunction", "var StartUpScript = function () { File.write(mark, \"ran\"); CerebrixZn.Exit(); };"},
@@ -382,6 +391,44 @@ const StartUpForm kStartUpForms[] = {
      "function StartUpScript() {\xEF\xBB\xBF File.write(mark, \"ran\");\xEF\xBB\xBF CerebrixZn.Exit(); }"},
     {"AnErrorBeforeTheAssignment",
      "notDefinedAnywhere();\nvar StartUpScript = function () { File.write(mark, \"ran\"); CerebrixZn.Exit(); };", 2, 1},
+    {"ALetHoldingAFunction", "let StartUpScript = function () " CXZN_RUN_MARK ";"},
+    {"AConstHoldingAFunction", "const StartUpScript = function () " CXZN_RUN_MARK ";"},
+    {"ALetArrowFunction", "let StartUpScript = () => " CXZN_RUN_MARK ";"},
+    {"AConstArrowFunction", "const StartUpScript = () => " CXZN_RUN_MARK ";"},
+    {"AClass", "class StartUpScript { constructor() " CXZN_RUN_MARK " }", 2, 1,
+     "\"startup.qs\", line 2: StartUpScript is a class: a class is made with new, not called, so it is not run."},
+    {"ADeclarationInsideABlock", "{\n    function StartUpScript() " CXZN_RUN_MARK "\n}", 2, 1,
+     "\"startup.qs\", line 3: function StartUpScript is declared inside a block: the script's global code does not "
+     "see it, so it is not run."},
+    {"ADeclarationInsideAnIf", "if (mark) {\n    function StartUpScript() " CXZN_RUN_MARK "\n}", 2, 1,
+     "\"startup.qs\", line 3: function StartUpScript is declared inside a block: the script's global code does not "
+     "see it, so it is not run."},
+    {"AGeneratorDeclaration", "function* StartUpScript() " CXZN_RUN_MARK, 2, 1,
+     "\"startup.qs\", line 2: StartUpScript is a generator function (function*): a call runs none of its body, so "
+     "it is not run."},
+    {"AVarHoldingAGenerator", "\nvar StartUpScript = function* () " CXZN_RUN_MARK ";", 2, 1,
+     "\"startup.qs\", line 3: StartUpScript is a generator function (function*): a call runs none of its body, so "
+     "it is not run."},
+    {"ADefaultParameter", "function StartUpScript(a = 1) " CXZN_RUN_MARK, 2, 1,
+     "\"startup.qs\", line 2: StartUpScript(a) takes parameters: a start-up function takes none, so it is not run."},
+    {"ARestParameter", "function StartUpScript(...args) " CXZN_RUN_MARK, 2, 1,
+     "\"startup.qs\", line 2: StartUpScript(...args) takes parameters: a start-up function takes none, so it is "
+     "not run."},
+    // The call itself throws (no frame of the script runs): the place is
+    // where the script made what it called.
+    {"ANativeFunctionThatThrows", "\nvar StartUpScript = Date.prototype.getTime;", 2, 1,
+     "\"startup.qs\", line 3: TypeError"},
+    // A list longer than the engine holds is refused before the engine sees it.
+    {"AnArrayLiteralPastTheEnginesRoom",
+     "var onsets = [0" CXZN_REPEAT_ITEMS "];\nfunction StartUpScript() " CXZN_RUN_MARK, 2, 1,
+     "\"startup.qs\", line 2: the lists open here (arrays, objects, a call's arguments) hold more than 400000 "
+     "items"},
+    // A function's frames pile up in a recursion: its lists get less room.
+    {"AListPastTheRoomOfARecursiveFunction",
+     "function deep(n) { return n ? deep(n - 1) : [0" CXZN_REPEAT_FUNCTION_ITEMS "].length; }\n"
+     "function StartUpScript() { deep(100000); File.write(mark, \"ran\"); CerebrixZn.Exit(); }", 2, 1,
+     "\"startup.qs\", line 2: the lists open here (arrays, objects, a call's arguments) hold more than 25000 "
+     "items"},
 };
 
 class StartUpFunctionForms : public UnattendedProgram, public testing::WithParamInterface<StartUpForm>
@@ -391,12 +438,24 @@ class StartUpFunctionForms : public UnattendedProgram, public testing::WithParam
 TEST_P(StartUpFunctionForms, RunAndEndTheProgram)
 {
     const QString mark = work.filePath(QStringLiteral("ran.txt"));
-    const ProgramEnd end =
-        run(QStringLiteral("var mark = %1;\n%2\n").arg(quoted(mark), QString::fromUtf8(GetParam().code)));
+    QString code = QString::fromUtf8(GetParam().code);
+    // Items of a table pasted into the script.
+    code.replace(QStringLiteral(CXZN_REPEAT_ITEMS), QStringLiteral(", 1").repeated(800000));
+    code.replace(QStringLiteral(CXZN_REPEAT_FUNCTION_ITEMS), QStringLiteral(", 1").repeated(60000));
+    const ProgramEnd end = run(QStringLiteral("var mark = %1;\n%2\n").arg(quoted(mark), code), Screen::Offscreen,
+                               kShortRunMs);
     expectEnd(end, GetParam().status);
     EXPECT_EQ(bytesOf(mark), GetParam().status == 1 ? QByteArray("ran") : QByteArray()) << said(end);
-    EXPECT_EQ(end.output.split(u'\n').filter(QStringLiteral("// Script error")).size(), GetParam().errorLines)
-        << said(end);
+    const QStringList errors = end.output.split(u'\n').filter(QStringLiteral("// Script error"));
+    EXPECT_EQ(errors.size(), GetParam().errorLines) << said(end);
+    if (GetParam().line) {
+        ASSERT_FALSE(errors.isEmpty()) << said(end);
+        EXPECT_TRUE(errors[0].startsWith(QStringLiteral("// Script error in ") + QString::fromUtf8(GetParam().line)))
+            << errors[0].toStdString();
+    }
+    if (GetParam().status == 2)
+        EXPECT_EQ(end.output.split(u'\n').filter(QStringLiteral("// StartUpScript ended with an error")).size(), 1)
+            << said(end);
 }
 
 INSTANTIATE_TEST_SUITE_P(UnattendedProgram, StartUpFunctionForms, testing::ValuesIn(kStartUpForms),
@@ -729,13 +788,19 @@ function StartUpScript() {
 // step's temporaries and its claim go, no project is written, standard output
 // says why, and the status is the one of a run ended from outside (4). Under
 // xvfb-run a signal to the job's process group ends the X server as well;
-// the display's loss must change none of that.
+// the display's loss must change none of that. A script that computes
+// without a loop (no event runs while it does) ends the same way, within a
+// few seconds of the signal.
 struct EndSignalCase {
     const char* name;
     Screen screen;
     int signal;
-    bool toGroup;   // else to the program alone
+    bool toGroup;                        // else to the program alone
+    const char* computation = nullptr;   // a loop-free script expression in place of the step
 };
+
+// How long a run may take to end after its signal.
+constexpr int kEndAfterSignalMs = 10000;
 
 class EndSignalDuringAStep : public UnattendedProgram, public testing::WithParamInterface<EndSignalCase>
 {
@@ -746,6 +811,37 @@ TEST_P(EndSignalDuringAStep, RemovesItsTemporariesAndClaimAndEndsWithItsOwnStatu
     const EndSignalCase& row = GetParam();
     if (row.screen == Screen::Xvfb && QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
         GTEST_SKIP() << "no xvfb-run";
+    const QString name = row.signal == SIGTERM ? QStringLiteral("SIGTERM")
+                         : row.signal == SIGINT ? QStringLiteral("SIGINT")
+                                                : QStringLiteral("SIGHUP");
+    const QRegularExpression received(
+        QStringLiteral("^// Cerebrix ZN received %1: .*\\(exit status 4\\)\\.$").arg(name));
+    if (row.computation) {
+        const QString mark = work.filePath(QStringLiteral("computing"));
+        writeStartUp(QStringLiteral(R"(function f(n) { return n ? f(n - 1) + f(n - 1) : 0; }
+function StartUpScript() {
+    File.write(%1, "computing");
+    CerebrixZn.PrintToLog("result: " + (%2));
+    CerebrixZn.Exit();
+}
+)")
+                        .arg(quoted(mark), QString::fromLatin1(row.computation)));
+        const std::unique_ptr<QProcess> p = launch({}, row.screen);
+        const pid_t to = row.toGroup ? -pid_t(p->processId()) : pid_t(p->processId());
+        if (!waitUntil(*p, [&] { return QFileInfo::exists(mark); })) {
+            ::kill(to, SIGKILL);
+            FAIL() << "the computation never started:\n" << said(waitForEnd(*p, kEndAfterSignalMs));
+        }
+        ASSERT_EQ(::kill(to, row.signal), 0);
+        const ProgramEnd end = waitForEnd(*p, kEndAfterSignalMs);
+        expectEnd(end, 4);
+        const QStringList lines = end.output.split(u'\n');
+        EXPECT_EQ(lines.filter(received).size(), 1) << said(end);
+        EXPECT_TRUE(lines.filter(QStringLiteral("result: ")).isEmpty()) << said(end);   // the script stopped
+        if (row.screen == Screen::Offscreen)
+            EXPECT_EQ(lines.filter(QStringLiteral("// Script stopped by %1").arg(name)).size(), 1) << said(end);
+        return;
+    }
     const QString folder = work.filePath(QStringLiteral("study"));
     constexpr StcGeometry g{64, 64, 36, 200};   // a step that lasts a while
     writeFunctionalProject(
@@ -774,18 +870,10 @@ TEST_P(EndSignalDuringAStep, RemovesItsTemporariesAndClaimAndEndsWithItsOwnStatu
     }
     ASSERT_FALSE(QDir(folder).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".claim")).isEmpty());
     ASSERT_EQ(::kill(row.toGroup ? -pid_t(p->processId()) : pid_t(p->processId()), row.signal), 0);
-    const ProgramEnd end = waitForEnd(*p);
+    const ProgramEnd end = waitForEnd(*p, kEndAfterSignalMs);
     expectEnd(end, 4);
-    const QString name = row.signal == SIGTERM ? QStringLiteral("SIGTERM")
-                         : row.signal == SIGINT ? QStringLiteral("SIGINT")
-                                                : QStringLiteral("SIGHUP");
     const QStringList lines = end.output.split(u'\n');
-    EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("^// Cerebrix ZN received %1: .*\\(exit status "
-                                                             "4\\)\\.$")
-                                                  .arg(name)))
-                  .size(),
-              1)
-        << said(end);
+    EXPECT_EQ(lines.filter(received).size(), 1) << said(end);
     // Offscreen nothing cuts the stop short, so the script says where it stopped.
     if (row.screen == Screen::Offscreen)
         EXPECT_TRUE(lines.contains(QStringLiteral("// Script stopped by %1 in \"startup.qs\", line 4.").arg(name)))
@@ -801,7 +889,13 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(EndSignalCase{"TermToTheProgramOffscreen", Screen::Offscreen, SIGTERM, false},
                     EndSignalCase{"TermToTheGroupUnderXvfbRun", Screen::Xvfb, SIGTERM, true},
                     EndSignalCase{"IntToTheGroupUnderXvfbRun", Screen::Xvfb, SIGINT, true},
-                    EndSignalCase{"HupToTheGroupUnderXvfbRun", Screen::Xvfb, SIGHUP, true}),
+                    EndSignalCase{"HupToTheGroupUnderXvfbRun", Screen::Xvfb, SIGHUP, true},
+                    EndSignalCase{"TermDuringADeepRecursionOffscreen", Screen::Offscreen, SIGTERM, false, "f(60)"},
+                    EndSignalCase{"IntDuringALongSortOffscreen", Screen::Offscreen, SIGINT, false,
+                                  "new Array(3e6).fill(0).map(function (v, i) { return (i * 7919) % 1000003; })"
+                                  ".sort().length"},
+                    EndSignalCase{"HupToTheGroupUnderXvfbRunDuringADeepRecursion", Screen::Xvfb, SIGHUP, true,
+                                  "f(60)"}),
     [](const testing::TestParamInfo<EndSignalCase>& info) { return std::string(info.param.name); });
 
 // A run killed outright after its first log line keeps that line on its

@@ -1,0 +1,113 @@
+// A TERM to a process that made temporaries with its tag: whichever way the
+// process ends after it (its event loop ends, or the display's toolkit calls
+// exit(1) in the middle of a step), every temporary it tagged is gone, the
+// one a step had closed as well as the one still open, also in a folder
+// where the process holds nothing open any more. The process is this test
+// program started again as the child (a real signal to a real process).
+#include "app/end_signals.h"
+#include "foundation/process_temporary_tag.h"
+#include "foundation/safe_write.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+
+namespace {
+
+const char* const kChildFolder = "CXZN_END_SIGNAL_CHILD_FOLDER";
+const char* const kChildEnd = "CXZN_END_SIGNAL_CHILD_END";   // "loop" or "exit"
+
+// The child: a closed temporary in folder "closed" (nothing else of the
+// process there), an open one in folder "open", then the loop until the signal.
+TEST(EndSignalChild, WaitsForItsSignal)
+{
+    const QString folder = qEnvironmentVariable(kChildFolder);
+    if (folder.isEmpty())
+        GTEST_SKIP() << "run as the child of EndSignals only";
+    const bool exitInTheStep = qEnvironmentVariable(kChildEnd) == QLatin1String("exit");
+    ASSERT_TRUE(installEndSignalHandlers(qApp, [exitInTheStep](int) {
+        if (exitInTheStep)
+            std::exit(1);   // as the toolkit does when its display is gone
+        QCoreApplication::quit();
+    }));
+    QString closed, why;
+    ASSERT_TRUE(createReplacementFile(QDir(folder).filePath(QStringLiteral("closed/residuals.stc")), closed, why))
+        << why.toStdString();
+    QFile open(taggedTemporaryName(QDir(folder).filePath(QStringLiteral("open/run-1.stc"))));
+    ASSERT_TRUE(open.open(QIODevice::WriteOnly));
+    ASSERT_EQ(open.write("half"), 4);
+    QFile ready(QDir(folder).filePath(QStringLiteral("ready")));
+    ASSERT_TRUE(ready.open(QIODevice::WriteOnly));
+    ready.close();
+    QCoreApplication::exec();
+    endSignalLoopEnded();
+}
+
+struct EndAfterSignal {
+    const char* name;
+    const char* end;
+    int exitCode;   // of the child
+};
+
+class EndSignals : public testing::TestWithParam<EndAfterSignal>
+{
+};
+
+TEST_P(EndSignals, RemoveEveryTemporaryTheProcessTaggedOpenOrClosed)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const char* sub : {"closed", "open"})
+        ASSERT_TRUE(QDir(dir.path()).mkdir(QString::fromLatin1(sub)));
+    // Data beside them stays, whatever its name.
+    for (const char* data : {"closed/residuals.stc", "open/run-1.stc", "closed/run.stc.other-1_0"}) {
+        QFile f(QDir(dir.path()).filePath(QString::fromLatin1(data)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("data");
+    }
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kChildFolder), dir.path());
+    env.insert(QString::fromLatin1(kChildEnd), QString::fromLatin1(GetParam().end));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=EndSignalChild.*")});
+    ASSERT_TRUE(child.waitForStarted(10000));
+    const QString ready = QDir(dir.path()).filePath(QStringLiteral("ready"));
+    for (int i = 0; i < 1000 && !QFileInfo::exists(ready) && child.state() == QProcess::Running; ++i)
+        child.waitForFinished(10);
+    ASSERT_TRUE(QFileInfo::exists(ready)) << child.readAllStandardOutput().toStdString();
+    const qint64 pid = child.processId();   // 0 once the child has ended
+    const auto tagged = [&](const char* sub) {
+        return QDir(QDir(dir.path()).filePath(QString::fromLatin1(sub)))
+            .entryList(QDir::Files | QDir::Hidden)
+            .filter(QStringLiteral("-%1_").arg(pid));
+    };
+    ASSERT_EQ(tagged("closed").size(), 1);
+    ASSERT_EQ(tagged("open").size(), 1);
+    ASSERT_EQ(::kill(pid_t(pid), SIGTERM), 0);
+    ASSERT_TRUE(child.waitForFinished(10000)) << "still running after its signal";
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), GetParam().exitCode) << child.readAllStandardOutput().toStdString();
+    EXPECT_TRUE(tagged("closed").isEmpty()) << tagged("closed").join(u' ').toStdString();
+    EXPECT_TRUE(tagged("open").isEmpty()) << tagged("open").join(u' ').toStdString();
+    for (const char* data : {"closed/residuals.stc", "open/run-1.stc", "closed/run.stc.other-1_0"})
+        EXPECT_TRUE(QFileInfo::exists(QDir(dir.path()).filePath(QString::fromLatin1(data)))) << data;
+}
+
+INSTANTIATE_TEST_SUITE_P(EndSignals, EndSignals,
+                         testing::Values(EndAfterSignal{"TheLoopEnds", "loop", 0},
+                                         EndAfterSignal{"TheToolkitExitsInAStep", "exit", 4}),
+                         [](const testing::TestParamInfo<EndAfterSignal>& info) {
+                             return std::string(info.param.name);
+                         });
+
+}  // namespace

@@ -7,6 +7,7 @@
 
 #include <QFileInfo>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +19,27 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
+
+namespace {
+
+int plainRename(const char* from, const char* to)
+{
+    return std::rename(from, to);
+}
+
+std::atomic<RenameStep> g_renameStep{&plainRename};
+
+int renameStep(const QString& from, const QString& to)
+{
+    return g_renameStep.load()(QFile::encodeName(from).constData(), QFile::encodeName(to).constData());
+}
+
+}  // namespace
+
+RenameStep replaceRenameStep(RenameStep step)
+{
+    return g_renameStep.exchange(step ? step : &plainRename);
+}
 
 bool replaceableTarget(const QString& path, QString& target, QString& why)
 {
@@ -123,7 +145,7 @@ bool renameOverSafely(const QString& from, const QString& to, QString& why)
     if (!replaceableTarget(to, target, why))
         return false;
     // rename() replaces an existing file in one step; QFile::rename would refuse it.
-    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(target).constData()) != 0) {
+    if (renameStep(from, target) != 0) {
         why = QStringLiteral("can not rename \"%1\" to \"%2\": %3")
                   .arg(from, to, QString::fromLocal8Bit(std::strerror(errno)));
         return false;
@@ -159,7 +181,7 @@ bool saveFileByRename(const QString& named, const FileContentWriter& write, QStr
         return fail(QStringLiteral("can not write \"%1\": %2").arg(path, temp.errorString()));
     temp.close();
     // rename() replaces an existing file in one step; QFile::rename would refuse it.
-    if (std::rename(QFile::encodeName(tempName).constData(), QFile::encodeName(path).constData()) != 0)
+    if (renameStep(tempName, path) != 0)
         return fail(QStringLiteral("can not write \"%1\"").arg(path));
     return true;
 }

@@ -160,24 +160,12 @@ void SurfaceScene::deleteAllMeshes()
 
 void SurfaceScene::detachLinkedData(SurfaceMesh& m)
 {
-    if (m.linkedMeshOn) {
-        if (m.linkedMeshFile)
-            morphing.keepSurfaceAreaConstant = false;
-        m.dropLink(-1);
-    }
+    if (m.linkedMeshOn && m.linkedMeshFile)
+        morphing.keepSurfaceAreaConstant = false;
     for (auto& c : m_components)
         c->beforeMeshRead();
-    std::vector<int>().swap(m.stripElements);
-    m.nrOfStripElements = 0;
-    m.stripsValid = false;
-    std::vector<int>().swap(m.colorCodesUndo);
-    m.surfaceMaps.reset();
-    m.timeCourse.reset();
-    m.protocol.reset();
-    m.sphereMapping.reset();
+    releaseVertexAttachments(m);
     dropDisplayList(m);
-    m.patchesOfInterest.reset();
-    std::vector<std::uint8_t>().swap(m.vertexMask);
 }
 
 void SurfaceScene::updateCurrentMesh()

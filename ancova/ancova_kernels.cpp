@@ -69,19 +69,22 @@ inline double atLeastZero(double x)
 
 constexpr int kLanes = kAncovaRowVoxels;
 
+// to += a * from over the voxels of a row.
+void addScaledLanes(double a, const double* from, double* to)
+{
+    #pragma GCC ivdep
+    for (int v = 0; v < kLanes; ++v)
+        to[v] += a * from[v];
+}
+
 // b = Minv d for every voxel of a row: cols x kLanes values each.
 void solveLanes(const std::vector<double>& Minv, int cols, const double* d, double* b)
 {
     for (int i = 0; i < cols; ++i) {
         double* bi = b + size_t(i) * kLanes;
         std::fill(bi, bi + kLanes, 0.0);
-        for (int j = 0; j < cols; ++j) {
-            const double mij = Minv[size_t(i) * cols + j];
-            const double* dj = d + size_t(j) * kLanes;
-            #pragma GCC ivdep
-            for (int v = 0; v < kLanes; ++v)
-                bi[v] += mij * dj[v];
-        }
+        for (int j = 0; j < cols; ++j)
+            addScaledLanes(Minv[size_t(i) * cols + j], d + size_t(j) * kLanes, bi);
     }
 }
 
@@ -143,26 +146,16 @@ void regressionRow(const AncovaModel& m, const float* const* tables, int count, 
     for (int r = 0; r < n; ++r) {
         const double* yr = y + size_t(r) * L;
         const double* xr = &m.X[size_t(r) * p];
-        for (int c = 0; c < p; ++c) {
-            const double x = xr[c];
-            double* to = xty + size_t(c) * L;
-            #pragma GCC ivdep
-            for (size_t v = 0; v < L; ++v)
-                to[v] += x * yr[v];
-        }
+        for (int c = 0; c < p; ++c)
+            addScaledLanes(xr[c], yr, xty + size_t(c) * L);
         #pragma GCC ivdep
         for (size_t v = 0; v < L; ++v) {
             d[v] = yr[v] - mean[v];
             centredSum[v] += d[v];
         }
         const double* hr = &m.H[size_t(r) * q];
-        for (int c = 0; c < q; ++c) {
-            const double h = hr[c];
-            double* to = hty + size_t(c) * L;
-            #pragma GCC ivdep
-            for (size_t v = 0; v < L; ++v)
-                to[v] += h * d[v];
-        }
+        for (int c = 0; c < q; ++c)
+            addScaledLanes(hr[c], d, hty + size_t(c) * L);
     }
     const size_t nMaps = size_t(m.nMaps);
     solveLanes(m.XtXinv, p, xty, b);

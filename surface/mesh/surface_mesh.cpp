@@ -96,7 +96,6 @@ void releaseVertexAttachments(SurfaceMesh& m)
     m.sphereMapping.reset();
     m.patchesOfInterest.reset();
     std::vector<std::uint8_t>().swap(m.vertexMask);
-    m.displayListValid = false;
 }
 
 namespace {

@@ -148,7 +148,7 @@ void takeGeometry(SurfaceMesh& to, SurfaceMesh&& from);
 // Releases what describes the mesh's vertices one by one and would describe
 // other vertices once they change: the linked mesh, strips, colour undo copy,
 // surface maps, time course, protocol, sphere mapping, patches and vertex
-// mask. The display list stays for its owner to drop (it is marked stale).
+// mask. The display list stays for its owner (the scene) to drop.
 void releaseVertexAttachments(SurfaceMesh& mesh);
 
 // A stamp of what the mesh file holds of the mesh: counts, vertices, colour

@@ -191,42 +191,46 @@ AncovaRunStatus computeAncovaMaps(const ANCOVAState& design, const AncovaGlmSour
     std::vector<const float*> inputs{g.glmMaps};
     for (int m = 0; m < P; ++m)
         inputs.push_back(g.glmMaps + size_t(g.betaOffset + m) * size_t(nVox));
-    const int offset = g.betaOffset;
-    const auto gather = [&, n, V, P, S, offset](const float* row, float* table, float* work) -> const float* {
-        const auto map = [&](std::int64_t m) { return m == 0 ? row[0] : row[1 + (m - offset)]; };
-        if (map(0) == 0.0f)
+    // Where in a voxel's row (map 0, then beta after beta) each subject's
+    // baseline (RFX: its constant) and each value's beta lie; value 0 of a
+    // subject is its baseline, each other one the baseline plus its beta.
+    std::vector<int> baseAt(size_t(n), 0), betaAt(size_t(n) * size_t(V), 0);
+    for (int s = 0; s < n; ++s) {
+        baseAt[size_t(s)] = 1 + V * s + V - 1;
+        for (int j = 1; j < V; ++j)
+            betaAt[size_t(s) * V + j] = 1 + (g.rfxLayout ? V * s : (V - 1) * s) + j - 1;
+    }
+    const auto gather = [&, n, V, P, S](const float* row, float* table, float* work) -> const float* {
+        if (row[0] == 0.0f)
             return nullptr;
         float* base = work;
-        float* cnt = base + n;
-        std::fill(base, base + 2 * n, 0.0f);
         if (g.rfxLayout) {
-            for (int s = 0; s < n; ++s) {
-                base[s] = map(g.betaOffset + V * s + V - 1);
-                cnt[s] = 1.0f;
-            }
+            for (int s = 0; s < n; ++s)
+                base[s] = row[baseAt[size_t(s)]];
         } else {
+            float* cnt = base + n;
+            std::fill(base, base + 2 * n, 0.0f);
             for (int i = 0; i < S; ++i) {
                 const int s = g.studySubject[size_t(i)];
-                base[s] += map(g.betaOffset + P - S + i);
+                base[s] += row[1 + P - S + i];
                 cnt[s] += 1.0f;
             }
             for (int s = 0; s < n; ++s)
                 if (cnt[s] > 0.0f)
                     base[s] /= cnt[s];
         }
+        bool zero = false;
         for (int s = 0; s < n; ++s) {
-            for (int j = 0; j < V; ++j) {
-                float value = base[s];
-                if (j > 0) {
-                    const std::int64_t beta = g.rfxLayout ? std::int64_t(V) * s + j - 1 : std::int64_t(V - 1) * s + j - 1;
-                    value = base[s] + map(g.betaOffset + beta);
-                }
-                table[size_t(s) * V + j] = value;
-                if (zeroSkips && value == 0.0f)
-                    return nullptr;
+            float* values = table + size_t(s) * V;
+            const int* at = betaAt.data() + size_t(s) * V;
+            values[0] = base[s];
+            zero |= base[s] == 0.0f;
+            for (int j = 1; j < V; ++j) {
+                values[j] = base[s] + row[at[j]];
+                zero |= values[j] == 0.0f;
             }
         }
-        return table;
+        return zeroSkips && zero ? nullptr : table;
     };
     return runModel(model, nVox, inputs, run, gather, result, why);
 }

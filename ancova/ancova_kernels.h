@@ -54,7 +54,7 @@ struct AncovaModel {
 };
 
 // The voxels a row of computeRow holds at most.
-inline constexpr int kAncovaRowVoxels = 128;
+inline constexpr int kAncovaRowVoxels = 64;
 
 struct AncovaScratch {
     explicit AncovaScratch(const AncovaModel& m);

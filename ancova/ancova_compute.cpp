@@ -4,6 +4,7 @@
 #include "preprocessing/worker_pool.h"
 
 #include <algorithm>
+#include <atomic>
 #include <new>
 
 namespace {
@@ -11,12 +12,30 @@ namespace {
 constexpr std::int64_t kBlockVoxels = 2048;
 // Voxels whose input values are copied together, map after map: each map is
 // read along its voxels, and the copies stay in the cache for the fits.
-constexpr std::int64_t kRowVoxels = 128;
+constexpr std::int64_t kRowVoxels = kAncovaRowVoxels;
+// Progress steps (and cancel checks) over a run.
+constexpr std::int64_t kSteps = 50;
 
-// Gathers a voxel's table from `row`, the voxel's value in every input map;
-// false when the voxel is skipped.
-using Gather = std::function<bool(const float* row, float* table, std::vector<float>& work)>;
+// A thread's rooms for its voxels, made once per run.
+struct AncovaRows {
+    AncovaRows(const AncovaModel& model, size_t inputs)
+        : scratch(model), table(size_t(model.n) * size_t(model.V) * size_t(kRowVoxels)), work(size_t(2 * model.n)),
+          rows(inputs * size_t(kRowVoxels)), out(size_t(model.nMaps) * size_t(kRowVoxels)), tables(size_t(kRowVoxels))
+    {
+    }
+    AncovaScratch scratch;
+    std::vector<float> table, work, rows, out;   // table: a room of n x V values for each voxel of a row
+    std::vector<const float*> tables;
+};
 
+// Runs the model over every voxel; `gather(row, table, work)` gives a voxel's
+// table from `row`, the voxel's value in every input map (in `table`, a room
+// of n x V values, where it is not `row` itself), or null for a voxel that is
+// skipped (its map values stay 0). Every thread, the calling one among
+// them, takes blocks of voxels from one counter until none is left, so no
+// thread waits for another before the end; the calling thread also reports
+// progress and asks for a cancel between its blocks.
+template <class Gather>
 AncovaRunStatus runModel(const AncovaModel& model, std::int64_t nVox, const std::vector<const float*>& inputs,
                          const AncovaRun& run, const Gather& gather, AncovaResult& result, QString& why)
 {
@@ -31,51 +50,70 @@ AncovaRunStatus runModel(const AncovaModel& model, std::int64_t nVox, const std:
         why = QStringLiteral("ERROR: Insufficient memory for creating ANCOVA map file!");
         return AncovaRunStatus::Refused;
     }
-    const std::int64_t blocks = (nVox + kBlockVoxels - 1) / kBlockVoxels;
-    const int threads = std::max(1, run.threads);
-    WorkerPool pool(threads);
-    // Groups of blocks between progress steps and cancel checks.
-    const std::int64_t perGroup = std::max<std::int64_t>(threads * 4, blocks / 50 + 1);
-    float* maps = result.maps.data();
-    for (std::int64_t first = 0; first < blocks; first += perGroup) {
-        if (run.cancelled && run.cancelled()) {
-            result = AncovaResult{};
-            return AncovaRunStatus::Cancelled;
-        }
-        const std::int64_t count = std::min(perGroup, blocks - first);
-        pool.run(int(count), [&](int b0, int b1) {
-            AncovaScratch scratch(model);
-            std::vector<float> table(size_t(model.n) * size_t(model.V));
-            std::vector<float> out(size_t(model.nMaps));
-            std::vector<float> work;
-            std::vector<float> rows(K * size_t(kRowVoxels));
-            for (std::int64_t b = first + b0; b < first + b1; ++b) {
-                const std::int64_t v1 = std::min(nVox, (b + 1) * kBlockVoxels);
-                for (std::int64_t r0 = b * kBlockVoxels; r0 < v1; r0 += kRowVoxels) {
-                    const std::int64_t r1 = std::min(v1, r0 + kRowVoxels);
-                    for (size_t k = 0; k < K; ++k) {
-                        const float* in = inputs[k] + r0;
-                        float* to = rows.data() + k;
-                        for (std::int64_t v = 0; v < r1 - r0; ++v)
-                            to[size_t(v) * K] = in[v];
-                    }
-                    for (std::int64_t v = r0; v < r1; ++v) {
-                        if (!gather(rows.data() + size_t(v - r0) * K, table.data(), work))
-                            continue;
-                        model.compute(table.data(), out.data(), scratch);
-                        for (int m = 0; m < model.nMaps; ++m)
-                            maps[size_t(m) * size_t(nVox) + size_t(v)] = out[size_t(m)];
-                    }
-                }
-            }
-        });
-        if (run.progress)
-            run.progress(int(100 * (first + count) / blocks));
-    }
-    if (run.cancelled && run.cancelled()) {   // a cancel during the last group
+    if (run.cancelled && run.cancelled()) {
         result = AncovaResult{};
         return AncovaRunStatus::Cancelled;
     }
+    const std::int64_t blocks = (nVox + kBlockVoxels - 1) / kBlockVoxels;
+    const int threads = int(std::min<std::int64_t>(std::max(1, run.threads), blocks));
+    float* maps = result.maps.data();
+    const size_t nMaps = size_t(model.nMaps);
+    std::atomic<std::int64_t> nextBlock{0}, doneBlocks{0};
+    std::atomic<bool> stop{false};
+    const auto block = [&](AncovaRows& rooms, std::int64_t b) {
+        const std::int64_t v1 = std::min(nVox, (b + 1) * kBlockVoxels);
+        for (std::int64_t r0 = b * kBlockVoxels; r0 < v1; r0 += kRowVoxels) {
+            const std::int64_t count = std::min(v1, r0 + kRowVoxels) - r0;
+            for (size_t k = 0; k < K; ++k) {
+                const float* in = inputs[k] + r0;
+                float* to = rooms.rows.data() + k;
+                for (std::int64_t v = 0; v < count; ++v)
+                    to[size_t(v) * K] = in[v];
+            }
+            // The row's values voxel after voxel, then stored along each map.
+            const size_t cell = size_t(model.n) * size_t(model.V);
+            for (std::int64_t v = 0; v < count; ++v)
+                rooms.tables[size_t(v)] =
+                    gather(rooms.rows.data() + size_t(v) * K, rooms.table.data() + size_t(v) * cell, rooms.work.data());
+            float* out = rooms.out.data();
+            model.computeRow(rooms.tables.data(), int(count), out, rooms.scratch);
+            for (size_t m = 0; m < nMaps; ++m) {
+                float* to = maps + m * size_t(nVox) + size_t(r0);
+                for (std::int64_t v = 0; v < count; ++v)
+                    to[v] = out[size_t(v) * nMaps + m];
+            }
+        }
+    };
+    const auto share = [&](bool onCaller) {
+        AncovaRows rooms(model, K);
+        std::int64_t nextStep = blocks / kSteps + 1;
+        while (!stop.load(std::memory_order_relaxed)) {
+            const std::int64_t b = nextBlock.fetch_add(1);
+            if (b >= blocks)
+                break;
+            block(rooms, b);
+            const std::int64_t done = doneBlocks.fetch_add(1) + 1;
+            if (onCaller && done >= nextStep) {
+                nextStep = done + blocks / kSteps + 1;
+                if (run.progress)
+                    run.progress(int(100 * done / blocks));
+                if (run.cancelled && run.cancelled())
+                    stop = true;
+            }
+        }
+    };
+    if (threads == 1) {
+        share(true);
+    } else {
+        WorkerPool pool(threads);
+        pool.runWithCaller(share);
+    }
+    if (stop || (run.cancelled && run.cancelled())) {   // also a cancel during the last blocks
+        result = AncovaResult{};
+        return AncovaRunStatus::Cancelled;
+    }
+    if (run.progress)
+        run.progress(100);
     if (model.code == 11) {
         result.covariateGroupMeans = model.covariateGroupMeans;
         result.inverseXtX.assign(size_t(model.p), std::vector<float>(size_t(model.p), 0.0f));
@@ -115,10 +153,8 @@ AncovaRunStatus computeAncovaMaps(const ANCOVAState& design, const AncovaMapSour
     }
     const int n = model.n, V = src.V;
     const std::vector<const float*> inputs(src.maps.begin(), src.maps.begin() + std::ptrdiff_t(n) * V);
-    const Gather gather = [&](const float* row, float* table, std::vector<float>&) {
-        std::copy(row, row + std::ptrdiff_t(n) * V, table);
-        return true;
-    };
+    // The row holds the table as it is: value j of subject s is input s * V + j.
+    const auto gather = [](const float* row, float*, float*) { return row; };
     return runModel(model, nVox, inputs, run, gather, result, why);
 }
 
@@ -155,42 +191,46 @@ AncovaRunStatus computeAncovaMaps(const ANCOVAState& design, const AncovaGlmSour
     std::vector<const float*> inputs{g.glmMaps};
     for (int m = 0; m < P; ++m)
         inputs.push_back(g.glmMaps + size_t(g.betaOffset + m) * size_t(nVox));
-    const int offset = g.betaOffset;
-    const Gather gather = [&, n, V, P, S, offset](const float* row, float* table, std::vector<float>& work) {
-        const auto map = [&](std::int64_t m) { return m == 0 ? row[0] : row[1 + (m - offset)]; };
-        if (map(0) == 0.0f)
-            return false;
-        work.assign(size_t(2 * n), 0.0f);
-        float* base = work.data();
-        float* cnt = work.data() + n;
+    // Where in a voxel's row (map 0, then beta after beta) each subject's
+    // baseline (RFX: its constant) and each value's beta lie; value 0 of a
+    // subject is its baseline, each other one the baseline plus its beta.
+    std::vector<int> baseAt(size_t(n), 0), betaAt(size_t(n) * size_t(V), 0);
+    for (int s = 0; s < n; ++s) {
+        baseAt[size_t(s)] = 1 + V * s + V - 1;
+        for (int j = 1; j < V; ++j)
+            betaAt[size_t(s) * V + j] = 1 + (g.rfxLayout ? V * s : (V - 1) * s) + j - 1;
+    }
+    const auto gather = [&, n, V, P, S](const float* row, float* table, float* work) -> const float* {
+        if (row[0] == 0.0f)
+            return nullptr;
+        float* base = work;
         if (g.rfxLayout) {
-            for (int s = 0; s < n; ++s) {
-                base[s] = map(g.betaOffset + V * s + V - 1);
-                cnt[s] = 1.0f;
-            }
+            for (int s = 0; s < n; ++s)
+                base[s] = row[baseAt[size_t(s)]];
         } else {
+            float* cnt = base + n;
+            std::fill(base, base + 2 * n, 0.0f);
             for (int i = 0; i < S; ++i) {
                 const int s = g.studySubject[size_t(i)];
-                base[s] += map(g.betaOffset + P - S + i);
+                base[s] += row[1 + P - S + i];
                 cnt[s] += 1.0f;
             }
             for (int s = 0; s < n; ++s)
                 if (cnt[s] > 0.0f)
                     base[s] /= cnt[s];
         }
+        bool zero = false;
         for (int s = 0; s < n; ++s) {
-            for (int j = 0; j < V; ++j) {
-                float value = base[s];
-                if (j > 0) {
-                    const std::int64_t beta = g.rfxLayout ? std::int64_t(V) * s + j - 1 : std::int64_t(V - 1) * s + j - 1;
-                    value = base[s] + map(g.betaOffset + beta);
-                }
-                table[size_t(s) * V + j] = value;
-                if (zeroSkips && value == 0.0f)
-                    return false;
+            float* values = table + size_t(s) * V;
+            const int* at = betaAt.data() + size_t(s) * V;
+            values[0] = base[s];
+            zero |= base[s] == 0.0f;
+            for (int j = 1; j < V; ++j) {
+                values[j] = base[s] + row[at[j]];
+                zero |= values[j] == 0.0f;
             }
         }
-        return true;
+        return zeroSkips && zero ? nullptr : table;
     };
     return runModel(model, nVox, inputs, run, gather, result, why);
 }

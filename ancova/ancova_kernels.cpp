@@ -61,6 +61,127 @@ double modelSS(const std::vector<double>& Minv, int cols, const double* d, doubl
     return std::max(0.0, s - centredSum * centredSum / n);
 }
 
+// The larger of two values as std::max(0.0, x) gives it (0 for NaN).
+inline double atLeastZero(double x)
+{
+    return 0.0 < x ? x : 0.0;
+}
+
+constexpr int kLanes = kAncovaRowVoxels;
+
+// to += a * from over the voxels of a row.
+void addScaledLanes(double a, const double* from, double* to)
+{
+    #pragma GCC ivdep
+    for (int v = 0; v < kLanes; ++v)
+        to[v] += a * from[v];
+}
+
+// b = Minv d for every voxel of a row: cols x kLanes values each.
+void solveLanes(const std::vector<double>& Minv, int cols, const double* d, double* b)
+{
+    for (int i = 0; i < cols; ++i) {
+        double* bi = b + size_t(i) * kLanes;
+        std::fill(bi, bi + kLanes, 0.0);
+        for (int j = 0; j < cols; ++j)
+            addScaledLanes(Minv[size_t(i) * cols + j], d + size_t(j) * kLanes, bi);
+    }
+}
+
+// modelSS for every voxel of a row, into ss (kLanes values).
+void modelSSLanes(const std::vector<double>& Minv, int cols, const double* d, const double* centredSum, int n,
+                  double* b, double* ss)
+{
+    solveLanes(Minv, cols, d, b);
+    std::fill(ss, ss + kLanes, 0.0);
+    for (int i = 0; i < cols; ++i) {
+        const double* bi = b + size_t(i) * kLanes;
+        const double* di = d + size_t(i) * kLanes;
+        #pragma GCC ivdep
+        for (int v = 0; v < kLanes; ++v)
+            ss[v] += bi[v] * di[v];
+    }
+    #pragma GCC ivdep
+    for (int v = 0; v < kLanes; ++v)
+        ss[v] = atLeastZero(ss[v] - centredSum[v] * centredSum[v] / n);
+}
+
+// Design 11 over a row of voxels side by side: each voxel takes the steps of
+// AncovaModel::compute in the same order, so its values are the same to the bit.
+void regressionRow(const AncovaModel& m, const float* const* tables, int count, float* out, AncovaScratch& sc)
+{
+    const int n = m.n, p = m.p, q = m.q, C = m.C, G = m.G, V = m.V, a = m.assign[0];
+    const size_t L = kLanes;
+    double* y = sc.lanes.data();   // n x L, then 7 x L, p x L, q x L, (C + 1) x L and q x L (AncovaScratch)
+    double* mean = y + size_t(n) * L;
+    double* ssTotal = mean + L;
+    double* centredSum = ssTotal + L;
+    double* d = centredSum + L;
+    double* ss = d + L;            // 3 x L: full, reduced, slopes
+    double* xty = ss + 3 * L;      // p x L
+    double* hty = xty + size_t(p) * L;   // q x L
+    double* rty = hty + size_t(q) * L;   // (C + 1) x L
+    double* b = rty + size_t(C + 1) * L; // q x L
+    #pragma GCC ivdep
+    for (int v = 0; v < kLanes; ++v) {
+        const float* t = v < count ? tables[v] : nullptr;
+        for (int s = 0; s < n; ++s)
+            y[size_t(s) * L + v] = t ? double(t[size_t(s) * V + size_t(a)]) : 0.0;
+    }
+    std::fill(mean, mean + L, 0.0);
+    for (int s = 0; s < n; ++s)
+        #pragma GCC ivdep
+        for (size_t v = 0; v < L; ++v)
+            mean[v] += y[size_t(s) * L + v];
+    #pragma GCC ivdep
+    for (size_t v = 0; v < L; ++v)
+        mean[v] /= n;
+    std::fill(ssTotal, ssTotal + L, 0.0);
+    for (int s = 0; s < n; ++s)
+        #pragma GCC ivdep
+        for (size_t v = 0; v < L; ++v)
+            ssTotal[v] += (y[size_t(s) * L + v] - mean[v]) * (y[size_t(s) * L + v] - mean[v]);
+    std::fill(xty, xty + size_t(p + q) * L, 0.0);
+    std::fill(centredSum, centredSum + L, 0.0);
+    for (int r = 0; r < n; ++r) {
+        const double* yr = y + size_t(r) * L;
+        const double* xr = &m.X[size_t(r) * p];
+        for (int c = 0; c < p; ++c)
+            addScaledLanes(xr[c], yr, xty + size_t(c) * L);
+        #pragma GCC ivdep
+        for (size_t v = 0; v < L; ++v) {
+            d[v] = yr[v] - mean[v];
+            centredSum[v] += d[v];
+        }
+        const double* hr = &m.H[size_t(r) * q];
+        for (int c = 0; c < q; ++c)
+            addScaledLanes(hr[c], d, hty + size_t(c) * L);
+    }
+    const size_t nMaps = size_t(m.nMaps);
+    solveLanes(m.XtXinv, p, xty, b);
+    for (int v = 0; v < count; ++v)
+        for (int i = 0; i < p; ++i)
+            out[size_t(v) * nMaps + size_t(2 + i)] = float(b[size_t(i) * L + size_t(v)]);
+    std::copy(hty, hty + L, rty);
+    for (int k = 0; k < C; ++k)
+        std::copy(hty + size_t(G + k) * L, hty + size_t(G + k + 1) * L, rty + size_t(1 + k) * L);
+    modelSSLanes(m.XtXinv, p, hty, centredSum, n, b, ss);
+    modelSSLanes(m.RtRinv, C + 1, rty, centredSum, n, b, ss + L);
+    modelSSLanes(m.HtHinv, q, hty, centredSum, n, b, ss + 2 * L);
+    for (int v = 0; v < count; ++v) {
+        float* o = out + size_t(v) * nMaps;
+        if (!tables[v]) {
+            std::fill(o, o + nMaps, 0.0f);
+            continue;
+        }
+        const double ssX = ss[size_t(v)], ssR = ss[L + size_t(v)], ssH = ss[2 * L + size_t(v)];
+        o[0] = float(atLeastZero(ssX - ssR) / m.dfG);
+        o[1] = float(atLeastZero(ssTotal[size_t(v)] - ssX) / m.dfE);
+        o[p + 2] = float(atLeastZero(ssH - ssX) / m.dfI);
+        o[p + 3] = float(atLeastZero(ssTotal[size_t(v)] - ssH) / m.dfEI);
+    }
+}
+
 } // namespace
 
 AncovaScratch::AncovaScratch(const AncovaModel& m)
@@ -70,6 +191,8 @@ AncovaScratch::AncovaScratch(const AncovaModel& m)
     subjectTotals.resize(size_t(m.cells));
     groupTotals.resize(size_t(std::max(1, m.G)) * size_t(m.cells));
     fit.reserve(size_t(2 * (m.p + m.q) + m.C + 1));
+    if (m.code == 11)
+        lanes.resize(size_t(m.n + 7 + m.p + 2 * m.q + m.C + 1) * size_t(kAncovaRowVoxels));
 }
 
 bool prepareAncovaModel(const ANCOVAState& s, int V, AncovaModel& m, QString& why)
@@ -471,5 +594,20 @@ void AncovaModel::compute(const float* table, float* out, AncovaScratch& sc) con
     default:
         out[0] = 0.0f;
         break;
+    }
+}
+
+void AncovaModel::computeRow(const float* const* tables, int count, float* out, AncovaScratch& sc) const
+{
+    if (code == 11) {
+        regressionRow(*this, tables, count, out, sc);
+        return;
+    }
+    for (int v = 0; v < count; ++v) {
+        float* at = out + size_t(v) * size_t(nMaps);
+        if (tables[v])
+            compute(tables[v], at, sc);
+        else
+            std::fill(at, at + nMaps, 0.0f);
     }
 }

@@ -9,6 +9,7 @@
 //   if (!prepareAncovaModel(block, V, model, why)) { showWarningMessageBox(why); return false; }
 //   AncovaScratch scratch(model);
 //   model.compute(table, out, scratch);   // out: model.nMaps floats
+//   model.computeRow(tables, count, outs, scratch);   // count voxels at once
 
 #include "ancova/ancova_state.h"
 
@@ -45,11 +46,20 @@ struct AncovaModel {
     // Is the voxel skipped when a value it uses is exactly 0 (GLM input, designs 3, 9, 6, 11)?
     bool zeroSkips() const { return code == 3 || code == 9 || code == 6 || code == 11; }
     void compute(const float* table, float* out, struct AncovaScratch& scratch) const;
+    // The same for a row of up to kAncovaRowVoxels voxels: tables[v] is voxel
+    // v's table, or null for a voxel that is skipped (its values are 0); out
+    // takes count x nMaps values, voxel after voxel, each voxel's as compute
+    // gives them. Design 11 takes the row's voxels side by side.
+    void computeRow(const float* const* tables, int count, float* out, struct AncovaScratch& scratch) const;
 };
+
+// The voxels a row of computeRow holds at most.
+inline constexpr int kAncovaRowVoxels = 64;
 
 struct AncovaScratch {
     explicit AncovaScratch(const AncovaModel& m);
     std::vector<double> x, totals, subjectTotals, groupTotals, fit;
+    std::vector<double> lanes;   // design 11's row: kAncovaRowVoxels values of each quantity
 };
 
 // Checks the block's design for a table of V values per subject and prepares

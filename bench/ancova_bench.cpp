@@ -4,6 +4,7 @@
 // (2 groups), and the regression ANCOVA (2 groups, 2 covariates). On the
 // ANCOVA dialog's table of 100,000 subjects: the three-factor repeated-measures
 // ANOVA (2 x 3 x 4 cells) and the one-factor ANCOVA (3 groups, 2 covariates).
+// Design 11 on the maps of a 6-subject RFX GLM over 64^3 and 128^3 voxels.
 // The ATD reader on a table whose first quoted name follows 160,000 blanks
 // (linear scanning: a few milliseconds; a scan that looks ahead over the
 // blanks for each character took 18 s).
@@ -72,6 +73,57 @@ void runDesign(benchmark::State& state, int W, int B, int C)
         AncovaResult r;
         QString why;
         if (computeAncovaMaps(s, src, kVox, run, r, why) != AncovaRunStatus::Done)
+            state.SkipWithError(why.toStdString().c_str());
+        benchmark::DoNotOptimize(r.maps.data());
+    }
+}
+
+// Design 11 (2 groups, 2 covariates, the second condition) on the maps of a
+// 6-subject RFX GLM (2 conditions and the constant per subject) over an
+// edge^3 box: the small design, where a fixed part per call shows.
+constexpr int kRfxSubjects = 6, kRfxValues = 3;
+
+const std::vector<float>& rfxGlmMaps(std::int64_t nVox)
+{
+    static std::vector<float> maps;
+    if (maps.size() != size_t(1 + kRfxSubjects * kRfxValues) * size_t(nVox)) {
+        maps.assign(size_t(1 + kRfxSubjects * kRfxValues) * size_t(nVox), 0.0f);
+        std::mt19937 rng(7);
+        std::normal_distribution<float> z(0.0f, 1.0f);
+        std::fill(maps.begin(), maps.begin() + nVox, 1.0f);   // map 0: every voxel inside
+        for (int m = 0; m < kRfxSubjects * kRfxValues; ++m)
+            for (std::int64_t v = 0; v < nVox; ++v)
+                maps[size_t(1 + m) * size_t(nVox) + size_t(v)] = (m % kRfxValues == kRfxValues - 1 ? 1000.0f : 0.0f) + z(rng);
+    }
+    return maps;
+}
+
+void BM_AncovaRfxGlmRegression(benchmark::State& state)
+{
+    const std::int64_t edge = state.range(0), nVox = edge * edge * edge;
+    ANCOVAState s;
+    s.ancovaNrOfWithinFactors = 0;
+    s.ancovaNrOfBetweenFactors = 1;
+    s.ancovaNrOfCovariates = 2;
+    s.ancovaNrOfSubjects = kRfxSubjects;
+    s.ancovaNrOfGroups = {2, 0};
+    for (int i = 0; i < kRfxSubjects; ++i)
+        s.ancovaGroupingMatrix.push_back(i % 2 + 1);
+    for (int i = 0; i < kRfxSubjects * 2; ++i)
+        s.ancovaCovariatesMatrix.push_back(float(20 + (i * 7) % 13));
+    s.ancovaAssignedConditions = {1};
+    AncovaGlmSource g;
+    g.glmMaps = rfxGlmMaps(nVox).data();
+    g.predictors = kRfxSubjects * kRfxValues;
+    g.rfxLayout = true;
+    g.betaOffset = 1;
+    g.V = kRfxValues;
+    AncovaRun run;
+    run.threads = threads();
+    for (auto _ : state) {
+        AncovaResult r;
+        QString why;
+        if (computeAncovaMaps(s, g, nVox, run, r, why) != AncovaRunStatus::Done)
             state.SkipWithError(why.toStdString().c_str());
         benchmark::DoNotOptimize(r.maps.data());
     }
@@ -159,4 +211,5 @@ BENCHMARK(BM_TableAncovaKeepingTheLog)->Unit(benchmark::kMillisecond)->UseRealTi
 BENCHMARK(BM_AncovaOneWithin)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_AncovaMixed)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_AncovaRegression)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_AncovaRfxGlmRegression)->Arg(64)->Arg(128)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK_MAIN();

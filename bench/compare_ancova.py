@@ -9,9 +9,15 @@ covariates: full, reduced and slopes models by least squares). On a table of 100
 three-factor repeated-measures ANOVA (2 x 3 x 4 cells: every effect and its error term) and the one-factor
 ANCOVA (3 groups, 2 covariates: full, reduced and slopes models, adjusted means).
 
-With CXZN_CPU set to a processor, it instead times the three map-wise designs on one thread: ours (one
-worker thread) and numpy (run with OPENBLAS_NUM_THREADS=1) pinned to that processor, taking turns five
-times; medians of five with the load average.
+With CXZN_CPU set to a processor, it instead times the map-wise designs on one thread: ours (one worker
+thread) and numpy (run with OPENBLAS_NUM_THREADS=1) pinned to that processor, taking turns five times;
+medians of five with the load average. The designs: the three above, and design 11 (2 groups, 2
+covariates) on the maps of a 6-subject RFX GLM (2 conditions and the constant per subject) over 64^3
+and 128^3 voxels, the small design where a fixed part per call would show.
+
+With CXZN_CPUS set to four processors (as taskset takes them, "10-13"), it instead times ours on one
+and on four of them beside the machine's yardstick (diffusion_bench's tensor fit) on one and four,
+taking turns five times: each design's gain on four, the yardstick's, and the gain as a share of it.
 """
 import itertools
 import json
@@ -74,6 +80,51 @@ def regression():
     return (res[0] - res[1]), (ss_t - res[0]) / (N - 4), (res[2] - res[0]) / 2, (ss_t - res[2]) / (N - 6)
 
 
+RFX_N, RFX_V = 6, 3
+
+
+def rfx_maps(edge):
+    r = np.random.default_rng(7)
+    betas = r.standard_normal((RFX_N * RFX_V, edge ** 3)).astype(np.float32)
+    betas[RFX_V - 1::RFX_V] += 1000
+    return np.ones(edge ** 3, np.float32), betas
+
+
+RFX = {edge: rfx_maps(edge) for edge in (64, 128)}
+
+
+def rfx_regression(edge, j=1):
+    """Design 11 on the second condition: each subject's value is its constant plus the condition's beta;
+    voxels outside the GLM (map 0 is 0) or with a value of 0 are skipped."""
+    inside, betas = RFX[edge]
+    y = (betas[RFX_V - 1::RFX_V] + betas[j - 1::RFX_V]).T.astype(np.float64)
+    keep = (inside != 0) & (y != 0).all(axis=1)
+    n = RFX_N
+    g = np.arange(n) % 2
+    z = np.array([[20 + ((i * 2 + k) * 7) % 13 for k in range(2)] for i in range(n)], dtype=np.float64)
+    z -= z.mean(axis=0)
+    e = np.where(g == 0, 1.0, -1.0)[:, None]
+    X = np.hstack([np.ones((n, 1)), e, z])
+    R = np.hstack([np.ones((n, 1)), z])
+    H = np.hstack([X, e * z])
+    res, betas_x = [], None
+    for M in (X, R, H):
+        P = np.linalg.pinv(M.T @ M) @ M.T
+        b = y @ P.T
+        betas_x = b if betas_x is None else betas_x
+        fit = b @ M.T
+        res.append(((fit - fit.mean(axis=1, keepdims=True)) ** 2).sum(axis=1))
+    ss_t = ((y - y.mean(axis=1, keepdims=True)) ** 2).sum(axis=1)
+    out = np.zeros((8, len(y)), np.float32)
+    out[0] = res[0] - res[1]
+    out[1] = (ss_t - res[0]) / (n - 4)
+    out[2:6] = betas_x.T
+    out[6] = (res[2] - res[0]) / 2
+    out[7] = ss_t - res[2]
+    out[:, ~keep] = 0
+    return out
+
+
 TN = 100000
 trng = np.random.default_rng(5)
 TY = (1000 + trng.standard_normal((TN, 4, 3, 2))).astype(np.float32)   # subject, C, B, A (A fastest in memory)
@@ -128,33 +179,89 @@ def ms(f):
 
 ONE_THREAD = (("one within (code 1)", "BM_AncovaOneWithin", one_within),
               ("one within, G 2 (code 3)", "BM_AncovaMixed", mixed),
-              ("regression G 2 C 2 (11)", "BM_AncovaRegression", regression))
+              ("regression G 2 C 2 (11)", "BM_AncovaRegression", regression),
+              ("11 on 6-subject RFX, 64^3", "BM_AncovaRfxGlmRegression/64", lambda: rfx_regression(64)),
+              ("11 on 6-subject RFX, 128^3", "BM_AncovaRfxGlmRegression/128", lambda: rfx_regression(128)))
+
+
+def bench_key(name):
+    """A bench's name without its iteration and timing suffixes."""
+    return "/".join(part for part in name.split("/") if not part.startswith(("iterations", "real_time")))
+
+
+def median(times):
+    return sorted(times)[len(times) // 2]
 
 
 def one_thread(build, cpu):
     os.sched_setaffinity(0, {int(cpu)})
     env = dict(os.environ, CXZN_BENCH_THREADS="1")
     cmd = ["taskset", "-c", cpu, build + "/bench/ancova_bench", "--benchmark_format=json",
-           "--benchmark_filter=" + "|".join(bench for _, bench, _ in ONE_THREAD)]
+           "--benchmark_filter=" + "|".join(bench.split("/")[0] for _, bench, _ in ONE_THREAD)]
     ours = {bench: [] for _, bench, _ in ONE_THREAD}
     theirs = {bench: [] for _, bench, _ in ONE_THREAD}
     for _ in range(5):
         r = subprocess.run(cmd, capture_output=True, text=True, check=True, env=env)
         for b in json.loads(r.stdout)["benchmarks"]:
-            ours[b["name"].split("/")[0]].append(b["real_time"])
+            if b.get("run_type") != "aggregate" and bench_key(b["name"]) in ours:
+                ours[bench_key(b["name"])].append(b["real_time"])
         for _, bench, model in ONE_THREAD:
             theirs[bench].append(ms(model))
-    med = lambda t: sorted(t)[len(t) // 2]
+    med = median
     print("load average: %.1f %.1f %.1f on %d processors" % (os.getloadavg() + (os.cpu_count(),)))
     for label, bench, _ in ONE_THREAD:
         print("%-28s one thread: ours %6.1f ms, numpy %6.1f ms, ratio %.2f (aim <= 0.9)"
               % (label, med(ours[bench]), med(theirs[bench]), med(ours[bench]) / med(theirs[bench])))
 
 
+FOUR_THREADS = ("BM_AncovaOneWithin", "BM_AncovaMixed", "BM_AncovaRegression", "BM_AncovaRfxGlmRegression/64",
+                "BM_AncovaRfxGlmRegression/128")
+
+
+def four_threads(build, cpus):
+    first = cpus.split("-")[0].split(",")[0]
+
+    def ours(threads):
+        env = dict(os.environ, CXZN_BENCH_THREADS=str(threads))
+        r = subprocess.run(["taskset", "-c", cpus if threads > 1 else first, build + "/bench/ancova_bench",
+                            "--benchmark_format=json", "--benchmark_filter=" +
+                            "|".join(sorted({b.split("/")[0] for b in FOUR_THREADS}))],
+                           capture_output=True, text=True, check=True, env=env)
+        return {bench_key(b["name"]): b["real_time"] for b in json.loads(r.stdout)["benchmarks"]
+                if bench_key(b["name"]) in FOUR_THREADS}
+
+    def yardstick(threads):
+        r = subprocess.run(["taskset", "-c", cpus if threads > 1 else first, build + "/bench/diffusion_bench",
+                            "--benchmark_format=json", "--benchmark_filter=BM_FitTensorsOLS",
+                            "--benchmark_min_time=0.3"], capture_output=True, text=True, check=True)
+        return json.loads(r.stdout)["benchmarks"][0]["real_time"]
+
+    loads = [os.getloadavg()]
+    times = {(b, t): [] for b in FOUR_THREADS + ("yardstick",) for t in (1, 4)}
+    for _ in range(5):
+        for t in (1, 4):
+            for b, ms_ in ours(t).items():
+                times[(b, t)].append(ms_)
+            times[("yardstick", t)].append(yardstick(t))
+    loads.append(os.getloadavg())
+    print("load average before %.1f %.1f %.1f, after %.1f %.1f %.1f on %d processors"
+          % (loads[0] + loads[1] + (os.cpu_count(),)))
+    gain = lambda b: median(times[(b, 1)]) / median(times[(b, 4)])
+    print("%-32s %9.1f ms %9.1f ms  x%.2f (the yardstick)" % (
+        "tensor fit 96x96x60 x 31", median(times[("yardstick", 1)]), median(times[("yardstick", 4)]),
+        gain("yardstick")))
+    for b in FOUR_THREADS:
+        print("%-32s %9.1f ms %9.1f ms  x%.2f  %.2f of the yardstick (aim >= 0.9)" % (
+            b, median(times[(b, 1)]), median(times[(b, 4)]), gain(b), gain(b) / gain("yardstick")))
+
+
 def main():
     build = sys.argv[1] if len(sys.argv) > 1 else "build"
     if os.environ.get("CXZN_CPU"):
         one_thread(build, os.environ["CXZN_CPU"])
+        return
+    if os.environ.get("CXZN_CPUS"):
+        four_threads(build, os.environ["CXZN_CPUS"])
         return
     r = subprocess.run([build + "/bench/ancova_bench", "--benchmark_format=json"], capture_output=True, text=True,
                        check=True)

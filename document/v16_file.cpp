@@ -8,8 +8,14 @@
 
 #include <QFile>
 
+#include "platform/platform.h"
+
 #include <algorithm>
+#include <atomic>
+#include <functional>
+#include <limits>
 #include <new>
+#include <thread>
 
 namespace {
 
@@ -48,6 +54,100 @@ void countValues(const std::uint16_t* v, std::size_t n, std::uint32_t* t0, std::
         ++t0[v[i]];
 }
 
+// How often each value occurs, counted piece after piece into four tables
+// that are added up now and then (each counts at most a quarter of the values
+// between two flushes).
+struct ValueCounts {
+    std::vector<std::uint32_t> tables;
+    std::vector<std::uint64_t> totals;
+    qint64 sinceFlush = 0;
+
+    void start()
+    {
+        tables.assign(4 * 65536, 0);
+        totals.assign(65536, 0);
+    }
+    void add(const std::uint16_t* v, qint64 n)
+    {
+        constexpr qint64 kFlushAfter = qint64(1) << 32;
+        constexpr qint64 kPiece = qint64(1) << 15;
+        for (qint64 done = 0; done < n; done += kPiece) {
+            const qint64 m = std::min(kPiece, n - done);
+            if (sinceFlush + m > kFlushAfter)
+                flush();
+            std::uint32_t* t = tables.data();
+            countValues(v + done, size_t(m), t, t + 65536, t + 2 * 65536, t + 3 * 65536);
+            sinceFlush += m;
+        }
+    }
+    void flush()
+    {
+        for (size_t v = 0; v < 65536; ++v) {
+            totals[v] += std::uint64_t(tables[v]) + tables[v + 65536] + tables[v + 2 * 65536] + tables[v + 3 * 65536];
+            tables[v] = tables[v + 65536] = tables[v + 2 * 65536] = tables[v + 3 * 65536] = 0;
+        }
+        sinceFlush = 0;
+    }
+};
+
+// Volumes from this many values on are counted on a helper where one is free.
+constexpr qint64 kHelperValues = qint64(1) << 22;
+
+// A thread that follows a read: it is told how far the read has come and
+// works on [where it was, there); finish() waits until it has caught up. One
+// that is not finished (a failed read) stops at once when it goes.
+class BehindTheRead
+{
+public:
+    BehindTheRead() = default;
+    BehindTheRead(const BehindTheRead&) = delete;
+    BehindTheRead& operator=(const BehindTheRead&) = delete;
+    ~BehindTheRead() { stop(kStopped); }
+
+    void start(std::function<void(qint64 from, qint64 to)> work)
+    {
+        m_thread = std::thread([this, work = std::move(work)] {
+            qint64 done = 0;
+            for (;;) {
+                const qint64 now = m_reached.load(std::memory_order_acquire);
+                if (now == kStopped)
+                    return;
+                if (now < 0) {   // finished: catch up and end
+                    if (-now - 1 > done)
+                        work(done, -now - 1);
+                    return;
+                }
+                if (now > done) {
+                    work(done, now);
+                    done = now;
+                } else {
+                    m_reached.wait(now, std::memory_order_acquire);
+                }
+            }
+        });
+    }
+    bool running() const { return m_thread.joinable(); }
+    void reached(qint64 done)
+    {
+        m_reached.store(done, std::memory_order_release);
+        m_reached.notify_one();
+    }
+    void finish() { stop(-m_reached.load() - 1); }
+
+private:
+    static constexpr qint64 kStopped = std::numeric_limits<qint64>::min();
+    void stop(qint64 mark)
+    {
+        if (!m_thread.joinable())
+            return;
+        m_reached.store(mark, std::memory_order_release);
+        m_reached.notify_one();
+        m_thread.join();
+    }
+    std::thread m_thread;
+    std::atomic<qint64> m_reached{0};
+};
+
 }   // namespace
 
 bool readV16File(const QString& path, std::vector<std::uint16_t>& voxels, int& dimX, int& dimY, int& dimZ,
@@ -63,55 +163,46 @@ bool readV16File(const QString& path, std::vector<std::uint16_t>& voxels, int& d
         return false;
     }
     BinaryReader in(&file);   // continues behind the header
-    // Pieces of 64 KB, small enough to stay in the cache: each is read into `piece`,
-    // counted there and appended to the volume, so the volume's memory is
-    // written once (no zeros first).
+    // Pieces of 64 KB, small enough to stay in the cache: each is read into
+    // `piece` and appended to the volume, so the volume's memory is written
+    // once (no zeros first). The values are counted from the volume behind
+    // the read, on a thread of their own where a processor stands idle (the
+    // counting then costs the read nothing), else piece after piece.
     constexpr qint64 kPiece = qint64(1) << 15;
     std::vector<std::uint16_t> data;
     std::vector<std::uint16_t> piece;
-    std::vector<std::uint32_t> tables;
-    std::vector<std::uint64_t> totals;
+    ValueCounts counted;
     try {
         // In large pages where the system has them: a few hundred page faults instead of 65,000.
         reserveLargeBuffer(data, size_t(count));
         piece.resize(size_t(std::min(kPiece, count)));
-        if (counts) {
-            tables.assign(4 * 65536, 0);
-            totals.assign(65536, 0);
-        }
+        if (counts)
+            counted.start();
     } catch (const std::bad_alloc&) {
         why = QStringLiteral("ERROR: Insufficient memory!");
         return false;
     }
-    // Each table counts at most a quarter of the values between flushes.
-    constexpr qint64 kFlushAfter = qint64(1) << 32;
-    qint64 sinceFlush = 0;
-    const auto flush = [&] {
-        for (size_t v = 0; v < 65536; ++v) {
-            totals[v] += std::uint64_t(tables[v]) + tables[v + 65536] + tables[v + 2 * 65536] + tables[v + 3 * 65536];
-            tables[v] = tables[v + 65536] = tables[v + 2 * 65536] = tables[v + 3 * 65536] = 0;
-        }
-        sinceFlush = 0;
-    };
+    const std::uint16_t* volume = data.data();   // the room stays where it is while it fills
+    BehindTheRead behind;
+    if (counts && count >= kHelperValues && platform::processorIsFree())
+        behind.start([&](qint64 from, qint64 to) { counted.add(volume + from, to - from); });
     for (qint64 done = 0; done < count;) {
         const qint64 n = std::min(kPiece, count - done);
         if (!in.readArray(piece.data(), n)) {
             why = QStringLiteral("ERROR: The 16 bit data file \"%1\" is shorter than its dimensions promise !").arg(path);
-            return false;
-        }
-        if (counts) {
-            if (sinceFlush + n > kFlushAfter)
-                flush();
-            std::uint32_t* t = tables.data();
-            countValues(piece.data(), size_t(n), t, t + 65536, t + 2 * 65536, t + 3 * 65536);
-            sinceFlush += n;
+            return false;   // the helper, if any, stops with `behind`
         }
         data.insert(data.end(), piece.data(), piece.data() + n);   // within the room reserved
         done += n;
+        if (behind.running())
+            behind.reached(done);
+        else if (counts)
+            counted.add(volume + done - n, n);
     }
     if (counts) {
-        flush();
-        counts->swap(totals);
+        behind.finish();
+        counted.flush();
+        counts->swap(counted.totals);
     }
     voxels.swap(data);
     dimX = d[0];

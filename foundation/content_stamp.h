@@ -5,7 +5,8 @@
 // processor has one, about four times as fast over a whole volume (1 ms
 // instead of 4 for 16 MB) as the hash it takes for seed 0.
 //
-//   std::size_t h = contentStamp(values.data(), values.size() * sizeof(float), h);
+//   std::size_t h = contentStamp(values.data(), values.size() * sizeof(float));
+//   h = contentStamp(codes.data(), codes.size() * sizeof(int), h);   // a second block on top
 
 #include <QHashFunctions>
 

@@ -8,6 +8,7 @@
 
 #include <QFileInfo>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -27,7 +28,24 @@ QString writeFailure(const QString& path, const QString& reason)
     return QStringLiteral("can not write \"%1\": %2").arg(path, reason);
 }
 
+int plainRename(const char* from, const char* to)
+{
+    return std::rename(from, to);
+}
+
+std::atomic<RenameStep> g_renameStep{&plainRename};
+
+int renameStep(const QString& from, const QString& to)
+{
+    return g_renameStep.load()(QFile::encodeName(from).constData(), QFile::encodeName(to).constData());
+}
+
 }  // namespace
+
+RenameStep replaceRenameStep(RenameStep step)
+{
+    return g_renameStep.exchange(step ? step : &plainRename);
+}
 
 QString shortWriteReason(int error, const QFileDevice& device)
 {
@@ -155,7 +173,7 @@ bool renameOverSafely(const QString& from, const QString& to, QString& why)
     if (!replaceableTarget(to, target, why))
         return false;
     // rename() replaces an existing file in one step; QFile::rename would refuse it.
-    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(target).constData()) != 0) {
+    if (renameStep(from, target) != 0) {
         why = QStringLiteral("can not rename \"%1\" to \"%2\": %3")
                   .arg(from, to, QString::fromLocal8Bit(std::strerror(errno)));
         return false;
@@ -193,7 +211,7 @@ bool saveFileByRename(const QString& named, const FileContentWriter& write, QStr
         return fail(writeFailure(path, temp.failure()));
     temp.close();
     // rename() replaces an existing file in one step; QFile::rename would refuse it.
-    if (std::rename(QFile::encodeName(tempName).constData(), QFile::encodeName(path).constData()) != 0)
+    if (renameStep(tempName, path) != 0)
         return fail(writeFailure(path, QString::fromLocal8Bit(std::strerror(errno))));
     return true;
 }

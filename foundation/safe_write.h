@@ -43,6 +43,12 @@ void startDiskWrites(QIODevice& device);
 // is followed, a pipe, a device or a folder is refused, nothing is renamed).
 [[nodiscard]] bool renameOverSafely(const QString& from, const QString& to, QString& why);
 
+// The one step that renames a finished file over its target (std::rename by
+// default). A test puts another in its place to stand for a target on another
+// file system; returns the step it replaced.
+using RenameStep = int (*)(const char* from, const char* to);
+RenameStep replaceRenameStep(RenameStep step);
+
 // The file a replacing write of `path` puts in place: `path` itself, or the
 // end of the links it names. False, with the reason naming it, when that
 // exists and is not a regular file or the links lead round in a loop.

@@ -16,6 +16,13 @@ QString applicationFolder();
 // Number of processors; at least 1.
 int processorCount();
 
+// Whether a processor this process may run on stands idle at this moment:
+// fewer threads of the whole system are running or waiting to run than there
+// are processors, and the process may use more than one. A helper thread that
+// is started only then takes no processor from anyone (on a busy machine, or
+// on one processor, it would only take turns with the thread it helps).
+bool processorIsFree();
+
 // The user's home folder; empty when the system reports none.
 QString homeFolder();
 

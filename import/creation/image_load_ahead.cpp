@@ -3,6 +3,7 @@
 #include "document/cerebrix_zn_doc.h"
 #include "import/headers/dicom_header.h"
 #include "import/loaders/scanner_loaders.h"
+#include "platform/platform.h"
 
 #include <QFile>
 
@@ -142,6 +143,7 @@ int usableProcessors()
 }  // namespace
 
 struct ImageLoadAhead::State {
+    LoadAheadStart when = LoadAheadStart::WhereAProcessorIsFree;
     std::mutex mutex;
     std::condition_variable wake;   // the helper: a load to do, or the end
     std::condition_variable done;   // the caller: the load is done
@@ -198,7 +200,10 @@ struct ImageLoadAhead::State {
     }
 };
 
-ImageLoadAhead::ImageLoadAhead() : m(std::make_unique<State>()) {}
+ImageLoadAhead::ImageLoadAhead(LoadAheadStart when) : m(std::make_unique<State>())
+{
+    m->when = when;
+}
 
 ImageLoadAhead::~ImageLoadAhead()
 {
@@ -211,8 +216,10 @@ void ImageLoadAhead::start(const CerebrixZnDoc& doc, const QString& path)
     m->waitForLoad(lock);
     m->pending = false;
     if (!m->thread.joinable()) {
-        // With one processor the helper would only take turns with the caller.
-        if (usableProcessors() < 2)
+        // With one processor, or none standing idle, the helper would only
+        // take turns with the caller.
+        if (usableProcessors() < 2 ||
+            (m->when == LoadAheadStart::WhereAProcessorIsFree && !platform::processorIsFree()))
             return;
         try {
             m->thread = std::thread([s = m.get()] { s->run(); });

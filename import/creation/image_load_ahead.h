@@ -13,7 +13,8 @@
 // within the file system's time stamp resolution that keeps the size is not
 // seen: the result is then that of a load at the moment it ran.
 //
-// At most one load is pending; the thread is started by the first and ended
+// At most one load is pending; the thread is started by the first (where a
+// processor is free for it: LoadAheadStart) and ended
 // (after waiting for its load) by finish() or the destructor. The room of
 // one image is kept until the destructor.
 //
@@ -30,9 +31,15 @@
 
 class CerebrixZnDoc;
 
+// When the helper thread starts (at the first load asked for): only where a
+// processor stands idle then (else it would only take turns with the caller
+// and every image is loaded by the caller), or wherever the process may use
+// two processors (for tests of what a load ahead stores).
+enum class LoadAheadStart { WhereAProcessorIsFree, WithTwoProcessors };
+
 class ImageLoadAhead {
 public:
-    ImageLoadAhead();
+    explicit ImageLoadAhead(LoadAheadStart when = LoadAheadStart::WhereAProcessorIsFree);
     ~ImageLoadAhead();   // finish()
     ImageLoadAhead(const ImageLoadAhead&) = delete;
     ImageLoadAhead& operator=(const ImageLoadAhead&) = delete;

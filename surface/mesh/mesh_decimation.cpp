@@ -707,6 +707,7 @@ DecimationResult decimateMesh(SurfaceMesh& mesh, int target, bool byShapeChange)
         return result;
     }
     takeGeometry(mesh, std::move(work));
+    releaseVertexAttachments(mesh);   // maps and the like describe the old vertices
     mesh.noDeletedRegions = hasNoDeletedRegions(mesh);
     appendLogLine(QStringLiteral(" "));
     appendLogLine(QStringLiteral("// Decimated mesh properties:"));

@@ -27,8 +27,9 @@ struct DecimationResult
 // Area-weighted plane quadrics of every triangle, summed at its corners.
 void initializeQuadrics(const SurfaceMesh& mesh, std::vector<Quadric>& quadrics);
 
-// `target` must be below the vertex count. Attachments of the mesh (maps,
-// time course, strips, link) must be released by the caller before.
+// `target` must be below the vertex count. A completed run releases what is
+// attached to the old vertices (releaseVertexAttachments: maps, time course,
+// strips, link, ...); a run that does not complete leaves them.
 DecimationResult decimateMesh(SurfaceMesh& mesh, int target, bool byShapeChange);
 
 // The proposed name of a decimated mesh: "<base>_D20k.srf", "<base>_D12345.srf".

@@ -82,6 +82,22 @@ void takeGeometry(SurfaceMesh& to, SurfaceMesh&& from)
     to.topologyChanged();
 }
 
+void releaseVertexAttachments(SurfaceMesh& m)
+{
+    if (m.linkedMeshOn || m.linkedMeshFile || !m.linkedX.empty())
+        m.dropLink(-1);
+    std::vector<int>().swap(m.stripElements);
+    m.nrOfStripElements = 0;
+    m.stripsValid = false;
+    std::vector<int>().swap(m.colorCodesUndo);
+    m.surfaceMaps.reset();
+    m.timeCourse.reset();
+    m.protocol.reset();
+    m.sphereMapping.reset();
+    m.patchesOfInterest.reset();
+    std::vector<std::uint8_t>().swap(m.vertexMask);
+}
+
 namespace {
 
 template <typename T>

@@ -145,6 +145,12 @@ SurfaceMesh copyOfGeometry(const SurfaceMesh& mesh);
 // Moves the geometry and topology of `from` into `to`; everything else of `to` stays.
 void takeGeometry(SurfaceMesh& to, SurfaceMesh&& from);
 
+// Releases what describes the mesh's vertices one by one and would describe
+// other vertices once they change: the linked mesh, strips, colour undo copy,
+// surface maps, time course, protocol, sphere mapping, patches and vertex
+// mask. The display list stays for its owner (the scene) to drop.
+void releaseVertexAttachments(SurfaceMesh& mesh);
+
 // A stamp of what the mesh file holds of the mesh: counts, vertices, colour
 // codes, triangles and the two mesh colours (normals are derived, not counted).
 std::size_t meshContentStamp(const SurfaceMesh& mesh);

@@ -175,18 +175,9 @@ void SurfaceScene::releaseSlot(SurfaceMesh& m)
     std::vector<int>().swap(m.colorCodes);
     std::vector<int>().swap(m.triangles);
     m.neighbors.reset();
-    std::vector<int>().swap(m.stripElements);
-    std::vector<int>().swap(m.colorCodesUndo);
-    m.surfaceMaps.reset();
-    m.timeCourse.reset();
-    m.protocol.reset();
-    m.sphereMapping.reset();
-    m.patchesOfInterest.reset();
+    releaseVertexAttachments(m);   // the callers set the link's counts after
     m.multiMTCAccess.reset();
     m.alignmentInfo.reset();
-    std::vector<std::uint8_t>().swap(m.vertexMask);
-    m.stripsValid = false;
-    m.nrOfStripElements = 0;
     m.visible = false;
     m.renderMode = 1;
     dropDisplayList(m);
@@ -220,24 +211,12 @@ void SurfaceScene::deleteAllMeshes()
 
 void SurfaceScene::detachLinkedData(SurfaceMesh& m)
 {
-    if (m.linkedMeshOn) {
-        if (m.linkedMeshFile)
-            morphing.keepSurfaceAreaConstant = false;
-        m.dropLink(-1);
-    }
+    if (m.linkedMeshOn && m.linkedMeshFile)
+        morphing.keepSurfaceAreaConstant = false;
     for (auto& c : m_components)
         c->beforeMeshRead();
-    std::vector<int>().swap(m.stripElements);
-    m.nrOfStripElements = 0;
-    m.stripsValid = false;
-    std::vector<int>().swap(m.colorCodesUndo);
-    m.surfaceMaps.reset();
-    m.timeCourse.reset();
-    m.protocol.reset();
-    m.sphereMapping.reset();
+    releaseVertexAttachments(m);
     dropDisplayList(m);
-    m.patchesOfInterest.reset();
-    std::vector<std::uint8_t>().swap(m.vertexMask);
 }
 
 void SurfaceScene::updateCurrentMesh()

@@ -20,16 +20,6 @@ namespace {
 
 class SnapshotAndExportTest : public MainWindowSuite
 {
-protected:
-    // Width, height and channel count of a picture as an outside reader sees it.
-    QString pictureShape(const QString& path)
-    {
-        QString out;
-        EXPECT_TRUE(runPython(QStringLiteral("import sys\nfrom skimage import io\nprint(io.imread(sys.argv[1]).shape)"),
-                              out, {path}))
-            << out.toStdString();
-        return out.trimmed();
-    }
 };
 
 }  // namespace
@@ -50,15 +40,26 @@ TEST_F(SnapshotAndExportTest, SnapshotTakesThePreferredFormatAndItsSuffix)
         {"JPG", "plot.png", "plot.png.jpg"},
         {"BMP", "frame.bmp", "frame.bmp"},
     };
+    QStringList written;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.given);
         window->defaultSavePixmapFormat = QLatin1String(c.format);
         window->saveSnapshot(dir.filePath(QLatin1String(c.given)));
-        const QString written = dir.filePath(QLatin1String(c.written));
-        ASSERT_TRUE(QFileInfo::exists(written)) << rec.lastMessageText().toStdString();
-        const QSize size = window->frameGeometry().size();
-        EXPECT_TRUE(pictureShape(written).startsWith(QStringLiteral("(%1, %2").arg(size.height()).arg(size.width())))
-            << pictureShape(written).toStdString() << " for a frame of " << size.width() << " x " << size.height();
+        written << dir.filePath(QLatin1String(c.written));
+        ASSERT_TRUE(QFileInfo::exists(written.back())) << rec.lastMessageText().toStdString();
+    }
+    // Height, width (and channels) of every picture as an outside reader sees
+    // them, one reader for all of them.
+    const std::vector<std::vector<double>> shapes = referenceLines(
+        QStringLiteral("import sys\nfrom skimage import io\nfor p in sys.argv[1:]:\n    print(*io.imread(p).shape)"),
+        written);
+    ASSERT_EQ(shapes.size(), written.size());
+    const QSize size = window->frameGeometry().size();
+    for (size_t i = 0; i < shapes.size(); ++i) {
+        SCOPED_TRACE(written[qsizetype(i)].toStdString());
+        ASSERT_GE(shapes[i].size(), 2u);
+        EXPECT_EQ(shapes[i][0], size.height());
+        EXPECT_EQ(shapes[i][1], size.width());
     }
 }
 

@@ -7,6 +7,7 @@
 #include "document/document_hooks.h"
 #include "foundation/recording_feedback.h"
 #include "tests/document/document_test_support.h"
+#include "tests/support/other_file_system.h"
 
 #include <QDir>
 #include <QFile>
@@ -218,15 +219,16 @@ TEST_F(DocumentCoreOps, PositionFileFollowsSaveAs)
                                                   .arg(b + "/head_VMR.pos")))
         << feedback.lastMessageText().toStdString();
 
-    // From another file system (where /dev/shm is one) the file is copied over
-    // the new name and the old one removed.
-    QTemporaryDir shm(QStringLiteral("/dev/shm/cxzn-pos-XXXXXX"));
-    ASSERT_TRUE(shm.isValid());
-    ASSERT_TRUE(writeText(shm.path() + "/far_VMR.pos", "far"));
-    doc.FileName = shm.path() + "/far.vmr";
+    // From another file system the file is copied over the new name and the
+    // old one removed.
+    QTemporaryDir far;
+    ASSERT_TRUE(far.isValid());
+    const OtherFileSystem elsewhere(far.path());
+    ASSERT_TRUE(writeText(far.path() + "/far_VMR.pos", "far"));
+    doc.FileName = far.path() + "/far.vmr";
     doc.renameLinkedPosFileVMR(b + "/head.vmr");
     EXPECT_EQ(fileBytes(b + "/head_VMR.pos"), "far");
-    EXPECT_FALSE(QFile::exists(shm.path() + "/far_VMR.pos"));
+    EXPECT_FALSE(QFile::exists(far.path() + "/far_VMR.pos"));
     EXPECT_EQ(QDir(b).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size(), 2);
 }
 

@@ -8,6 +8,7 @@
 
 #include <QTemporaryDir>
 
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -97,4 +98,56 @@ TEST_F(V16OpenTest, AFileOfOtherDimensionsKeepsTheVolumeAndItsStatistics)
     EXPECT_EQ(doc.V16MedianIntensity, -1);
     EXPECT_EQ(doc.V16MaxIntensity, -1);
     EXPECT_TRUE(rec.hasMessageContaining(QStringLiteral("do not match")));
+}
+
+// A volume of several million voxels (counted beside its read where a
+// processor is free): numpy's minimum, median, maximum and a weighted sum of
+// the voxels; the same file cut short is refused with its reason and leaves
+// the document's volume as it was.
+TEST_F(V16OpenTest, AVolumeOfMillionsOfVoxelsMatchesNumpyAndACutOneIsRefused)
+{
+    SKIP_WITHOUT_PYTHON("numpy");
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("large.v16"));
+    const QString cut = dir.filePath(QStringLiteral("cut.v16"));
+    const auto ref = referenceNumbers(R"(
+import sys
+import numpy as np
+path, cut = sys.argv[1], sys.argv[2]
+shape = (160, 161, 163)                       # z, y, x: 4,198,880 voxels
+rng = np.random.default_rng(11)
+v = rng.integers(0, 90, size=shape)
+v[40:120, 30:140, 20:150] += rng.integers(20000, 45000, size=(80, 110, 130))
+v[0, 0, 0] = 65535
+v = v.astype("<u2")
+head = np.array([shape[2], shape[1], shape[0]], dtype="<i2").tobytes()
+open(path, "wb").write(head + v.tobytes())
+open(cut, "wb").write(head + v.tobytes()[:-2])
+flat = v.ravel().astype(np.int64)
+n = flat.size
+print(flat.min(), np.partition(flat, n // 2)[n // 2], flat.max(), (flat * (np.arange(n) % 251)).sum())
+)",
+                                     {path, cut});
+    ASSERT_EQ(ref.size(), 4u);
+    CerebrixZnDoc doc;
+    doc.TypeExtension = QStringLiteral(".vmr");
+    doc.ResolutionX = 163;
+    doc.ResolutionY = 161;
+    doc.DimZ = 160;
+    ASSERT_TRUE(doc.readV16(path)) << rec.lastMessageText().toStdString();
+    EXPECT_EQ(doc.V16MinIntensity, int(ref[0]));
+    EXPECT_EQ(doc.V16MedianIntensity, int(ref[1]));
+    EXPECT_EQ(doc.V16MaxIntensity, int(ref[2]));
+    ASSERT_EQ(doc.V16Data.size(), size_t(163) * 161 * 160);
+    std::int64_t weighted = 0;
+    for (size_t i = 0; i < doc.V16Data.size(); ++i)
+        weighted += std::int64_t(doc.V16Data[i]) * std::int64_t(i % 251);
+    EXPECT_EQ(double(weighted), ref[3]);
+
+    const std::vector<std::uint16_t> kept = doc.V16Data;
+    EXPECT_FALSE(doc.readV16(cut));
+    EXPECT_TRUE(rec.hasMessageContaining(QStringLiteral("is shorter than its dimensions promise")))
+        << rec.lastMessageText().toStdString();
+    EXPECT_EQ(doc.V16Data, kept);
+    EXPECT_EQ(doc.V16MedianIntensity, int(ref[1]));
 }

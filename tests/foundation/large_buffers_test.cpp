@@ -3,14 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <vector>
 
 namespace {
 
 constexpr std::size_t kMB2 = std::size_t(1) << 21;
+constexpr std::size_t kSmallPage = 4096;
 
-// The room asked for: never less than n values, and from 2 MB on a block
-// that with the allocator's header fills whole 2 MB pages.
+// The room asked for: never less than n values, and from 2 MB on a block that
+// the allocator maps as whole 2 MB pages. Where the block lies comes from the
+// allocator itself: a block of this size has a mapping of its own that starts
+// on the small page holding the block's start and ends with its usable room.
 template <class T>
 void checkRoom(std::size_t n)
 {
@@ -20,9 +26,19 @@ void checkRoom(std::size_t n)
         EXPECT_EQ(values, n) << sizeof(T) << " x " << n;
         return;
     }
-    const std::size_t mapped = values * sizeof(T) + 32;
-    EXPECT_LT(mapped % kMB2 == 0 ? 0 : kMB2 - mapped % kMB2, sizeof(T) + 1) << sizeof(T) << " x " << n;
     EXPECT_LT(values * sizeof(T) - n * sizeof(T), kMB2) << sizeof(T) << " x " << n;
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+    // Blocks from 1 MB on get a mapping of their own, as they do until a freed
+    // one has raised the allocator's threshold.
+    ::mallopt(M_MMAP_THRESHOLD, 1 << 20);
+    std::vector<T> v;
+    v.reserve(values);
+    const auto start = reinterpret_cast<std::uintptr_t>(v.data());
+    const std::size_t mapped = start % kSmallPage + ::malloc_usable_size(v.data());
+    EXPECT_EQ(mapped % kMB2, 0u) << sizeof(T) << " x " << n << ": " << mapped << " bytes mapped";
+    // No whole small page of the mapping is left out of the room.
+    EXPECT_LT(mapped - values * sizeof(T), kSmallPage) << sizeof(T) << " x " << n;
+#endif
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "spatial/vtc_file.h"
 #include "spatial/vtc_samples.h"
 #include "tests/support/functional_project.h"
+#include "tests/support/other_file_system.h"
 #include "tests/support/python_reference.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +40,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -567,30 +569,34 @@ TEST_F(GlmCompute, ResidualsAreTruncatedAndRefusedUnderNormalisation)
     };
     EXPECT_TRUE(QFileInfo(stc).isFile());
     EXPECT_TRUE(temporaries().isEmpty()) << temporaries().join(' ').toStdString();
-    // Residuals reached by a link onto another file system: the rename from
-    // beside the data can not land there; the former residuals stay, the
-    // link stays and no temporary file is left. (Where both lie on one file
-    // system the rename lands through the link.)
-    QTemporaryDir elsewhere(QStringLiteral("/dev/shm/cxzn-residuals-XXXXXX"));
-    ASSERT_TRUE(elsewhere.isValid());
-    const QString former = elsewhere.filePath("former.stc");
-    ASSERT_TRUE(writeText(former, "former residuals"));
-    ASSERT_TRUE(QFile::remove(stc) && QFile::remove(path("fmr/run1_Residuals.fmr")));
-    ASSERT_TRUE(QFile::link(former, stc));
-    struct stat here {}, there {};
-    ASSERT_EQ(::stat(QFile::encodeName(path("fmr")).constData(), &here), 0);
-    ASSERT_EQ(::stat(QFile::encodeName(elsewhere.path()).constData(), &there), 0);
-    feedback.clear();
-    fmr.computeSingleStudyGLM(1, nullptr, false);
-    EXPECT_TRUE(QFileInfo(stc).isSymLink());
-    EXPECT_TRUE(temporaries().isEmpty()) << temporaries().join(' ').toStdString();
-    if (here.st_dev != there.st_dev) {
-        EXPECT_TRUE(feedback.hasMessageContaining(QLatin1String("The residuals are not saved (the former ones stay)")))
-            << feedback.lastMessageText().toStdString();
-        EXPECT_EQ(fileBytes(former), QByteArray("former residuals"));
-        EXPECT_FALSE(QFile::exists(path("fmr/run1_Residuals.fmr")));
-    } else {
-        EXPECT_EQ(QFileInfo(former).size(), qint64(res.Data.size()) * 2);
+    // Residuals reached by a link: the rename from beside the data lands
+    // through the link on one file system; onto another it can not, and the
+    // former residuals stay, the link stays and no temporary file is left.
+    for (const bool across : {false, true}) {
+        SCOPED_TRACE(across ? "onto another file system" : "on one file system");
+        QTemporaryDir far;
+        ASSERT_TRUE(far.isValid());
+        std::optional<OtherFileSystem> elsewhere;
+        if (across)
+            elsewhere.emplace(far.path());
+        const QString former = far.filePath("former.stc");
+        ASSERT_TRUE(writeText(former, "former residuals"));
+        QFile::remove(path("fmr/run1_Residuals.fmr"));
+        ASSERT_TRUE(QFile::remove(stc));
+        ASSERT_TRUE(QFile::link(former, stc));
+        feedback.clear();
+        fmr.computeSingleStudyGLM(1, nullptr, false);
+        EXPECT_TRUE(QFileInfo(stc).isSymLink());
+        EXPECT_TRUE(temporaries().isEmpty()) << temporaries().join(' ').toStdString();
+        if (across) {
+            EXPECT_TRUE(feedback.hasMessageContaining(QLatin1String("The residuals are not saved (the former ones stay)")))
+                << feedback.lastMessageText().toStdString();
+            EXPECT_EQ(fileBytes(former), QByteArray("former residuals"));
+            EXPECT_FALSE(QFile::exists(path("fmr/run1_Residuals.fmr")));
+        } else {
+            EXPECT_EQ(QFileInfo(former).size(), qint64(res.Data.size()) * 2);
+            EXPECT_TRUE(QFile::exists(path("fmr/run1_Residuals.fmr")));
+        }
     }
     EXPECT_EQ(saturateResidual(-3.7f), -3);
     EXPECT_EQ(saturateResidual(40000.0f), 32767);

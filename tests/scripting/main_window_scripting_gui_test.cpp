@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QFile>
 #include <QFileInfo>
@@ -37,6 +38,26 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// Whether the process has ended (gone, or ended and waiting to be reaped by
+// whoever took it over), waiting for it at most a few seconds.
+bool hasEnded(qint64 pid)
+{
+    const QString stat = QStringLiteral("/proc/%1/stat").arg(pid);
+    const QDeadlineTimer bound(5000);
+    for (;;) {
+        QFile f(stat);
+        if (!f.open(QIODevice::ReadOnly))
+            return true;
+        const QByteArray line = f.readAll();
+        const qsizetype end = line.lastIndexOf(')');   // the state follows the name
+        if (end < 0 || end + 2 >= line.size() || line[end + 2] == 'Z' || line[end + 2] == 'X')
+            return true;
+        if (bound.hasExpired())
+            return false;
+        QThread::msleep(10);
+    }
+}
 
 class MainWindowScriptingTest : public TemporarySettingsSuite
 {
@@ -353,14 +374,17 @@ TEST_F(MainWindowScriptingTest, StopAndQuitEndAProgramTheScriptWaitsFor)
         const QString after = work.filePath(quit ? QStringLiteral("quit.after") : QStringLiteral("stop.after"));
         // The second one ignores the request to end: it is killed after the grace time.
         const QString ignore = quit ? QStringLiteral("trap '' TERM; ") : QString();
-        // It starts a program of its own that writes a mark again and again.
+        // It starts a program of its own that writes a mark again and again
+        // (its number in loopFile).
         const QString mark = work.filePath(quit ? QStringLiteral("quit.mark") : QStringLiteral("stop.mark"));
+        const QString loopFile = work.filePath(quit ? QStringLiteral("quit.loop") : QStringLiteral("stop.loop"));
         start(QStringLiteral("function Wait() {\n"
                              "    var code = Process.execute([\"/bin/sh\", \"-c\", \"%3(while :; do echo x >> \\\"$1\\\"; "
-                             "sleep 0.05; done) & echo $$ > \\\"$0\\\"; exec sleep 600\", %1, %4]);\n"
+                             "sleep 0.05; done) & echo $! > \\\"$2\\\"; echo $$ > \\\"$0\\\"; exec sleep 600\", %1, %4, "
+                             "%5]);\n"
                              "    File.write(%2, \"went on after \" + code);\n"
                              "}\n")
-                  .arg(quoted(pidFile), quoted(after), ignore, quoted(mark)));
+                  .arg(quoted(pidFile), quoted(after), ignore, quoted(mark), quoted(loopFile)));
         CerebrixZnInterface app(nullptr);   // no application object: no second window
         pCXZNMainWnd = window;
         app.setScriptRuntime(&window->scriptSession()->runtime());
@@ -386,11 +410,14 @@ TEST_F(MainWindowScriptingTest, StopAndQuitEndAProgramTheScriptWaitsFor)
         poll.stop();
         ASSERT_GT(pid, 0) << feedback.logLines.join(u'\n').toStdString();
         EXPECT_NE(::kill(pid_t(pid), 0), 0) << "the program still runs";
-        // What it started has ended with it: the mark no longer grows.
-        const qint64 marked = QFileInfo(mark).size();
-        EXPECT_GT(marked, 0);
-        QThread::msleep(500);
-        EXPECT_EQ(QFileInfo(mark).size(), marked) << "a program it started still runs";
+        // What it started has ended with it: the loop that wrote the mark is
+        // gone, or has ended and waits only to be reaped.
+        EXPECT_GT(QFileInfo(mark).size(), 0);
+        QFile loop(loopFile);
+        ASSERT_TRUE(loop.open(QIODevice::ReadOnly));
+        const qint64 loopPid = loop.readAll().trimmed().toLongLong();
+        ASSERT_GT(loopPid, 0);
+        EXPECT_TRUE(hasEnded(loopPid)) << "a program it started still runs";
         EXPECT_FALSE(QFileInfo::exists(after)) << "the script went on";
         EXPECT_FALSE(feedback.logLines.filter(QStringLiteral("// Process.execute: \"/bin/sh\" was ended")).isEmpty())
             << feedback.logLines.join(u'\n').toStdString();

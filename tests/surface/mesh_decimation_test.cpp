@@ -277,6 +277,54 @@ TEST(MeshDecimation, ShapeErrorWithinOneAndAHalfOfVtk)
     EXPECT_LE(d[0], 1.5 * d[1] + 1e-3) << "ours " << d[0] << " vtk " << d[1] << " with " << d[2] << " points";
 }
 
+// What is attached to the vertices (maps, time course, mask, linked mesh, ...)
+// describes the old vertices: a completed run drops it with them; a refused
+// run keeps the mesh, attachments included, as it was.
+TEST(MeshDecimation, DropsWhatIsAttachedToTheOldVertices)
+{
+    struct Held : MeshAttachment {};
+    RecordingFeedback feedback;
+    const auto attach = [](SurfaceMesh& m) {
+        const size_t n = size_t(m.nrOfVertices);
+        for (auto* slot : {&m.surfaceMaps, &m.timeCourse, &m.protocol, &m.sphereMapping, &m.patchesOfInterest})
+            *slot = std::make_unique<Held>();
+        m.vertexMask.assign(n, 1);
+        m.colorCodesUndo.assign(n, 0);
+        m.stripElements.assign(12, 0);
+        m.nrOfStripElements = 12;
+        m.stripsValid = true;
+        m.linkedMeshOn = true;
+        m.linkedMeshFile = QStringLiteral("folded.srf");
+        for (auto* a : {&m.linkedX, &m.linkedY, &m.linkedZ, &m.linkedNormalX, &m.linkedNormalY, &m.linkedNormalZ})
+            a->assign(n, 0.0f);
+        m.linkedNrOfVertices = m.nrOfVertices;
+        m.linkedNrOfTriangles = m.nrOfTriangles;
+    };
+    SurfaceMesh m;
+    QString why;
+    ASSERT_TRUE(buildSphereMesh(3, 50, 128, 128, 128, m, why)) << why.toStdString();
+    attach(m);
+
+    EXPECT_FALSE(decimateMesh(m, m.nrOfVertices, true).completed);
+    EXPECT_NE(m.surfaceMaps, nullptr);
+    EXPECT_EQ(m.vertexMask.size(), size_t(m.nrOfVertices));
+    EXPECT_TRUE(m.linkedMeshOn);
+
+    ASSERT_TRUE(decimateMesh(m, 200, true).completed);
+    ASSERT_LT(m.nrOfVertices, 642);
+    for (auto* slot : {&m.surfaceMaps, &m.timeCourse, &m.protocol, &m.sphereMapping, &m.patchesOfInterest})
+        EXPECT_EQ(*slot, nullptr);
+    EXPECT_TRUE(m.vertexMask.empty());
+    EXPECT_TRUE(m.colorCodesUndo.empty());
+    EXPECT_TRUE(m.stripElements.empty());
+    EXPECT_EQ(m.nrOfStripElements, 0);
+    EXPECT_FALSE(m.stripsValid);
+    EXPECT_FALSE(m.linkedMeshOn);
+    EXPECT_TRUE(m.linkedX.empty());
+    EXPECT_TRUE(m.linkedNormalZ.empty());
+    EXPECT_TRUE(checkMeshInvariants(m).isEmpty()) << checkMeshInvariants(m).toStdString();
+}
+
 TEST(MeshDecimation, NamesTargetsAndRefusals)
 {
     const struct

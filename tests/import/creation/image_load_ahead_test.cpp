@@ -98,7 +98,7 @@ TEST_F(ImageLoadAheadTest, StoresTheDocumentsOwnLoadOnlyWhileFileAndDocumentAreA
         const QString second = QDir(series).filePath("big-2.dcm");
         CerebrixZnDoc doc;
         loadFirst(doc, series);
-        ImageLoadAhead ahead;
+        ImageLoadAhead ahead(LoadAheadStart::WithTwoProcessors);
         ahead.start(doc, second);
         ahead.wait();   // the load is done before the change
         ASSERT_TRUE(c.change(doc, second, series));
@@ -151,14 +151,14 @@ TEST_F(ImageLoadAheadTest, NothingIsStoredForAnotherFileOrAFileItDoesNotLoad)
         loadFirst(doc, series);
         doc.createDicomLayout = c.layout;
         const std::vector<std::uint16_t> before = doc.ImportBuffer;
-        ImageLoadAhead ahead;
+        ImageLoadAhead ahead(LoadAheadStart::WithTwoProcessors);
         ahead.start(doc, c.started);
         std::vector<std::uint16_t> former;
         EXPECT_FALSE(ahead.takeInto(doc, c.taken, former));
         EXPECT_EQ(doc.ImportBuffer, before);
     }
     CerebrixZnDoc doc;
-    ImageLoadAhead idle;
+    ImageLoadAhead idle(LoadAheadStart::WithTwoProcessors);
     std::vector<std::uint16_t> former;
     EXPECT_FALSE(idle.takeInto(doc, second, former));   // nothing started
 }
@@ -171,7 +171,7 @@ TEST_F(ImageLoadAheadTest, FinishAndTheDestructorEndTheThreadWithALoadPending)
     loadFirst(doc, series);
     const int before = threadsOfProcess();
     {
-        ImageLoadAhead ahead;
+        ImageLoadAhead ahead(LoadAheadStart::WithTwoProcessors);
         ahead.start(doc, second);
         ahead.finish();
         EXPECT_EQ(threadsOfProcess(), before);

@@ -13,6 +13,7 @@
 #include "scripting/script_manager_dlg.h"
 #include "scripting/script_session.h"
 #include "scripting/script_state.h"
+#include "foundation/modal_dialog_run.h"
 
 #include <QAction>
 #include <QMenu>
@@ -262,7 +263,7 @@ void CerebrixZn::slotNewScriptFunction()
             QStringLiteral("INFO: The script function <b>%1</b> is already defined").arg(dlg.functionName()), &dlg);
         return false;
     });
-    if (dlg.exec() != QDialog::Accepted)
+    if (runDialogHoldingNothing(dlg) != QDialog::Accepted)   // a name for the program's own script list
         return;
     const QString name = dlg.functionName();
     addScriptAction(dlg.menuName(), name);

@@ -11,6 +11,7 @@
 //   TEST_P(Shard, ...) { runTable(GetParam()); }
 
 #include "app/cerebrix_zn.h"
+#include "app/shell_globals.h"
 #include "app/document_window.h"
 #include "app/workspace_zn.h"
 #include "document/cerebrix_zn_doc.h"
@@ -120,6 +121,11 @@ protected:
         for (size_t i = 0; i < vmr.voxels.size(); ++i)
             vmr.voxels[i] = static_cast<unsigned char>(40 + (i * 7 + size_t(which) * 13) % 160);
         ASSERT_TRUE(writeVmrFile(folder + QStringLiteral("/anat.vmr"), vmr, why)) << why.toStdString();
+        if (kind == DocumentKind::Vmr) {   // a second volume to coregister with
+            for (size_t i = 0; i < vmr.voxels.size(); ++i)
+                vmr.voxels[i] = static_cast<unsigned char>(30 + (i * 5 + size_t(which) * 3) % 170);
+            ASSERT_TRUE(writeVmrFile(folder + QStringLiteral("/second.vmr"), vmr, why)) << why.toStdString();
+        }
         if (kind == DocumentKind::V16) {
             std::vector<std::uint16_t> v16(vmr.voxels.size());
             for (size_t i = 0; i < v16.size(); ++i)
@@ -166,6 +172,11 @@ protected:
             return nullptr;
         if (kind == DocumentKind::VtcVmr && !doc->linkVTCFile(folder + QStringLiteral("/run1.vtc"), 1))
             return nullptr;
+        if (kind == DocumentKind::Vmr) {
+            doc->loadSecondaryVMR(folder + QStringLiteral("/second.vmr"), false, false);
+            if (doc->SecondaryVMRData.empty())
+                return nullptr;
+        }
         if (kind == DocumentKind::V16 && doc->V16Data.empty() && !doc->readV16(doc->v16FileName()))
             return nullptr;   // the 16-bit volume beside the VMR
         doc->setModifiedFlag(false);
@@ -424,6 +435,75 @@ protected:
         return seen;
     }
 
+    // A new main window, as the program starts one, after a Quit took the last.
+    void newMainWindow()
+    {
+        closingCX = false;
+        resetScriptState();
+        window = new CerebrixZn;
+        pCXZNMainWnd = window;
+        window->resize(1400, 1000);
+        window->preferSingleMaximizedDocumentMode = false;
+        window->show();
+    }
+
+    // Runs `c` inside the program's own loop and quits the program from its
+    // first modal dialog: the loop ends, the window goes, no dialog stays.
+    // Returns whether a dialog came up.
+    bool runQuitRow(DocumentKind kind, const Command& c)
+    {
+        if (!window)
+            newMainWindow();
+        QPointer<QWidget> closed, kept;
+        if (!enter(kind, closed, kept)) {
+            ADD_FAILURE() << "the documents did not open";
+            return false;
+        }
+        if (c.where == QLatin1String("volume tools") && !volumeTools()) {
+            window->slotVolumeTools();
+            QApplication::processEvents();
+        }
+        const std::size_t keptFiles = stampOf(nullptr, 1);
+        bool shown = false;
+        bool ran = true;
+        QTimer poll;
+        poll.setInterval(1);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || shown || !window)
+                return;
+            shown = true;
+            window->slotFileQuit();   // as a session's end or a script's Exit does
+        });
+        QObject row;   // the row's timers end with it
+        QTimer::singleShot(0, &row, [&] {
+            m_inRow = true;
+            poll.start();
+            ran = run(c);
+            // No dialog, also after the command's own delayed steps: not this table's row.
+            QTimer::singleShot(kDelayedStepsMs, &row, [&] {
+                if (!shown && window)
+                    QCoreApplication::exit(kNoDialog);
+            });
+        });
+        // Only a run that hangs is this slow.
+        QTimer::singleShot(120000, &row, [] { QCoreApplication::exit(kStillRunning); });
+        const int result = QApplication::exec();
+        poll.stop();
+        m_inRow = false;
+        if (result == kNoDialog || !ran)
+            return false;
+        EXPECT_NE(result, kStillRunning) << "the program went on after Quit";
+        EXPECT_TRUE(window.isNull()) << "the main window stayed after Quit";
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "a dialog outlived the program's window";
+        EXPECT_EQ(stampOf(nullptr, 1), keptFiles) << "the other document's files changed";
+        if (window) {   // the next row starts from a fresh window either way
+            closingCX = false;
+            delete window.data();
+        }
+        return true;
+    }
+
     // Every command the window offers for this kind of document, in its own order.
     void runTable(DocumentKind kind)
     {
@@ -457,6 +537,7 @@ protected:
         ASSERT_GT(commands.size(), 100u);   // the whole window was listed
         int withDialog = 0;
         std::set<QString> dialogs;
+        std::vector<Command> withDialogs;
         for (const Command& c : commands) {
             SCOPED_TRACE(c.label().toStdString());
             if (!enter(kind, closed, kept)) {
@@ -471,8 +552,10 @@ protected:
             feedback.fileAnswers.clear();
             const std::size_t keptBefore = stampOf(kept, 1);
             const Seen seen = runRow(kind, c, closed, kept, keptBefore);
-            if (!seen.dialogs.isEmpty())
+            if (!seen.dialogs.isEmpty()) {
                 ++withDialog;
+                withDialogs.push_back(c);
+            }
             for (const QString& d : seen.dialogs)
                 dialogs.insert(d.section(QLatin1Char(' '), 0, 0));
             for (const QString& f : seen.failures)
@@ -488,9 +571,24 @@ protected:
         std::cout << '\n';
         EXPECT_GT(withDialog, 10);   // the table reached the dialogs
         closeAllWindows();
+
+        // Quit from each command's dialog ends the program.
+        feedback.defaultSaveChoice = SaveChoice::Discard;
+        int quitRows = 0;
+        for (const Command& c : withDialogs) {
+            SCOPED_TRACE("Quit under " + c.label().toStdString());
+            quitRows += runQuitRow(kind, c) ? 1 : 0;
+            if (HasFatalFailure())
+                return;
+        }
+        EXPECT_GT(quitRows, 10);
+        if (!window)
+            newMainWindow();   // for the suite's own end
     }
 
     static constexpr int kDim = 32;
+    static constexpr int kStillRunning = 77;   // the loop's result when a run does not end
+    static constexpr int kNoDialog = 78;
     static constexpr int kDelayedStepsMs = 150;   // longer than the program's own delayed steps (100 ms)
     ColorChooser savedChooser;
     bool m_inRow = false;

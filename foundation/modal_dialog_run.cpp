@@ -188,6 +188,11 @@ void setProgramClosingQuery(ProgramClosingQuery query)
     closingQuery() = std::move(query);
 }
 
+bool programClosingQueryInstalled()
+{
+    return bool(closingQuery());
+}
+
 QString dialogHolds(const QWidget* dialog)
 {
     return dialog ? dialog->property(kHoldsProperty).toString() : QString();

@@ -69,6 +69,7 @@ void leaveModalHold(const std::shared_ptr<bool>& letGo);
 // The program's close as the runs see it; the main window installs it.
 using ProgramClosingQuery = std::function<bool()>;
 void setProgramClosingQuery(ProgramClosingQuery query);
+bool programClosingQueryInstalled();
 
 // While it runs, what the helper marked `dialog` as holding (empty: not run
 // through the helper) and the object held; for the checks over every command.

@@ -121,7 +121,8 @@ void CerebrixZn::slotTrackFibersFromVOIsDlg()
     dlg.setObjectName(QStringLiteral("VOIFiberTrackingDlg"));
     dlg.setDocument(doc);
     dlg.prepareDlg();
-    if (!runDialogOver(dlg, doc).accepted() || !openGLViewOf(doc->Linked3DView.data()))
+    const QPointer<CXZNOpenGLView> viewDuringDialog(view);
+    if (!runDialogOver(dlg, doc).accepted() || !viewDuringDialog)
         return;   // cancelled, or the document or its 3D view went meanwhile
     QPointer<CerebrixZnDoc> guardDoc(doc);
     QPointer<CXZNOpenGLView> guardView(view);

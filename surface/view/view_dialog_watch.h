@@ -11,14 +11,17 @@
 //
 //   const QPointer<SomeDlg> dlg = new SomeDlg(cxznMainWnd());
 //   const ViewDialogWatch watch(viewOfScene(service.scene()), dlg);
-//   const int result = dlg->exec();
+//   const int result = runDialogOver(*dlg, watch).result;
 //   if (watch.viewLetGo()) { delete dlg; return; }   // nothing of the view is read
 //
 //   const ViewDialogWatch watch(this);   // in a view command whose dialog a helper makes
 //   runSomeOptions(cxznMainWnd(), m_scene.view, [this, &watch] { if (!watch.viewLetGo()) refreshWindow(); });
 //
 //   const ViewDialogWatch watch(doc);   // a command on a 2D document: its dialogs end with the document
-//   if (dlg.exec() != QDialog::Accepted || watch.documentGone()) return;
+//   if (!runDialogOver(dlg, watch).accepted()) return;
+//
+// While a watch lives, every dialog run inside its scope (also by a helper
+// that knows only a parent window) ends as gone once what it watches went.
 
 #include "foundation/modal_dialog_run.h"
 

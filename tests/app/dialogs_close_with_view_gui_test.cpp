@@ -95,6 +95,15 @@ protected:
         return *window;
     }
 
+    // The program goes on: the fixture's volume opens its dialog as usual.
+    void expectVolumeDialogStillOpens()
+    {
+        window->workspaceZN()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(volume->parentWidget()));
+        const ModalCheck check = whenModalShows([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
+        window->slotVMRProjectProperties();
+        EXPECT_TRUE(check.ran());
+    }
+
     RecordingFeedback feedback;
     QWidget* volume = nullptr;
     ColorChooser savedChooser;
@@ -288,16 +297,8 @@ TEST_F(DialogsCloseWithViewTest, ADocumentDialogOpenWhenItsWindowClosesGoesWithI
         EXPECT_TRUE(documentWindow.isNull());
         QApplication::processEvents();
     }
-    // The program goes on: the fixture's volume opens its dialog as usual.
-    window->workspaceZN()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(volume->parentWidget()));
-    const ModalCheck check = whenModalShows([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
-    window->slotVMRProjectProperties();
-    EXPECT_TRUE(check.ran());
+    expectVolumeDialogStillOpens();
 }
-
-}  // namespace
-
-namespace {
 
 // A dialog opened from a document's dialog (its options, its positioning
 // table) goes with the document too, the outer one with it, and nothing of
@@ -362,11 +363,7 @@ TEST_F(DialogsCloseWithViewTest, ADialogOpenedFromADocumentDialogGoesWithTheDocu
         EXPECT_TRUE(documentWindow.isNull());
         QApplication::processEvents();
     }
-    // The fixture's volume opens its dialogs as usual.
-    window->workspaceZN()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(volume->parentWidget()));
-    const ModalCheck check = whenModalShows([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
-    window->slotVMRProjectProperties();
-    EXPECT_TRUE(check.ran());
+    expectVolumeDialogStillOpens();
 }
 
 }  // namespace

@@ -101,8 +101,17 @@ TEST(ModalDialogSources, EveryDialogLoopRunsThroughTheHelper)
     }
     EXPECT_EQ(helperLoops, 1);
 
-    const int over = countOf(lines, QRegularExpression(QStringLiteral("\\brunDialogOver\\s*\\((?!QDialog)")));
-    const int nothing = countOf(lines, QRegularExpression(QStringLiteral("\\brunDialogHoldingNothing\\s*\\((?!QDialog)")));
+    // The helper's callers, its own files aside: runs over what they hold
+    // (a document, a view, a command's watch, a window; input boxes and
+    // colours over their window) and runs that hold nothing.
+    std::vector<SourceLine> callers;
+    for (const SourceLine& l : lines)
+        if (!l.file.startsWith(QLatin1String("foundation/modal_dialog_run."))
+            && !l.file.startsWith(QLatin1String("surface/view/view_dialog_watch.")))
+            callers.push_back(l);
+    const int over = countOf(callers, QRegularExpression(QStringLiteral(
+                                          "\\b(runDialogOver|runDialogOverWindow|runInputBoxOver|runColorDialogOver)\\s*\\(")));
+    const int nothing = countOf(callers, QRegularExpression(QStringLiteral("\\brunDialogHoldingNothing\\s*\\(")));
     std::cout << "modal dialog runs: " << over << " over what they hold, " << nothing << " holding nothing\n";
     ::testing::Test::RecordProperty("runsOverWhatTheyHold", over);
     ::testing::Test::RecordProperty("runsHoldingNothing", nothing);

@@ -487,13 +487,16 @@ protected:
             });
         });
         // Only a run that hangs is this slow.
-        QTimer::singleShot(120000, &row, [] { QCoreApplication::exit(kStillRunning); });
+        QTimer::singleShot(60000, &row, [] { QCoreApplication::exit(kStillRunning); });
         const int result = QApplication::exec();
         poll.stop();
         m_inRow = false;
         if (result == kNoDialog || !ran)
             return false;
-        EXPECT_NE(result, kStillRunning) << "the program went on after Quit";
+        QWidget* left = QApplication::activeModalWidget();
+        EXPECT_NE(result, kStillRunning) << "the program went on after Quit (closing " << closingCX << ", window "
+                                         << !window.isNull() << ", dialog "
+                                         << (left ? left->metaObject()->className() : "none") << ")";
         EXPECT_TRUE(window.isNull()) << "the main window stayed after Quit";
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "a dialog outlived the program's window";
         EXPECT_EQ(stampOf(nullptr, 1), keptFiles) << "the other document's files changed";

@@ -73,7 +73,9 @@ void runAncovaCommand(CerebrixZn& main, int source)
         dlg->initFromSMP();
     else
         dlg->initFromCMP();
-    if (dlg->exec() != QDialog::Accepted || !guard || watch.viewLetGo())
+    // Over the document (its Browse buttons read files into it) and, on a
+    // mesh, its view: either going ends the dialog.
+    if (!runDialogOver(*dlg, doc).accepted() || !guard || watch.viewLetGo())
         return;
     const AncovaDesign design = *dlg;
     const QString ava = combinePathAndFileName(dlg->ui.AVAFolderEd->text(), dlg->ui.AVAFileNameEd->text());
@@ -129,7 +131,7 @@ void openAncovaTable(QWidget* parent, const QString& objectName, const QString& 
     dlg.previousDesignDataPage = dlg.ui.FullTablePage;
     dlg.ui.ANCOVATabWidget->setCurrentWidget(dlg.ui.TablePage);
     dlg.previousPage = dlg.ui.TablePage;
-    dlg.exec();
+    (void)runDialogOver(dlg, parent);   // a copy of the design; OK only closes it
 }
 
 // The workspace window that holds `widget`, made the active one; false without one.
@@ -189,7 +191,7 @@ void runAncovaOverlay(CerebrixZn& main, bool moved)
     dlg->dataType = dataType;
     dlg->mesh = mesh;
     dlg->initDlg();
-    const bool accepted = dlg->exec() == QDialog::Accepted;
+    const bool accepted = runDialogOver(*dlg, doc).accepted();
     dlg.reset();
     if (!accepted || !guard || watch.viewLetGo())
         return;

@@ -8,6 +8,7 @@
 #include "app/workspace_state.h"
 #include "app/workspace_zn.h"
 #include "foundation/feedback.h"
+#include "foundation/modal_dialog_run.h"
 #include "foundation/path_helpers.h"
 #include "foundation/widget_feedback.h"
 #include "pluginhost/plugin_loader.h"
@@ -108,6 +109,7 @@ CerebrixZn::CerebrixZn() : QMainWindow(nullptr)
     QTimer::singleShot(200, this, &CerebrixZn::slotUpdateOverviewIconState);
     QTimer::singleShot(200, this, &CerebrixZn::initQtScripting);
     attachFeedbackWidgets();
+    setProgramClosingQuery([] { return closingCX; });
 }
 
 CerebrixZn::~CerebrixZn()
@@ -388,7 +390,7 @@ void CerebrixZn::slotFilePrint()
     {
         QPrinter printer(QPrinter::ScreenResolution);
         QPrintDialog dialog(&printer, this);
-        if (dialog.exec() == QDialog::Accepted) {
+        if (runDialogHoldingNothing(dialog) == QDialog::Accepted) {
             QPainter painter;
             if (painter.begin(&printer))
                 painter.end();

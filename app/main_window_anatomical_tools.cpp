@@ -26,7 +26,7 @@ void CerebrixZn::slotSliceBasedAlignment()
     SliceBasedAlignmentDlg dlg(this, "SliceBasedAlignmentDlg", true);
     dlg.setDocument(doc);
     dlg.init();
-    dlg.exec();
+    (void)runDialogOver(dlg, doc);
 }
 
 void CerebrixZn::slotAlignVMRSlices()
@@ -51,7 +51,7 @@ void CerebrixZn::slotV16Tools()
     dlg.setFromFile(fromFile);
     dlg.clickedTALAxesConvention();
     dlg.checkEnabledState();
-    dlg.exec();
+    (void)runDialogOver(dlg, doc);
 }
 
 MDIWindow* CerebrixZn::windowOfDocument(const CerebrixZnDoc* doc) const
@@ -79,7 +79,7 @@ void CerebrixZn::slotVMRProjectProperties()
     dlg.setDocument(doc);
     dlg.setDocValues();
     dlg.OkBtn->setFocus();
-    if (dlg.exec() != QDialog::Accepted || watch.documentGone())
+    if (!runDialogOver(dlg, watch).accepted())
         return;
     dlg.writeBack();
     // The 3D view mirrors by the volume's convention.

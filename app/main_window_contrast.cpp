@@ -61,7 +61,7 @@ void CerebrixZn::callContrastBrightnessDlg()
     if (!amr)
         dlg.SaveChangesChkBx->setChecked(true);
     dlg.AdjustBtn->setFocus();
-    const bool accepted = dlg.exec() == QDialog::Accepted;
+    const bool accepted = runDialogOver(dlg, watch).accepted();
     if (watch.documentGone())
         return;
     if (accepted) {

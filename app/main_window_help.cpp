@@ -13,6 +13,7 @@
 #include "app/web_page_view.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
+#include "foundation/modal_dialog_run.h"
 
 #include <QAction>
 #include <QDate>
@@ -146,7 +147,7 @@ void CerebrixZn::slotShowAboutDlg()
     dlg->setObjectName(QStringLiteral("AboutDlg"));
     dlg->AboutTxEd->setHtml(aboutPageHtml(QDate::currentDate()));
     dlg->CloseBtn->setFocus();
-    dlg->exec();
+    (void)runDialogHoldingNothing(*dlg);
 }
 
 // ---- Known issues ----
@@ -229,7 +230,7 @@ void CerebrixZn::showDisclaimerDlg()
     dlg->AnimationLbl->setAutoFillBackground(true);
     dlg->DisclaimerTextEdit->setHtml(disclaimerHtml());
     dlg->resize(750, 220);
-    const int result = dlg->exec();
+    const int result = runDialogHoldingNothing(*dlg);
     if (!dlg || !self || closingCX)
         return;   // the program is closing: nothing more to ask
     delete dlg.data();

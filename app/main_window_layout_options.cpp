@@ -5,6 +5,7 @@
 #include "app/workspace_zn.h"
 #include "document/cerebrix_zn_doc.h"
 #include "views/slice/layout_dlg.h"
+#include "surface/view/view_dialog_watch.h"
 
 #include <QMdiSubWindow>
 
@@ -17,5 +18,5 @@ void CerebrixZn::slotLayoutOptions()
     LayoutDlg dlg(this, "LayoutDlg", true);
     dlg.setDocument(window->doc);
     dlg.setDocValues(frame && frame->isMaximized());
-    dlg.exec();
+    (void)runDialogOver(dlg, window->doc);
 }

@@ -8,6 +8,7 @@
 #include "foundation/feedback.h"
 #include "views/slice/cerebrix_zn_view.h"
 #include "views/slice/time_course_movie_dlg.h"
+#include "surface/view/view_dialog_watch.h"
 
 #include <QDir>
 #include <QFile>
@@ -44,8 +45,8 @@ void CerebrixZn::callTimeCourseMovieDlg()
             bar->hide();
             hidden << bar;
         }
-    dlg->exec();
-    if (guard) {
+    const bool gone = runDialogOver(*dlg, doc).holderGone;
+    if (guard && !gone) {
         const bool linked = !doc->LoadAMRFile.isEmpty()
                             && isRegularFile(QDir(doc->ProjectFolder).filePath(doc->LoadAMRFile));
         if (!linked || !doc->loadAMR(doc->LoadAMRFile, false)) {

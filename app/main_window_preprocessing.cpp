@@ -12,6 +12,7 @@
 #include "app/followed_dialogs.h"
 #include "preprocessing/preprocessing_run.h"
 #include "views/slice/cerebrix_zn_view.h"
+#include "surface/view/view_dialog_watch.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -30,7 +31,7 @@ void CerebrixZn::slotFMRPreprocessing()
     dlg->m_NewSTCPrefix->setText(proposedPreprocessingPrefix(doc->Prefix));
     dlg->init();
     const DocumentBusyScope busy(doc);
-    if (dlg->exec() != QDialog::Accepted || !guard) {
+    if (!runDialogOver(*dlg, doc).accepted() || !guard) {
         delete dlg;
         return;
     }
@@ -72,7 +73,7 @@ void convertToAMR(CerebrixZn& wnd, CerebrixZnDoc& doc, bool averaged)
     {
         TransformAMRImagesDlg dlg(&wnd, "TransformAMRImagesDlg", true);
         fillTransformAMRImagesDlg(dlg, doc.ResolutionX, doc.ResolutionY);
-        if (dlg.exec() != QDialog::Accepted || !guard)
+        if (!runDialogOver(dlg, &doc).accepted() || !guard)
             return;
         v = transformAMRImagesValues(dlg);
     }

@@ -17,6 +17,7 @@
 #include "preprocessing/output_claim.h"
 #include "scripting/script_state.h"
 #include "views/slice/cerebrix_zn_view.h"
+#include "foundation/modal_dialog_run.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -57,7 +58,7 @@ void CerebrixZn::slotFileNew()
             return applyCreateProjectDlgValues(values, s, storageFormat);
         });
     });
-    const bool created = dlg->exec() == QDialog::Accepted;
+    const bool created = runDialogHoldingNothing(*dlg) == QDialog::Accepted;   // a new project of its own values
     delete dlg;
     if (!created && helpShown && help)
         help->backward();

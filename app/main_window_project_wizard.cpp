@@ -8,6 +8,7 @@
 #include "foundation/feedback.h"
 #include "import/dialogs/create_project_values.h"
 #include "import/dialogs/create_project_wzd.h"
+#include "foundation/modal_dialog_run.h"
 
 void CerebrixZn::slotCreateProjectWizard()
 {
@@ -22,6 +23,6 @@ void CerebrixZn::slotCreateProjectWizard()
             return applyCreateProjectWzdValues(values, s, storageFormat);
         });
     });
-    wzd->exec();
+    (void)runDialogHoldingNothing(*wzd);   // it makes a new project of its own values
     delete wzd;
 }

@@ -6,6 +6,7 @@
 #include "app/settings_globals.h"
 #include "foundation/feedback.h"
 #include "scripting/script_editor_main_window.h"
+#include "foundation/modal_dialog_run.h"
 
 #include <QApplication>
 #include <QFile>
@@ -72,7 +73,7 @@ void CerebrixZn::slotSettings()
     auto dlg = std::make_unique<SettingsDlg>(this);
     dlg->setObjectName(QStringLiteral("SettingsDlg"));
     fillSettingsDlg(*dlg, *this, QImageWriter::supportedImageFormats());
-    if (dlg->exec() != QDialog::Accepted)
+    if (runDialogHoldingNothing(*dlg) != QDialog::Accepted)   // the program's settings only
         return;
     const QString previousScriptProject = defaultScriptProject;
     takeSettingsDlgValues(*dlg, *this);

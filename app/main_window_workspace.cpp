@@ -702,6 +702,10 @@ void CerebrixZn::updateWorkspaceItemsDelayed()
 
 void CerebrixZn::slotUpdateWorkspaceItems()
 {
+    // A rebuild still due when the program closes (its windows going one by
+    // one, a late timer) would build buttons on a bar that is going too.
+    if (closingCX)
+        return;
     emit workspaceItemsChanged();
     if (m_workspaceToolBar)
         m_workspaceToolBar->update();

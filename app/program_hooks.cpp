@@ -5,6 +5,7 @@
 #include "app/cerebrix_zn.h"
 #include "app/document_window.h"
 #include "document/document_hooks.h"
+#include "foundation/modal_dialog_run.h"
 #include "glm/dialogs/correlation_test_dlg.h"
 #include "glm/dialogs/glm_options_hooks.h"
 #include "glm/dialogs/glm_single_study_dlg.h"
@@ -124,6 +125,7 @@ std::vector<ProgramHook> startUpHooks()
 
         // Installed by setters.
         ProgramHook{"setAncovaTableHook", [] { return bool(ancovaTableHook()); }},
+        ProgramHook{"setProgramClosingQuery", [] { return programClosingQueryInstalled(); }},
         ProgramHook{"setVoiTimeCourseHook", [] { return bool(voiTimeCourseHook()); }},
         ProgramHook{"setAveragingSurfaceViewLookup", [] { return averagingSurfaceViewLookupInstalled(); }},
         ProgramHook{"setMorphingEngine", [] { return morphingEngineInstalled(); }},

@@ -453,7 +453,7 @@ void CXZNOpenGLView::slotSendSeedToBESA()
     dlg.setSeedText(seedDialogText(besa, seed, seed.x, seed.y, seed.z));
     if (!besa)
         dlg.setSendButtonText(QStringLiteral("Save seed point"));
-    const int result = dlg.exec();
+    const int result = runDialogOver(dlg, watch).result;
     if (result == 0 || watch.viewLetGo())
         return;
     doc->seedAddToCluster = result == 2;

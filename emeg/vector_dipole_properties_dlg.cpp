@@ -6,6 +6,7 @@
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "surface/view/cxzn_opengl_view.h"
+#include "surface/view/view_dialog_watch.h"
 
 VectorDipolePropertiesDlg::VectorDipolePropertiesDlg(QWidget* parent, const char* name, bool modal,
                                                      Qt::WindowFlags flags)
@@ -167,9 +168,11 @@ void runVectorDipolePropertiesDlg(CXZNOpenGLView& view, bool vectorMode)
     QString why;
     const DipoleFileKind kind = vectorMode ? DipoleFileKind::UnfoldingVectors : DipoleFileKind::Dipoles;
     const bool copied = view.dipoleTables().write(kind, QString(), &copy, why);
-    const int result = dlg->exec();
-    delete dlg;
-    if (!guard || letGo)   // nothing to restore into
+    const QPointer<QDialog> open(dlg);
+    const DialogRun run = runDialogOver(*dlg, &view);
+    const int result = run.result;
+    delete open.data();
+    if (!guard || letGo || run.holderGone)   // nothing to restore into
         return;
     if (result != QDialog::Accepted) {
         if (copied) {

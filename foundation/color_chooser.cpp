@@ -1,14 +1,15 @@
 #include "foundation/color_chooser.h"
 
+#include "foundation/modal_dialog_run.h"
+
 #include <QAbstractButton>
-#include <QColorDialog>
 #include <QIcon>
 #include <QPixmap>
 
 ColorChooser& colorChooser()
 {
     static ColorChooser chooser = [](QWidget* parent, const QColor& current) {
-        return QColorDialog::getColor(current, parent);
+        return runColorDialogOver(parent, current);
     };
     return chooser;
 }

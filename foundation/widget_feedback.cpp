@@ -1,6 +1,7 @@
 #include "foundation/widget_feedback.h"
 
 #include "app/timed_message_box_dlg.h"
+#include "foundation/modal_dialog_run.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -124,7 +125,7 @@ QMessageBox::StandardButton askWithBox(QMessageBox::Icon icon, const QString& ti
         box->setDefaultButton(defaultButton);
     if (escapeButton != QMessageBox::NoButton)
         box->setEscapeButton(escapeButton);
-    box->exec();
+    (void)runDialogHoldingNothing(*box);   // a box of its own text; its opener's run ends it with what that holds
     if (!box)
         return QMessageBox::NoButton;
     const QMessageBox::StandardButton answer = box->standardButton(box->clickedButton());
@@ -179,7 +180,7 @@ bool WidgetFeedback::timeOutMessageBox(const QString& text, int seconds, QWidget
     // A time-out of 0 ends before the box is shown.
     bool accepted = dlg->result() == QDialog::Accepted && dlg->countdownFinished();
     if (!accepted)
-        accepted = dlg->exec() == QDialog::Accepted && dlg;
+        accepted = runDialogHoldingNothing(*dlg) == QDialog::Accepted && dlg;
     delete dlg.data();
     return accepted;
 }
@@ -311,20 +312,5 @@ QString WidgetFeedback::existingDirectory(QWidget* parent, const QString& captio
 
 std::optional<QVariant> WidgetFeedback::input(const InputRequest& r, QWidget* parent)
 {
-    bool ok = false;
-    switch (r.kind) {
-    case InputRequest::Kind::Integer: {
-        const int v = QInputDialog::getInt(parent, r.title, r.label, int(r.value), int(r.minimum), int(r.maximum), 1, &ok);
-        return ok ? std::optional<QVariant>(v) : std::nullopt;
-    }
-    case InputRequest::Kind::Number: {
-        const double v = QInputDialog::getDouble(parent, r.title, r.label, r.value, r.minimum, r.maximum, r.decimals, &ok);
-        return ok ? std::optional<QVariant>(v) : std::nullopt;
-    }
-    case InputRequest::Kind::Text: {
-        const QString v = QInputDialog::getText(parent, r.title, r.label, QLineEdit::Normal, r.text, &ok);
-        return ok ? std::optional<QVariant>(v) : std::nullopt;
-    }
-    }
-    return std::nullopt;
+    return runInputBoxOver(parent, r);
 }

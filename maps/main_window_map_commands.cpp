@@ -18,6 +18,7 @@
 #include "surface/view/cxzn_opengl_view.h"
 #include "views/slice/cerebrix_zn_view.h"
 #include "views/slice/map_colour.h"
+#include "foundation/modal_dialog_run.h"
 
 #include <algorithm>
 
@@ -178,7 +179,7 @@ void CerebrixZn::slotCombineCortexBasedVTCMasks()
     CombineCortexBasedVTCMasksDlg dlg(this, "CombineCortexBasedVTCMasksDlg", true);
     dlg.setMaskFileList(&maskFilesToCombine);
     dlg.setValues({{}, getCurrentDir(), QStringLiteral("subjects.msk")});
-    if (dlg.exec() != QDialog::Accepted)
+    if (runDialogHoldingNothing(dlg) != QDialog::Accepted)   // mask files by name only
         return;
     nrOfMaskFilesToCombine = int(maskFilesToCombine.size());
     const CombineCortexBasedVTCMasksValues v = dlg.values();

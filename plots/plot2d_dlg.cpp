@@ -10,6 +10,7 @@
 #include "plots/plot2d_options_dlg.h"
 #include "plots/plot_file.h"
 #include "plots/render_area.h"
+#include "surface/view/view_dialog_watch.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -89,7 +90,13 @@ void Plot2DDlg::slotShowOptionsDlg()
     dlg->plotDlg = this;
     dlg->init();
     dlg->fillFromPlot();
-    if (dlg->exec() == QDialog::Accepted && dlg->plotDlg) {
+    const QPointer<Plot2DOptionsDlg> guard(dlg);
+    const DialogRun run = runDialogOver(*dlg, this);
+    if (run.holderGone || !guard) {   // the plot went meanwhile
+        delete guard.data();
+        return;
+    }
+    if (run.result == QDialog::Accepted && dlg->plotDlg) {
         dlg->applyToPlot();
         if (dlg->addDataRequested)
             addPlotData();

@@ -3,6 +3,7 @@
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "plots/plot2d_dlg.h"
+#include "foundation/modal_dialog_run.h"
 
 #include <QInputDialog>
 
@@ -253,12 +254,15 @@ void Plot2DOptionsDlg::slotCurveListDoubleClicked(QListWidgetItem*)
     const int c = currentCurve();
     if (c < 0)
         return;
-    bool ok = false;
+    InputRequest request;
+    request.title = kCerebrixTitle;
+    request.label = QStringLiteral("Enter a new curve name");
+    request.text = curveNameList[c];
     enteringModalDlg();
-    const QString name = QInputDialog::getText(this, kCerebrixTitle, QStringLiteral("Enter a new curve name"),
-                                               QLineEdit::Normal, curveNameList[c], &ok);
+    const std::optional<QVariant> answer = runInputBoxOver(this, request);
     leavingModalDlg();
-    if (!ok || name.isEmpty())
+    const QString name = answer ? answer->toString() : QString();
+    if (name.isEmpty())
         return;
     curveNameList[c] = name;
     m_CurvePropertyList->item(c)->setText(name);

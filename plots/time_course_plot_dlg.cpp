@@ -19,6 +19,7 @@
 #include "plots/time_course_plot_options_dlg.h"
 #include "plots/time_course_regions.h"
 #include "roi/roi_details_dlg.h"
+#include "surface/view/view_dialog_watch.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -484,7 +485,12 @@ void TimeCoursePlotDlg::slotCallOptionsDlg()
             w->hide();
     }
     dlg->CloseBtn->setFocus();
-    if (dlg->exec() != QDialog::Accepted)
+    const DialogRun run = runDialogOver(*dlg, this);
+    if (run.holderGone) {
+        (void)dlg.release();   // went with this plot
+        return;
+    }
+    if (run.result != QDialog::Accepted)
         return;
     const bool define = dlg->defineROIRequested;
     const bool details = dlg->showROIDetailsRequested;

@@ -11,6 +11,7 @@
 #include "protocols/event_related_averaging_dlg.h"
 #include "protocols/event_related_averaging_mtc_dlg.h"
 #include "surface/view/cxzn_opengl_view.h"
+#include "surface/view/view_dialog_watch.h"
 
 #include <memory>
 
@@ -40,7 +41,7 @@ void CerebrixZn::slotEventRelatedAVG()
             });
         }
         dlg->initDlg();
-        dlg->exec();
+        (void)runDialogOver(*dlg, openGLViewOf(scene->glView));
         return;
     }
     if (auto* window = qobject_cast<MDIWindow*>(active)) {
@@ -49,6 +50,6 @@ void CerebrixZn::slotEventRelatedAVG()
         dlg->setModal(true);
         dlg->m_Doc = window->document();
         dlg->initDlg();
-        dlg->exec();
+        (void)runDialogOver(*dlg, window->document());
     }
 }

@@ -7,6 +7,7 @@
 #include "foundation/feedback.h"
 #include "protocols/protocol_mesh_access.h"
 #include "protocols/protocol_time_course_plot_dlg.h"
+#include "foundation/modal_dialog_run.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -42,12 +43,14 @@ std::function<std::optional<QString>(QWidget*, const QString&)>& StimulationProt
 {
     static std::function<std::optional<QString>(QWidget*, const QString&)> chooser =
         [](QWidget* parent, const QString& current) -> std::optional<QString> {
-        bool ok = false;
-        const QString text = QInputDialog::getText(parent, kCerebrixTitle, QStringLiteral("Enter a new condition name"),
-                                                   QLineEdit::Normal, current, &ok);
-        if (!ok)
+        InputRequest request;
+        request.title = kCerebrixTitle;
+        request.label = QStringLiteral("Enter a new condition name");
+        request.text = current;
+        const std::optional<QVariant> answer = runInputBoxOver(parent, request);
+        if (!answer)
             return std::nullopt;
-        return text;
+        return answer->toString();
     };
     return chooser;
 }

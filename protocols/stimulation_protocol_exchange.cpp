@@ -14,6 +14,7 @@
 #include "protocols/protocol_time_course_plot_dlg.h"
 #include "protocols/prt_file.h"
 #include "protocols/stimulation_protocol_options_dlg.h"
+#include "surface/view/view_dialog_watch.h"
 
 #include <QFileInfo>
 #include <QTimer>
@@ -251,8 +252,12 @@ void StimulationProtocolDlg::slotCallOptionsDlg()
     options->protocolDlg = this;
     options->initDlgVars();
     options->OkBtn->setFocus();
-    const int result = options->exec();
-    delete options;
+    const QPointer<QDialog> guard(options);
+    const DialogRun run = runDialogOver(*options, this);
+    delete guard.data();
+    if (run.holderGone)
+        return;   // this protocol's window went
+    const int result = run.result;
     if (result == 10)
         slotImportPRTFromTDATFile();
     else if (result == 11)

@@ -68,7 +68,7 @@ void CerebrixZn::runROIGLMDlg(TimeCoursePlotDlg* plot)
     dlg->m_OutputAllAfterSerCorrCorrection->setChecked(false);
     dlg->m_SepPredsForEachStudy->setChecked(doc->mdmSeparatePredictors == 1);
     dlg->m_SepPredsForEachSubject->setChecked(doc->mdmSeparatePredictors == 2);
-    dlg->exec();
+    (void)(plot->sourceKind == kTimeCourseSourceMTC ? runDialogOver(*dlg, watch) : runDialogOver(*dlg, doc.data()));
     delete dlg.data();
     if (doc)
         clearRegionContrasts(*doc);
@@ -88,9 +88,10 @@ bool CerebrixZn::computeSingleVOIGLM(CerebrixZnDoc* doc, int voi, const QString&
     dlg->singleVOIGLMFromROIDlg = true;
     dlg->checkRandomEffectsOption();
     const QPointer<CerebrixZnDoc> held(doc);
-    const bool accepted = dlg->exec() == QDialog::Accepted;
+    const DialogRun run = runDialogOver(*dlg, doc);
+    const bool accepted = run.accepted();
     dlg.reset();
-    if (!held)   // the document went with its window meanwhile
+    if (!held || run.holderGone)   // the document went with its window meanwhile
         return false;
     clearRegionContrasts(*doc);
     return accepted;

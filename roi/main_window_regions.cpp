@@ -29,7 +29,10 @@ void CerebrixZn::slotRegionOfInterestAnalysis()
         RegionOfInterestFMRDlg dlg(this, "RegionOfInterestFMRDlg", true);
         dlg.doc = window->doc;
         dlg.ROIFileNameEd->setText(window->doc->roiFileName);
-        result = dlg.exec();
+        const DialogRun run = runDialogOver(dlg, window->doc);
+        if (run.holderGone)
+            return;
+        result = run.result;
     }
     if (result == 2)
         slotConvertROIsToVOIs();
@@ -78,6 +81,6 @@ void CerebrixZn::slotConvertROIsToVOIs()
         (void)convertROIsToVOIs(voiList, *doc, target);   // a failure has said so
         return true;
     });
-    dlg->exec();
+    (void)runDialogOver(*dlg, watch);
     delete dlg;
 }

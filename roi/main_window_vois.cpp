@@ -20,6 +20,7 @@
 #include "roi/voi_queries.h"
 #include "roi/voi_report.h"
 #include "views/slice/slice_view_globals.h"
+#include "surface/view/view_dialog_watch.h"
 
 #include <algorithm>
 
@@ -152,7 +153,7 @@ void CerebrixZn::defineVOI(CerebrixZnDoc* doc, QString name, bool fromOverlay, i
         dlg.red = r, dlg.green = g, dlg.blue = b;
         dlg.showColour();
         dlg.m_NameOfROI->setFocus();
-        if (dlg.exec() != QDialog::Accepted)
+        if (!runDialogOver(dlg, doc).accepted())
             return;
         name = dlg.m_NameOfROI->text();
         if (name.isEmpty())

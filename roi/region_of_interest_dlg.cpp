@@ -11,6 +11,7 @@
 #include "roi/voi_file.h"
 #include "roi/voi_probability_map_creation_dlg.h"
 #include "views/slice/cerebrix_zn_view.h"
+#include "surface/view/view_dialog_watch.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -327,7 +328,7 @@ void RegionOfInterestDlg::slotEditVOIProperties()
     dlg.showColour();
     dlg.m_NameOfROI->setText(l.voiNames.value(i));
     dlg.m_NameOfROI->setFocus();
-    if (dlg.exec() != QDialog::Accepted)
+    if (!runDialogOver(dlg, this).accepted())
         return;
     l.overlayColorsR[size_t(i)] = std::uint8_t(dlg.red);
     l.overlayColorsG[size_t(i)] = std::uint8_t(dlg.green);
@@ -369,7 +370,8 @@ void RegionOfInterestDlg::addCombinedVOI(bool intersection)
     dlg.showColour();
     dlg.m_NameOfROI->clear();
     dlg.m_NameOfROI->setFocus();
-    (void)dlg.exec();   // the combined VOI stays either way
+    if (runDialogOver(dlg, this).holderGone)   // the combined VOI stays either way
+        return;
     l.overlayColorsR[entry] = std::uint8_t(dlg.red);
     l.overlayColorsG[entry] = std::uint8_t(dlg.green);
     l.overlayColorsB[entry] = std::uint8_t(dlg.blue);
@@ -619,7 +621,14 @@ void RegionOfInterestDlg::slotOptionsDlg()
         dlg.CreateMaskResolutionSpBx->setRange(1, 3);
         dlg.CreateMaskResolutionSpBx->setValue(3);
         dlg.MapPeakVoxelsTblBtn->setEnabled(target->vmpNrOfMaps > 0);
-        result = runOptionsDlg ? runOptionsDlg(dlg) : dlg.exec();
+        if (runOptionsDlg) {
+            result = runOptionsDlg(dlg);
+        } else {
+            const DialogRun run = runDialogOver(dlg, target);
+            if (run.holderGone)
+                return;   // the document went with its window
+            result = run.result;
+        }
         if (result == 1) {
             request = dlg.request();
             l.subjectSpecificVOIs = request.useSubjectsVOIs;
@@ -634,7 +643,7 @@ void RegionOfInterestDlg::slotOptionsDlg()
         maps.FirstSubjThenAreaOp->setChecked(!l.voiNamingVOISubj);
         maps.Resolution3x3x3Op->setChecked(true);
         if (maps.fillVOITable())
-            maps.exec();
+            (void)runDialogOver(maps, this);
         else
             showInfoMessageBox(
                 QStringLiteral("INFO - The available VOIs do not allow across-subject probability map creation."),

@@ -14,6 +14,7 @@
 #include "scripting/script_scanner.h"
 #include "scripting/script_session.h"
 #include "scripting/script_state.h"
+#include "foundation/modal_dialog_run.h"
 
 #include <QAction>
 #include <QMenu>
@@ -328,7 +329,7 @@ void CerebrixZn::slotNewScriptFunction()
             QStringLiteral("INFO: The script function <b>%1</b> is already defined").arg(dlg.functionName()), &dlg);
         return false;
     });
-    if (dlg.exec() != QDialog::Accepted)
+    if (runDialogHoldingNothing(dlg) != QDialog::Accepted)   // a name for the program's own script list
         return;
     const QString name = dlg.functionName();
     addScriptAction(dlg.menuName(), name);

@@ -13,6 +13,8 @@
 #include "scripting/script_session.h"
 #include "scripting/scripts_reorder_dlg.h"
 #include "ui_find_text_dlg_base.h"
+#include "surface/view/view_dialog_watch.h"
+#include "foundation/modal_dialog_run.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -76,7 +78,14 @@ bool isScriptIdentifier(const QString& name)
 
 QString askText(QWidget* parent, const QString& label, const QString& initial, bool* ok)
 {
-    return QInputDialog::getText(parent, kCerebrixBlankTitle, label, QLineEdit::Normal, initial, ok);
+    InputRequest request;
+    request.title = kCerebrixBlankTitle;
+    request.label = label;
+    request.text = initial;
+    const std::optional<QVariant> answer = runInputBoxOver(parent, request);
+    if (ok)
+        *ok = answer.has_value();
+    return answer ? answer->toString() : QString();
 }
 
 const char* const kScriptNameProperty = "scriptName";
@@ -592,7 +601,7 @@ void ScriptEditorMainWindow::slotReorderScripts()
     slotSaveChangesToMem();
     ScriptsReorderDlg dlg(this, m_session->project().scriptNames());
     dlg.setObjectName(QStringLiteral("ReorderScriptsDlg"));
-    if (dlg.exec() != QDialog::Accepted)
+    if (!runDialogOver(dlg, this).accepted())
         return;
     m_session->project().reorder(dlg.order());
     rebuildPages();
@@ -677,7 +686,7 @@ void ScriptEditorMainWindow::slotEditPreferences()
     ScriptEditorPreferencesDlg dlg(this);
     dlg.setObjectName(QStringLiteral("qsaEditorPreferencesDlg"));
     dlg.reInit();
-    if (dlg.exec() != QDialog::Accepted)
+    if (runDialogHoldingNothing(dlg) != QDialog::Accepted)   // the editor's settings only
         return;
     dlg.save();
     rereadEditorSettings();

@@ -1,6 +1,7 @@
 #include "scripting/script_editor_preferences_dlg.h"
 
 #include "ui_script_editor_preferences_dlg.h"
+#include "foundation/color_chooser.h"
 
 #include <QColorDialog>
 #include <QFontDatabase>
@@ -89,7 +90,7 @@ void ScriptEditorPreferencesDlg::underlineChanged(bool on)
 
 void ScriptEditorPreferencesDlg::colorClicked()
 {
-    const QColor color = QColorDialog::getColor(m_style.color, this);
+    const QColor color = chooseColor(this, m_style.color);
     if (!color.isValid())
         return;
     m_style.color = color;

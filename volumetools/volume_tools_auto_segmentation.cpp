@@ -17,6 +17,7 @@
 #include "views/slice/cerebrix_zn_view.h"
 #include "volumetools/auto_segmentation_run.h"
 #include "volumetools/get_integer_input_dlg.h"
+#include "surface/view/view_dialog_watch.h"
 
 #include <QApplication>
 #include <QMdiArea>
@@ -67,7 +68,8 @@ public:
         dlg->GetInputLbl->setText(QStringLiteral("Accept or adjust white/grey matter cut value:"));
         dlg->ValueSpinBox->setRange(20, 220);
         dlg->ValueSpinBox->setValue(estimate);
-        if (dlg->exec() != QDialog::Accepted)
+        // The document is busy while it is segmented: it stays until the run ends.
+        if (runDialogHoldingNothing(*dlg) != QDialog::Accepted)
             return std::nullopt;
         return dlg->ValueSpinBox->value();
     }
@@ -177,7 +179,7 @@ void VolumeToolsDlg::slotAutomaticSegmentationDlg()
     dlg->setObjectName(QStringLiteral("AutomaticSegmentationDlg"));
     dlg->m_Doc = d;
     dlg->init();
-    if (dlg->exec() != QDialog::Accepted || !m_pDoc)
+    if (!runDialogOver(*dlg, d).accepted() || m_pDoc != d)
         return;
     const AutoSegmentationOptions options = optionsOf(*dlg);
     WindowHost host(*this);

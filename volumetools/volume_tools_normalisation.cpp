@@ -12,6 +12,7 @@
 #include "spatial/dialogs/talairach_transformation_dlg.h"
 #include "spatial/talairach_command.h"
 #include "views/slice/cerebrix_zn_view.h"
+#include "surface/view/view_dialog_watch.h"
 
 #include <QPointer>
 
@@ -122,7 +123,10 @@ void VolumeToolsDlg::talairachScaling(bool inverse)
     auto dlg = std::make_unique<TalairachTransformationDlg>(cxznMainWnd(), "TalairachTransformationDlg", true);
     dlg->setValues(preset);
     dlg->adjustSize();
-    const int result = dlg->exec();
+    const DialogRun run = runDialogOver(*dlg, d);
+    if (run.holderGone)
+        return;
+    const int result = run.result;
     const TalairachDlgValues v = dlg->values();
     dlg.reset();
     const QPointer<CerebrixZnDoc> doc(d);

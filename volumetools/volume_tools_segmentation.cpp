@@ -14,6 +14,7 @@
 #include "plots/plot2d_dlg.h"
 #include "plots/render_area.h"
 #include "views/slice/cerebrix_zn_view.h"
+#include "surface/view/view_dialog_watch.h"
 
 #include <algorithm>
 #include <memory>
@@ -228,9 +229,10 @@ void VolumeToolsDlg::slotSegmentationOptionsDlg()
     dlg->m_SegmentationBorderAsForeground->setChecked(d->SecondaryBlendMode == 2);
     dlg->m_IncludeEdgeThinning->setChecked(true);
     dlg->EdgeFilterFWHMSpBx->setValue(3);
-    const int result = dlg->exec();
-    if (!m_pDoc)
+    const DialogRun run = runDialogOver(*dlg, d);
+    if (run.holderGone || m_pDoc != d)
         return;
+    const int result = run.result;
     if (result == QDialog::Accepted) {
         d->SecondaryBlendMode = dlg->m_SegmentationBorderAsForeground->isChecked()       ? 2
                                 : dlg->m_FullSegmentationResultAsForeground->isChecked() ? 1

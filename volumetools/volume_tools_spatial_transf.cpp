@@ -15,6 +15,7 @@
 #include "spatial/dialogs/spatial_transformation_dlgs.h"
 #include "spatial/spatial_transformation_options.h"
 #include "volumetools/volume_tools_transform_rules.h"
+#include "surface/view/view_dialog_watch.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -119,7 +120,7 @@ bool VolumeToolsDlg::applyTRFAndExportVMRFileName(QString fileName, const QStrin
     SpatialTransformationOfVMRDlg dlg(cxznMainWnd(), "SpatialTransformationOfVMRDlg", true);
     dlg.setChoice(presetSpatialTransformationChoice(*d, d->FramingCubeDim, !d->SecondaryVMRData.empty(), false,
                                                     fileName));
-    if (dlg.exec() != QDialog::Accepted)
+    if (!runDialogOver(dlg, d).accepted())   // cancelled, or the volume went with its window
         return false;
     const SpatialTransformationChoice c = dlg.choice();
     // The dialog's folder and name together; a name that would leave the folder is refused.
@@ -153,7 +154,7 @@ bool VolumeToolsDlg::applyTRFAndExportVMPFileName(QString fileName, const QStrin
     }
     SpatialTransformationOfVMPsDlg dlg(cxznMainWnd(), "SpatialTransformationOfVMPsDlg", true);
     dlg.setChoice(presetSpatialTransformationChoice(*d, d->FramingCubeDim, false, true, fileName));
-    if (dlg.exec() != QDialog::Accepted)
+    if (!runDialogOver(dlg, d).accepted())
         return false;
     const SpatialTransformationChoice c = dlg.choice();
     const QString result = readBackSpatialTransformationChoice(c, true, *d);
@@ -199,7 +200,7 @@ bool VolumeToolsDlg::changeVoxelResolution(const QString& proposedName, bool che
         }
         d->FramingCubeDim = 256;
         dlg.CubeDim256Op->setChecked(true);
-        if (dlg.exec() != QDialog::Accepted)
+        if (!runDialogOver(dlg, d).accepted())
             return false;
         // Sizes of 0 or text would give an infinite or undefined scale.
         const auto scales = dlg.scales();
@@ -296,7 +297,7 @@ void VolumeToolsDlg::slotToStandardOrientation()
         dlg.setDocument(d);
         dlg.KeepOrigDimsOp->setChecked(true);
         dlg.initDisplay();
-        if (dlg.exec() != QDialog::Accepted)
+        if (!runDialogOver(dlg, d).accepted())
             return;
         d->trfMatrix = dlg.rotationMatrix();
         d->trilinearInterpolation = false;

@@ -144,8 +144,9 @@ void VolumeToolsDlg::slotExportAMR()
 {
     if (!m_pDoc)
         return;
-    const std::optional<MultiSliceAMRRequest> r = askMultiSliceAMR(this, m_pDoc->ProjectFolder);
-    if (!r || !m_pDoc)
+    const QPointer<CerebrixZnDoc> doc = m_pDoc;
+    const std::optional<MultiSliceAMRRequest> r = askMultiSliceAMR(this, doc->ProjectFolder, doc);
+    if (!r || !doc || doc != m_pDoc)
         return;
     showBusyCursor();
     const bool made = m_pDoc->createAMRFromReslicedVMR(r->fileName, r->nrOfSlices, r->sliceDistance, r->orientation,

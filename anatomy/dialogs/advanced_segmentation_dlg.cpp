@@ -10,6 +10,7 @@
 #include "foundation/path_helpers.h"
 #include "spatial/dialogs/anatomical_option_dlgs.h"
 #include "views/slice/cerebrix_zn_view.h"
+#include "surface/view/view_dialog_watch.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -221,7 +222,7 @@ void AdvancedSegmentationDlg::slotToHalfMillimeterIsoVoxel()
         for (QLineEdit* e : {options->m_TargetVoxelSizeX, options->m_TargetVoxelSizeY, options->m_TargetVoxelSizeZ})
             e->setText(QStringLiteral("0.5"));
         options->CubeDim512Op->setChecked(true);
-        if (options->exec() != QDialog::Accepted || !m_Doc)
+        if (!runDialogOver(*options, m_Doc.data()).accepted() || !m_Doc)
             return;
         request.sourceX = options->m_VoxelSizeX->text();
         request.sourceY = options->m_VoxelSizeY->text();

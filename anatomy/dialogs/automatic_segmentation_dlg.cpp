@@ -6,6 +6,7 @@
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
+#include "surface/view/view_dialog_watch.h"
 
 #include <memory>
 
@@ -134,7 +135,7 @@ void AutomaticSegmentationDlg::slotAutoSegmentationOptionsDlg()
     options->m_WhiteMatterGreyMatterPeakToPeakMethod->setChecked(m_UsePeakToPeakDistance);
     options->m_LetUserCheckEstimatedCutValue->setChecked(m_VerifyCutValue);
     options->GreyMatterWhiteMatterCutPointDSpBx->setValue(double(m_RelativeCutPoint));
-    if (options->exec() != QDialog::Accepted)
+    if (!runDialogOver(*options, this).accepted())   // the settings of this dialog only
         return;
     m_UseWidthEstimation = options->m_WhiteMatterWidthEstimationMethod->isChecked();
     m_UsePeakToPeakDistance = options->m_WhiteMatterGreyMatterPeakToPeakMethod->isChecked();

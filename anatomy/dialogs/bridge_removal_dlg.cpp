@@ -5,6 +5,7 @@
 #include "document/vmr_file.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
+#include "surface/view/view_dialog_watch.h"
 
 #include <algorithm>
 #include <new>
@@ -119,7 +120,7 @@ std::optional<BridgeRemovalRequest> openBridgeRemovalDlg(QWidget* parent, Cerebr
     BridgeRemovalDlg dlg(parent, "BridgeRemovalDlg", true);
     dlg.m_Doc = &doc;
     dlg.init();
-    if (dlg.exec() != QDialog::Accepted)
+    if (!runDialogOver(dlg, &doc).accepted())
         return std::nullopt;
     return BridgeRemovalRequest{dlg.m_PresegmentedFileName, dlg.m_SourceFileName, dlg.m_GreyMatterIntensity->text(),
                                 dlg.m_WhiteMatterIntensity->text(), dlg.m_ThresholdIntensity->text()};

@@ -6,6 +6,7 @@
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
+#include "surface/view/view_dialog_watch.h"
 
 #include <QPointer>
 
@@ -21,7 +22,7 @@ void CerebrixZn::slotCortexThicknessMeasurement()
     dlg->setObjectName(QStringLiteral("CorticalThicknessMeasurementDlg"));
     dlg->setDocument(doc);
     dlg->initDlg();
-    if (dlg->exec() != QDialog::Accepted || !doc)
+    if (!runDialogOver(*dlg, doc.data()).accepted() || !doc)
         return;
     const bool trilinear = dlg->TrilinearIntegrationOp->isChecked();
     const QString mapFile =

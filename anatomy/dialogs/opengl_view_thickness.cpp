@@ -86,5 +86,5 @@ void CXZNOpenGLView::analyzeCortexThickness()
     dlg.m_SRFFileName = scene().currentFileName;
     dlg.SRFFileEd->setText(getFileNameFromFullFileName(dlg.m_SRFFileName));
     dlg.recommendSMPFileName();
-    dlg.exec();
+    (void)runDialogOver(dlg, watch);
 }

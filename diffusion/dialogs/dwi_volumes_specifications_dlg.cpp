@@ -10,6 +10,7 @@
 #include "ui_dwi_volumes_specifications_dlg.h"
 #include "views/slice/cerebrix_zn_view.h"
 #include "views/slice/time_course_movie_dlg.h"
+#include "surface/view/view_dialog_watch.h"
 
 #include <QDir>
 
@@ -184,7 +185,10 @@ void DWIVolumesSpecificationsDlg::callTimeCourseMovieDlg()
         movie.PlayBtn->setFocus();
         if (properties)
             properties->hide();
-        if (movie.exec() == QDialog::Accepted) {
+        const DialogRun run = runDialogOver(movie, m_doc.data());
+        if (run.holderGone)
+            return;   // the project went with its window
+        if (run.result == QDialog::Accepted) {
             if (m_doc)
                 chooseDisplayVolume(movie.TimePointSpinBox->value() - 1);
         } else if (m_doc) {
@@ -206,7 +210,7 @@ void installDWIVolumesSpecificationsHook()
         dlg.setObjectName(QStringLiteral("DWIVolumesSpecificationsDlg"));
         dlg.setDocument(&doc);
         dlg.prepareDlg();
-        if (dlg.exec() != QDialog::Accepted)
+        if (!runDialogOver(dlg, &doc).accepted())
             return false;
         dlg.copyTableInDocData();
         return true;

@@ -8,6 +8,7 @@
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "ui_vdw_properties_dlg.h"
+#include "surface/view/view_dialog_watch.h"
 
 #include <QDir>
 
@@ -32,7 +33,7 @@ void CerebrixZn::slotAnalyzeDiffusionData()
     dlg.setObjectName(QStringLiteral("VDWAnalysisDlg"));
     dlg.setDocument(doc);
     dlg.prepareDlg();
-    dlg.exec();
+    (void)runDialogOver(dlg, doc);
 }
 
 void CerebrixZn::slotVDWProperties()
@@ -55,5 +56,5 @@ void CerebrixZn::slotVDWProperties()
         QDir::setCurrent(folder);
     dlg.fillGeneralTab();
     dlg.fillGradientsTable();
-    dlg.exec();
+    (void)runDialogOver(dlg, doc);
 }

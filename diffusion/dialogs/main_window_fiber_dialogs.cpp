@@ -16,6 +16,7 @@
 #include "views/slice/cerebrix_zn_view.h"
 #include "preprocessing/dialogs/project_properties_common.h"
 #include "views/slice/slice_view_globals.h"
+#include "surface/view/view_dialog_watch.h"
 
 #include <QPointer>
 
@@ -120,8 +121,9 @@ void CerebrixZn::slotTrackFibersFromVOIsDlg()
     dlg.setObjectName(QStringLiteral("VOIFiberTrackingDlg"));
     dlg.setDocument(doc);
     dlg.prepareDlg();
-    if (dlg.exec() != QDialog::Accepted)
-        return;
+    const QPointer<CXZNOpenGLView> viewDuringDialog(view);
+    if (!runDialogOver(dlg, doc).accepted() || !viewDuringDialog)
+        return;   // cancelled, or the document or its 3D view went meanwhile
     QPointer<CerebrixZnDoc> guardDoc(doc);
     QPointer<CXZNOpenGLView> guardView(view);
     FiberStore& store = view->fibers();

@@ -100,7 +100,7 @@ void CXZNOpenGLView::slotFibersList()
     const ViewDialogWatch watch(this, dlg);
     dlg->setView(this);
     dlg->initDlg();
-    const bool accepted = dlg->exec() == QDialog::Accepted;
+    const bool accepted = runDialogOver(*dlg, watch).accepted();
     if (!dlg || watch.viewLetGo()) {
         delete dlg.data();
         return;
@@ -125,7 +125,7 @@ void CXZNOpenGLView::slotFiberSelectionFromROIs()
     const ViewDialogWatch watch(this, &dlg);   // the fibres go with this view
     dlg.fillFrom(store);
     dlg.setView(this);
-    if (dlg.exec() == QDialog::Accepted && !watch.viewLetGo())
+    if (runDialogOver(dlg, watch).accepted())
         dlg.storeInto(store);
 }
 
@@ -141,7 +141,7 @@ void CXZNOpenGLView::spatialTransformationOfFibers()
     dlg.setView(this);
     dlg.fillFromView();
     const ViewDialogWatch watch(this, &dlg);   // this view may go while it is open
-    const int result = dlg.exec();
+    const int result = runDialogOver(dlg, watch).result;
     if (watch.viewLetGo())
         return;
     if (result == QDialog::Accepted) {

@@ -9,6 +9,7 @@
 #include "foundation/path_helpers.h"
 #include "glm/dialogs/condition_combo_delegate.h"
 #include "surface/view/cxzn_opengl_view.h"
+#include "foundation/color_chooser.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -759,7 +760,7 @@ void NeuronavigationDlg::changedDigitizerColor()
     if (!n)
         return;
     const auto& c = n->digitizerColor;
-    const QColor chosen = QColorDialog::getColor(QColor(c[0], c[1], c[2]), this);
+    const QColor chosen = chooseColor(this, QColor(c[0], c[1], c[2]));
     if (!chosen.isValid() || !(n = state()))
         return;
     n->digitizerColor = {chosen.red(), chosen.green(), chosen.blue()};
@@ -772,7 +773,7 @@ void NeuronavigationDlg::changedCoilBeamColor()
     if (!n)
         return;
     const auto& c = n->coilBeamColor;
-    const QColor chosen = QColorDialog::getColor(QColor(c[0], c[1], c[2]), this);
+    const QColor chosen = chooseColor(this, QColor(c[0], c[1], c[2]));
     if (!chosen.isValid() || !(n = state()))
         return;
     n->coilBeamColor = {chosen.red(), chosen.green(), chosen.blue()};

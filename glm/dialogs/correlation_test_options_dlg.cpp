@@ -3,6 +3,7 @@
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "glm/dialogs/hrf_fields.h"
+#include "surface/view/view_dialog_watch.h"
 
 CorrelationTestOptionsDlg::CorrelationTestOptionsDlg(QWidget* parent) : QDialog(parent)
 {
@@ -44,7 +45,7 @@ bool runCorrelationTestOptions(QWidget* parent, ReferenceOptionsValues& v)
     CorrelationTestOptionsDlg dlg(parent);
     dlg.setObjectName(QStringLiteral("CorrelationTestOptionsDlg"));
     dlg.load(v);
-    if (dlg.exec() != QDialog::Accepted)
+    if (!runDialogOver(dlg, parent).accepted())   // the values of the dialog it was opened from
         return false;
     dlg.readInto(v);
     return true;

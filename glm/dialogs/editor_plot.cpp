@@ -1,6 +1,7 @@
 #include "glm/dialogs/editor_plot.h"
 
 #include "foundation/feedback.h"
+#include "foundation/modal_dialog_run.h"
 
 #include <QApplication>
 #include <QInputDialog>
@@ -181,10 +182,12 @@ float askConditionValue(QWidget* parent, float value, Qt::KeyboardModifiers modi
 {
     if (!(modifiers & Qt::ControlModifier))
         return value;
-    bool ok = false;
-    const QString text = QInputDialog::getText(parent, kCerebrixTitle, QStringLiteral("Enter a value for condition intervals"),
-                                               QLineEdit::Normal, QString(), &ok);
-    return ok && !text.isEmpty() ? text.toFloat() : value;
+    InputRequest request;
+    request.title = kCerebrixTitle;
+    request.label = QStringLiteral("Enter a value for condition intervals");
+    const std::optional<QVariant> answer = runInputBoxOver(parent, request);
+    const QString text = answer ? answer->toString() : QString();
+    return !text.isEmpty() ? text.toFloat() : value;
 }
 
 bool canvasPoint(const QWidget* canvas, const QMouseEvent* event, QPoint& pos)

@@ -12,6 +12,7 @@
 #include "surface/mesh/surface_mesh.h"
 #include "ui_glm_multi_study_dlg.h"
 #include "ui_glm_multi_study_options_dlg.h"
+#include "surface/view/view_dialog_watch.h"
 
 #include <QDir>
 #include <QKeyEvent>
@@ -368,9 +369,9 @@ void GLMMultiStudyDlg::showDesignMatrix()
     dlg->predictorNames = doc->msDesignPredictorNames;
     dlg->doc = doc;
     dlg->initDlg();
-    dlg->exec();
+    const bool gone = runDialogOver(*dlg, doc.data()).holderGone;
     dlg.reset();
-    if (doc)   // the document may have gone with its window meanwhile
+    if (doc && !gone)   // the document may have gone with its window meanwhile
         doc->removeGLM(false, false);
 }
 
@@ -397,7 +398,7 @@ void GLMMultiStudyDlg::callOptionsDlg()
         doc->mdmZTransformation = 0;
     }
     o.BaselineZTransformationThresholdDSpBx->setValue(doc->BaselineZThreshold);
-    if (dlg->exec() != QDialog::Accepted)
+    if (!runDialogOver(*dlg, doc.data()).accepted() || !doc)
         return;
     doc->BaselineZThreshold = float(o.BaselineZTransformationThresholdDSpBx->value());
     setZState(o.m_UseFullTimeCourse->isChecked() ? 1 : o.m_UseBaselineOnly->isChecked() ? 2 : 0);

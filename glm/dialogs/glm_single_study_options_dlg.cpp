@@ -14,6 +14,7 @@
 #include "maps/dialogs/fdr_dlg.h"
 #include "plots/plot2d_dlg.h"
 #include "views/slice/cerebrix_zn_view.h"
+#include "surface/view/view_dialog_watch.h"
 
 #include <QHeaderView>
 
@@ -352,7 +353,8 @@ void GLMSingleStudyOptionsDlg::showDesignMatrix()
         g_pDoc = document;
         dlg.initDlg();
         dlg.raise();
-        dlg.exec();
+        if (runDialogOver(dlg, document.data()).holderGone)
+            return;
     }
     reject();
 }
@@ -378,7 +380,7 @@ void GLMSingleStudyOptionsDlg::callSerialCorrelationsDlg()
         dlg.setVTCFiles(document->referencedVTCFiles);
         dlg.m_EnableOtherVTCsAsPredictors->setChecked(document->UseOtherVTCsAsPredictors);
     }
-    if (dlg.exec() != QDialog::Accepted)
+    if (!runDialogOver(dlg, this).accepted())
         return;
     serialCorrelationFlag = dlg.m_RemoveAR1->isChecked() ? 1 : 0;
     m_CorrectSerialCorrelations->setChecked(serialCorrelationFlag != 0);
@@ -517,7 +519,8 @@ int runGLMSingleStudyOptions(QWidget* parent, DesignOptionsValues& v)
     GLMSingleStudyOptionsDlg dlg(parent, v.conditionNames);
     dlg.setObjectName(QStringLiteral("GLMSingleStudyOptionsDlg"));
     dlg.load(v);
-    const int r = dlg.exec();
+    const DialogRun run = runDialogOver(dlg, v.document);
+    const int r = run.holderGone ? 0 : run.result;
     dlg.readInto(v);
     v.document = dlg.document;   // none when the document went meanwhile
     // The HRF plot goes back to the view, where it was shown.

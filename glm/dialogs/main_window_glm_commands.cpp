@@ -151,7 +151,7 @@ void CerebrixZn::slotLinearCorrelation()
         const MeshRun run = meshRunOf(*mesh);
         dlg.initRun(run.nrOfTimePoints, run.TR, run.protocol);
     }
-    const bool accepted = dlg.exec() == QDialog::Accepted;
+    const bool accepted = runDialogOver(dlg, docWatch).accepted();
     if (docWatch.documentGone())
         return;
     if (!accepted || meshWatch.viewLetGo()) {
@@ -212,7 +212,7 @@ void CerebrixZn::slotSingleStudyGLM()
     doc->glmSaveResiduals = false;
     if (code != FunctionalDataType::MTC)
         dlg.raise();
-    const bool accepted = dlg.exec() == QDialog::Accepted;
+    const bool accepted = runDialogOver(dlg, docWatch).accepted();
     if (docWatch.documentGone())
         return;
     if (!accepted || meshWatch.viewLetGo()) {
@@ -283,7 +283,7 @@ void CerebrixZn::slotMultiStudyGLM()
     doc->NrOfStudies = 0;
     doc->removeGLM(true, true);
     dlg->init();
-    if (dlg->exec() != QDialog::Accepted || dlg->studyCount() < 1 || watch.viewLetGo() || docWatch.documentGone())
+    if (!runDialogOver(*dlg, docWatch).accepted() || dlg->studyCount() < 1 || watch.viewLetGo())
         return;
 
     doc->MultiStudyOutputName = form.m_GLMFileName->text();
@@ -339,7 +339,7 @@ void CerebrixZn::slotOverlayGLM()
     dlg->ui.m_TwoSetRC->setChecked(doc->glmOverlayTwoSetRC);
     dlg->ancovaAvailable = bool(callANCOVADlg);
     dlg->initDlg();
-    const int result = dlg->exec();
+    const int result = runDialogOver(*dlg, docWatch).result;
     if (docWatch.documentGone())
         return;
     if (watch.viewLetGo()) {   // the mesh went with its view

@@ -7,6 +7,7 @@
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "glm/dialogs/overlay_glm_options_dlg.h"
+#include "surface/view/view_dialog_watch.h"
 
 #include <QDir>
 #include <QMouseEvent>
@@ -563,7 +564,10 @@ void OverlayGLMDlg::slotOverlayGLMOptionsDlg()
         dlg.adjustSize();
     }
 
-    const int result = dlg.exec();
+    const DialogRun run = runDialogOver(dlg, this);
+    if (run.holderGone)
+        return;   // the document went with its window
+    const int result = run.result;
     if (result == OverlayGLMOptionsDlg::kMapsCreated) {
         reject();
         return;

@@ -6,6 +6,7 @@
 #include "foundation/path_helpers.h"
 #include "glm/dialogs/referenced_vtc_files_dlg.h"
 #include "glm/dialogs/subject_grouping_dlg.h"
+#include "surface/view/view_dialog_watch.h"
 
 OverlayGLMOptionsDlg::OverlayGLMOptionsDlg(QWidget* parent) : QDialog(parent)
 {
@@ -170,5 +171,5 @@ void OverlayGLMOptionsDlg::slotShowVTCList()
     ReferencedVTCFilesDlg dlg(this, "ReferencedVTCFilesDlg", true, Qt::WindowFlags());
     dlg.doc = doc;
     dlg.fillDlg();
-    dlg.exec();
+    (void)runDialogOver(dlg, this);
 }

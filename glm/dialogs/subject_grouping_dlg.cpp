@@ -2,6 +2,7 @@
 
 #include "document/cerebrix_zn_doc.h"
 #include "glm/contrast_edits.h"
+#include "surface/view/view_dialog_watch.h"
 
 #include <QHeaderView>
 #include <QTableWidgetItem>
@@ -49,7 +50,7 @@ bool runSubjectGrouping(QWidget* parent, CerebrixZnDoc* doc)
     dlg.setObjectName(QStringLiteral("SubjectGroupingDlg"));
     dlg.doc = doc;
     dlg.initDlg();
-    if (dlg.exec() != QDialog::Accepted)
+    if (!runDialogOver(dlg, doc).accepted())
         return false;
     return readSubjectGroups(*doc, dlg.nrOfSubjects, dlg.groupTexts());
 }

@@ -13,6 +13,7 @@
 #include "import/headers/philips_par.h"
 #include "import/headers/siemens_protocol.h"
 #include "import/import_globals.h"
+#include "surface/view/view_dialog_watch.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -414,7 +415,7 @@ bool CreateProjectDlg::askGEFolderOptions()
     options.m_UsePlus20Logic->setChecked(m_GEUsePlusLogic);
     options.Plus20SpinBox->setValue(m_GEPlusValue);
     options.m_GuessSlicesAndVolumes->setChecked(m_GEGuessSlicesAndVolumes);
-    if (options.exec() != QDialog::Accepted)
+    if (!runDialogOver(options, this).accepted())   // the options of this dialog
         return false;
     m_GEUsePlusLogic = options.m_UsePlus20Logic->isChecked();
     m_GEGuessSlicesAndVolumes = options.m_GuessSlicesAndVolumes->isChecked();

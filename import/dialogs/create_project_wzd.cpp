@@ -4,6 +4,7 @@
 #include "foundation/path_helpers.h"
 #include "import/dialogs/header_info_page.h"
 #include "import/dialogs/projects_source_files_dlg.h"
+#include "surface/view/view_dialog_watch.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -335,8 +336,9 @@ void SelectFirstFilePage::browseFolderForFirstFilesAnalysis()
         return;
     }
     dlg->fillTableWithFirstProjectFiles();
-    if (dlg->exec() != QDialog::Accepted) {
-        delete dlg;
+    const QPointer<QDialog> guard(dlg);
+    if (!runDialogOver(*dlg, wzd()).accepted()) {   // the wizard it fills
+        delete guard.data();
         return;
     }
     CreateProjectWzd* w = wzd();

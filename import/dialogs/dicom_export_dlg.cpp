@@ -3,6 +3,8 @@
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
+#include "foundation/modal_dialog_run.h"
+#include "surface/view/view_dialog_watch.h"
 
 DicomExportDlg::DicomExportDlg(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
     : DicomExportDlgBase(parent, name, modal, flags)
@@ -22,11 +24,11 @@ void DicomExportDlg::clickedBrowseFirstDicomFileBtn()
     m_FirstDicomOutputFile->setText(removeExtension(file));
 }
 
-std::optional<DicomExportRequest> openDicomExportDlg(QWidget* parent)
+std::optional<DicomExportRequest> openDicomExportDlg(QWidget* parent, CerebrixZnDoc* over)
 {
     DicomExportDlg dlg(parent, "DicomExportDlg", true);
     dlg.m_DicomOutputExtension->setText(QStringLiteral("_export.dcm"));
-    if (dlg.exec() != QDialog::Accepted)
+    if (over ? !runDialogOver(dlg, over).accepted() : runDialogHoldingNothing(dlg) != QDialog::Accepted)
         return std::nullopt;
     DicomExportRequest request{dlg.m_FirstDicomFile->text(), dlg.m_DicomOutputExtension->text()};
     if (request.firstDicomFile.isEmpty())
@@ -38,7 +40,7 @@ bool runDicomExportCommand(QWidget* parent, CerebrixZnDoc* doc)
 {
     if (!doc)
         return false;
-    const auto request = openDicomExportDlg(parent);
+    const auto request = openDicomExportDlg(parent, doc);   // cancelled, or doc went with its window
     if (!request)
         return false;
     showBusyCursor();

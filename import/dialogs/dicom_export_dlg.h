@@ -42,8 +42,9 @@ struct DicomExportRequest
 };
 
 // Runs the dialog ("DicomExportDlg", suffix "_export.dcm"); after Export with
-// a first file, what the export is to use.
-std::optional<DicomExportRequest> openDicomExportDlg(QWidget* parent);
+// a first file, what the export is to use; over the document `over` (none:
+// over nothing), which going ends it as cancelled.
+std::optional<DicomExportRequest> openDicomExportDlg(QWidget* parent, CerebrixZnDoc* over = nullptr);
 
 // The export command of the volume tools: with a current document, the
 // dialog, then the export under the busy cursor. True when every file was written.

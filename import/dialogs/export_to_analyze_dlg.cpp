@@ -4,6 +4,7 @@
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "import/headers/analyze_export.h"
+#include "foundation/modal_dialog_run.h"
 
 ExportToAnalyzeDlg::ExportToAnalyzeDlg(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
     : ExportToAnalyzeDlgBase(parent, name, modal, flags)
@@ -42,7 +43,7 @@ void ExportToAnalyzeDlg::browseCerebrixFile()
 std::optional<AnalyzeExportRequest> openExportToAnalyzeDlg(QWidget* parent)
 {
     ExportToAnalyzeDlg dlg(parent, "ExportToAnalyzeDlg", true);
-    if (dlg.exec() != QDialog::Accepted)
+    if (runDialogHoldingNothing(dlg) != QDialog::Accepted)   // files by name only
         return std::nullopt;
     AnalyzeExportRequest request{dlg.sourceFilePath, dlg.m_AnalyzeFileName->text(),
                                  dlg.SaveVMPInFullVMRSpace->isChecked()};

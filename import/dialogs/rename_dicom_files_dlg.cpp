@@ -2,6 +2,7 @@
 
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
+#include "foundation/modal_dialog_run.h"
 
 RenameDicomFilesDlg::RenameDicomFilesDlg(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
     : RenameDicomFilesDlgBase(parent, name, modal, flags)
@@ -38,7 +39,7 @@ std::optional<DicomRenameRequest> openRenameDicomFilesDlg(QWidget* parent)
     RenameDicomFilesDlg dlg(parent, "RenameDicomFilesDlg", true);
     dlg.m_MaxBytesPerFile->setText(QStringLiteral("200000"));
     dlg.SelectFolderBtn->setFocus();
-    if (dlg.exec() != QDialog::Accepted || dlg.m_SelectedFolder->text().isEmpty())
+    if (runDialogHoldingNothing(dlg) != QDialog::Accepted || dlg.m_SelectedFolder->text().isEmpty())   // a folder by name
         return std::nullopt;
     return DicomRenameRequest{dlg.m_SelectedFolder->text(), dlg.m_MaxBytesPerFile->text().toInt()};
 }

@@ -3,6 +3,7 @@
 #include "document/cerebrix_zn_doc.h"
 #include "document/document_kind.h"
 #include "maps/fdr_state.h"
+#include "surface/view/view_dialog_watch.h"
 
 FdrChoice fdrChoiceOf(const GLMState& state)
 {
@@ -52,7 +53,7 @@ bool callFDRDlgFor(QWidget* parent, CerebrixZnDoc* doc)
     dlg.setObjectName(QStringLiteral("FDRDlg"));
     dlg.doc = doc;
     fillFDRDlg(dlg, fdrChoiceOf(*doc), isDocumentKind(doc->TypeExtension, DocumentKind::VMR));
-    if (dlg.exec() != QDialog::Accepted)
+    if (!runDialogOver(dlg, doc).accepted())
         return false;
     storeFdrChoice(*doc, readFDRDlg(dlg));
     return true;

@@ -6,6 +6,7 @@
 #include "foundation/feedback.h"
 #include "maps/dialogs/combine_3d_data_sets_dlg.h"
 #include "maps/dialogs/data_set_average.h"
+#include "foundation/modal_dialog_run.h"
 
 #include <memory>
 
@@ -18,7 +19,7 @@ void CerebrixZn::runCombine3DDataSetsDlg(QWidget* parent)
 {
     auto dlg = std::make_unique<Combine3DDataSetsDlg>(parent, "Combine3DDataSetsDlg", true);
     dlg->m_CombineVMPs->hide();
-    if (dlg->exec() != QDialog::Accepted)
+    if (runDialogHoldingNothing(*dlg) != QDialog::Accepted)   // files by name only
         return;
     const QStringList files = dlg->paths();
     const bool openResult = dlg->m_OpenResultFile->isChecked();

@@ -113,9 +113,9 @@ void CerebrixZn::slotOverlayMaps()
     dlg->setObjectName(QStringLiteral("VolumeMapsDlg"));
     dlg->doc = doc;
     dlg->initDlg();
-    const int result = dlg->exec();
+    const bool accepted = runDialogOver(*dlg, watch).accepted();
     delete dlg;
-    if (result == QDialog::Accepted && !watch.documentGone())
+    if (accepted)
         overlayAfterMapsDialog(this, doc);
 }
 
@@ -164,7 +164,7 @@ void CerebrixZn::slotOverlayFMRorDMRMaps()
     dlg->setObjectName(QStringLiteral("FMRMapsDlg"));
     dlg->doc = doc;
     dlg->initDlg();
-    if (dlg->exec() != QDialog::Accepted || watch.documentGone()) {
+    if (!runDialogOver(*dlg, watch).accepted()) {
         delete dlg;
         return;
     }

@@ -5,6 +5,7 @@
 #include "foundation/feedback.h"
 #include "maps/dialogs/overlay_lut_dlg.h"
 #include "views/slice/cerebrix_zn_view.h"
+#include "surface/view/view_dialog_watch.h"
 
 #include <memory>
 
@@ -26,7 +27,7 @@ void CerebrixZn::callOverlayLUTDlg()
     dlg->initDlgVars();
     dlg->m_UpdateMPOverelayOption->setEnabled(doc->Has3DView);
     dlg->OkBtn->setFocus();
-    const bool accepted = dlg->exec() == QDialog::Accepted;
+    const bool accepted = runDialogOver(*dlg, doc).accepted();   // OK writes the colours into doc
     dlg.reset();
     if (!accepted)
         return;

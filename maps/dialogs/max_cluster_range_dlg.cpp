@@ -1,6 +1,7 @@
 #include "maps/dialogs/max_cluster_range_dlg.h"
 
 #include "views/slice/display_tables.h"
+#include "surface/view/view_dialog_watch.h"
 
 MaxClusterRangeDlg::MaxClusterRangeDlg(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
     : MaxClusterRangeDlgBase(parent, name, modal, flags)
@@ -42,7 +43,7 @@ bool callMaxClusterRangeDlg(QWidget* parent, DisplayTables& tables)
 {
     MaxClusterRangeDlg dlg(parent, "MaxClusterRangeDlg", true);
     fillMaxClusterRangeDlg(dlg, clusterRangeOf(tables));
-    if (dlg.exec() != QDialog::Accepted)
+    if (!runDialogOver(dlg, parent).accepted())   // the tables of the window it was opened from
         return false;
     storeClusterRange(tables, readMaxClusterRangeDlg(dlg));
     return true;

@@ -16,6 +16,7 @@
 #include "maps/native_maps.h"
 #include "plots/simple_time_course_plot_dlg.h"
 #include "views/slice/cerebrix_zn_view.h"
+#include "surface/view/view_dialog_watch.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -804,7 +805,13 @@ void NativeResolutionVolumeMapsDlg::invokeCombineVMPsDlg()
     dlg->doc = doc;
     dlg->nativeResolution = true;
     dlg->fillG1List();
-    if (dlg->exec() == 2) {
+    const QPointer<CombineVMPsDlg> guard(dlg);
+    const DialogRun run = runDialogOver(*dlg, doc);
+    if (run.holderGone) {   // this window's document went
+        delete guard.data();
+        return;
+    }
+    if (run.result == 2) {
         resetSortToMapOrder();
         updateICList(true);
         CMPsTabWidget->setCurrentIndex(0);

@@ -4,6 +4,7 @@
 #include "foundation/feedback.h"
 #include "maps/fdr_state.h"
 #include "maps/map_type.h"
+#include "surface/view/view_dialog_watch.h"
 
 VolumeMapOptionsDlg::VolumeMapOptionsDlg(QWidget* parent) : QDialog(parent)
 {
@@ -112,7 +113,7 @@ bool callVolumeMapOptionsFor(QWidget* parent, CerebrixZnDoc& doc, int map, Volum
     dlg.doc = &doc;
     dlg.maps = maps;
     fillVolumeMapOptionsDlg(dlg, doc, map);
-    if (dlg.exec() != QDialog::Accepted)
+    if (!runDialogOver(dlg, &doc).accepted())
         return false;
     writeBackVolumeMapOptions(dlg, doc, map);
     return true;

@@ -12,6 +12,7 @@
 #include "maps/dialogs/map_list_icons.h"
 #include "maps/map_type.h"
 #include "views/slice/cerebrix_zn_view.h"
+#include "surface/view/view_dialog_watch.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -586,7 +587,8 @@ void VolumeMapsDlg::invokeCombineVMPsDlg()
     dlg.doc = doc;
     dlg.nativeResolution = false;
     dlg.fillG1List();
-    if (dlg.exec() == 2)
+    const DialogRun run = runDialogOver(dlg, doc.data());
+    if (!run.holderGone && run.result == 2)
         updateVMPList(true);
 }
 

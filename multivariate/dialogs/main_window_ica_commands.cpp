@@ -12,6 +12,7 @@
 #include "pluginhost/plugin_parameters.h"
 #include "app/workspace_zn.h"
 #include "views/slice/cerebrix_zn_view.h"
+#include "surface/view/view_dialog_watch.h"
 
 #include <QApplication>
 #include <QMdiArea>
@@ -40,18 +41,26 @@ void CerebrixZn::callCortexBasedICADlg()
     setStatusBarString(QStringLiteral(" Run a Independent Component Analysis (ICA)..."));
     auto* dlg = new ComputeICADlg(this, "ComputeICADlg", true);
     presetComputeICADlg(*dlg, (!doc->VTCData.empty() || doc->VTCLinked) ? doc->LinkedVTCFile : QString());
-    if (dlg->exec() != QDialog::Accepted) {
+    // Over the document: its window closing (or Quit) ends the dialog, and
+    // the plug-in then runs on no other document.
+    if (!runDialogOver(*dlg, doc).accepted()) {
         delete dlg;
         return;
     }
     writeComputeICAParameters(*dlg, pluginDialogParameters());
     delete dlg;
+    const QPointer<CerebrixZnDoc> held(doc);
     QApplication::processEvents();
+    // The plug-in works on the active VMR: only on the one the dialog was for.
+    if (!held || closingCX || checkDocIsVMR() != held) {
+        clearPluginDialogParameters();
+        return;
+    }
     const QString library = (g_ShiftKey || g_ShiftReleaseKey) ? QStringLiteral("ICA") : QStringLiteral("Unmixer");
     // From a plug-in's own call the run is nested in the one already going.
     callPlugin(combinePathAndFileName(PathToPlugins, library), pluginIsRunning());
     clearPluginDialogParameters();
-    if (doc->cmpNrOfMaps > 0)
+    if (held && !closingCX && held->cmpNrOfMaps > 0)
         callOverlayICADlg();
 }
 

@@ -8,6 +8,7 @@
 #include "multivariate/dialogs/multi_voxel_pattern_analysis_dlg.h"
 #include "multivariate/searchlight_maps.h"
 #include "views/slice/cerebrix_zn_view.h"
+#include "surface/view/view_dialog_watch.h"
 
 void CerebrixZn::slotMultiVoxelPatternAnalysis()
 {
@@ -24,7 +25,7 @@ void CerebrixZn::slotMultiVoxelPatternAnalysis()
     dlg->docType = docType;
     dlg->doc = doc;
     dlg->initDlg();
-    const bool accepted = dlg->exec() == QDialog::Accepted;
+    const bool accepted = runDialogOver(*dlg, doc).accepted();   // cancelled, or doc went with its window
     const float radius = float(dlg->SphereRadiusDSpBx->value());
     const int mapIndex = dlg->selectedMapIndex;
     delete dlg;

@@ -12,6 +12,7 @@
 #include "plots/plot2d_dlg.h"
 #include "plots/simple_time_course_plot_dlg.h"
 #include "views/slice/cerebrix_zn_view.h"
+#include "foundation/color_chooser.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -461,7 +462,7 @@ void OverlayICADlg::changeColor(int which, QToolButton* button)
     if (!m_UseColorOfIC->isChecked())
         return;
     const auto& c = editColors[static_cast<size_t>(which)];
-    const QColor chosen = QColorDialog::getColor(QColor(c[0], c[1], c[2]), this);
+    const QColor chosen = chooseColor(this, QColor(c[0], c[1], c[2]));
     if (!chosen.isValid())
         return;
     editColors[static_cast<size_t>(which)] = {chosen.red(), chosen.green(), chosen.blue()};

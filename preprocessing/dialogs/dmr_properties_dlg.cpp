@@ -3,6 +3,7 @@
 #include "document/cerebrix_zn_doc.h"
 #include "preprocessing/dialogs/dmr_properties_options_dlg.h"
 #include "preprocessing/preprocessing_values.h"
+#include "surface/view/view_dialog_watch.h"
 
 #include <QSignalBlocker>
 
@@ -41,7 +42,11 @@ void DMRPropertiesDlg::callOptionsDlg()
     auto* dlg = new DMRPropertiesOptionsDlg(this);
     dlg->setObjectName(QStringLiteral("DMRPropertiesOptionsDlg"));
     dlg->bind(doc);
-    dlg->exec();
+    const QPointer<QDialog> guard(dlg);
+    if (runDialogOver(*dlg, doc.data()).holderGone) {
+        delete guard.data();
+        return;
+    }
     updateProperties();   // the prefix or storage format may have changed
     delete dlg;
 }

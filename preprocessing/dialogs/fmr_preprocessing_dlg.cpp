@@ -9,6 +9,7 @@
 #include "preprocessing/dialogs/pixel_resolution_from_fov_dlg.h"
 #include "preprocessing/dialogs/slice_scan_order_dlg.h"
 #include "preprocessing/preprocessed_names.h"
+#include "surface/view/view_dialog_watch.h"
 
 #include <QFileInfo>
 #include <QSignalBlocker>
@@ -400,7 +401,7 @@ void FMRPreprocessingDlg::slotPixelResolutionFromFOVDlg()
     fillPixelResolutionFromFOVDlg(*dlg, m_Doc->ResolutionX, m_Doc->ResolutionY,
                                   fieldFloat(m_InplaneVoxelSizeX->text()), fieldFloat(m_InplaneVoxelSizeY->text()),
                                   m_VoxelResolutionVerified->isChecked());
-    if (dlg->exec() == QDialog::Accepted) {
+    if (runDialogOver(*dlg, this).accepted()) {
         m_InplaneVoxelSizeX->setText(dlg->m_PixelSizeX->text());
         m_InplaneVoxelSizeY->setText(dlg->m_PixelSizeY->text());
         m_VoxelResolutionVerified->setChecked(false);
@@ -470,7 +471,7 @@ void FMRPreprocessingDlg::slotMotionCorrectionOptionsDlg()
     dlg->m_ReferenceVolume->setValue(std::min(m_MCReferenceVolume, m_Doc->NrOfVolumes));
     dlg->T1SourceFMR->setText(m_MCT1FirstVolumeFMRFile);
     dlg->AlignT1SaturatedFMROp->setChecked(m_MCAlignT1FirstVolume);
-    if (dlg->exec() == QDialog::Accepted) {
+    if (runDialogOver(*dlg, this).accepted()) {
         m_MCMaxNrOfIterations = dlg->m_MaxNrOfIterations->text().toInt();
         m_MCIntensityThreshold = dlg->m_SkipVoxelsThreshold->text().toInt();
         m_MCStartWithParamsFromLastVolume = dlg->m_StartWithParamsFromLastVolumeFit->isChecked();
@@ -543,7 +544,7 @@ void FMRPreprocessingDlg::slotSliceScanTimeCorrectionOptionsDlg()
             dlg->m_InterleavedSliceSampling->setChecked(true);
     }
     dlg->initDlg();
-    if (dlg->exec() == QDialog::Accepted) {
+    if (runDialogOver(*dlg, this).accepted()) {
         m_AscendingSliceSampling->setChecked(dlg->m_AscendingSliceSampling->isChecked());
         m_DescendingSliceSampling->setChecked(dlg->m_DescendingSliceSampling->isChecked());
         if (dlg->m_InterleavedSliceSampling->isChecked() || dlg->m_InterleavedSliceSampling2->isChecked())

@@ -3,6 +3,7 @@
 #include "document/cerebrix_zn_doc.h"
 #include "document/document_hooks.h"
 #include "preprocessing/dialogs/fmr_properties_options_dlg.h"
+#include "surface/view/view_dialog_watch.h"
 
 FMRPropertiesDlg::FMRPropertiesDlg(QWidget* parent) : ProjectPropertiesDlgBase(parent)
 {
@@ -41,8 +42,9 @@ void FMRPropertiesDlg::callOptionsDlg()
     auto* dlg = new FMRPropertiesOptionsDlg(this);
     dlg->setObjectName(QStringLiteral("EditFMRPropertiesOptionsDlg"));
     dlg->bind(doc);
-    dlg->exec();
-    delete dlg;
+    const QPointer<QDialog> guard(dlg);
+    (void)runDialogOver(*dlg, doc.data());
+    delete guard.data();
 }
 
 void FMRPropertiesDlg::slotSelectPRTFile()

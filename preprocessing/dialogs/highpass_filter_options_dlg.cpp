@@ -2,6 +2,7 @@
 
 #include "document/cerebrix_zn_doc.h"
 #include "preprocessing/dialogs/filter_units.h"
+#include "surface/view/view_dialog_watch.h"
 
 #include <QButtonGroup>
 #include <QLineEdit>
@@ -78,7 +79,7 @@ bool runHighpassFilterOptionsDlg(QWidget* opener, CerebrixZnDoc& doc, float& cut
     dlg.NrOfDCTPredictorsSpBx->setValue(roundHalfUp(cutOff));
     if (QAbstractButton* button = dlg.unitGroup->button(dlg.highPassUnit))
         button->setChecked(true);
-    if (dlg.exec() != QDialog::Accepted)
+    if (!runDialogOver(dlg, &doc).accepted())   // cancelled, or the document went with its window
         return false;
     unit = dlg.highPassUnit;
     for (int m = 0; m < 3; ++m) {

@@ -8,6 +8,7 @@
 #include "foundation/path_helpers.h"
 #include "preprocessing/dialogs/pixel_resolution_from_fov_dlg.h"
 #include "preprocessing/preprocessing_values.h"
+#include "surface/view/view_dialog_watch.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -190,7 +191,13 @@ void pixelResolutionFromFOV(const ProjectPropertiesWidgets& w, CerebrixZnDoc& do
     auto* dlg = new PixelResolutionFromFOVDlg(w.dialog, "PixelResolutionFromFOVDlg", true);
     fillPixelResolutionFromFOVDlg(*dlg, doc.ResolutionX, doc.ResolutionY, w.inplaneX->text().toFloat(),
                                   w.inplaneY->text().toFloat(), w.voxelVerified->isChecked());
-    if (dlg->exec() == QDialog::Accepted) {
+    const QPointer<QDialog> guard(dlg);
+    const DialogRun run = runDialogOver(*dlg, &doc);
+    if (run.holderGone) {
+        delete guard.data();
+        return;
+    }
+    if (run.result == QDialog::Accepted) {
         w.inplaneX->setText(dlg->m_PixelSizeX->text());   // edits: the document takes them
         w.inplaneY->setText(dlg->m_PixelSizeY->text());
         turnOffVoxelVerify(w, doc);

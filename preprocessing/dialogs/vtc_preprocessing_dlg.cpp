@@ -1,6 +1,7 @@
 #include "preprocessing/dialogs/vtc_preprocessing_dlg.h"
 
 #include "document/cerebrix_zn_doc.h"
+#include "surface/view/view_dialog_watch.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 
@@ -283,7 +284,7 @@ void VTCPreprocessingDlg::accept()
     VTCPreprocessingDlgBase::accept();
 }
 
-std::optional<VTCPreprocessingRun> openVTCPreprocessingDlg(QWidget* parent, const CerebrixZnDoc& doc)
+std::optional<VTCPreprocessingRun> openVTCPreprocessingDlg(QWidget* parent, CerebrixZnDoc& doc)
 {
     setStatusBarString(
         QStringLiteral(" Perform 3D motion correction, slice time correction and spatial/temporal filtering..."));
@@ -298,7 +299,7 @@ std::optional<VTCPreprocessingRun> openVTCPreprocessingDlg(QWidget* parent, cons
     dlg.m_TR->setText(fieldText(doc.TR));
     if (doc.VTCResolution >= 1 && doc.VTCResolution <= 3)
         dlg.m_VoxelResolution->setText(QStringLiteral("%1 x %1 x %1").arg(doc.VTCResolution));
-    if (dlg.exec() != QDialog::Accepted)
+    if (!runDialogOver(dlg, &doc).accepted())   // cancelled, or the document went with its window
         return std::nullopt;
     VTCPreprocessingRun run;
     QString why;

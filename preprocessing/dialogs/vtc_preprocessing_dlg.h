@@ -81,5 +81,5 @@ struct VTCPreprocessingRun
 
 // The opener of the VTC preprocessing command: shows the status text,
 // refuses a document without a linked VTC, runs the dialog preset from the
-// document and returns the converted choices; empty after Cancel.
-std::optional<VTCPreprocessingRun> openVTCPreprocessingDlg(QWidget* parent, const CerebrixZnDoc& doc);
+// document and returns the converted choices; empty after Cancel or once the document went with its window.
+std::optional<VTCPreprocessingRun> openVTCPreprocessingDlg(QWidget* parent, CerebrixZnDoc& doc);

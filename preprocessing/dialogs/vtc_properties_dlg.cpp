@@ -8,6 +8,7 @@
 #include "foundation/path_helpers.h"
 #include "preprocessing/dialogs/filter_units.h"
 #include "spatial/vtc_file.h"
+#include "surface/view/view_dialog_watch.h"
 
 #include <QDir>
 
@@ -177,7 +178,7 @@ bool runVTCPropertiesCommand(QWidget* parent, CerebrixZnDoc* doc)
         QDir::setCurrent(folder);
     dlg.fillFromDocument(*doc);
     dlg.saveAsFileName.clear();
-    if (dlg.exec() != QDialog::Accepted || !dlg.document)
+    if (!runDialogOver(dlg, doc).accepted() || !dlg.document)
         return false;
     showBusyCursor();
     QString why;

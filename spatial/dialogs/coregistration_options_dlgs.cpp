@@ -4,6 +4,7 @@
 #include "foundation/path_helpers.h"
 #include "spatial/coregistration_choices.h"
 #include "spatial/corresponding_points_edit.h"
+#include "surface/view/view_dialog_watch.h"
 
 #include <QPlainTextEdit>
 
@@ -105,7 +106,7 @@ void showTransformationMatrixInfo(QWidget* parent, const C3dMatrix& m)
 {
     TransformationMatrixInfoDlg dlg(parent, "TransformationMatrixInfoDlg", true);
     dlg.m_TransformationValues->setPlainText(transformationMatrixText(m));
-    dlg.exec();
+    (void)runDialogHoldingNothing(dlg);   // shows a copy of the matrix
 }
 
 bool runCoregistrationTabOptions(QWidget* parent, CerebrixZnDoc& doc)
@@ -114,7 +115,7 @@ bool runCoregistrationTabOptions(QWidget* parent, CerebrixZnDoc& doc)
     dlg.setObjectName(QStringLiteral("CoregistrationTabOptionsDlg"));
     dlg.setDocument(&doc);
     dlg.setDocValues();
-    if (dlg.exec() != QDialog::Accepted)
+    if (!runDialogOver(dlg, &doc).accepted())
         return false;
     dlg.writeBack();
     return true;
@@ -135,7 +136,7 @@ bool runVMRVMRCoregistration(QWidget* parent, CerebrixZnDoc& doc, const std::fun
     dlg.m_TargetVMRFile->setText(secondary);
     dlg.m_TRFFileName->setText(vmrVmrTRFProposal(doc.FileName, secondary));
     dlg.GoBtn->setFocus();
-    if (dlg.exec() != QDialog::Accepted)
+    if (!runDialogOver(dlg, &doc).accepted())   // cancelled, or the document went with its window
         return false;
     const bool matchPoints = dlg.m_MatchSpecifiedPointsMethod->isChecked();
     const QString path = vmrVmrTRFPath(dlg.m_TRFFileName->text(), doc.FileName);

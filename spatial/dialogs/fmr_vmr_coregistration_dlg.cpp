@@ -10,6 +10,7 @@
 #include "spatial/dialogs/corresponding_points_dlg.h"
 #include "spatial/dialogs/option_buttons.h"
 #include "spatial/dialogs/volume_tools_access.h"
+#include "surface/view/view_dialog_watch.h"
 
 #include <QFileInfo>
 #include <QPixmap>
@@ -238,7 +239,7 @@ void FMRVMRCoregistrationDlg::clickedFuncVolToSAGBtn()
     dlg.setDocument(&d);
     dlg.setPreviewSecondary(true);
     dlg.initDisplay();
-    if (dlg.exec() != QDialog::Accepted)
+    if (!runDialogOver(dlg, &d).accepted())
         return;
     d.sourceToSAGMatrix = dlg.rotationMatrix();
     processPendingEvents();
@@ -347,9 +348,10 @@ void FMRVMRCoregistrationDlg::clickedPointsInfoBtn()
     if (m_tools->showTargetVMR)
         m_tools->showTargetVMR();
     placeBesideDocumentWindow(points, &d);
-    const int result = points->exec();
-    delete points;
-    if (result == QDialog::Accepted)
+    const QPointer<QDialog> guard(points);
+    const DialogRun run = runDialogOver(*points, &d);
+    delete guard.data();
+    if (run.accepted())
         emit d.documentChanged();
 }
 
@@ -400,7 +402,13 @@ bool runFMRVMRCoregistrationDlg(QWidget* parent, CerebrixZnDoc& doc, Coregistrat
     dlg->setModal(true);
     dlg->initDlg();
     dlg->GoBtn->setFocus();
-    const bool accepted = dlg->exec() == QDialog::Accepted;
+    const QPointer<FMRVMRCoregistrationDlg> guard(dlg);
+    const DialogRun run = runDialogOver(*dlg, &doc);
+    if (run.holderGone) {   // the document went with its window: nothing of it is read
+        delete guard.data();
+        return false;
+    }
+    const bool accepted = run.accepted();
     if (accepted)
         dlg->takeAcceptedChoices();
     else

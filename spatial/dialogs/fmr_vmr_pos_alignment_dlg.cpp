@@ -6,6 +6,7 @@
 #include "foundation/path_helpers.h"
 #include "import/creation/pos_file.h"
 #include "spatial/coregistration_choices.h"
+#include "surface/view/view_dialog_watch.h"
 
 #include <cmath>
 
@@ -148,7 +149,7 @@ bool runPositionInfoDlg(QWidget* parent, CerebrixZnDoc& doc)
         dlg.m_DicomStandardCoordSystem->setChecked(true);
     else if (doc.coordinateSystem == 2)
         dlg.m_OldSiemensCoordSystem->setChecked(true);
-    if (dlg.exec() != QDialog::Accepted)
+    if (!runDialogOver(dlg, &doc).accepted())
         return false;
     doc.coordinateSystem = dlg.m_DicomStandardCoordSystem->isChecked() ? 1
                            : dlg.m_OldSiemensCoordSystem->isChecked()  ? 2

@@ -5,6 +5,7 @@
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "glm/glm_publish.h"
+#include "surface/view/view_dialog_watch.h"
 
 #include <QButtonGroup>
 
@@ -88,7 +89,8 @@ bool linkVTCFileUsingDlg(CerebrixZnDoc& doc, QWidget* parent)
             g_DocumentHooks.linkedVTCFile(doc.LinkedVTCFile);
         return true;
     });
-    const bool linked = dlg->exec() == QDialog::Accepted;
-    delete dlg;
+    const QPointer<LinkVTCDlg> guard(dlg);
+    const bool linked = runDialogOver(*dlg, &doc).accepted();
+    delete guard.data();
     return linked;
 }

@@ -3,8 +3,10 @@
 #include "document/cerebrix_zn_doc.h"
 #include "document/document_kind.h"
 #include "foundation/feedback.h"
+#include "foundation/modal_dialog_run.h"
+#include "surface/view/view_dialog_watch.h"
 
-#include <QInputDialog>
+#include <algorithm>
 
 namespace {
 
@@ -64,18 +66,26 @@ void PositioningInfoDlg::fillListView()
 void PositioningInfoDlg::clickedChangeValueBtn()
 {
     QTreeWidgetItem* item = PosInfoListView->currentItem();
-    PositionBlock* r = record();
-    if (!item || !r)
+    const PositionBlock* shownRecord = record();
+    if (!item || !shownRecord)
         return;
     for (const FloatEntry& e : kFloatEntries) {
         if (item->text(0) != QLatin1String(e.name))
             continue;
-        bool ok = false;
-        const double value = QInputDialog::getDouble(nullptr, kCerebrixTitle, QStringLiteral("New value"),
-                                                     double(r->*e.field), -1000.0, 1000.0, 9, &ok);
-        if (!ok)
+        InputRequest request;
+        request.kind = InputRequest::Kind::Number;
+        request.title = kCerebrixTitle;
+        request.label = QStringLiteral("New value");
+        request.value = std::clamp(double(shownRecord->*e.field), -1000.0, 1000.0);
+        request.minimum = -1000.0;
+        request.maximum = 1000.0;
+        request.decimals = 9;
+        const std::optional<QVariant> value = runInputBoxOver(this, request);
+        // The document may have gone with its window while the value was asked for.
+        PositionBlock* r = !value || dialogLetGoOfView(this) ? nullptr : record();
+        if (!r)
             return;
-        r->*e.field = float(value);
+        r->*e.field = float(value->toDouble());
         item->setText(1, shown(r->*e.field));
         return;
     }
@@ -88,5 +98,5 @@ void runPositioningInfoDlg(QWidget* parent, CerebrixZnDoc& doc, bool focusClose)
     dlg.fillListView();
     if (focusClose)
         dlg.CloseBtn->setFocus();
-    dlg.exec();
+    (void)runDialogOver(dlg, &doc);   // Change Value writes into doc while it runs
 }

@@ -5,6 +5,7 @@
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "spatial/dialogs/option_buttons.h"
+#include "surface/view/view_dialog_watch.h"
 
 TalairachTransformationDlg::TalairachTransformationDlg(QWidget* parent, const char* name, bool modal,
                                                        Qt::WindowFlags flags)
@@ -145,7 +146,10 @@ bool runTalairachCommand(QWidget* parent, CerebrixZnDoc& doc, const TalairachCom
     {
         TalairachTransformationDlg dlg(parent, "TalairachTransformationDlg", true);
         dlg.setValues(preset);
-        accepted = dlg.exec() == QDialog::Accepted;
+        const DialogRun run = runDialogOver(dlg, &doc);
+        if (run.holderGone)
+            return false;   // the document went with its window
+        accepted = run.accepted();
         chosen = dlg.values();
     }
     bool written = false;

@@ -10,6 +10,7 @@
 #include "spatial/dialogs/option_buttons.h"
 #include "spatial/spatial_hooks.h"
 #include "views/slice/contrast_brightness_v16_vmr_dlg.h"
+#include "surface/view/view_dialog_watch.h"
 
 #include <QFileInfo>
 
@@ -297,7 +298,7 @@ void V16ToolsDlg::makeIsoVoxel()
                                 : d.FramingCubeDim == 1024 ? iso.CubeDim1024Op
                                                            : iso.CubeDim256Op;
         framing->setChecked(true);
-        if (iso.exec() != QDialog::Accepted)
+        if (!runDialogOver(iso, &d).accepted())
             return;
         const auto scales = iso.scales();
         if (!scales)
@@ -339,7 +340,7 @@ void V16ToolsDlg::rotateToSAG()
         ToStandardOrientationDlg orient(this, "ToStandardOrientationDlg", true);
         orient.setDocument(&d);
         orient.initDisplay();
-        if (orient.exec() != QDialog::Accepted)
+        if (!runDialogOver(orient, &d).accepted())
             return;
         d.trfMatrix = orient.rotationMatrix();
         cube = orient.framingChoice();

@@ -10,6 +10,7 @@
 #include "spatial/dialogs/positioning_info_dlg.h"
 #include "spatial/dialogs/re_apply_trfs_dlg.h"
 #include "spatial/past_transformations.h"
+#include "surface/view/view_dialog_watch.h"
 
 #include <QFileInfo>
 
@@ -204,7 +205,10 @@ void VMRPropertiesDlg::invokeOptionsDlg()
     options.NewDimXSpBx->setValue(m_doc->DimZ);
     options.NewDimYSpBx->setValue(m_doc->ResolutionX);
     options.NewDimZSpBx->setValue(m_doc->ResolutionY);
-    const int result = options.exec();
+    const DialogRun run = runDialogOver(options, m_doc.data());
+    if (run.holderGone || !m_doc)
+        return;
+    const int result = run.result;
     if (result != VMRPropertiesOptionsDlg::Minimize && result != VMRPropertiesOptionsDlg::Frame)
         return;
     repaint();
@@ -266,7 +270,7 @@ void VMRPropertiesDlg::invokeReApplyTRFsDlg()
     dlg.m_OutputFolder->setText(getCurrentDir());
     dlg.m_OutputFileName->setText(QFileInfo(d.FileName).fileName());
     dlg.GoBtn->setFocus();
-    if (dlg.exec() != QDialog::Accepted || !m_doc)
+    if (!runDialogOver(dlg, m_doc.data()).accepted() || !m_doc)
         return;
     const bool trilinear = dlg.m_TrilinearInterpolation->isChecked();
     const bool cubic = dlg.m_CubicSplineInterpolation->isChecked();

@@ -485,7 +485,7 @@ void CreateVTCDlg::slotInvokeOptionsDlg()
 {
     CreateVTCOptionsDlg dlg(this, "CreateVTCOptionsDlg", true);
     presetOptionsDlg(dlg);
-    if (dlg.exec() == QDialog::Accepted)
+    if (runDialogOver(dlg, this).accepted())   // the options of this dialog
         takeOptions(dlg);
 }
 
@@ -570,7 +570,7 @@ bool runVtcCreationCommand(QWidget* parent, CerebrixZnDoc& doc, bool vdw)
             return false;
         return runVtcCreation(doc, vdw);
     });
-    const bool created = dlg->exec() == QDialog::Accepted && !watch.documentGone();
+    const bool created = runDialogOver(*dlg, watch).accepted();
     delete dlg;
     return created;
 }

@@ -153,7 +153,7 @@ void runMeshColoringDlg(SurfaceMapService& maps, QWidget* parent)
     dlg->UndoBtn->setEnabled(maps.hasUndoColors());
     dlg->TwoColorsCurvatureOp->setChecked(true);
     enteringModalDlg();
-    dlg->exec();
+    (void)runDialogOver(*dlg, watch);
     leavingModalDlg();
     delete dlg.data();
 }

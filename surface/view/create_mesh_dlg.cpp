@@ -2,6 +2,7 @@
 
 #include "document/cerebrix_zn_doc.h"
 #include "surface/scene/surface_scene.h"
+#include "surface/view/view_dialog_watch.h"
 
 #include <QPointer>
 
@@ -35,8 +36,9 @@ bool runCreateMeshDialog(SurfaceScene& scene, const CerebrixZnDoc& doc, bool ext
     const QPointer<CreateMeshDlg> dlg = new CreateMeshDlg(parent);
     dlg->setObjectName(QStringLiteral("CreateMeshDlg"));
     dlg->UseExtendedNeighborsOp->setChecked(extendedByDefault);
-    const bool accepted = dlg->exec() == QDialog::Accepted;
-    if (!dlg)
+    const DialogRun run = runDialogOver(*dlg, viewOfScene(scene));
+    const bool accepted = run.accepted();
+    if (!dlg || run.holderGone)
         return false;
     // What was chosen is read before the questions, and the dialog goes:
     // nothing can free it twice while a question is open.

@@ -261,7 +261,7 @@ bool spatialTransformationOfMeshes(SurfaceScene& scene, CerebrixZnDoc* doc, QWid
     const QPointer<MeshTransformationsDlg> dlg = new MeshTransformationsDlg(scene, doc, parent);
     const ViewDialogWatch watch(viewOfScene(scene), dlg);
     dlg->setObjectName(QStringLiteral("MeshTransformationsDlg"));
-    const bool accepted = dlg->exec() == QDialog::Accepted;
+    const bool accepted = runDialogOver(*dlg, watch).accepted();
     if (!dlg || watch.viewLetGo()) {
         delete dlg.data();
         return false;

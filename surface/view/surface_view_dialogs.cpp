@@ -126,7 +126,7 @@ namespace {
 
 void pickColor(QWidget* parent, QAbstractButton* button, QSpinBox* r, QSpinBox* g, QSpinBox* b)
 {
-    const QColor c = QColorDialog::getColor(QColor(r->value(), g->value(), b->value()), parent);
+    const QColor c = chooseColor(parent, QColor(r->value(), g->value(), b->value()));
     if (!c.isValid())
         return;
     showColorSwatch(button, c);
@@ -312,7 +312,7 @@ void CXZNOpenGLView::slotRenderQuality()
     const ViewDialogWatch watch(this, dialog);
     dialog->setObjectName(QStringLiteral("RenderQualityDlg"));
     dialog->fillFrom(*mesh, m_scene);
-    const int result = dialog->exec();
+    const int result = runDialogOver(*dialog, watch).result;
     if (watch.viewLetGo() || !dialog) {   // this view may be gone
         delete dialog.data();
         return;
@@ -339,7 +339,7 @@ void CXZNOpenGLView::slotMeshMaterialColorsDlg()
     dialog->setObjectName(QStringLiteral("MaterialColorsDlg"));
     dialog->fillFrom(*mesh);
     dialog->init();
-    const int result = dialog->exec();
+    const int result = runDialogOver(*dialog, watch).result;
     if (watch.viewLetGo() || !dialog) {   // this view may be gone
         delete dialog.data();
         return;

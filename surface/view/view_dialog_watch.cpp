@@ -12,34 +12,16 @@
 namespace {
 const char* const kLetGoProperty = "cxznViewLetGo";
 
-// Ends the modal dialogs opened after this call, innermost first, and sets
-// the flag; the modal dialogs open before are not the command's own.
 std::function<void()> dialogsEnder(const std::shared_ptr<bool>& letGo)
 {
-    QList<QPointer<QWidget>> before;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isModal() && w->isVisible())
-            before << w;
-    return [letGo, before] {
-        *letGo = true;
-        for (int i = 0; i < 100; ++i) {
-            QWidget* open = QApplication::activeModalWidget();
-            if (!open || before.contains(open))
-                return;
-            open->setProperty(kLetGoProperty, true);
-            if (auto* dialog = qobject_cast<QDialog*>(open))
-                dialog->reject();
-            else
-                open->close();
-            if (open->isVisible())
-                return;
-        }
-    };
+    return modalDialogsEnder(letGo, kLetGoProperty);
 }
 }  // namespace
 
-ViewDialogWatch::ViewDialogWatch(CXZNOpenGLView* view, QDialog* dialog) : m_letGo(std::make_shared<bool>(false))
+ViewDialogWatch::ViewDialogWatch(CXZNOpenGLView* view, QDialog* dialog)
+    : m_letGo(std::make_shared<bool>(false)), m_holder(view)
 {
+    enterModalHold(m_letGo);
     if (!view || !dialog)
         return;
     const QPointer<QDialog> guarded(dialog);
@@ -55,8 +37,10 @@ ViewDialogWatch::ViewDialogWatch(CXZNOpenGLView* view, QDialog* dialog) : m_letG
                                     });
 }
 
-ViewDialogWatch::ViewDialogWatch(CXZNOpenGLView* view, Until until) : m_letGo(std::make_shared<bool>(false))
+ViewDialogWatch::ViewDialogWatch(CXZNOpenGLView* view, Until until)
+    : m_letGo(std::make_shared<bool>(false)), m_holder(view)
 {
+    enterModalHold(m_letGo);
     if (!view)
         return;
     const auto endDialogs = dialogsEnder(m_letGo);
@@ -71,8 +55,10 @@ ViewDialogWatch::ViewDialogWatch(CXZNOpenGLView* view, Until until) : m_letGo(st
     });
 }
 
-ViewDialogWatch::ViewDialogWatch(CerebrixZnDoc* document) : m_letGo(std::make_shared<bool>(false))
+ViewDialogWatch::ViewDialogWatch(CerebrixZnDoc* document)
+    : m_letGo(std::make_shared<bool>(false)), m_holder(document)
 {
+    enterModalHold(m_letGo);
     if (document)
         m_connection = QObject::connect(document, &QObject::destroyed, qApp, dialogsEnder(m_letGo));
 }
@@ -80,6 +66,29 @@ ViewDialogWatch::ViewDialogWatch(CerebrixZnDoc* document) : m_letGo(std::make_sh
 ViewDialogWatch::~ViewDialogWatch()
 {
     QObject::disconnect(m_connection);
+    leaveModalHold(m_letGo);
+}
+
+DialogRun runDialogOver(QDialog& dialog, CerebrixZnDoc* document)
+{
+    const ViewDialogWatch watch(document);
+    return runModalDialog(dialog, ModalHold{"document", document, watch.letGoFlag()});
+}
+
+DialogRun runDialogOver(QDialog& dialog, CXZNOpenGLView* view)
+{
+    const ViewDialogWatch watch(view, ViewDialogWatch::Until::ViewOrMeshesGo);
+    return runModalDialog(dialog, ModalHold{"view", view, watch.letGoFlag()});
+}
+
+DialogRun runDialogOver(QDialog& dialog, const ViewDialogWatch& watch)
+{
+    return runModalDialog(dialog, ModalHold{"watch", watch.holder(), watch.letGoFlag()});
+}
+
+DialogRun runDialogOver(QDialog& dialog, QObject* window)
+{
+    return runDialogOverWindow(dialog, window);
 }
 
 bool dialogLetGoOfView(const QDialog* dialog)

@@ -1,20 +1,32 @@
 #pragma once
+// The one way to run a modal dialog: runDialogOver(dialog, what it holds)
+// and runDialogHoldingNothing(dialog). No other code calls QDialog::exec.
+//
+//   SomeDlg dlg(cxznMainWnd());
+//   if (!runDialogOver(dlg, doc).accepted()) return;   // cancelled, or doc gone with its window
+//
 // A dialog that works on a 3D view's meshes ends (as cancelled) when the
 // view goes or lets go of all its meshes, as the dipole properties dialog
 // does, so that neither its buttons nor its opener read what the view held.
 //
 //   const QPointer<SomeDlg> dlg = new SomeDlg(cxznMainWnd());
 //   const ViewDialogWatch watch(viewOfScene(service.scene()), dlg);
-//   const int result = dlg->exec();
+//   const int result = runDialogOver(*dlg, watch).result;
 //   if (watch.viewLetGo()) { delete dlg; return; }   // nothing of the view is read
 //
 //   const ViewDialogWatch watch(this);   // in a view command whose dialog a helper makes
 //   runSomeOptions(cxznMainWnd(), m_scene.view, [this, &watch] { if (!watch.viewLetGo()) refreshWindow(); });
 //
 //   const ViewDialogWatch watch(doc);   // a command on a 2D document: its dialogs end with the document
-//   if (dlg.exec() != QDialog::Accepted || watch.documentGone()) return;
+//   if (!runDialogOver(dlg, watch).accepted()) return;
+//
+// While a watch lives, every dialog run inside its scope (also by a helper
+// that knows only a parent window) ends as gone once what it watches went.
+
+#include "foundation/modal_dialog_run.h"
 
 #include <QMetaObject>
+#include <QPointer>
 
 #include <memory>
 
@@ -46,11 +58,27 @@ public:
     // True once the watched document went.
     bool documentGone() const { return *m_letGo; }
 
+    // For the run helper: the flag and the view or document watched.
+    const std::shared_ptr<bool>& letGoFlag() const { return m_letGo; }
+    QObject* holder() const { return m_holder.data(); }
+
 private:
     std::shared_ptr<bool> m_letGo;
     QMetaObject::Connection m_connection;
+    QPointer<QObject> m_holder;   // the view or document watched
 };
 
+// Runs `dialog` modally over what it holds: a 2D document (its window going
+// ends the dialog), a 3D view (the view going or letting go of its meshes),
+// or the outer watch of a command. The dialog and every modal dialog opened
+// from it end, innermost first, when that goes or when the program closes
+// (Quit), and the run says so: the caller then uses nothing it held.
+[[nodiscard]] DialogRun runDialogOver(QDialog& dialog, CerebrixZnDoc* document);
+[[nodiscard]] DialogRun runDialogOver(QDialog& dialog, CXZNOpenGLView* view);
+[[nodiscard]] DialogRun runDialogOver(QDialog& dialog, const ViewDialogWatch& watch);
+// Over a window that holds what the dialog works on (a plot, a tool window):
+// its going ends the dialog. A dialog parented to it goes with it.
+[[nodiscard]] DialogRun runDialogOver(QDialog& dialog, QObject* window);
 // True once a watch has ended `dialog` with its view: code of the dialog that
 // ran a chooser of its own meanwhile reads nothing of the view.
 bool dialogLetGoOfView(const QDialog* dialog);

@@ -95,6 +95,15 @@ protected:
         return *window;
     }
 
+    // The program goes on: the fixture's volume opens its dialog as usual.
+    void expectVolumeDialogStillOpens()
+    {
+        window->workspaceZN()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(volume->parentWidget()));
+        const ModalCheck check = whenModalShows([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
+        window->slotVMRProjectProperties();
+        EXPECT_TRUE(check.ran());
+    }
+
     RecordingFeedback feedback;
     QWidget* volume = nullptr;
     ColorChooser savedChooser;
@@ -288,11 +297,73 @@ TEST_F(DialogsCloseWithViewTest, ADocumentDialogOpenWhenItsWindowClosesGoesWithI
         EXPECT_TRUE(documentWindow.isNull());
         QApplication::processEvents();
     }
-    // The program goes on: the fixture's volume opens its dialog as usual.
-    window->workspaceZN()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(volume->parentWidget()));
-    const ModalCheck check = whenModalShows([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
-    window->slotVMRProjectProperties();
-    EXPECT_TRUE(check.ran());
+    expectVolumeDialogStillOpens();
+}
+
+// A dialog opened from a document's dialog (its options, its positioning
+// table) goes with the document too, the outer one with it, and nothing of
+// the document is written afterwards.
+TEST_F(DialogsCloseWithViewTest, ADialogOpenedFromADocumentDialogGoesWithTheDocument)
+{
+    const QString fmr = writeFunctionalProject(dir.path(), {2, 3, 2, 20}, 2, [](int v, int s, int r, int c) {
+        return std::int16_t(1000 + ((v / 5) % 2) * (10 + s + r + c));
+    });
+    const QString vmr = dir.filePath(QStringLiteral("brain.vmr"));
+    ASSERT_TRUE(QFile::copy(dir.filePath(QStringLiteral("anat.vmr")), vmr));
+    struct Case {
+        const char* outer;    // object names
+        const char* button;   // of the outer dialog, opens the inner one
+        const char* inner;
+        const QString& file;
+        void (CerebrixZn::*open)();
+    };
+    const Case cases[] = {
+        {"VMRPropertiesDlg", "POSInfoBtn", "PositioningInfoDlg", vmr, &CerebrixZn::slotVMRProjectProperties},
+        {"VMRPropertiesDlg", "OptionsBtn", "VMRPropertiesOptionsDlg", vmr, &CerebrixZn::slotVMRProjectProperties},
+        {"FMRPreprocessingDlg", "HighPassFilterOptionsBtn", "HighpassFilterOptionsDlg", fmr,
+         &CerebrixZn::slotFMRPreprocessing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.outer) + " > " + c.inner);
+        CerebrixZnDoc* doc = window->openFile(c.file, false);
+        ASSERT_NE(doc, nullptr);
+        doc->AnatomicalPosition.PosInfosVerified = 1;   // the table has rows to show
+        const QPointer<QWidget> documentWindow = window->workspaceZN()->activeChildWindow();
+        QString outerShown, innerShown;
+        QPointer<QWidget> outer, inner;
+        bool innerOpenAfterClose = true;
+        std::unique_ptr<ModalCheck> innerCheck;
+        const ModalCheck outerCheck = whenModalShows([&](QWidget* w) {
+            outerShown = w->objectName();
+            outer = w;
+            innerCheck.reset(new ModalCheck(whenModalShows([&](QWidget* in) {
+                innerShown = in->objectName();
+                inner = in;
+                window->destroyChildWindow(documentWindow);   // as a script closes it
+                innerOpenAfterClose = inner && inner->isVisible();
+                // OK reaching the inner dialog on its way out writes nothing into the gone document.
+                if (auto* d = qobject_cast<QDialog*>(inner.data()); d && d->isVisible())
+                    d->accept();
+                for (QPointer<QWidget> open : {inner, outer})   // fails the case rather than waiting for ever
+                    if (auto* d = qobject_cast<QDialog*>(open.data()); d && d->isVisible())
+                        d->reject();
+            })));
+            if (auto* button = w->findChild<QPushButton*>(QLatin1String(c.button)))
+                button->click();
+            else
+                qobject_cast<QDialog*>(w)->reject();
+        });
+        (window->*c.open)();
+        ASSERT_TRUE(outerCheck.ran());
+        ASSERT_TRUE(innerCheck && innerCheck->ran());
+        EXPECT_EQ(outerShown, QLatin1String(c.outer));
+        EXPECT_EQ(innerShown, QLatin1String(c.inner));
+        EXPECT_FALSE(innerOpenAfterClose) << "the inner dialog stayed open without its document";
+        EXPECT_TRUE(outer.isNull() || !outer->isVisible()) << "the outer dialog stayed open without its document";
+        EXPECT_TRUE(documentWindow.isNull());
+        QApplication::processEvents();
+    }
+    expectVolumeDialogStillOpens();
 }
 
 }  // namespace

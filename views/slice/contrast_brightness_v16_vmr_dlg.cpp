@@ -149,7 +149,7 @@ bool runContrastBrightnessV16Dlg(QWidget* parent, CerebrixZnDoc& doc)
         box->hide();
     }
     dlg.AdjustBtn->setFocus();
-    const bool accepted = dlg.exec() == QDialog::Accepted;
+    const bool accepted = runDialogOver(dlg, watch).accepted();
     if (watch.documentGone()) {
         g_DefaultContrast = contrastBefore;
         g_DefaultBrightness = brightnessBefore;
@@ -189,7 +189,7 @@ CreationContrastChoice runCreationContrastDlg(QWidget* parent, CerebrixZnDoc& do
         dlg.genuine16Bit = true;
     }
     CreationContrastChoice choice;
-    if (dlg.exec() != QDialog::Accepted || watch.documentGone())
+    if (!runDialogOver(dlg, watch).accepted())
         return choice;
     choice.accepted = true;
     choice.saveChanges = dlg.SaveChangesChkBx->isChecked();

@@ -2,6 +2,7 @@
 
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
+#include "surface/view/view_dialog_watch.h"
 
 #include <QButtonGroup>
 
@@ -66,13 +67,14 @@ QString multiSliceAMRFileName(const QString& typed, const QString& folder)
     return name;
 }
 
-std::optional<MultiSliceAMRRequest> askMultiSliceAMR(QWidget* parent, const QString& targetFolder)
+std::optional<MultiSliceAMRRequest> askMultiSliceAMR(QWidget* parent, const QString& targetFolder,
+                                                     CerebrixZnDoc* over)
 {
     MultiSliceViewFromVMRDlg dlg(parent, "MultiSliceViewFromVMRDlg", true);
     dlg.targetFolder = targetFolder;
     dlg.AxialRBtn->setChecked(true);
     dlg.clickedAxialSliceOrientation();
-    if (dlg.exec() != QDialog::Accepted)
+    if (over ? !runDialogOver(dlg, over).accepted() : runDialogHoldingNothing(dlg) != QDialog::Accepted)
         return std::nullopt;
     MultiSliceAMRRequest r;
     r.fileName = dlg.amrFileName;

@@ -55,6 +55,8 @@ public slots:
 // the name has another or no extension; a name without folder put into folder.
 QString multiSliceAMRFileName(const QString& typed, const QString& folder);
 
+class CerebrixZnDoc;
+
 struct MultiSliceAMRRequest {
     QString fileName;
     int nrOfSlices = 25;
@@ -62,5 +64,7 @@ struct MultiSliceAMRRequest {
     int orientation = 1;   // 1 axial, 2 coronal, 3 sagittal
 };
 
-// Runs the dialog modally (axial preset); empty when cancelled.
-std::optional<MultiSliceAMRRequest> askMultiSliceAMR(QWidget* parent, const QString& targetFolder);
+// Runs the dialog modally (axial preset) over the document `over` (none:
+// over nothing); empty when cancelled or once that document went.
+std::optional<MultiSliceAMRRequest> askMultiSliceAMR(QWidget* parent, const QString& targetFolder,
+                                                     CerebrixZnDoc* over = nullptr);

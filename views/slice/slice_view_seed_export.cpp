@@ -11,6 +11,7 @@
 #include "foundation/path_helpers.h"
 #include "views/slice/besa_seed.h"
 #include "views/slice/slice_view_globals.h"
+#include "surface/view/view_dialog_watch.h"
 
 #include <QSettings>
 #include <QStandardPaths>
@@ -97,7 +98,10 @@ void CerebrixZnView::sendSeedPointToBESA(int x, int y, int z, bool withDialog)
         dlg.setSeedText(seedDialogText(besa, seed, bx, by, bz));
         if (!besa)
             dlg.setSendButtonText(QStringLiteral("Save seed point"));
-        const int result = dlg.exec();
+        const DialogRun run = runDialogOver(dlg, &d);
+        if (run.holderGone)
+            return;   // the view's document went with its window
+        const int result = run.result;
         if (result == 2) {
             // The clusters stay shown; the next seed adds its own.
             d.seedAddToCluster = true;

@@ -2,6 +2,7 @@
 
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
+#include "surface/view/view_dialog_watch.h"
 
 #include <QDir>
 
@@ -64,7 +65,7 @@ bool runCortexBasedVTCMaskDlg(CortexBasedVTCMaskValues& v, QWidget* parent)
     CortexBasedVTCMaskDlg dlg(parent);
     dlg.setObjectName(QStringLiteral("CortexBasedVTCMaskDlg"));
     dlg.setValues(v);
-    if (dlg.exec() != QDialog::Accepted)
+    if (!runDialogOver(dlg, parent).accepted())   // values only; the opener's watch holds the view
         return false;
     v = dlg.values();
     return true;

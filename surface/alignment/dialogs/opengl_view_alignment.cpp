@@ -190,7 +190,7 @@ void CXZNOpenGLView::callCopyPOIsFromTargetMeshDlg()
     const ViewDialogWatch watch(this, dlg);   // the dialog ends when this view goes
     dlg->setSourceMeshFile(m_scene.meshes[1].fileName);
     dlg->m_RadiologicalConvention = m_scene.render.volumeConvention;
-    const bool accepted = dlg->exec() == QDialog::Accepted;
+    const bool accepted = runDialogOver(*dlg, watch).accepted();
     const QString poi = dlg->m_TargetMeshPOIFileName, ssm = dlg->m_SSMFileName;
     delete dlg;
     if (!accepted || watch.viewLetGo())
@@ -206,7 +206,7 @@ void CXZNOpenGLView::callCopyPOIsFromTargetSphereDlg()
     if (!m_scene.lastLoadedMeshFile.isEmpty())
         dlg->setSourceMeshFile(m_scene.lastLoadedMeshFile);
     dlg->m_RadiologicalConvention = m_scene.render.volumeConvention;
-    const bool accepted = dlg->exec() == QDialog::Accepted;
+    const bool accepted = runDialogOver(*dlg, watch).accepted();
     const QString poi = dlg->m_TargetMeshPOIFileName, mesh = dlg->m_SourceMeshFileName, ssm = dlg->m_SSMFileName;
     delete dlg;
     if (!accepted || watch.viewLetGo())
@@ -229,7 +229,7 @@ void CXZNOpenGLView::callMeshToMeshMorphingDlg()
 {
     auto* dlg = new MeshToMeshMorphingDlg(cxznMainWnd(), "MeshToMeshMorphingDlg", true);
     const ViewDialogWatch watch(this, dlg);   // the dialog ends when this view goes
-    const bool accepted = dlg->exec() == QDialog::Accepted;
+    const bool accepted = runDialogOver(*dlg, watch).accepted();
     const QString m1 = dlg->m_Mesh1File, m2 = dlg->m_Mesh2File, s1 = dlg->m_SSM1File, s2 = dlg->m_SSM2File;
     delete dlg;
     if (accepted && !watch.viewLetGo())

@@ -237,7 +237,7 @@ public:
         CbGroupAlignParametersDlg dlg(parent, "CbGroupAlignParametersDlg", true);
         dlg.m_View = &m_View;
         dlg.updateTable();
-        if (dlg.exec() == QDialog::Accepted && !dialogLetGoOfView(&dlg))
+        if (runDialogOver(dlg, &m_View).accepted() && !dialogLetGoOfView(&dlg))
             dlg.copyFromTable();
     }
     void callMeshToMeshMorphingDlg() override { m_View.callMeshToMeshMorphingDlg(); }
@@ -288,7 +288,7 @@ void runCortexBasedAlignmentDlg(CXZNOpenGLView& view)
         const QPoint anchor = view.mapToGlobal(QPoint(0, view.height()));
         dlg.move(alignmentDialogPosition(anchor, dlg.frameGeometry().height(), screen->geometry()));
     }
-    dlg.exec();
+    (void)runDialogOver(dlg, &view);
 }
 
 void CXZNOpenGLView::slotCortexBasedAlignmentDlg()

@@ -119,7 +119,7 @@ void runMeshTimeCoursesDlg(MeshTimeCourseService& service, QWidget* parent)
     dlg->SamplingToSpinBox->setValue(roundedHalfAway(service.samplingDepthEnd()));
     dlg->setCreateMTCFileName();
     enteringModalDlg();
-    const int result = dlg->exec();
+    const int result = runDialogOver(*dlg, watch).result;
     leavingModalDlg();
     if (result != QDialog::Accepted || watch.viewLetGo() || !dlg) {
         delete dlg.data();
@@ -179,7 +179,7 @@ void runTimeCourseSelectionOptionsDlg(MeshTimeCourseService& service, QWidget* p
     dlg->m_TrueSurfaceToVoxelSelection->setChecked(service.surfacePatchToVoxels);
     dlg->m_SurfaceVoxelClusterAccess->setChecked(service.vertexVoxelClusterAccess);
     enteringModalDlg();
-    if (dlg->exec() == QDialog::Accepted && dlg && !watch.viewLetGo()) {
+    if (runDialogOver(*dlg, watch).accepted() && dlg) {
         service.maxSpreadArea = float(dlg->m_SpreadArea->value());
         service.surfacePatchToVoxels = dlg->m_TrueSurfaceToVoxelSelection->isChecked();
         service.vertexVoxelClusterAccess = dlg->m_SurfaceVoxelClusterAccess->isChecked();

@@ -203,7 +203,7 @@ void SurfaceMapOptionsDlg::callS2SDlg()
     dlg->setObjectName(QStringLiteral("SubjectToCBADataAssignmentDlg"));
     dlg->m_Mesh = m_Mesh;
     dlg->initTableFromSubjectIDs(subjects);
-    const bool accepted = dlg->exec() == QDialog::Accepted;
+    const bool accepted = runDialogOver(*dlg, watch).accepted();
     if (dlg && accepted && !watch.viewLetGo())
         S2SFileEd->setText(dlg->m_S2SFileName);
     delete dlg.data();
@@ -291,7 +291,7 @@ int runSurfaceMapOptionsDlg(SurfaceMapsDlg& mapsDlg)
     dlg->findThreshFromBonfP();
 
     enteringModalDlg();
-    const int result = dlg->exec();
+    const int result = runDialogOver(*dlg, watch).result;
     leavingModalDlg();
     if (watch.viewLetGo() || !dlg) {   // the maps and the mesh went with the view
         delete dlg.data();

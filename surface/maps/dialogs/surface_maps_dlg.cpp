@@ -786,7 +786,7 @@ void SurfaceMapsDlg::invokeCombineSMPsDlg()
     dlg->scene = &m_maps.scene();
     dlg->fillG1List();
     enteringModalDlg();
-    const int result = dlg->exec();
+    const int result = runDialogOver(*dlg, watch).result;
     leavingModalDlg();
     delete dlg.data();
     if (result == 2 && !viewLetGo())
@@ -828,7 +828,7 @@ void runSurfaceMapsDlg(SurfaceMapService& maps, QWidget* parent)
     const ViewDialogWatch watch(viewOfScene(maps.scene()), dlg);
     dlg->initDlg();
     enteringModalDlg();
-    dlg->exec();
+    (void)runDialogOver(*dlg, watch);
     leavingModalDlg();
     delete dlg.data();
 }

@@ -1,4 +1,5 @@
 #include "surface/mesh/dialogs/export_vrml_dlg.h"
+#include "surface/view/view_dialog_watch.h"
 
 ExportVRMLDlg::ExportVRMLDlg(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
     : ExportVRMLDlgBase(parent, name, modal, flags)
@@ -41,7 +42,7 @@ VrmlColors ExportVRMLDlg::colors() const
 std::optional<VrmlColors> askVrmlColors(QWidget* parent)
 {
     ExportVRMLDlg dlg(parent, "ExportVMRDlg", true);
-    if (dlg.exec() != QDialog::Accepted)
+    if (!runDialogOver(dlg, parent).accepted())
         return std::nullopt;
     return dlg.colors();
 }

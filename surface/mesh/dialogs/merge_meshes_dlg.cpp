@@ -124,7 +124,7 @@ bool runMergeMeshesDlg(MeshTimeCourseService& service, QWidget* parent)
     dlg->view = &scene;
     dlg->initDlg();
     enteringModalDlg();
-    const int result = dlg->exec();
+    const int result = runDialogOver(*dlg, watch).result;
     leavingModalDlg();
     if (result != QDialog::Accepted || watch.viewLetGo() || !dlg) {
         delete dlg.data();

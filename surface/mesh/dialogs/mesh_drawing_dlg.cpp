@@ -4,6 +4,7 @@
 #include "foundation/feedback.h"
 #include "foundation/form_dialog_base.h"
 #include "foundation/path_helpers.h"
+#include "surface/view/view_dialog_watch.h"
 
 #include <QFileInfo>
 #include <QPixmap>
@@ -191,7 +192,7 @@ bool runMeshDrawingDlg(QWidget* parent, PaintingValues& values, const std::funct
     dlg.computeUnfoldingVectors = computeVectors;
     dlg.slotInitDlg();
     dlg.setValues(values);
-    if (dlg.exec() != QDialog::Accepted)
+    if (!runDialogOver(dlg, parent).accepted())
         return false;
     values = dlg.values();
     return true;

@@ -1,6 +1,7 @@
 #include "surface/mesh/dialogs/mesh_transform_forms.h"
 
 #include "surface/scene/scene_option_values.h"
+#include "surface/view/view_dialog_watch.h"
 
 #include <memory>
 
@@ -45,7 +46,7 @@ void runSurfWindMeshTransformations(QWidget* parent, const MeshPlacementValues& 
     auto dlg = std::make_unique<SurfWindMeshTransformationsDlg>(parent, "SurfWindMeshTransformationsDlg", true);
     dlg->apply = apply;
     dlg->setValues(values);
-    dlg->exec();
+    (void)runDialogOver(*dlg, parent);   // `apply` checks its own view
 }
 
 TransformationMatrixDlg::TransformationMatrixDlg(QWidget* parent, const char* name, bool modal,
@@ -82,5 +83,5 @@ void showTransformationMatrix(QWidget* parent, const C3dMatrix& matrix)
 {
     auto dlg = std::make_unique<TransformationMatrixDlg>(parent, "TransformationMatrixDlg", true);
     dlg->setMatrix(matrix);
-    dlg->exec();
+    (void)runDialogHoldingNothing(*dlg);   // shows a copy of the matrix
 }

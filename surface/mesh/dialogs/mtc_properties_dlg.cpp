@@ -83,7 +83,7 @@ bool runMTCPropertiesDlg(MeshTimeCourseService& service, QWidget* parent)
     dlg->LinkedProtocolFileNameEd->setText(p ? p->protocolFileName : QString());
     dlg->newMTCFileName = QString(QLatin1String(""));
     enteringModalDlg();
-    const int result = dlg->exec();
+    const int result = runDialogOver(*dlg, watch).result;
     leavingModalDlg();
     if (watch.viewLetGo() || !dlg) {   // the mesh and its time course went with the view
         delete dlg.data();

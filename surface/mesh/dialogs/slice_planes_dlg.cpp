@@ -1,4 +1,5 @@
 #include "surface/mesh/dialogs/slice_planes_dlg.h"
+#include "surface/view/view_dialog_watch.h"
 
 #include <memory>
 
@@ -111,7 +112,7 @@ bool runSlicePlanesDlg(QWidget* parent, const SlicePlaneValues& values, const Sl
     dlg->target = target;
     dlg->initDlg(values);
     dlg->ApplyImmediatelyOp->setChecked(true);
-    if (dlg->exec() == QDialog::Accepted) {
+    if (runDialogOver(*dlg, parent).accepted()) {
         dlg->updateSlicing();
         return true;
     }

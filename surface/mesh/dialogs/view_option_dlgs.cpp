@@ -2,6 +2,7 @@
 
 #include "foundation/feedback.h"
 #include "surface/mesh/mesh_decimation.h"
+#include "surface/view/view_dialog_watch.h"
 
 #include <algorithm>
 #include <memory>
@@ -146,7 +147,7 @@ bool runLightingOptions(QWidget* parent, ViewingParams& view, bool& moveLightsWi
 {
     auto dlg = std::make_unique<LightingOptionsDlg>(parent, "LightingOptionsDlg", true);
     dlg->setValues(lightingValuesOf(view, moveLightsWithViewpoint));
-    const bool ok = dlg->exec() == QDialog::Accepted;
+    const bool ok = runDialogOver(*dlg, parent).accepted();   // the opener's watch holds the view
     if (ok)
         applyLightingValues(dlg->values(), view, moveLightsWithViewpoint);
     dlg.reset();
@@ -160,7 +161,7 @@ bool runProjectionOptions(QWidget* parent, ViewingParams& view, const std::funct
 {
     auto dlg = std::make_unique<ProjectionOptionsDlg>(parent, "ProjectionOptionsDlg", true);
     dlg->setValues(projectionValuesOf(view));
-    if (dlg->exec() != QDialog::Accepted) {
+    if (!runDialogOver(*dlg, parent).accepted()) {
         dlg.reset();
         if (redraw)
             redraw();
@@ -180,7 +181,7 @@ std::optional<AxesValues> runAxesOptions(QWidget* parent, int axesMode, float ax
 {
     SurfWindowAxesDlg dlg(parent, "SurfWindowAxesDlg", true);
     dlg.setValues(axesValuesOf(axesMode, axesLength, showGrid));
-    if (dlg.exec() != QDialog::Accepted)
+    if (!runDialogOver(dlg, parent).accepted())
         return std::nullopt;
     return dlg.values();
 }
@@ -204,7 +205,7 @@ std::optional<SimplificationChoice> runMeshSimplification(QWidget* parent, int n
     dlg.NrOfVerticesOfDecimatedMeshSpBx->setValue(target);
     dlg.DecimatedMeshNameEd->setText(decimatedMeshName(meshFileName, target));
     dlg.EdgeLengthCostOp->setChecked(true);
-    if (dlg.exec() != QDialog::Accepted)
+    if (!runDialogOver(dlg, parent).accepted())
         return std::nullopt;
     SimplificationChoice c;
     c.target = dlg.NrOfVerticesOfDecimatedMeshSpBx->value();
@@ -247,7 +248,7 @@ std::optional<bool> runTriangleStripDlg(QWidget* parent, bool hasStrips, bool us
     dlg.deleteStrip = deleteStrip;
     dlg.m_UseTriangleStrip->setChecked(hasStrips && useStrips);
     dlg.m_UseTriangleStrip->setEnabled(hasStrips);
-    if (dlg.exec() != QDialog::Accepted)
+    if (!runDialogOver(dlg, parent).accepted())
         return std::nullopt;
     return dlg.m_UseTriangleStrip->isChecked();
 }

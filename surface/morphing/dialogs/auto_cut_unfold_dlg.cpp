@@ -2,6 +2,7 @@
 
 #include "foundation/feedback.h"
 #include "surface/morphing/morphing_form_values.h"
+#include "surface/view/view_dialog_watch.h"
 
 CalcarineCutDlg::CalcarineCutDlg(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
     : CalcarineCutDlgBase(parent, name, modal, flags)
@@ -48,7 +49,7 @@ void AutoCutUnfoldDlg::callCalcarineCutOptionsDlg()
     for (int k = 0; k < 5; ++k)
         edits[k]->setText(QString::number(m_Calcarine[size_t(k)]));
     dlg.OkBtn->setFocus();
-    if (dlg.exec() != QDialog::Accepted)
+    if (!runDialogOver(dlg, this).accepted())
         return;
     QStringList refused;
     for (int k = 0; k < 5; ++k) {

@@ -251,7 +251,7 @@ void MeshMorphingDlg::slotInvokeAutoCutUnfoldDlg()
     dlg.m_CalcarineCut->setChecked(p.useCalcarineCut);
     dlg.setCalcarineVertices(m_View.edit->pickHistory);
     dlg.setVertexCount(m->nrOfVertices);
-    if (dlg.exec() != QDialog::Accepted || dialogLetGoOfView(&dlg))
+    if (!runDialogOver(dlg, this).accepted() || dialogLetGoOfView(&dlg))
         return;
     m_View.edit->pickHistory = dlg.calcarineVertices();
     QApplication::processEvents();
@@ -324,8 +324,9 @@ bool runMeshMorphingDlg(const MorphingDialogView& view, QWidget* parent)
     dlg.m_ConstantSurfaceArea->setEnabled(linked);
     dlg.m_DistortionCorrectionFlag->setEnabled(linked);
     dlg.setView(view);
-    const int result = dlg.exec();
-    if (dialogLetGoOfView(&dlg))
+    const DialogRun run = runDialogOver(dlg, viewOfScene(*scene));
+    const int result = run.result;
+    if (run.holderGone || dialogLetGoOfView(&dlg))
         return false;   // the mesh went with its view
     if (m->linkedMeshOn) {
         m->linkedMeshFile = dlg.m_LinkedMeshFileName->text();

@@ -75,9 +75,9 @@ void CXZNOpenGLView::computeSinglePOIGLM(SurfaceMesh* mesh, QString designFile, 
     dlg->singleVOIGLMFromROIDlg = true;
     dlg->voiIndex = patch;
     dlg->checkRandomEffectsOption();
-    dlg->exec();
+    const bool gone = runDialogOver(*dlg, watch).holderGone;
     dlg.reset();
-    if (guardedDoc)
+    if (guardedDoc && !gone)
         clearRegionContrasts(*guardedDoc);
 }
 

@@ -275,7 +275,7 @@ public:
         dlg->m_MeshIndex = m_view.currentMeshIndex();
         dlg->FirstSubjThenAreaOp->setChecked(true);
         dlg->fillPOITable();
-        dlg->exec();
+        (void)runDialogOver(*dlg, watch);
         delete dlg.data();
     }
 
@@ -439,7 +439,7 @@ void CXZNOpenGLView::definePOI(SurfaceMesh* mesh, QString name, bool fromTimeCou
     dlg->m_ShowAllPOIs->setChecked(true);
     dlg->m_NameOfPOI->setText(name);
     dlg->m_NameOfPOI->setFocus(Qt::OtherFocusReason);
-    const int result = dlg->exec();
+    const int result = runDialogOver(*dlg, this).result;
     if (!dlg)
         return;
     if (result != QDialog::Accepted || patchesOf(target) != &store) {

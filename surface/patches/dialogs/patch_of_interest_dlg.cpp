@@ -210,7 +210,7 @@ void PatchOfInterestDlg::showPOIsPaletteFunctionsDlg()
     dlg.setObjectName(QStringLiteral("POIsColorPaletteDlg"));
     dlg.m_View = m_View;
     dlg.fillPOIsColorsTable();
-    dlg.exec();
+    (void)runDialogOver(dlg, watch);
 }
 
 // ---- Files ----
@@ -477,7 +477,7 @@ void PatchOfInterestDlg::slotEditPOI()
     dlg->InfoTextTxEd->setPlainText(text);
     dlg->infoTextChanged = false;
     dlg->infoTextFolder = selectPath(store->m_POIFileName);
-    const int result = dlg->exec();
+    const int result = runDialogOver(*dlg, watch).result;
     if (!dlg)
         return;
     if (!self || watch.viewLetGo()) {   // the patches went with the view
@@ -613,7 +613,7 @@ void PatchOfInterestDlg::addCombinedPOI(bool intersection)
         return;
     }
     dlg->m_NameOfPOI->setFocus(Qt::OtherFocusReason);
-    dlg->exec();
+    (void)runDialogOver(*dlg, watch);
     if (!self || watch.viewLetGo()) {   // the patches went with the view
         delete dlg;
         return;

@@ -82,7 +82,7 @@ void PatchOfInterestDlg::slotOptionsDlg()
     dlg->ShowPOILabelsOp->setChecked(before.showLabels);
     dlg->CTRLClickVertexDefinitionOp->setChecked(before.ctrlClickReferenceVertex);
     (store->m_SubjectIDFirst ? dlg->FirstSubjThenAreaOp : dlg->FirstAreaThenSubjOp)->setChecked(true);
-    const int r = dlg->exec();
+    const int r = runDialogOver(*dlg, watch).result;
     if (!self)
         return;
     if (!dlg || !view || watch.viewLetGo()) {

@@ -365,7 +365,7 @@ void PatchOfInterestOptionsDlg::callS2SDlg()
     dlg->setObjectName(QStringLiteral("SubjectToCBADataAssignmentDlg"));
     dlg->m_Mesh = m;
     dlg->initTableFromSubjectIDs(subjects);
-    const bool accepted = dlg->exec() == QDialog::Accepted;
+    const bool accepted = runDialogOver(*dlg, this).accepted();
     if (!self || !dlg || dialogLetGoOfView(dlg)) {
         delete dlg.data();
         return;

@@ -1,0 +1,121 @@
+// The program's code runs every modal dialog's event loop through the one
+// dialog helper: no other file calls a dialog's exec() or a chooser that runs
+// its own loop. A new command that calls one directly fails here even where
+// the command table's run can not reach its dialog. The counts of the helper's
+// two kinds of run are printed (and recorded) for the issue notes.
+#include "tests/support/test_paths.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTextStream>
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+
+namespace {
+
+struct SourceLine {
+    QString file;   // relative to the checkout
+    int number = 0;
+    QString text;
+};
+
+// Every line of the program's own C++ sources (not tests, benchmarks, fuzzers
+// or build trees), comments stripped.
+std::vector<SourceLine> programLines()
+{
+    std::vector<SourceLine> out;
+    const QString root = testSourceDir();
+    const QRegularExpression skipped(QStringLiteral("^(tests|bench|fuzz|build[^/]*|\\.[^/]*)/"));
+    QDirIterator it(root, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString rel = path.mid(root.size() + 1);
+        if (skipped.match(rel).hasMatch())
+            continue;
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+            continue;
+        QTextStream in(&f);
+        int n = 0;
+        while (!in.atEnd()) {
+            QString line = in.readLine();
+            ++n;
+            if (const int c = line.indexOf(QStringLiteral("//")); c >= 0)
+                line.truncate(c);
+            if (!line.trimmed().isEmpty())
+                out.push_back({rel, n, line});
+        }
+    }
+    return out;
+}
+
+int countOf(const std::vector<SourceLine>& lines, const QRegularExpression& re)
+{
+    int n = 0;
+    for (const SourceLine& l : lines) {
+        auto m = re.globalMatch(l.text);
+        while (m.hasNext()) {
+            m.next();
+            ++n;
+        }
+    }
+    return n;
+}
+
+TEST(ModalDialogSources, EveryDialogLoopRunsThroughTheHelper)
+{
+    const std::vector<SourceLine> lines = programLines();
+    ASSERT_GT(lines.size(), 100000u);   // the whole program was read
+
+    // The loops that are no dialog's: a program's own loop, the updater's wait
+    // for a reply, and menus (they close on any click outside and hold nothing).
+    const QRegularExpression exec(QStringLiteral("\\bexec\\s*\\("));
+    const QRegularExpression notADialog(
+        QStringLiteral("\\b(app|loop)\\.exec\\(\\)|[Mm]enu\\s*->\\s*exec\\s*\\(\\s*[^)\\s]"));
+    // Choosers with a loop of their own: the file choosers of the feedback
+    // helpers (they hold a name only) and the updater, a program of its own
+    // with no documents. Input boxes and colours run through the helper.
+    // The Qt box of Help holds nothing either.
+    const QRegularExpression chooser(QStringLiteral(
+        "\\bQ(InputDialog|ColorDialog|FileDialog|FontDialog)::get|\\bQMessageBox::(question|warning|information|critical|about)\\b"));
+    const QString helper = QStringLiteral("foundation/modal_dialog_run.cpp");
+    const QStringList chooserHomes{QStringLiteral("foundation/widget_feedback.cpp"), QStringLiteral("updater/")};
+    int helperLoops = 0;
+    for (const SourceLine& l : lines) {
+        const QString at = QStringLiteral("%1:%2: %3").arg(l.file).arg(l.number).arg(l.text.trimmed());
+        if (exec.match(l.text).hasMatch() && !notADialog.match(l.text).hasMatch()) {
+            if (l.file == helper)
+                ++helperLoops;
+            else
+                ADD_FAILURE() << "a dialog's loop outside the dialog helper: " << at.toStdString();
+        }
+        if (chooser.match(l.text).hasMatch()) {
+            bool home = false;
+            for (const QString& h : chooserHomes)
+                home = home || l.file.startsWith(h);
+            EXPECT_TRUE(home) << "a chooser's own loop outside the feedback helpers: " << at.toStdString();
+        }
+    }
+    EXPECT_EQ(helperLoops, 1);
+
+    // The helper's callers, its own files aside: runs over what they hold
+    // (a document, a view, a command's watch, a window; input boxes and
+    // colours over their window) and runs that hold nothing.
+    std::vector<SourceLine> callers;
+    for (const SourceLine& l : lines)
+        if (!l.file.startsWith(QLatin1String("foundation/modal_dialog_run."))
+            && !l.file.startsWith(QLatin1String("surface/view/view_dialog_watch.")))
+            callers.push_back(l);
+    const int over = countOf(callers, QRegularExpression(QStringLiteral(
+                                          "\\b(runDialogOver|runDialogOverWindow|runInputBoxOver|runColorDialogOver)\\s*\\(")));
+    const int nothing = countOf(callers, QRegularExpression(QStringLiteral("\\brunDialogHoldingNothing\\s*\\(")));
+    std::cout << "modal dialog runs: " << over << " over what they hold, " << nothing << " holding nothing\n";
+    ::testing::Test::RecordProperty("runsOverWhatTheyHold", over);
+    ::testing::Test::RecordProperty("runsHoldingNothing", nothing);
+    EXPECT_GT(over, 0);
+}
+
+}  // namespace

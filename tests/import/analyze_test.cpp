@@ -4,6 +4,7 @@
 
 #include "document/cerebrix_zn_doc.h"
 #include "document/vmr_file.h"
+#include "foundation/safe_write.h"
 #include "import/headers/analyze_export.h"
 #include "import/headers/analyze_export_readers.h"
 #include "import/headers/analyze_header.h"
@@ -381,23 +382,56 @@ TEST_F(AnalyzeTest, ExportedFmrVolumesLoadInNibabelInBothStorageFormats)
         fmr.SliceThickness = 3.0f;
         fmr.SliceGap = 0.5f;
         fmr.VoxelResolutionVerified = format == 1;
+        // Format 1: an axial stack placed by the scanner (rows to the left,
+        // columns to posterior, slices 3.5 mm up from (10, -20, 30)); format
+        // 2: no scanner position, and an orientation file of an older export.
+        PositionBlock& p = fmr.position;
+        p.PosInfosVerified = format == 1 ? 1 : 0;
+        p.CoordinateSystem = 1;
+        p.Slice1CenterX = 10.0f, p.Slice1CenterY = -20.0f, p.Slice1CenterZ = 30.0f;
+        p.SliceNCenterX = 10.0f, p.SliceNCenterY = -20.0f, p.SliceNCenterZ = 37.0f;
+        p.RowDirX = 1.0f, p.ColDirY = 1.0f;
         const QString name = QStringLiteral("func%1").arg(format);
+        if (format == 2) {
+            ASSERT_TRUE(saveBytesSafely(fixture(name + "_0002.mat"), "stale", why));
+        }
         ASSERT_TRUE(writeFmrFile(fixture(name + ".fmr"), fmr, why)) << why.toStdString();
         installAnalyzeExportReaders();
         exportToAnalyze(fixture(name + ".fmr"), name, false);
         EXPECT_TRUE(rec.messages.empty()) << rec.lastMessageText().toStdString();
         EXPECT_FALSE(QFile::exists(fixture(name + "_0003.hdr")));
+        EXPECT_EQ(QFile::exists(fixture(name + "_0002.mat")), format == 1);
         const QJsonObject r = nibabelReads({fixture(name + "_0002")})[name + "_0002"].toObject();
         EXPECT_EQ(r["endian"].toString(), QStringLiteral("<"));
         EXPECT_EQ(numbers(r["dim"]), (std::vector<double>{4, 5, 4, 3, 1, 0, 0, 0}));
-        EXPECT_EQ(numbers(r["pixdim"]), format == 1 ? (std::vector<double>{0, 2.5, 2, 3.5, 0, 0, 0, 0})
-                                                    : (std::vector<double>{0, 3, 3, 3, 0, 0, 0, 0}));
+        // The TR in the fourth pixdim, the voxel size where it is verified.
+        EXPECT_EQ(numbers(r["pixdim"]), format == 1 ? (std::vector<double>{0, 2.5, 2, 3.5, 2000, 0, 0, 0})
+                                                    : (std::vector<double>{0, 3, 3, 3, 2000, 0, 0, 0}));
         const auto voxels = numbers(r["voxels"]);
         ASSERT_EQ(voxels.size(), 60u);
         for (int s = 0; s < 3; ++s)
             for (int row = 0; row < 4; ++row)
                 for (int c = 0; c < 5; ++c)
                     EXPECT_EQ(int(voxels[size_t((s * 4 + row) * 5 + c)]), value(1, s, row, c));
+        // nibabel's default load: the values unscaled; with the scanner
+        // position, voxel 0 at the first slice's corner pixel centre
+        // (LPS 10 - 2 x 2.5, -20 - 1.5 x 2, 30), axes to left, posterior and up.
+        EXPECT_EQ(numbers(r["values"]), voxels);
+        dsr h;
+        QString order;
+        ASSERT_TRUE(readAnalyzeHeader(fixture(name + "_0001.hdr"), order, &h));
+        EXPECT_EQ(h.dime.funused1, 0.0f);
+        EXPECT_EQ(h.dime.funused2, 0.0f);
+        EXPECT_EQ(h.dime.funused3, 0.0f);
+        if (format != 1)
+            continue;
+        EXPECT_EQ(r["axes"].toString(), QStringLiteral("LPS"));
+        EXPECT_EQ(numbers(r["zooms"]), (std::vector<double>{2.5, 2, 3.5}));
+        const auto a = numbers(r["affine"]);   // rows of R, A, S
+        const std::vector<double> want{-2.5, 0, 0, -5, 0, -2, 0, 23, 0, 0, 3.5, 30};
+        ASSERT_EQ(a.size(), want.size());
+        for (size_t i = 0; i < a.size(); ++i)
+            EXPECT_NEAR(a[i], want[i], 1e-5) << i;
     }
     // Slice data missing: the message and no pair.
     QFile::remove(fixture("fmrdata2.stc"));

@@ -444,6 +444,75 @@ TEST_F(AnalyzeTest, ExportedFmrVolumesLoadInNibabelInBothStorageFormats)
     EXPECT_EQ(rec.lastMessageText(), QStringLiteral("ERROR: Could not open FMR file \"%1\".").arg(fixture("missing.fmr")));
 }
 
+TEST_F(AnalyzeTest, AnObliqueFmrIsPlacedAsNibabelPlacesItsScannerImages)
+{
+    // An oblique stack of 5 columns x 4 rows x 3 slices (2.5 x 2 mm pixels,
+    // 3.5 mm apart along rows x columns); nibabel's DICOM wrapper gives the
+    // scanner's voxel-to-patient matrix of its first image, rows first.
+    SKIP_WITHOUT_PYTHON("nibabel", "pydicom");
+    const std::vector<double> nib = referenceNumbers(QStringLiteral(R"(
+import warnings
+warnings.simplefilter("ignore")
+from pydicom.dataset import Dataset
+import nibabel.nicom.dicomwrappers as dw
+ds = Dataset()
+ds.ImageOrientationPatient = [0.8, 0.6, 0.0, -0.36, 0.48, 0.8]
+ds.ImagePositionPatient = [12.0, -30.0, 41.0]
+ds.PixelSpacing = [2.0, 2.5]
+ds.SpacingBetweenSlices = 3.5
+ds.Rows, ds.Columns = 4, 5
+print(*dw.wrapper_from_data(ds).affine[:3].ravel())
+)"));
+    ASSERT_EQ(nib.size(), 12u);
+    const StcGeometry g{4, 5, 3, 1};
+    const FunctionalDataSet data = sampledDataSet(g, [](int, int s, int r, int c) { return std::int16_t(s * 20 + r * 5 + c); });
+    QString why;
+    ASSERT_TRUE(writeStcDataSet(StcLocation{dir->path(), "oblique", "stc", 2}, g, data, why)) << why.toStdString();
+    ProjectFileRecord fmr;
+    fmr.NrOfVolumes = 1;
+    fmr.NrOfSlices = 3;
+    fmr.ResolutionX = 5;
+    fmr.ResolutionY = 4;
+    fmr.Prefix = QStringLiteral("oblique");
+    fmr.DataStorageFormat = 2;
+    fmr.InplaneResolutionX = 2.5f;
+    fmr.InplaneResolutionY = 2.0f;
+    fmr.SliceThickness = 3.5f;
+    fmr.VoxelResolutionVerified = true;
+    // Slice centres: the first pixel's centre plus half the image along
+    // rows and columns; the last two slices further along rows x columns.
+    const double r[3] = {0.8, 0.6, 0.0}, c[3] = {-0.36, 0.48, 0.8}, n[3] = {0.48, -0.64, 0.6};
+    const double first[3] = {12.0 + 2.0 * 2.5 * r[0] + 1.5 * 2.0 * c[0], -30.0 + 2.0 * 2.5 * r[1] + 1.5 * 2.0 * c[1],
+                             41.0 + 2.0 * 2.5 * r[2] + 1.5 * 2.0 * c[2]};
+    PositionBlock& p = fmr.position;
+    p.PosInfosVerified = 1;
+    p.CoordinateSystem = 1;
+    p.Slice1CenterX = float(first[0]), p.Slice1CenterY = float(first[1]), p.Slice1CenterZ = float(first[2]);
+    p.SliceNCenterX = float(first[0] + 7.0 * n[0]), p.SliceNCenterY = float(first[1] + 7.0 * n[1]),
+    p.SliceNCenterZ = float(first[2] + 7.0 * n[2]);
+    p.RowDirX = 0.8f, p.RowDirY = 0.6f, p.RowDirZ = 0.0f;
+    p.ColDirX = -0.36f, p.ColDirY = 0.48f, p.ColDirZ = 0.8f;
+    ASSERT_TRUE(writeFmrFile(fixture("oblique.fmr"), fmr, why)) << why.toStdString();
+    installAnalyzeExportReaders();
+    exportToAnalyze(fixture("oblique.fmr"), QStringLiteral("oblique"), false);
+    ASSERT_TRUE(rec.messages.empty()) << rec.lastMessageText().toStdString();
+    const QJsonObject v = nibabelReads({fixture("oblique_0001")})["oblique_0001"].toObject();
+    const auto a = numbers(v["affine"]);   // rows of R, A, S
+    ASSERT_EQ(a.size(), 12u);
+    // Ours runs columns first: our column 0 is nibabel's 1 and the other way
+    // round; patient left and posterior are minus R and A.
+    for (int row = 0; row < 3; ++row) {
+        SCOPED_TRACE(row);
+        const double sign = row < 2 ? -1.0 : 1.0;
+        EXPECT_NEAR(a[size_t(row * 4 + 0)], sign * nib[size_t(row * 4 + 1)], 1e-5);
+        EXPECT_NEAR(a[size_t(row * 4 + 1)], sign * nib[size_t(row * 4 + 0)], 1e-5);
+        EXPECT_NEAR(a[size_t(row * 4 + 2)], sign * 3.5 * n[row], 1e-4);
+        EXPECT_NEAR(a[size_t(row * 4 + 3)], sign * nib[size_t(row * 4 + 3)], 1e-4);
+    }
+    EXPECT_EQ(numbers(v["zooms"]), (std::vector<double>{2.5, 2, 3.5}));
+    EXPECT_EQ(numbers(v["values"]), numbers(v["voxels"]));
+}
+
 TEST_F(AnalyzeTest, ExportsWithoutTheirReaderSayWhatIsMissing)
 {
     exportToAnalyze(fixture("maps.vmp"), QStringLiteral("out"), false);

@@ -16,6 +16,8 @@
 #include "tests/support/test_paths.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QRegularExpression>
 #include <QJsonArray>
 
 namespace {
@@ -522,6 +524,45 @@ TEST_F(AnalyzeTest, ExportsWithoutTheirReaderSayWhatIsMissing)
     EXPECT_TRUE(rec.messages.empty());
     exportToAnalyze(fixture("missing.vmr"), QStringLiteral("out"), false);
     EXPECT_EQ(rec.lastMessageText(), QStringLiteral("ERROR: Could not open file: \"%1\".").arg(fixture("missing.vmr")));
+}
+
+// ANALYZE pairs are written by one writer: outside the header code and the
+// export, no program source builds or saves an ANALYZE header, so every
+// export kind gets the zero funused fields, the TR place and the orientation
+// file of writeAnalyzeVolumes.
+TEST(AnalyzeWriters, EveryAnalyzeHeaderIsWrittenByTheOneExportWriter)
+{
+    const QRegularExpression writer(QStringLiteral("\\b(analyzeHeaderBytes|saveAnalyzeHeader|makeAnalyzeExportHeader)\\s*\\("));
+    QStringList users;
+    QDirIterator it(testSourceDir(), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString relative = file.mid(testSourceDir().size() + 1);
+        if (relative.startsWith(QLatin1String("build")) || relative.startsWith(QLatin1String("tests/")) ||
+            relative.startsWith(QLatin1String("bench/")) || relative.startsWith(QLatin1String("fuzz/")))
+            continue;
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << file.toStdString();
+        const QString text = QString::fromUtf8(f.readAll()).remove(QRegularExpression(QStringLiteral("//[^\n]*")));
+        if (writer.match(text).hasMatch())
+            users << relative;
+    }
+    users.sort();
+    EXPECT_EQ(users, (QStringList{"import/headers/analyze_export.cpp", "import/headers/analyze_export.h",
+                                  "import/headers/analyze_header.cpp", "import/headers/analyze_header.h"}));
+    // The export's kinds each write through it.
+    QFile f(QDir(testSourceDir()).filePath("import/headers/analyze_export.cpp"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    EXPECT_EQ(text.count(QStringLiteral("makeAnalyzeExportHeader(")), 2);   // its definition and writeAnalyzeVolumes
+    EXPECT_EQ(text.count(QStringLiteral("analyzeHeaderBytes(")), 1);
+    for (const char* kind : {"exportVmrToAnalyze", "exportVtcToAnalyze", "exportMapsToAnalyze", "exportFmrToAnalyze"}) {
+        const qsizetype at = text.indexOf(QStringLiteral("bool %1(").arg(QLatin1String(kind)));
+        ASSERT_GE(at, 0) << kind;
+        const qsizetype end = text.indexOf(QStringLiteral("\n}\n"), at);
+        EXPECT_TRUE(text.mid(at, end - at).contains(QLatin1String("writeAnalyzeVolumes("))) << kind;
+    }
 }
 
 TEST(AnalyzeNames, TypeNamesAndPaddingHelpers)

@@ -467,7 +467,8 @@ print(*dw.wrapper_from_data(ds).affine[:3].ravel())
 )"));
     ASSERT_EQ(nib.size(), 12u);
     const StcGeometry g{4, 5, 3, 1};
-    const FunctionalDataSet data = sampledDataSet(g, [](int, int s, int r, int c) { return std::int16_t(s * 20 + r * 5 + c); });
+    const FunctionalDataSet data =
+        sampledDataSet(g, [](int, int s, int r, int c) { return std::int16_t(s * 20 + r * 5 + c); });
     QString why;
     ASSERT_TRUE(writeStcDataSet(StcLocation{dir->path(), "oblique", "stc", 2}, g, data, why)) << why.toStdString();
     ProjectFileRecord fmr;
@@ -532,7 +533,8 @@ TEST_F(AnalyzeTest, ExportsWithoutTheirReaderSayWhatIsMissing)
 // file of writeAnalyzeVolumes.
 TEST(AnalyzeWriters, EveryAnalyzeHeaderIsWrittenByTheOneExportWriter)
 {
-    const QRegularExpression writer(QStringLiteral("\\b(analyzeHeaderBytes|saveAnalyzeHeader|makeAnalyzeExportHeader)\\s*\\("));
+    const QRegularExpression writer(
+        QStringLiteral("\\b(analyzeHeaderBytes|saveAnalyzeHeader|makeAnalyzeExportHeader)\\s*\\("));
     QStringList users;
     QDirIterator it(testSourceDir(), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
                     QDirIterator::Subdirectories);

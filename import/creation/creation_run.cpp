@@ -68,8 +68,10 @@ bool DocumentImageLoader::load(CerebrixZnDoc& doc, const ImageLoad& im)
 
 bool DocumentImageLoader::putOnSeriesScale(CerebrixZnDoc& doc, const ImageLoad& im)
 {
+    // DICOM files and DICOM mosaics leave their own rescale values in the header.
+    const bool mosaic = im.kind == ImageLoad::Kind::MosaicDicom || im.kind == ImageLoad::Kind::MosaicDicomMemory;
     PixelScale own;
-    if (im.kind == ImageLoad::Kind::Dicom)
+    if (im.kind == ImageLoad::Kind::Dicom || mosaic)
         own = dicomPixelScale(doc.dicomHeader);
     else if (im.kind == ImageLoad::Kind::Foreign && im.hasOwnScale)
         own = pixelScale(im.rescaleSlope, im.rescaleIntercept);
@@ -83,11 +85,24 @@ bool DocumentImageLoader::putOnSeriesScale(CerebrixZnDoc& doc, const ImageLoad& 
     if (own == m_scale)
         return true;
     QString why;
-    // DICOM negatives are 0 after the load, and stay so on the new scale.
-    if (!putOnScale(doc.ImportBuffer.data(), doc.ImportBuffer.size(), own, m_scale,
-                    im.kind == ImageLoad::Kind::Dicom, im.file, why)) {
+    // DICOM negatives are 0 after the load, and stay so on the new scale;
+    // mosaic samples are unsigned.
+    const StoredValues kind = mosaic ? StoredValues::Unsigned
+                              : im.kind == ImageLoad::Kind::Dicom ? StoredValues::SignedNegativesToZero
+                                                                  : StoredValues::Signed;
+    if (!putOnScale(doc.ImportBuffer.data(), doc.ImportBuffer.size(), own, m_scale, kind, im.file, why)) {
         showWarningMessageBox(why);
         return false;
+    }
+    if (mosaic) {
+        const ImageStatistics st = mosaicDicomTileStatistics(doc.ImportBuffer.data(), im.tileRows, im.tileColumns,
+                                                             documentLoaderSettings(doc));
+        doc.intensityMin = st.intensityMin;
+        doc.intensityMax = st.intensityMax;
+        doc.intensityMean = st.intensityMean;
+        doc.intensityStdDev = st.intensityStdDev;
+        doc.intensitySumSq = st.intensitySumSq;
+        return true;
     }
     // The image's statistics are those of its values on the series' scale,
     // by its loader's rule (the slice-image branch takes its display range

@@ -102,9 +102,15 @@ public:
     [[nodiscard]] bool load(CerebrixZnDoc& doc, const ImageLoad& image) override;
     void expectNext(const ImageLoad& next) override;
     void endRun() override;
-    // The scale of the run's first DICOM or PAR/REC image, which every later
-    // image of the run is put on; null before it.
+    // The scale of the run's first DICOM, DICOM mosaic or PAR/REC image,
+    // which every later image of the run is put on; null before it.
     const PixelScale* seriesScale() const { return m_hasScale ? &m_scale : nullptr; }
+    // A run that read its first image itself gives its scale here.
+    void setSeriesScale(const PixelScale& scale)
+    {
+        m_scale = scale;
+        m_hasScale = true;
+    }
 
 private:
     [[nodiscard]] bool loadAsStored(CerebrixZnDoc& doc, const ImageLoad& image);

@@ -34,6 +34,7 @@
 #include <new>
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <cmath>
 #include <thread>
 
@@ -234,13 +235,34 @@ bool readPreloadedMosaicSeries(CerebrixZnDoc& d, CreationRun& run, StagedFiles& 
                           .arg(sources[0].pixels.bigEndian ? QStringLiteral("big-endian") : QStringLiteral("little-endian"),
                                d.createBigEndian ? QStringLiteral("big-endian") : QStringLiteral("little-endian")));
 
+    // Every file is put on the scale of the first (a series of one scale
+    // keeps its stored values); the first value that does not fit ends the run.
+    const PixelScale series = sources[0].pixels.scale;
+    static_cast<DocumentImageLoader*>(run.loader)->setSeriesScale(series);
+    std::mutex scaleLock;
+    QString scaleWhy;
     // Tile k of the data is volume k % V of slice k / V; each is cut with a
     // copy per tile row.
     const int K = d.createNrOfSkippedVolumes;
-    const auto cutTile = [&sources, &m, rows, columns, W, bits, V, K](int k, std::uint16_t* values) {
+    const auto cutTile = [&](int k, std::uint16_t* values) {
         const int i = k / V, j = k % V;
+        const Source& src = sources[size_t(j)];
         const MosaicTileRequest rq{rows, columns, m.volumesPerSide, (K + j) % m.volumesPerFile, i % m.tilesPerMosaic};
-        return cutMosaicTile(sources[size_t(j)].bytes, sources[size_t(j)].pixels, W, bits, rq, values);
+        if (!cutMosaicTile(src.bytes, src.pixels, W, bits, rq, values))
+            return false;
+        QString why;
+        if (src.pixels.scale == series ||
+            putOnScale(values, tileValues, src.pixels.scale, series, StoredValues::Unsigned, files[size_t(j)], why))
+            return true;
+        const std::lock_guard<std::mutex> hold(scaleLock);
+        if (scaleWhy.isEmpty())
+            scaleWhy = why;
+        return false;
+    };
+    // The message of a tile that was not cut.
+    const auto cutFailure = [&] {
+        const std::lock_guard<std::mutex> hold(scaleLock);
+        return scaleWhy.isEmpty() ? mosaicTileMissingMessage(files[0], lastTile) : scaleWhy;
     };
     const int tiles = N * V;
     const size_t sliceValues = tileValues * size_t(V);
@@ -282,7 +304,7 @@ bool readPreloadedMosaicSeries(CerebrixZnDoc& d, CreationRun& run, StagedFiles& 
         if (cancelled)
             return failCreationRun(run, QString());
         if (!cut)
-            return failCreationRun(run, mosaicTileMissingMessage(files[0], lastTile));
+            return failCreationRun(run, cutFailure());
     } else {
         // A file per slice: runs of slices of at most 32 MB, cut then written.
         const int runLength = int(std::clamp<size_t>((size_t(32) << 20) / std::max<size_t>(sliceBytes, 1), 1,
@@ -297,7 +319,7 @@ bool readPreloadedMosaicSeries(CerebrixZnDoc& d, CreationRun& run, StagedFiles& 
                     cut = false;
             });
             if (!cut)
-                return failCreationRun(run, mosaicTileMissingMessage(files[0], lastTile));
+                return failCreationRun(run, cutFailure());
             for (int i = first; i < first + count; ++i) {
                 if (run.showProgress && !run.progressStep(creationProgressValue(i, N)))
                     return failCreationRun(run, QString());

@@ -6,6 +6,7 @@
 #include "foundation/safe_write.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
 
@@ -21,7 +22,7 @@ void setChars(std::array<char, N>& field, const QByteArray& text)
     std::memcpy(field.data(), text.constData(), std::min<size_t>(size_t(text.size()), N));
 }
 
-QString numbered(const QString& base, int number)
+QString numberedBase(const QString& base, int number)
 {
     return base + QLatin1Char('_') + getZeroPaddedNumber(number, 4);
 }
@@ -71,6 +72,44 @@ AnalyzeAffine programAxesAffine(const AnalyzeGridPlacement& g)
     return m;
 }
 
+std::optional<AnalyzeAffine> scannerSliceAffine(const ScannerSliceStack& st)
+{
+    using V = std::array<double, 3>;
+    const auto norm = [](const V& a) { return std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]); };
+    const auto unit = [&](const V& a) {
+        const double l = norm(a);
+        return V{a[0] / l, a[1] / l, a[2] / l};
+    };
+    const auto finite = [](const V& a) { return std::isfinite(a[0]) && std::isfinite(a[1]) && std::isfinite(a[2]); };
+    for (const V* a : {&st.firstCentre, &st.lastCentre, &st.rowDir, &st.colDir})
+        if (!finite(*a))
+            return std::nullopt;
+    if (!(norm(st.rowDir) > 1e-6) || !(norm(st.colDir) > 1e-6))
+        return std::nullopt;
+    const V r = unit(st.rowDir), c = unit(st.colDir);
+    if (std::abs(r[0] * c[0] + r[1] * c[1] + r[2] * c[2]) > 1e-3)
+        return std::nullopt;
+    // Slices run from the first centre to the last; a single slice (or one
+    // place for all) along the normal.
+    const V step{st.lastCentre[0] - st.firstCentre[0], st.lastCentre[1] - st.firstCentre[1],
+                 st.lastCentre[2] - st.firstCentre[2]};
+    const V s = st.slices > 1 && norm(step) > 1e-6
+                    ? unit(step)
+                    : V{r[1] * c[2] - r[2] * c[1], r[2] * c[0] - r[0] * c[2], r[0] * c[1] - r[1] * c[0]};
+    // Voxel 0 lies half the slice image before its centre along rows and columns.
+    const double ci = (st.columns - 1) * 0.5 * st.size[0], cj = (st.rows - 1) * 0.5 * st.size[1];
+    AnalyzeAffine m{};
+    for (int a = 0; a < 3; ++a) {
+        // Patient coordinates run to left and posterior: R = -x, A = -y, S = z.
+        const double sign = a < 2 ? -1.0 : 1.0;
+        m[size_t(a * 4 + 0)] = sign * r[size_t(a)] * st.size[0];
+        m[size_t(a * 4 + 1)] = sign * c[size_t(a)] * st.size[1];
+        m[size_t(a * 4 + 2)] = sign * s[size_t(a)] * st.size[2];
+        m[size_t(a * 4 + 3)] = sign * (st.firstCentre[size_t(a)] - ci * r[size_t(a)] - cj * c[size_t(a)]);
+    }
+    return m;
+}
+
 QByteArray spmOrientationFileBytes(const AnalyzeAffine& a)
 {
     // Level 4: type 0 (little-endian doubles, full numeric matrix), rows,
@@ -106,22 +145,31 @@ dsr makeAnalyzeExportHeader(const QString& analyzeName, const AnalyzeVolume& v)
     h.dime.datatype = v.datatype;
     h.dime.bitpix = v.bitpix;
     h.dime.pixdim = {0.0f, v.pixdimX, v.pixdimY, v.pixdimZ, v.pixdimT, 0.0f, 0.0f, 0.0f};
-    h.dime.funused1 = v.funused1;
-    h.dime.funused2 = v.funused2;
-    h.dime.funused3 = v.funused3;
     h.dime.glmax = v.glmax;
     setChars(h.hist.descrip, "Created by Cerebrix ZN");
     setChars(h.hist.aux_file, "none");
     return h;
 }
 
-bool writeAnalyzePair(const QString& basePath, const dsr& hdr, const QByteArray& image, QString& why,
-                      const AnalyzeAffine* affine)
+bool writeAnalyzeVolumes(const QString& analyzePath, const AnalyzeVolume& v, int count, bool numbered,
+                         const std::function<QByteArray(int)>& imageOf, QString& why)
 {
-    if (!saveBytesSafely(basePath + QStringLiteral(".hdr"), analyzeHeaderBytes(hdr), why) ||
-        !saveBytesSafely(basePath + QStringLiteral(".img"), image, why))
-        return false;
-    return !affine || saveBytesSafely(basePath + QStringLiteral(".mat"), spmOrientationFileBytes(*affine), why);
+    const dsr header = makeAnalyzeExportHeader(analyzePath, v);   // db_name without the number
+    const QByteArray headerBytes = analyzeHeaderBytes(header);
+    const QByteArray orientation = v.affine ? spmOrientationFileBytes(*v.affine) : QByteArray();
+    for (int t = 0; t < count; ++t) {
+        const QString base = numbered ? numberedBase(analyzePath, t + 1) : analyzePath;
+        if (!saveBytesSafely(base + QStringLiteral(".hdr"), headerBytes, why) ||
+            !saveBytesSafely(base + QStringLiteral(".img"), imageOf(t), why))
+            return false;
+        const QString mat = base + QStringLiteral(".mat");
+        if (v.affine ? !saveBytesSafely(mat, orientation, why) : (QFile::exists(mat) && !QFile::remove(mat))) {
+            if (!v.affine)
+                why = QStringLiteral("the former orientation file \"%1\" can not be removed").arg(mat);
+            return false;
+        }
+    }
+    return true;
 }
 
 bool exportVmrToAnalyze(const VmrFileRecord& vmr, const QString& analyzePath, QString& why)
@@ -146,8 +194,9 @@ bool exportVmrToAnalyze(const VmrFileRecord& vmr, const QString& analyzePath, QS
     place.volumeDim = {double(vmr.dimX), double(vmr.dimY), double(vmr.dimZ)};
     place.voxelSize = {v.pixdimX, v.pixdimY, v.pixdimZ};
     v.affine = programAxesAffine(place);
-    const QByteArray image(reinterpret_cast<const char*>(vmr.voxels.data()), qsizetype(n));
-    return writeAnalyzePair(analyzePath, makeAnalyzeExportHeader(analyzePath, v), image, why, &v.affine);
+    return writeAnalyzeVolumes(analyzePath, v, 1, false, [&](int) {
+        return QByteArray(reinterpret_cast<const char*>(vmr.voxels.data()), qsizetype(n));
+    }, why);
 }
 
 bool exportVtcToAnalyze(const VtcExportSource& vtc, const QString& analyzePath, QString& why)
@@ -172,17 +221,13 @@ bool exportVtcToAnalyze(const VtcExportSource& vtc, const QString& analyzePath, 
     place.start = {double(vtc.xStart), double(vtc.yStart), double(vtc.zStart)};
     place.step = vtc.resolution > 0 ? vtc.resolution : 1;
     v.affine = programAxesAffine(place);
-    const dsr header = makeAnalyzeExportHeader(analyzePath, v);   // db_name without the number
-    for (int t = 0; t < vtc.volumes; ++t) {
+    return writeAnalyzeVolumes(analyzePath, v, vtc.volumes, true, [&](int t) {
         QByteArray image;
         image.reserve(qsizetype(n * 2));
         for (qint64 i = 0; i < n; ++i)
             appendLittleEndian(image, vtc.data[size_t(i * vtc.volumes + t)]);
-        const QString base = numbered(analyzePath, t + 1);
-        if (!writeAnalyzePair(base, header, image, why, &v.affine))
-            return false;
-    }
-    return true;
+        return image;
+    }, why);
 }
 
 bool exportMapsToAnalyze(const MapExportSource& m, const QString& analyzePath, bool fullSpace, QString& why)
@@ -214,13 +259,13 @@ bool exportMapsToAnalyze(const MapExportSource& m, const QString& analyzePath, b
         place.step = m.resolution > 0 ? m.resolution : 1;
     }
     v.affine = programAxesAffine(place);
-    const dsr header = makeAnalyzeExportHeader(analyzePath, v);
-    for (size_t k = 0; k < m.maps.size(); ++k) {
-        const std::vector<float>& map = m.maps[k];
-        if (qint64(map.size()) < boxCount) {
+    for (size_t k = 0; k < m.maps.size(); ++k)
+        if (qint64(m.maps[k].size()) < boxCount) {
             why = QStringLiteral("map %1 holds fewer values than its box").arg(k + 1);
             return false;
         }
+    return writeAnalyzeVolumes(analyzePath, v, int(m.maps.size()), true, [&](int k) {
+        const std::vector<float>& map = m.maps[size_t(k)];
         QByteArray image;
         image.reserve(qsizetype(n * 4));
         if (!full) {
@@ -237,11 +282,8 @@ bool exportMapsToAnalyze(const MapExportSource& m, const QString& analyzePath, b
                         appendLittleEndian(image, value);
                     }
         }
-        const QString base = numbered(analyzePath, int(k) + 1);
-        if (!writeAnalyzePair(base, header, image, why, &v.affine))
-            return false;
-    }
-    return true;
+        return image;
+    }, why);
 }
 
 bool exportFmrToAnalyze(const FmrExportSource& f, const QString& analyzePath, QString& why)
@@ -262,23 +304,32 @@ bool exportFmrToAnalyze(const FmrExportSource& f, const QString& analyzePath, QS
     } else {
         v.pixdimX = v.pixdimY = v.pixdimZ = 3.0f;
     }
-    v.funused3 = f.TR;
+    v.pixdimT = f.TR;
     v.glmax = 32767;
-    const dsr header = makeAnalyzeExportHeader(analyzePath, v);
-    for (size_t t = 0; t < f.volumes.size(); ++t) {
+    if (f.hasPosition) {
+        ScannerSliceStack stack;
+        stack.firstCentre = f.firstCentre;
+        stack.lastCentre = f.lastCentre;
+        stack.rowDir = f.rowDir;
+        stack.colDir = f.colDir;
+        stack.columns = f.columns;
+        stack.rows = f.rows;
+        stack.slices = f.slices;
+        stack.size = {v.pixdimX, v.pixdimY, v.pixdimZ};
+        v.affine = scannerSliceAffine(stack);
+    }
+    for (size_t t = 0; t < f.volumes.size(); ++t)
         if (qint64(f.volumes[t].size()) < n) {
             why = QStringLiteral("volume %1 holds fewer values than its dimensions").arg(t + 1);
             return false;
         }
+    return writeAnalyzeVolumes(analyzePath, v, int(f.volumes.size()), true, [&](int t) {
         QByteArray image;
         image.reserve(qsizetype(n * 2));
         for (qint64 i = 0; i < n; ++i)
-            appendLittleEndian(image, f.volumes[t][size_t(i)]);
-        const QString base = numbered(analyzePath, int(t) + 1);
-        if (!writeAnalyzePair(base, header, image, why))
-            return false;
-    }
-    return true;
+            appendLittleEndian(image, f.volumes[size_t(t)][size_t(i)]);
+        return image;
+    }, why);
 }
 
 void exportToAnalyze(const QString& sourceFileIn, const QString& analyzeName, bool saveVMPInFullVMRSpace)

@@ -5,9 +5,9 @@
 // writers work on plain records; exportToAnalyze reads the source into a
 // windowless record and calls them.
 //
-//   AnalyzeVolume vol = vmrAnalyzeVolume(rec);
+//   AnalyzeVolume vol = ...;   // grid, type, voxel size, orientation
 //   QString why;
-//   if (!writeAnalyzePair("/out/brain", makeAnalyzeExportHeader("brain", vol), vol.bytes, why)) report(why);
+//   if (!writeAnalyzeVolumes("/out/run", vol, volumes, true, imageOf, why)) report(why);
 
 #include "import/headers/analyze_header.h"
 
@@ -17,6 +17,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 struct VmrFileRecord;
@@ -41,19 +42,31 @@ AnalyzeAffine programAxesAffine(const AnalyzeGridPlacement& placement);
 // indices counted from 1 to the same millimetres.
 QByteArray spmOrientationFileBytes(const AnalyzeAffine& affine);
 
-// Grid, type and the per-volume values of one exported pair. funused1..3
-// stay 0: other readers take funused1 and funused2 for a scale and an
-// intercept. A series' repetition time goes in pixdim[4], the spacing of
-// its fourth axis.
+// The voxel-to-millimetre rows of a stack of scanner slices: voxel (i, j, k)
+// is column i, row j of slice k, `size` mm apart along the row direction,
+// the column direction and the line from the first slice centre to the
+// last (the normal of a single slice). Centres and directions are DICOM
+// patient coordinates (to left, posterior, superior).
+struct ScannerSliceStack {
+    std::array<double, 3> firstCentre{}, lastCentre{}, rowDir{}, colDir{};
+    int columns = 0, rows = 0, slices = 0;
+    std::array<double, 3> size{1.0, 1.0, 1.0};
+};
+// Empty where the directions are no pair of unit-length axes.
+std::optional<AnalyzeAffine> scannerSliceAffine(const ScannerSliceStack& stack);
+
+// Grid, type and voxel size of the exported pairs of one source, and the
+// orientation written beside each. The header's funused1..3 stay 0 (other
+// readers take funused1 and funused2 for a scale and an intercept); a
+// series' repetition time goes in pixdim[4], the spacing of its fourth axis.
 struct AnalyzeVolume {
     int dimX = 0, dimY = 0, dimZ = 0;
     qint16 datatype = AnalyzeDataType::UnsignedChar;
     qint16 bitpix = 8;
     float pixdimX = 1.0f, pixdimY = 1.0f, pixdimZ = 1.0f;
     float pixdimT = 0.0f;
-    float funused1 = 0.0f, funused2 = 0.0f, funused3 = 0.0f;
     qint32 glmax = 255;
-    AnalyzeAffine affine{};      // written beside the pair when the kind has an orientation
+    std::optional<AnalyzeAffine> affine;   // the ".mat" beside each pair; none where no orientation is known
 };
 
 // A volume time course: `volumes` values per voxel, voxel after voxel (x fastest).
@@ -76,21 +89,29 @@ struct MapExportSource {
 };
 
 // A functional project's volumes: columns x rows x slices int16 values each.
+// With a scanner position, the slice centres and directions in DICOM
+// patient coordinates.
 struct FmrExportSource {
     std::vector<std::vector<std::int16_t>> volumes;
     int columns = 0, rows = 0, slices = 0;
     float inplaneX = 3.0f, inplaneY = 3.0f, sliceDistance = 3.0f;
     bool voxelResolutionVerified = false;
     float TR = 0.0f;
+    bool hasPosition = false;
+    std::array<double, 3> firstCentre{}, lastCentre{}, rowDir{}, colDir{};
 };
 
 // The header of one exported pair.
 dsr makeAnalyzeExportHeader(const QString& analyzeName, const AnalyzeVolume& volume);
 
-// Writes base + ".hdr" and base + ".img" (image bytes little-endian), and
-// with an affine base + ".mat", each replacing its file only when complete.
-[[nodiscard]] bool writeAnalyzePair(const QString& basePath, const dsr& hdr, const QByteArray& image, QString& why,
-                                    const AnalyzeAffine* affine = nullptr);
+// The one writer of exported pairs: `count` pairs of `volume`, image t
+// from imageOf(t) (bytes little-endian, x fastest, then y, then z), named
+// analyzePath + "_0001" on when numbered, else analyzePath. Each pair is
+// base + ".hdr" and base + ".img", with base + ".mat" where the volume has
+// an orientation (a former one is removed where it has none), each file
+// replaced only when complete.
+[[nodiscard]] bool writeAnalyzeVolumes(const QString& analyzePath, const AnalyzeVolume& volume, int count,
+                                       bool numbered, const std::function<QByteArray(int)>& imageOf, QString& why);
 
 // The output files of each kind, x fastest, then y, then z. analyzePath is
 // the output name without extension (a relative one is taken beside the source).

@@ -499,7 +499,8 @@ bool loadDicomSeriesPixels(const QByteArray& bytes, const QString& fileName, con
     }
     const PixelScale own = pixelScale(slope, intercept);
     QString why;
-    if (own == *series || putOnScale(pixels, size_t(count), own, *series, true, fileName, why))
+    if (own == *series ||
+        putOnScale(pixels, size_t(count), own, *series, StoredValues::SignedNegativesToZero, fileName, why))
         return true;
     return report.warn(why);
 }

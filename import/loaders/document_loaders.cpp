@@ -90,6 +90,13 @@ void storeImage(CerebrixZnDoc& d, LoadedImage& image)
     d.intensitySumSq = image.stats.intensitySumSq;
 }
 
+// A mosaic file's own rescale values, kept in the header as a DICOM load keeps a file's.
+void storeRescale(dcmhdr& hdr, const PixelScale& scale)
+{
+    hdr.RescaleIntercept = float(scale.intercept);
+    hdr.RescaleSlope = float(scale.slope);
+}
+
 // `openMessage` holds %1 for the file name; it is filled only on failure.
 bool readFile(const QString& fileName, QByteArray& bytes, const char* openMessage,
               const char* memoryMessage = "ERROR: Not enough memory to read file \"%1\" !")
@@ -297,10 +304,12 @@ bool CerebrixZnDoc::loadMosaicDicomFormat(const QString& fileName, bool /*bigEnd
         LoadedImage image;
         ImportReport report;
         const MosaicTileRequest rq{tileRows, tileColumns, volumesPerSide, volumeInImage, tileIndex};
-        if (!loadMosaicDicomTile(bytes, fileName, rq, documentLoaderSettings(*this), geo, image, report))
+        PixelScale scale;
+        if (!loadMosaicDicomTile(bytes, fileName, rq, documentLoaderSettings(*this), geo, image, report, &scale))
             return failed(report);
         storeGeometry(*this, geo);
         storeImage(*this, image);
+        storeRescale(dicomHeader, scale);
         return true;
     });
 }
@@ -322,8 +331,9 @@ bool CerebrixZnDoc::loadMosaicDicomFormatFromMem(const std::vector<QByteArray>& 
         int order = 0;
         bool usedBig = bigEndian;
         const MosaicTileRequest rq{tileRows, tileColumns, volumesPerSide, volumeInImage, tileIndex};
+        PixelScale scale;
         const bool ok = loadMosaicDicomTileFromMemory(bytes, fileIndex, dicomHeader, bigEndian, rq, documentLoaderSettings(*this),
-                                                      image, report, &order, &usedBig);
+                                                      image, report, &order, &usedBig, &scale);
         if (order != 0)
             RawDataEndianType = order;
         if (ok && usedBig != bigEndian && fileIndex == 0 && tileIndex == 0 && volumeInImage == 0)
@@ -334,6 +344,7 @@ bool CerebrixZnDoc::loadMosaicDicomFormatFromMem(const std::vector<QByteArray>& 
         if (!ok)
             return failed(report);
         storeImage(*this, image);
+        storeRescale(dicomHeader, scale);
         return true;
     });
 }

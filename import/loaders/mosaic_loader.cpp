@@ -102,17 +102,22 @@ bool cutTile(const unsigned char* stream, qint64 available, int W, int bits, boo
     return cutTileInto(stream, available, W, bits, big, rq, t, out.pixels.data());
 }
 
-void mosaicStatistics(LoadedImage& img, const LoaderSettings& set, bool cornerThresholdAllowed)
+ImageStatistics mosaicStatisticsOf(const std::uint16_t* pixels, int rows, int columns, const LoaderSettings& set,
+                                   bool cornerThresholdAllowed)
 {
     int s = 0;
     quint16 threshold = set.blackThreshold;
     if (set.autoThreshold) {
-        s = img.columns / 8;
+        s = columns / 8;
         if (cornerThresholdAllowed)
-            threshold = cornerThreshold(img.pixels.data(), img.rows, img.columns, s);
+            threshold = cornerThreshold(pixels, rows, columns, s);
     }
-    img.stats = computeImageStatistics(img.pixels.data(), img.rows, img.columns,
-                                       statisticsRule(StatisticsLoader::Mosaic), s, threshold);
+    return computeImageStatistics(pixels, rows, columns, statisticsRule(StatisticsLoader::Mosaic), s, threshold);
+}
+
+void mosaicStatistics(LoadedImage& img, const LoaderSettings& set, bool cornerThresholdAllowed)
+{
+    img.stats = mosaicStatisticsOf(img.pixels.data(), img.rows, img.columns, set, cornerThresholdAllowed);
 }
 
 struct MosaicWalk {
@@ -122,6 +127,7 @@ struct MosaicWalk {
     int columns = -1;
     int bits = -1;
     int dataOrder = 1;
+    float intercept = 0.0f, slope = 1.0f;   // (0028,1052), (0028,1053)
 };
 
 bool isAlwaysSkipped(quint16 group, quint16 element)
@@ -210,6 +216,10 @@ bool walkMosaic(const QByteArray& bytes, const QString& fileName, int stage, Sca
             walk.columns = w.u16(e.valueStart);
         else if (tag == 0x00280100)
             walk.bits = w.u16(e.valueStart);
+        else if (tag == 0x00281052)
+            walk.intercept = leadingFloat(shortValue(d, e));
+        else if (tag == 0x00281053)
+            walk.slope = leadingFloat(shortValue(d, e));
         else if (geo) {
             ScanGeometry& g = *geo;
             const QString text = QString::fromLatin1(shortValue(d, e));
@@ -255,6 +265,12 @@ bool walkMosaic(const QByteArray& bytes, const QString& fileName, int stage, Sca
 }
 
 }  // namespace
+
+ImageStatistics mosaicDicomTileStatistics(const std::uint16_t* pixels, int rows, int columns,
+                                          const LoaderSettings& settings)
+{
+    return mosaicStatisticsOf(pixels, rows, columns, settings, true);
+}
 
 qint64 mosaicStreamBytes(qint64 count, int bits)
 {
@@ -335,7 +351,8 @@ bool loadMosaicImaTile(const QString& fileName, int tileRows, int tileColumns, i
 }
 
 bool loadMosaicDicomTile(const QByteArray& bytes, const QString& fileName, const MosaicTileRequest& rq,
-                         const LoaderSettings& set, ScanGeometry& geo, LoadedImage& image, ImportReport& report)
+                         const LoaderSettings& set, ScanGeometry& geo, LoadedImage& image, ImportReport& report,
+                         PixelScale* scale)
 {
     ScanGeometry g = geo;
     MosaicWalk walk;
@@ -364,12 +381,14 @@ bool loadMosaicDicomTile(const QByteArray& bytes, const QString& fileName, const
         readMosaicProtocolPositions(bytes, set.createNrOfSlices, g);
     geo = g;
     image = std::move(out);
+    if (scale)
+        *scale = pixelScale(walk.slope, walk.intercept);
     return true;
 }
 
 bool loadMosaicDicomTileFromMemory(const QByteArray& bytes, int fileIndex, const dcmhdr& hdr, bool bigEndian,
                                    const MosaicTileRequest& rq, const LoaderSettings& set, LoadedImage& image,
-                                   ImportReport& report, int* dataByteOrder, bool* sampleBigEndian)
+                                   ImportReport& report, int* dataByteOrder, bool* sampleBigEndian, PixelScale* scale)
 {
     MosaicWalk walk;
     ImportReport walkReport;
@@ -402,6 +421,8 @@ bool loadMosaicDicomTileFromMemory(const QByteArray& bytes, int fileIndex, const
             positionMessage("loadMosaicDicomFormat", QStringLiteral("the file of volume %1").arg(fileIndex + 1), rq));
     mosaicStatistics(out, set, true);
     image = std::move(out);
+    if (scale)
+        *scale = pixelScale(walk.slope, walk.intercept);
     return true;
 }
 
@@ -420,6 +441,7 @@ bool locateMosaicPixels(const QByteArray& bytes, const QString& fileName, bool b
     px.bigEndian = px.fromSyntax ? syntax == QByteArrayLiteral("1.2.840.10008.1.2.2") : bigEndian;
     px.start = walk.pixelStart;
     px.available = std::min<qint64>(walk.pixelLength, bytes.size() - walk.pixelStart);
+    px.scale = pixelScale(walk.slope, walk.intercept);
     return true;
 }
 

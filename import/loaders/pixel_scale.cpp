@@ -18,15 +18,18 @@ PixelScale dicomPixelScale(const dcmhdr& hdr)
 }
 
 bool putOnScale(std::uint16_t* values, size_t count, const PixelScale& from, const PixelScale& to,
-                bool negativesToZero, const QString& file, QString& why)
+                StoredValues kind, const QString& file, QString& why)
 {
     const double gain = from.slope / to.slope;
     const double offset = (from.intercept - to.intercept) / to.slope;
+    const bool unsignedValues = kind == StoredValues::Unsigned;
+    const double low = unsignedValues ? 0.0 : -32768.0, high = unsignedValues ? 65535.0 : 32767.0;
     for (size_t i = 0; i < count; ++i) {
-        double v = std::floor(double(std::int16_t(values[i])) * gain + offset + 0.5);
-        if (negativesToZero && v < 0.0)
+        const double stored = unsignedValues ? double(values[i]) : double(std::int16_t(values[i]));
+        double v = std::floor(stored * gain + offset + 0.5);
+        if (kind == StoredValues::SignedNegativesToZero && v < 0.0)
             v = 0.0;
-        if (!(v >= -32768.0 && v <= 32767.0)) {
+        if (!(v >= low && v <= high)) {
             why = QStringLiteral("ERROR: The images of this series are stored at different rescale slopes and "
                                  "intercepts, and the values of \"%1\" (slope %2, intercept %3) do not fit the "
                                  "16-bit values of the series' scale (slope %4, intercept %5)!")
@@ -37,7 +40,7 @@ bool putOnScale(std::uint16_t* values, size_t count, const PixelScale& from, con
                       .arg(to.intercept, 0, 'g', 6);
             return false;
         }
-        values[i] = std::uint16_t(std::int16_t(v));
+        values[i] = unsignedValues ? std::uint16_t(v) : std::uint16_t(std::int16_t(v));
     }
     return true;
 }

@@ -4,7 +4,8 @@
 // are put on the series' scale, so a series keeps one meaning per value.
 //
 //   const PixelScale own = dicomPixelScale(doc.dicomHeader);
-//   if (own != series && !putOnScale(pixels, n, own, series, true, why)) fail(why);
+//   if (own != series && !putOnScale(pixels, n, own, series, StoredValues::SignedNegativesToZero, file, why))
+//       fail(why);
 
 #include <QString>
 
@@ -24,10 +25,13 @@ struct PixelScale {
 PixelScale dicomPixelScale(const dcmhdr& hdr);
 PixelScale pixelScale(double slope, double intercept);
 
-// Each stored value v (signed 16-bit) becomes round((v x from.slope +
-// from.intercept - to.intercept) / to.slope). With negativesToZero a
-// negative result becomes 0, as the DICOM loader clears negatives. False
-// (with the reason, naming `file`) when a result does not fit a signed
-// 16-bit value; the values are then partly changed.
+// How a loader keeps its 16-bit values: signed (with the negatives cleared,
+// as the DICOM loader clears them), or unsigned as a mosaic's samples.
+enum class StoredValues { Signed, SignedNegativesToZero, Unsigned };
+
+// Each stored value v becomes round((v x from.slope + from.intercept -
+// to.intercept) / to.slope), a negative one 0 for SignedNegativesToZero.
+// False (with the reason, naming `file`) when a result does not fit the
+// values' kind; the values are then partly changed.
 [[nodiscard]] bool putOnScale(std::uint16_t* values, size_t count, const PixelScale& from, const PixelScale& to,
-                              bool negativesToZero, const QString& file, QString& why);
+                              StoredValues kind, const QString& file, QString& why);

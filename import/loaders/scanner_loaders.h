@@ -11,6 +11,7 @@
 #include "import/headers/text_numbers.h"
 #include "import/import_report.h"
 #include "import/loaders/foreign_pixel_type.h"
+#include "import/loaders/pixel_scale.h"
 #include "import/loaders/scanner_image.h"
 
 #include <QByteArray>
@@ -21,7 +22,6 @@ class CerebrixZnDoc;
 struct dcmhdr;
 struct multi_dcm_info;
 struct gehdr;
-struct PixelScale;
 
 // One DICOM image of 16-bit pixels, or one frame of a multi-frame file
 // (settings.createDicomLayout 2, frameIndex an instance index). hdr is the
@@ -117,21 +117,27 @@ qint64 mosaicTileOrigin(const MosaicTileRequest& request, int mosaicColumns);
 
 // A tile of a mosaic DICOM file, walking its elements and taking the
 // geometry it meets; on stage 2 the Siemens protocol of the same bytes sets
-// the slice centres and timing afterwards.
+// the slice centres and timing afterwards. scale, when given, receives the
+// file's own rescale slope and intercept (1 and 0 where it has none).
 [[nodiscard]] bool loadMosaicDicomTile(const QByteArray& bytes, const QString& fileName,
                                        const MosaicTileRequest& request, const LoaderSettings& settings,
-                                       ScanGeometry& geometry, LoadedImage& image, ImportReport& report);
+                                       ScanGeometry& geometry, LoadedImage& image, ImportReport& report,
+                                       PixelScale* scale = nullptr);
 
 // A tile of a mosaic DICOM file held in memory; width and bit depth come
 // from the series header. The samples' byte order is the one the file's
 // transfer syntax names, bigEndian only for a file without one. No geometry.
 // dataByteOrder receives the data set's byte order (1 or 2), sampleBigEndian
-// the byte order the samples were read in.
+// the byte order the samples were read in, scale the file's own rescale values.
 [[nodiscard]] bool loadMosaicDicomTileFromMemory(const QByteArray& bytes, int fileIndex, const dcmhdr& hdr,
                                                  bool bigEndian, const MosaicTileRequest& request,
                                                  const LoaderSettings& settings, LoadedImage& image,
                                                  ImportReport& report, int* dataByteOrder = nullptr,
-                                                 bool* sampleBigEndian = nullptr);
+                                                 bool* sampleBigEndian = nullptr, PixelScale* scale = nullptr);
+
+// The statistics the mosaic DICOM loaders give a tile of these values.
+ImageStatistics mosaicDicomTileStatistics(const std::uint16_t* pixels, int rows, int columns,
+                                          const LoaderSettings& settings);
 
 // Pixel data of one mosaic file of a series, found once by the element walk.
 struct MosaicPixels {
@@ -139,6 +145,7 @@ struct MosaicPixels {
     qint64 available = 0;     // pixel bytes the file holds
     bool bigEndian = false;   // byte order of the samples
     bool fromSyntax = false;  // the transfer syntax named it (else the caller's bigEndian)
+    PixelScale scale;         // the file's own rescale slope and intercept
 };
 // False, with a message naming the file, for a file without (uncompressed) pixel data.
 [[nodiscard]] bool locateMosaicPixels(const QByteArray& bytes, const QString& fileName, bool bigEndian,

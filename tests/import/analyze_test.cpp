@@ -4,6 +4,7 @@
 
 #include "document/cerebrix_zn_doc.h"
 #include "document/vmr_file.h"
+#include "foundation/safe_write.h"
 #include "import/headers/analyze_export.h"
 #include "import/headers/analyze_export_readers.h"
 #include "import/headers/analyze_header.h"
@@ -15,6 +16,8 @@
 #include "tests/support/test_paths.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QRegularExpression>
 #include <QJsonArray>
 
 namespace {
@@ -381,23 +384,56 @@ TEST_F(AnalyzeTest, ExportedFmrVolumesLoadInNibabelInBothStorageFormats)
         fmr.SliceThickness = 3.0f;
         fmr.SliceGap = 0.5f;
         fmr.VoxelResolutionVerified = format == 1;
+        // Format 1: an axial stack placed by the scanner (rows to the left,
+        // columns to posterior, slices 3.5 mm up from (10, -20, 30)); format
+        // 2: no scanner position, and an orientation file of an older export.
+        PositionBlock& p = fmr.position;
+        p.PosInfosVerified = format == 1 ? 1 : 0;
+        p.CoordinateSystem = 1;
+        p.Slice1CenterX = 10.0f, p.Slice1CenterY = -20.0f, p.Slice1CenterZ = 30.0f;
+        p.SliceNCenterX = 10.0f, p.SliceNCenterY = -20.0f, p.SliceNCenterZ = 37.0f;
+        p.RowDirX = 1.0f, p.ColDirY = 1.0f;
         const QString name = QStringLiteral("func%1").arg(format);
+        if (format == 2) {
+            ASSERT_TRUE(saveBytesSafely(fixture(name + "_0002.mat"), "stale", why));
+        }
         ASSERT_TRUE(writeFmrFile(fixture(name + ".fmr"), fmr, why)) << why.toStdString();
         installAnalyzeExportReaders();
         exportToAnalyze(fixture(name + ".fmr"), name, false);
         EXPECT_TRUE(rec.messages.empty()) << rec.lastMessageText().toStdString();
         EXPECT_FALSE(QFile::exists(fixture(name + "_0003.hdr")));
+        EXPECT_EQ(QFile::exists(fixture(name + "_0002.mat")), format == 1);
         const QJsonObject r = nibabelReads({fixture(name + "_0002")})[name + "_0002"].toObject();
         EXPECT_EQ(r["endian"].toString(), QStringLiteral("<"));
         EXPECT_EQ(numbers(r["dim"]), (std::vector<double>{4, 5, 4, 3, 1, 0, 0, 0}));
-        EXPECT_EQ(numbers(r["pixdim"]), format == 1 ? (std::vector<double>{0, 2.5, 2, 3.5, 0, 0, 0, 0})
-                                                    : (std::vector<double>{0, 3, 3, 3, 0, 0, 0, 0}));
+        // The TR in the fourth pixdim, the voxel size where it is verified.
+        EXPECT_EQ(numbers(r["pixdim"]), format == 1 ? (std::vector<double>{0, 2.5, 2, 3.5, 2000, 0, 0, 0})
+                                                    : (std::vector<double>{0, 3, 3, 3, 2000, 0, 0, 0}));
         const auto voxels = numbers(r["voxels"]);
         ASSERT_EQ(voxels.size(), 60u);
         for (int s = 0; s < 3; ++s)
             for (int row = 0; row < 4; ++row)
                 for (int c = 0; c < 5; ++c)
                     EXPECT_EQ(int(voxels[size_t((s * 4 + row) * 5 + c)]), value(1, s, row, c));
+        // nibabel's default load: the values unscaled; with the scanner
+        // position, voxel 0 at the first slice's corner pixel centre
+        // (LPS 10 - 2 x 2.5, -20 - 1.5 x 2, 30), axes to left, posterior and up.
+        EXPECT_EQ(numbers(r["values"]), voxels);
+        dsr h;
+        QString order;
+        ASSERT_TRUE(readAnalyzeHeader(fixture(name + "_0001.hdr"), order, &h));
+        EXPECT_EQ(h.dime.funused1, 0.0f);
+        EXPECT_EQ(h.dime.funused2, 0.0f);
+        EXPECT_EQ(h.dime.funused3, 0.0f);
+        if (format != 1)
+            continue;
+        EXPECT_EQ(r["axes"].toString(), QStringLiteral("LPS"));
+        EXPECT_EQ(numbers(r["zooms"]), (std::vector<double>{2.5, 2, 3.5}));
+        const auto a = numbers(r["affine"]);   // rows of R, A, S
+        const std::vector<double> want{-2.5, 0, 0, -5, 0, -2, 0, 23, 0, 0, 3.5, 30};
+        ASSERT_EQ(a.size(), want.size());
+        for (size_t i = 0; i < a.size(); ++i)
+            EXPECT_NEAR(a[i], want[i], 1e-5) << i;
     }
     // Slice data missing: the message and no pair.
     QFile::remove(fixture("fmrdata2.stc"));
@@ -410,6 +446,76 @@ TEST_F(AnalyzeTest, ExportedFmrVolumesLoadInNibabelInBothStorageFormats)
     EXPECT_EQ(rec.lastMessageText(), QStringLiteral("ERROR: Could not open FMR file \"%1\".").arg(fixture("missing.fmr")));
 }
 
+TEST_F(AnalyzeTest, AnObliqueFmrIsPlacedAsNibabelPlacesItsScannerImages)
+{
+    // An oblique stack of 5 columns x 4 rows x 3 slices (2.5 x 2 mm pixels,
+    // 3.5 mm apart along rows x columns); nibabel's DICOM wrapper gives the
+    // scanner's voxel-to-patient matrix of its first image, rows first.
+    SKIP_WITHOUT_PYTHON("nibabel", "pydicom");
+    const std::vector<double> nib = referenceNumbers(QStringLiteral(R"(
+import warnings
+warnings.simplefilter("ignore")
+from pydicom.dataset import Dataset
+import nibabel.nicom.dicomwrappers as dw
+ds = Dataset()
+ds.ImageOrientationPatient = [0.8, 0.6, 0.0, -0.36, 0.48, 0.8]
+ds.ImagePositionPatient = [12.0, -30.0, 41.0]
+ds.PixelSpacing = [2.0, 2.5]
+ds.SpacingBetweenSlices = 3.5
+ds.Rows, ds.Columns = 4, 5
+print(*dw.wrapper_from_data(ds).affine[:3].ravel())
+)"));
+    ASSERT_EQ(nib.size(), 12u);
+    const StcGeometry g{4, 5, 3, 1};
+    const FunctionalDataSet data =
+        sampledDataSet(g, [](int, int s, int r, int c) { return std::int16_t(s * 20 + r * 5 + c); });
+    QString why;
+    ASSERT_TRUE(writeStcDataSet(StcLocation{dir->path(), "oblique", "stc", 2}, g, data, why)) << why.toStdString();
+    ProjectFileRecord fmr;
+    fmr.NrOfVolumes = 1;
+    fmr.NrOfSlices = 3;
+    fmr.ResolutionX = 5;
+    fmr.ResolutionY = 4;
+    fmr.Prefix = QStringLiteral("oblique");
+    fmr.DataStorageFormat = 2;
+    fmr.InplaneResolutionX = 2.5f;
+    fmr.InplaneResolutionY = 2.0f;
+    fmr.SliceThickness = 3.5f;
+    fmr.VoxelResolutionVerified = true;
+    // Slice centres: the first pixel's centre plus half the image along
+    // rows and columns; the last two slices further along rows x columns.
+    const double r[3] = {0.8, 0.6, 0.0}, c[3] = {-0.36, 0.48, 0.8}, n[3] = {0.48, -0.64, 0.6};
+    const double first[3] = {12.0 + 2.0 * 2.5 * r[0] + 1.5 * 2.0 * c[0], -30.0 + 2.0 * 2.5 * r[1] + 1.5 * 2.0 * c[1],
+                             41.0 + 2.0 * 2.5 * r[2] + 1.5 * 2.0 * c[2]};
+    PositionBlock& p = fmr.position;
+    p.PosInfosVerified = 1;
+    p.CoordinateSystem = 1;
+    p.Slice1CenterX = float(first[0]), p.Slice1CenterY = float(first[1]), p.Slice1CenterZ = float(first[2]);
+    p.SliceNCenterX = float(first[0] + 7.0 * n[0]), p.SliceNCenterY = float(first[1] + 7.0 * n[1]),
+    p.SliceNCenterZ = float(first[2] + 7.0 * n[2]);
+    p.RowDirX = 0.8f, p.RowDirY = 0.6f, p.RowDirZ = 0.0f;
+    p.ColDirX = -0.36f, p.ColDirY = 0.48f, p.ColDirZ = 0.8f;
+    ASSERT_TRUE(writeFmrFile(fixture("oblique.fmr"), fmr, why)) << why.toStdString();
+    installAnalyzeExportReaders();
+    exportToAnalyze(fixture("oblique.fmr"), QStringLiteral("oblique"), false);
+    ASSERT_TRUE(rec.messages.empty()) << rec.lastMessageText().toStdString();
+    const QJsonObject v = nibabelReads({fixture("oblique_0001")})["oblique_0001"].toObject();
+    const auto a = numbers(v["affine"]);   // rows of R, A, S
+    ASSERT_EQ(a.size(), 12u);
+    // Ours runs columns first: our column 0 is nibabel's 1 and the other way
+    // round; patient left and posterior are minus R and A.
+    for (int row = 0; row < 3; ++row) {
+        SCOPED_TRACE(row);
+        const double sign = row < 2 ? -1.0 : 1.0;
+        EXPECT_NEAR(a[size_t(row * 4 + 0)], sign * nib[size_t(row * 4 + 1)], 1e-5);
+        EXPECT_NEAR(a[size_t(row * 4 + 1)], sign * nib[size_t(row * 4 + 0)], 1e-5);
+        EXPECT_NEAR(a[size_t(row * 4 + 2)], sign * 3.5 * n[row], 1e-4);
+        EXPECT_NEAR(a[size_t(row * 4 + 3)], sign * nib[size_t(row * 4 + 3)], 1e-4);
+    }
+    EXPECT_EQ(numbers(v["zooms"]), (std::vector<double>{2.5, 2, 3.5}));
+    EXPECT_EQ(numbers(v["values"]), numbers(v["voxels"]));
+}
+
 TEST_F(AnalyzeTest, ExportsWithoutTheirReaderSayWhatIsMissing)
 {
     exportToAnalyze(fixture("maps.vmp"), QStringLiteral("out"), false);
@@ -419,6 +525,46 @@ TEST_F(AnalyzeTest, ExportsWithoutTheirReaderSayWhatIsMissing)
     EXPECT_TRUE(rec.messages.empty());
     exportToAnalyze(fixture("missing.vmr"), QStringLiteral("out"), false);
     EXPECT_EQ(rec.lastMessageText(), QStringLiteral("ERROR: Could not open file: \"%1\".").arg(fixture("missing.vmr")));
+}
+
+// ANALYZE pairs are written by one writer: outside the header code and the
+// export, no program source builds or saves an ANALYZE header, so every
+// export kind gets the zero funused fields, the TR place and the orientation
+// file of writeAnalyzeVolumes.
+TEST(AnalyzeWriters, EveryAnalyzeHeaderIsWrittenByTheOneExportWriter)
+{
+    const QRegularExpression writer(
+        QStringLiteral("\\b(analyzeHeaderBytes|saveAnalyzeHeader|makeAnalyzeExportHeader)\\s*\\("));
+    QStringList users;
+    QDirIterator it(testSourceDir(), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString relative = file.mid(testSourceDir().size() + 1);
+        if (relative.startsWith(QLatin1String("build")) || relative.startsWith(QLatin1String("tests/")) ||
+            relative.startsWith(QLatin1String("bench/")) || relative.startsWith(QLatin1String("fuzz/")))
+            continue;
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << file.toStdString();
+        const QString text = QString::fromUtf8(f.readAll()).remove(QRegularExpression(QStringLiteral("//[^\n]*")));
+        if (writer.match(text).hasMatch())
+            users << relative;
+    }
+    users.sort();
+    EXPECT_EQ(users, (QStringList{"import/headers/analyze_export.cpp", "import/headers/analyze_export.h",
+                                  "import/headers/analyze_header.cpp", "import/headers/analyze_header.h"}));
+    // The export's kinds each write through it.
+    QFile f(QDir(testSourceDir()).filePath("import/headers/analyze_export.cpp"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    EXPECT_EQ(text.count(QStringLiteral("makeAnalyzeExportHeader(")), 2);   // its definition and writeAnalyzeVolumes
+    EXPECT_EQ(text.count(QStringLiteral("analyzeHeaderBytes(")), 1);
+    for (const char* kind : {"exportVmrToAnalyze", "exportVtcToAnalyze", "exportMapsToAnalyze", "exportFmrToAnalyze"}) {
+        const qsizetype at = text.indexOf(QStringLiteral("bool %1(").arg(QLatin1String(kind)));
+        ASSERT_GE(at, 0) << kind;
+        const qsizetype end = text.indexOf(QStringLiteral("\n}\n"), at);
+        EXPECT_TRUE(text.mid(at, end - at).contains(QLatin1String("writeAnalyzeVolumes("))) << kind;
+    }
 }
 
 TEST(AnalyzeNames, TypeNamesAndPaddingHelpers)

@@ -7,6 +7,7 @@
 
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/safe_write.h"
+#include "import/creation/creation_run.h"
 #include "import/creation/project_creation.h"
 #include "import/creation/staged_files.h"
 #include "import/headers/dicom_header.h"
@@ -270,6 +271,107 @@ TEST_F(ScannerCasesTest, ImagesOfSeveralScalesArePutOnTheScaleOfTheFirstImageRea
          v["side"].toInt());
     ASSERT_TRUE(par.createProject(false)) << rec.lastMessageText().toStdString();
     EXPECT_EQ(rawI16(QDir(parOut).filePath("run.stc")), rawI16(fixture("varscale/expected.i16")));
+}
+
+// The slice data of a mosaic FMR in `out`, slice after slice (the 4-byte
+// header of each slice file left out); empty when a file is missing.
+std::vector<std::uint16_t> mosaicSliceData(const QString& out, int format, int slices)
+{
+    if (format == 2)
+        return rawU16(QDir(out).filePath("run.stc"));
+    std::vector<std::uint16_t> all;
+    for (int s = 1; s <= slices; ++s) {
+        const std::vector<std::uint16_t> one = rawU16(QDir(out).filePath(QStringLiteral("run%1.stc").arg(s)));
+        if (one.size() < 2)
+            return {};
+        all.insert(all.end(), one.begin() + 2, one.end());
+    }
+    return all;
+}
+
+TEST_F(ScannerCasesTest, MosaicFilesOfSeveralScalesArePutOnTheScaleOfTheFirstFile)
+{
+    // Four mosaics of one real image at slopes 2, 1, 4, 0.5 (intercepts 10,
+    // 0, -6, 3): stored means 1500 to 6014, the same real image in each.
+    const QJsonObject r = reference["mosaic_rescaled"].toObject();
+    const QJsonArray stored = r["stored_means"].toArray(), real = r["real_means"].toArray();
+    ASSERT_GT(stored[3].toDouble(), 3.0 * stored[0].toDouble());
+    EXPECT_NEAR(real[3].toDouble(), real[0].toDouble(), 1.0);
+    ASSERT_EQ(r["tile_differs"].toInt(), 3);   // three files change on the first one's scale
+    const std::vector<std::uint16_t> expected = rawU16(fixture("mosaic_rescaled/expected.u16"));
+    ASSERT_EQ(expected.size(), size_t(48) * 4 * 128 * 128);
+    const struct {
+        int format, threads;
+    } runs[] = {{1, 4}, {2, 1}, {2, 3}};
+    for (const auto& c : runs) {
+        SCOPED_TRACE(testing::Message() << "format " << c.format << ", threads " << c.threads);
+        const QString out = target(QStringLiteral("mosaic_rescaled_out%1_%2").arg(c.format).arg(c.threads));
+        CerebrixZnDoc doc;
+        fillMosaic(doc, "mosaic_rescaled", out, 4, c.format);
+        NrOfWorkerThreads = c.threads;
+        rec.clear();
+        ASSERT_TRUE(doc.createProject(false)) << rec.lastMessageText().toStdString();
+        EXPECT_TRUE(mosaicSliceData(out, c.format, 48) == expected);
+        // The last tile (of the slope 0.5 file) ends in the document on the series' scale.
+        ASSERT_EQ(doc.ImportBuffer.size(), size_t(128) * 128);
+        EXPECT_TRUE(std::equal(doc.ImportBuffer.begin(), doc.ImportBuffer.end(),
+                               expected.begin() + (size_t(47) * 4 + 3) * 128 * 128));
+    }
+    // A series of one scale keeps its stored values.
+    for (int format : {1, 2}) {
+        SCOPED_TRACE(format);
+        const QString out = target(QStringLiteral("mosaic_onescale_out%1").arg(format));
+        CerebrixZnDoc doc;
+        fillMosaic(doc, "mosaic_onescale", out, 2, format);
+        ASSERT_TRUE(doc.createProject(false)) << rec.lastMessageText().toStdString();
+        EXPECT_EQ(wrongMosaicTiles(out, format, 2), 0);
+    }
+    // Values below the first file's scale: refused, nothing written.
+    const QString wideOut = target("mosaic_wide_out");
+    CerebrixZnDoc wide;
+    fillMosaic(wide, "mosaic_wide", wideOut, 2, 2);
+    rec.clear();
+    EXPECT_FALSE(wide.createProject(false));
+    EXPECT_TRUE(rec.lastMessageText().contains(QStringLiteral("the values of \"%1\" (slope 1, intercept -5000) do "
+                                                              "not fit the 16-bit values of the series' scale (slope "
+                                                              "1, intercept 0)")
+                                                   .arg(fixture("mosaic_wide/m-2.dcm"))))
+        << rec.lastMessageText().toStdString();
+    EXPECT_TRUE(emptyFolder(wideOut));
+
+    // Tile by tile through the creation's loader, from the files and from
+    // memory: each tile on the first file's scale, its statistics those of
+    // the first file's tile.
+    std::vector<QByteArray> preloaded;
+    for (int j = 1; j <= 4; ++j)
+        preloaded.push_back(fileBytes(fixture(QStringLiteral("mosaic_rescaled/m-%1.dcm").arg(j))));
+    for (ImageLoad::Kind kind : {ImageLoad::Kind::MosaicDicom, ImageLoad::Kind::MosaicDicomMemory}) {
+        SCOPED_TRACE(int(kind));
+        CerebrixZnDoc doc;
+        doc.createNrOfSlices = 48;
+        ASSERT_TRUE(doc.setScanPositionParamsFromMosaicDicomHeader(fixture("mosaic_rescaled/m-1.dcm"), 128, 128));
+        DocumentImageLoader loader;
+        double firstMean = 0.0;
+        for (int j = 0; j < 4; ++j) {
+            ImageLoad im;
+            im.kind = kind;
+            im.file = fixture(QStringLiteral("mosaic_rescaled/m-%1.dcm").arg(j + 1));
+            im.tileRows = im.tileColumns = 128;
+            im.volumesPerSide = 1;
+            im.tileIndex = 12;
+            im.memoryIndex = j;
+            im.preloaded = &preloaded;
+            ASSERT_TRUE(loader.load(doc, im)) << j << rec.lastMessageText().toStdString();
+            ASSERT_EQ(doc.ImportBuffer.size(), size_t(128) * 128);
+            EXPECT_TRUE(std::equal(doc.ImportBuffer.begin(), doc.ImportBuffer.end(),
+                                   expected.begin() + (size_t(12) * 4 + size_t(j)) * 128 * 128))
+                << j;
+            if (j == 0)
+                firstMean = doc.intensityMean;
+            EXPECT_NEAR(doc.intensityMean, firstMean, 0.01 * firstMean) << j;
+        }
+        loader.endRun();
+    }
 }
 
 TEST_F(ScannerCasesTest, FloatAnalyzeSeriesAreScaledByTheirOwnRange)

@@ -22,6 +22,10 @@ Folders written:
   float_analyze/
         three float32 ANALYZE volumes of 8 x 8 x 2 written with nibabel;
         expected.i16 holds the slice data (slice after slice, volumes inside)
+  mosaic_rescaled/, mosaic_onescale/, mosaic_wide/
+        four mosaics of one real image at four rescale scales, with
+        expected.u16 from pydicom's modality LUT; two of one scale; two whose
+        second lies below the first one's unsigned 16-bit scale
   mosaic_big/
         two big-endian copies (dcmconv +tb) of nibabel's Siemens mosaic with a
         pattern; mosaic_short/ the same series little-endian, the second file
@@ -258,6 +262,44 @@ open(os.path.join(short, "m-2.dcm"), "wb").write(raw[:len(raw) - 200000])
 foreign = folder("mosaic_foreign")
 shutil.copy(os.path.join(short, "m-1.dcm"), os.path.join(foreign, "m-1.dcm"))
 open(os.path.join(foreign, "m-2.dcm"), "w").write("not a scanner file\n" * 100000)
+
+# Mosaics of one real image stored at other rescale slopes and intercepts
+# (mosaic_rescaled), a series of one scale (mosaic_onescale) and one whose
+# second file's values lie below the first file's scale (mosaic_wide: both
+# files store the pattern, the second at intercept -5000).
+# expected.u16: pydicom's modality LUT values on the first file's scale, as
+# the slice data hold them (slice after slice, volumes inside); the tiles of
+# 128 x 128 lie 7 to a mosaic row.
+def rescaled_mosaics(name, scales, real):
+    path = folder(name)
+    files = []
+    for k, (m, b) in enumerate(scales):
+        ds = mosaic.copy()
+        ds.BitsStored, ds.HighBit = 16, 15
+        ds.RescaleSlope, ds.RescaleIntercept = m, b
+        stored = np.floor((real - b) / m + 0.5) if real is not None else pattern
+        ds.PixelData = np.clip(stored, 0, 65535).astype("<u2").tobytes()
+        files.append(os.path.join(path, "m-%d.dcm" % (k + 1)))
+        ds.save_as(files[-1])
+    return path, files
+
+
+rescaled_real = pattern.astype(np.float64) * 2.0 + 10.0
+path, files = rescaled_mosaics("mosaic_rescaled", [(2.0, 10.0), (1.0, 0.0), (4.0, -6.0), (0.5, 3.0)], rescaled_real)
+m0, b0 = 2.0, 10.0
+luts = [apply_modality_lut(pydicom.dcmread(f).pixel_array, pydicom.dcmread(f)).astype(np.float64) for f in files]
+on_first = [np.floor((lut - b0) / m0 + 0.5) for lut in luts]
+tiles = np.stack([np.stack([v[(s_ // 7) * 128:(s_ // 7) * 128 + 128, (s_ % 7) * 128:(s_ % 7) * 128 + 128]
+                            for v in on_first]) for s_ in range(48)])
+assert tiles.min() >= 0 and tiles.max() <= 65535
+tiles.astype("<u2").tofile(os.path.join(path, "expected.u16"))
+result["mosaic_rescaled"] = {
+    "stored_means": [float(pydicom.dcmread(f).pixel_array.mean()) for f in files],
+    "real_means": [float(lut.mean()) for lut in luts],
+    "tile_differs": int(sum(int(np.any(on_first[k] != pydicom.dcmread(files[k]).pixel_array)) for k in range(4)))}
+rescaled_mosaics("mosaic_onescale", [(2.0, 10.0), (2.0, 10.0)], rescaled_real)
+rescaled_mosaics("mosaic_wide", [(1.0, 0.0), (1.0, -5000.0)], None)
+
 mosaic[0x00180050] = pydicom.DataElement(0x00180050, "LO", "nan")
 mosaic.save_as(os.path.join(out, "mosaic_nan.dcm"))
 result["dcmtk"] = shutil.which("dcmconv") is not None

@@ -154,14 +154,21 @@ bool DocumentImageLoader::loadAsStored(CerebrixZnDoc& doc, const ImageLoad& im)
             // nothing ahead: the next image is loaded when it is asked for
         }
     }
-    if (dicom && m_ahead) {
+    // Without a helper thread this thread loads every image as the document
+    // alone does, into the room that load keeps for the next.
+    if (dicom && m_ahead && m_ahead->loadsAhead()) {
         // As loadDicomFormat loads it, into rooms each thread keeps filling
         // itself: an image's bytes are not written by one processor just
         // after the other read them. What this does not load, loadDicomFormat does.
         try {
             std::vector<std::uint16_t> former;
             if (placeDicomImage(doc, im.file, m_room, former)) {
-                m_ahead->giveRoom(former);   // the helper's, when it loaded the image before
+                // The helper's, when it loaded the image before; its spare
+                // comes back as the room of this thread's next load when
+                // larger than the room left (no fresh pages for it).
+                m_ahead->tradeRoom(former);
+                if (former.capacity() > m_room.capacity())
+                    m_room.swap(former);
                 return true;
             }
         } catch (const std::bad_alloc&) {

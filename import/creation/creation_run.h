@@ -88,7 +88,9 @@ class ImageLoadAhead;
 
 // The document's own scanner loaders. In a series of DICOM images of
 // 256 x 256 pixels and more, the image expected next is loaded on a helper
-// thread while the current one is loaded here, and taken when it was loaded
+// thread (where a processor is free for it when the run asks first; else
+// every image is loaded as the document alone loads it) while the current
+// one is loaded here, and taken when it was loaded
 // from what the document holds when it is asked for and its file is still
 // the file loaded; else it is loaded here, as without the hint (so every
 // result and message is the same).

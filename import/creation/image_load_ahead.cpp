@@ -152,6 +152,7 @@ struct ImageLoadAhead::State {
     bool ready = false;     // the load asked for last is done
     bool quit = false;
     bool pending = false;   // the caller's own: a load asked for and not yet taken
+    bool declined = false;  // the caller's own: no thread for this run (until finish)
     // The load: its file and inputs, what the path named before it, its result.
     QString path;
     Inputs inputs;
@@ -217,7 +218,11 @@ void ImageLoadAhead::start(const CerebrixZnDoc& doc, const QString& path)
     m->pending = false;
     if (!m->thread.joinable()) {
         // With one processor, or none standing idle, the helper would only
-        // take turns with the caller.
+        // take turns with the caller. Asked once a run: the question costs
+        // a read of the system's counts.
+        if (m->declined)
+            return;
+        m->declined = true;
         if (usableProcessors() < 2 ||
             (m->when == LoadAheadStart::WhereAProcessorIsFree && !platform::processorIsFree()))
             return;
@@ -226,6 +231,7 @@ void ImageLoadAhead::start(const CerebrixZnDoc& doc, const QString& path)
         } catch (const std::system_error&) {
             return;   // no thread: every image is loaded by the caller
         }
+        m->declined = false;
     }
     m->path = path;
     m->inputs = Inputs::of(doc);
@@ -252,10 +258,17 @@ bool ImageLoadAhead::takeInto(CerebrixZnDoc& doc, const QString& path, std::vect
     return true;
 }
 
-void ImageLoadAhead::giveRoom(std::vector<std::uint16_t>& pixels)
+bool ImageLoadAhead::loadsAhead() const
 {
     std::lock_guard lock(m->mutex);
-    m->spare.swap(pixels);
+    return m->thread.joinable();
+}
+
+void ImageLoadAhead::tradeRoom(std::vector<std::uint16_t>& pixels)
+{
+    std::lock_guard lock(m->mutex);
+    if (m->thread.joinable())
+        m->spare.swap(pixels);
 }
 
 void ImageLoadAhead::wait()
@@ -269,6 +282,7 @@ void ImageLoadAhead::finish()
     std::unique_lock lock(m->mutex);
     m->waitForLoad(lock);
     m->pending = false;
+    m->declined = false;
     if (!m->thread.joinable())
         return;
     m->quit = true;

@@ -14,7 +14,8 @@
 // seen: the result is then that of a load at the moment it ran.
 //
 // At most one load is pending; the thread is started by the first (where a
-// processor is free for it: LoadAheadStart) and ended
+// processor is free for it: LoadAheadStart; a start declined stays so until
+// finish()) and ended
 // (after waiting for its load) by finish() or the destructor. The room of
 // one image is kept until the destructor.
 //
@@ -53,9 +54,12 @@ public:
     // the document's former pixels into `former`; else false, doc unchanged.
     // Waits for the load, which is used up either way.
     [[nodiscard]] bool takeInto(CerebrixZnDoc& doc, const QString& path, std::vector<std::uint16_t>& former);
-    // Pixels whose room a later load may fill: best those this thread
-    // filled, whose bytes are still near it.
-    void giveRoom(std::vector<std::uint16_t>& pixels);
+    // Pixels whose room a later load of the helper may fill (best those it
+    // filled, whose bytes are still near it), traded for the room it kept
+    // spare; without a helper thread `pixels` stay as they are.
+    void tradeRoom(std::vector<std::uint16_t>& pixels);
+    // True while the helper thread runs.
+    [[nodiscard]] bool loadsAhead() const;
     // Waits for the pending load (it stays pending).
     void wait();
     // Waits for the pending load, drops it and ends the thread.

@@ -19,6 +19,9 @@
 #include <functional>
 #include <map>
 
+#include <sched.h>
+#include <sys/resource.h>
+
 namespace {
 
 struct CreationTag {};
@@ -394,6 +397,65 @@ TEST_F(DicomCreationTest, AFileChangedAfterItsLoadAheadBeganLoadsAsAPlainLoadGiv
         EXPECT_EQ(doc.intensityStdDev, plain.intensityStdDev);
         EXPECT_EQ(doc.intensityMax, plain.intensityMax);
     }
+}
+
+TEST_F(DicomCreationTest, ASeriesLoadsAsPlainLoadsAndItsLaterImagesFaultNoFreshPages)
+{
+    // Minor page faults of the whole process so far (the helper's among them).
+    const auto faults = [] {
+        rusage use{};
+        getrusage(RUSAGE_SELF, &use);
+        return long(use.ru_minflt);
+    };
+    cpu_set_t own;
+    CPU_ZERO(&own);
+    ASSERT_EQ(sched_getaffinity(0, sizeof own, &own), 0);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int c = 0; c < CPU_SETSIZE; ++c)
+        if (CPU_ISSET(c, &own)) {
+            CPU_SET(c, &one);
+            break;
+        }
+    struct Case {
+        const char* name;
+        const cpu_set_t* processors;   // no helper thread on one
+    };
+    const Case cases[] = {{"one processor", &one}, {"the process's own processors", &own}};
+    QStringList files;
+    for (int k = 1; k <= 8; ++k)
+        files << fixture(QStringLiteral("fmr_large/big-%1.dcm").arg(k));
+    // Each image as the document alone loads it, its header read.
+    std::vector<std::vector<std::uint16_t>> plain;
+    for (const QString& f : files) {
+        CerebrixZnDoc d;
+        d.scanPosReadMode = 1;
+        ASSERT_TRUE(d.loadDicomFormat(f, -1));
+        plain.push_back(d.ImportBuffer);
+    }
+    const long imagePages = long(plain[0].size() * sizeof(std::uint16_t) / 4096);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(sched_setaffinity(0, sizeof(cpu_set_t), c.processors), 0);
+        CerebrixZnDoc doc;
+        long before = 0;
+        for (int pass = 0; pass < 2; ++pass) {
+            DocumentImageLoader loader;   // each creation run has its own
+            for (int k = 0; k < int(files.size()); ++k) {
+                if (pass == 1 && k == 2)
+                    before = faults();   // the rooms are there from the first pass
+                if (k + 1 < int(files.size()))
+                    loader.expectNext(dicomImage(files[k + 1]));
+                doc.scanPosReadMode = k == 0 ? 1 : 0;
+                ASSERT_TRUE(loader.load(doc, dicomImage(files[k])));
+                EXPECT_EQ(doc.ImportBuffer, plain[size_t(k)]) << k;
+            }
+            loader.endRun();
+        }
+        // Six images of 288 pages each: fresh rooms would fault them all.
+        EXPECT_LT(faults() - before, imagePages / 2);
+    }
+    ASSERT_EQ(sched_setaffinity(0, sizeof own, &own), 0);
 }
 
 TEST_F(DicomCreationTest, FailedAndCancelledRunsLeaveNoThreadAndNoFile)

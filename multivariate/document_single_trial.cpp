@@ -77,7 +77,8 @@ SingleTrialResult runSingleTrialGLMOnDocument(CerebrixZnDoc& doc, bool anatomica
     }
     const QStringList names = singleTrialMapNames(conditions);
     const int count = static_cast<int>(maps.size());
-    doc.freeCMPsMemory();
+    if (!doc.freeCMPsMemory())
+        return result;   // the user kept the maps
     doc.cmpResolution = res;
     doc.cmpXStart = doc.VTCXStart;
     doc.cmpXEnd = doc.VTCXStart + nx * res;
@@ -86,7 +87,8 @@ SingleTrialResult runSingleTrialGLMOnDocument(CerebrixZnDoc& doc, bool anatomica
     doc.cmpZStart = doc.VTCZStart;
     doc.cmpZEnd = doc.VTCZStart + nz * res;
     doc.cmpNrOfMaps = count;
-    doc.allocateCMPsMemory1(count, 0, 0);
+    if (!doc.allocateCMPsMemory1(count, 0, 0))
+        return result;
     doc.cmpNrOfMaps = count;
     // t maps are typed t with n - 2 degrees of freedom, percent betas as percent.
     const int type = choice.kind == SingleTrialKind::TValues        ? kMapTypeT

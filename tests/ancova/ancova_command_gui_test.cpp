@@ -12,6 +12,7 @@
 #include "document/cerebrix_zn_doc.h"
 #include "app/workspace_zn.h"
 #include "foundation/recording_feedback.h"
+#include "maps/map_store_ops.h"
 #include "surface/maps/surface_map_block.h"
 #include "surface/mesh/sphere_mesh.h"
 #include "surface/view/cxzn_opengl_view.h"
@@ -212,6 +213,7 @@ TEST_F(AncovaCommandTest, NativeMapsReplaceTheGLMOnceAccepted)
             for (int x = 0; x < kVoxels; ++x)
                 m.cmpData[size_t(x)] = v.at(v.base, s, x) + (j ? v.at(v.b, s, x) : v.at(v.a, s, x));
         }
+    doc->cmpSavedStamp = volumeMapsStamp(static_cast<const MapStoreNR&>(*doc));   // as read from subjects.vmp
     // Cancel: the GLM stays.
     run(2, [](ANCOVADlg* d) { d->ui.CancelBtn->click(); });
     EXPECT_FALSE(doc->glmBetaMaps.empty());

@@ -8,6 +8,7 @@
 #include "app/settings_globals.h"
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/recording_feedback.h"
+#include "maps/map_store_ops.h"
 #include "tests/ancova/ancova_test_support.h"
 #include "tests/support/python_reference.h"
 
@@ -39,6 +40,7 @@ protected:
             for (int v = 0; v < nVox; ++v)
                 doc.CMPs[size_t(m)].cmpData[size_t(v)] = t[size_t(v)] + 0.4f * float(m % kConditions);
         }
+        doc.cmpSavedStamp = volumeMapsStamp(static_cast<const MapStoreNR&>(doc));   // the subjects' maps as read from their file
         AncovaDesign d;
         d.nrOfWithinFactors = 1;
         d.nrOfLevels = {3, 2, 2};

@@ -613,6 +613,7 @@ TEST_F(GlmCompute, ResidualsAreTruncatedAndRefusedUnderNormalisation)
 TEST_F(GlmCompute, AcrossReferencedVtcsMatchesZScoredLeastSquares)
 {
     SKIP_WITHOUT_PYTHON("numpy", "scipy", "statsmodels");
+    feedback.defaultSaveChoice = SaveChoice::Discard;   // each new GLM's map replaces the last one's
     const std::vector<std::uint16_t> own = doc.VTCData;
     std::vector<std::uint16_t> a = own, b = own;
     Noise noise;
@@ -1126,6 +1127,7 @@ print(' '.join(repr(float(x)) for x in st.ttest_ind(A[:, :3], A[:, 3:], axis=1, 
 TEST_F(GlmCompute, CorrelationMapsMatchScipy)
 {
     SKIP_WITHOUT_PYTHON("numpy", "scipy");
+    feedback.defaultSaveChoice = SaveChoice::Discard;   // each correlation map replaces the one before
     std::vector<float> ref(kT);
     for (int t = 0; t < kT; ++t)
         ref[size_t(t)] = (t / 10) % 4 == 1 ? 1.0f : 0.0f;

@@ -10,6 +10,7 @@
 #include "app/shell_globals.h"
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/recording_feedback.h"
+#include "maps/map_store_ops.h"
 #include "preprocessing/worker_pool.h"
 #include "tests/anatomy/thickness/sphere_phantom.h"
 
@@ -222,6 +223,7 @@ protected:
         doc.allocateCMPsMemory1(2, 0, 0);
         doc.allocateCMPsMemory2();
         doc.CMPs[1].cmpData[3] = 7.0f;
+        doc.cmpSavedStamp = volumeMapsStamp(static_cast<const MapStoreNR&>(doc));   // maps a file holds
         oldBox = doc.cmpXEnd;
         // An unsaved edit of the volume.
         doc.VMRData[phantom.at(1, 1, 1)] = 33;

@@ -203,7 +203,7 @@ TEST_F(AncovaCommandTest, NativeMapsReplaceTheGLMOnceAccepted)
     fillGLM(*doc, dir.path(), v);
     doc->cmpXStart = 0, doc->cmpXEnd = 9, doc->cmpYStart = 0, doc->cmpYEnd = 6, doc->cmpZStart = 0, doc->cmpZEnd = 6;
     doc->cmpResolution = 3;
-    doc->allocateCMPsMemory1(2 * kSubjects, 0, 0);
+    EXPECT_TRUE(doc->allocateCMPsMemory1(2 * kSubjects, 0, 0));
     doc->allocateCMPsMemory2();
     doc->cmpFileName = QDir(dir.path()).filePath(QStringLiteral("subjects.vmp"));
     for (int s = 0; s < kSubjects; ++s)

@@ -74,7 +74,7 @@ TEST(DiffusionMaps, DocumentStoresAfterEachOperation)
     vmr.TypeExtension = QStringLiteral(".vmr");
     vmr.computeMeanDiffusivityMap();   // no tensors: nothing changes
     vmr.cmpNrOfMaps = 2;
-    vmr.allocateCMPsMemory1(2, 0, 0);
+    EXPECT_TRUE(vmr.allocateCMPsMemory1(2, 0, 0));
     vmr.allocateCMPsMemory2();
     vmr.cmpSavedStamp = volumeMapsStamp(static_cast<const MapStoreNR&>(vmr));   // maps a file holds
     vmr.computeDirectionColorMap(1, false);

@@ -54,7 +54,7 @@ protected:
         doc->cmpResolution = 3;
         doc->cmpXStart = 0, doc->cmpXEnd = 12, doc->cmpYStart = 0, doc->cmpYEnd = 9, doc->cmpZStart = 0,
         doc->cmpZEnd = 6;
-        doc->allocateCMPsMemory1(4, 5, 1);
+        EXPECT_TRUE(doc->allocateCMPsMemory1(4, 5, 1));
         doc->allocateCMPsMemory2();
         doc->cmpComponentParamNames = QStringList{"Var"};
         const float params[] = {0.5f, 3.0f, -1.0f, 2.0f};
@@ -430,7 +430,7 @@ TEST_F(NativeMapsWindow, FilesSaveLoadAndHandOverAnatomicalMaps)
     ar.vmpXEnd = ar.vmpYEnd = ar.vmpZEnd = 3;
     ar.vmpResolution = 1;
     ar.vmpNrOfMaps = 1;
-    ar.allocateVMPMemory1(1);
+    EXPECT_TRUE(ar.allocateVMPMemory1(1));
     ar.allocateVMPMemory2(1);
     ar.saveVMPs(dir.filePath("anatomical.vmp"));
     ASSERT_TRUE(QFile::exists(dir.filePath("anatomical.vmp")));

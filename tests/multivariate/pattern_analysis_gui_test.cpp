@@ -26,7 +26,7 @@ void addNamedMaps(CerebrixZnDoc& doc, const QStringList& names)
     doc.cmpZEnd = 6;
     const int n = static_cast<int>(names.size());
     doc.cmpNrOfMaps = n;
-    doc.allocateCMPsMemory1(n, 0, 0);
+    EXPECT_TRUE(doc.allocateCMPsMemory1(n, 0, 0));
     doc.allocateCMPsMemory2();
     doc.cmpNrOfMaps = n;
     for (int m = 0; m < n; ++m)

@@ -220,7 +220,7 @@ protected:
         setAnatomicalVolume(doc, phantom);
         doc.FileName = dir.filePath(QStringLiteral("CG_WMGM.vmr"));   // never written: the volume is not reread
         doc.VoxelSizeX = 1.0f;
-        doc.allocateCMPsMemory1(2, 0, 0);
+        EXPECT_TRUE(doc.allocateCMPsMemory1(2, 0, 0));
         doc.allocateCMPsMemory2();
         doc.CMPs[1].cmpData[3] = 7.0f;
         doc.cmpSavedStamp = volumeMapsStamp(static_cast<const MapStoreNR&>(doc));   // maps a file holds

@@ -65,9 +65,11 @@ bool applyEdgeFilter(CerebrixZnDoc& doc, const EdgeFilterRequest& request)
         showWarningMessageBox(QStringLiteral("ERROR: Insufficient memory!"));
         return false;
     }
-    // Nothing changes before this point, so a failure above leaves the document as it was.
+    // Nothing changes before this point, so a failure above or maps the user
+    // keeps leave the document as it was.
+    if (!doc.freeVMPMemory())
+        return false;
     target->swap(edges);
-    doc.freeVMPMemory();
     doc.VMPs = gradientMaps(gradients);
     doc.vmpNrOfMaps = 3;
     doc.vmpXStart = doc.vmpYStart = doc.vmpZStart = 0;

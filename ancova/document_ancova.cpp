@@ -9,6 +9,8 @@
 #include "document/cerebrix_zn_doc.h"
 #include "document/document_busy.h"
 #include "document/functional_data_type.h"
+#include "document/unsaved_document_results.h"
+#include "foundation/content_stamp.h"
 #include "foundation/feedback.h"
 #include "glm/design_model.h"
 #include "glm/glm_publish.h"
@@ -19,6 +21,25 @@
 
 #include <algorithm>
 #include <new>
+
+namespace {
+
+// A stamp of the document's ANCOVA: its design, inputs and fitted box.
+std::size_t ancovaModelStamp(const CerebrixZnDoc& d)
+{
+    std::size_t h = qHashMulti(0, d.ancovaXStart, d.ancovaXEnd, d.ancovaYStart, d.ancovaYEnd, d.ancovaZStart,
+                               d.ancovaZEnd, d.ancovaResolution, d.ancovaDesignType, d.ancovaNrOfWithinFactors,
+                               d.ancovaNrOfBetweenFactors, d.ancovaNrOfCovariates, d.ancovaNrOfSubjects);
+    h = qHashMulti(h, d.ancovaNrOfConditions, d.ancovaInputSource, d.ancovaMaps.size());
+    const auto add = [&h](const auto& v) { h = contentStamp(v.data(), v.size() * sizeof(v[0]), h); };
+    add(d.ancovaCovariatesMatrix);
+    add(d.ancovaSubjectValues);
+    add(d.ancovaGroupingMatrix);
+    add(d.ancovaAssignedConditions);
+    return h;
+}
+
+}  // namespace
 
 namespace {
 
@@ -260,11 +281,15 @@ void CerebrixZnDoc::overlayANCOVA(int dataType, SurfaceMesh* mesh, int minSubjec
     ancovaTestType = o.testType;
     if (ancovaTestName.isEmpty())
         ancovaTestName = o.name;
-    if (!cmpAddMode || cmpNrOfMaps == 0 || CMPs.empty()) {
-        freeCMPsMemory();
+    const bool replaces = !cmpAddMode || cmpNrOfMaps == 0 || CMPs.empty();
+    ModelContrastMaps contrast(*this, ancovaModelStamp(*this), replaces);
+    if (replaces) {
+        if (!freeCMPsMemory())
+            return;   // the user kept the maps
         cmpXStart = ancovaXStart, cmpXEnd = ancovaXEnd, cmpYStart = ancovaYStart, cmpYEnd = ancovaYEnd;
         cmpZStart = ancovaZStart, cmpZEnd = ancovaZEnd, cmpResolution = ancovaResolution;
-        allocateCMPsMemory1(1, 0, 0);
+        if (!allocateCMPsMemory1(1, 0, 0))
+            return;
         allocateCMPsMemory2();
     } else {
         reallocateCMPMemory(1);
@@ -294,6 +319,7 @@ void CerebrixZnDoc::overlayANCOVA(int dataType, SurfaceMesh* mesh, int minSubjec
                 m.cmpThreshMax = m.cmpThreshMin + 1.0f;
         }
     }
+    contrast.made();
     cmpNrOfShownMaps = 1;
     cmpShownMaps = {index};
     clearRfxOverlay(*this);

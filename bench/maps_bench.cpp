@@ -26,7 +26,7 @@ void BM_FdrTableCMP_1e6(benchmark::State& state)
     doc.cmpXStart = doc.cmpYStart = doc.cmpZStart = 0;
     doc.cmpXEnd = doc.cmpYEnd = doc.cmpZEnd = 300;   // 100^3 voxels at resolution 3
     doc.cmpResolution = 3;
-    doc.allocateCMPsMemory1(1, 0, 0);
+    (void)doc.allocateCMPsMemory1(1, 0, 0);   // a new document: nothing to ask
     doc.allocateCMPsMemory2();
     std::mt19937 rng(5);
     std::normal_distribution<float> normal(0.0f, 3.0f);
@@ -49,7 +49,7 @@ void BM_LoadVmp3Maps_256(benchmark::State& state)
     doc.vmpXEnd = doc.vmpYEnd = doc.vmpZEnd = 255;
     doc.vmpResolution = 1;
     doc.vmpNrOfMaps = 3;
-    doc.allocateVMPMemory1(3);
+    (void)doc.allocateVMPMemory1(3);   // a new document: nothing to ask
     doc.allocateVMPMemory2(3);
     for (int m = 0; m < 3; ++m)
         for (size_t i = 0; i < doc.VMPs[size_t(m)].vmpData.size(); i += 97)
@@ -72,7 +72,7 @@ void makeTMapDocument(CerebrixZnDoc& doc)
     doc.vmpXEnd = doc.vmpYEnd = doc.vmpZEnd = 255;
     doc.vmpResolution = 1;
     doc.vmpNrOfMaps = 1;
-    doc.allocateVMPMemory1(1);
+    (void)doc.allocateVMPMemory1(1);   // a new document: nothing to ask
     doc.allocateVMPMemory2(1);
     doc.vmpShownMaps = {0};
     doc.vmpNrOfShownMaps = 1;

@@ -21,10 +21,12 @@ int mapTypeCode(DiffusionMap map)
     return map == DiffusionMap::MeanDiffusivity ? kMapTypeMeanDiffusivity : kMapTypeFractionalAnisotropy;
 }
 
-// Native-resolution store over the tensor grid, n maps of zeros.
-void storeOnTensorGrid(CerebrixZnDoc& d, const TensorVolume& tv, int n)
+// Native-resolution store over the tensor grid, n maps of zeros; false when
+// the user kept the maps it holds.
+bool storeOnTensorGrid(CerebrixZnDoc& d, const TensorVolume& tv, int n)
 {
-    d.freeCMPsMemory();
+    if (!d.freeCMPsMemory())
+        return false;
     const int r = int(tv.voxelSizeX);
     d.cmpResolution = r;
     d.cmpXStart = int(tv.originX);
@@ -36,8 +38,10 @@ void storeOnTensorGrid(CerebrixZnDoc& d, const TensorVolume& tv, int n)
     d.cmpNrOfMaps = n;
     d.cmpNrOfTimePoints = 0;
     d.cmpNrOfComponentParams = 0;
-    d.allocateCMPsMemory1(n, 0, 0);
+    if (!d.allocateCMPsMemory1(n, 0, 0))
+        return false;
     d.allocateCMPsMemory2();
+    return true;
 }
 
 void setMapParameters(VolumeMapNR& m, int type, MapThresholds t, bool ownColours)
@@ -87,7 +91,8 @@ void computeScalarMap(CerebrixZnDoc& d, DiffusionMap map)
         emit d.documentChanged();
         return;
     }
-    storeOnTensorGrid(d, tv, 1);
+    if (!storeOnTensorGrid(d, tv, 1))
+        return;
     VolumeMapNR& m = d.CMPs[0];
     m.cmpData = values;
     m.cmpMapName = QLatin1String(mapName(map));
@@ -119,7 +124,8 @@ void CerebrixZnDoc::computeDirectionColorMap(int mode, bool weightWithFA)
     if (!tensorVolume || !isDocumentKind(TypeExtension, DocumentKind::VMR))
         return;
     const TensorVolume& tv = *tensorVolume;
-    storeOnTensorGrid(*this, tv, 3);
+    if (!storeOnTensorGrid(*this, tv, 3))
+        return;
     size_t i = 0;
     for (int z = 0; z < tv.dimZ; ++z)
         for (int y = 0; y < tv.dimY; ++y)

@@ -194,8 +194,11 @@ public:
     // What depends on the anatomical grid: the GLM results, the volume maps at
     // anatomical and at native resolution (glm/, maps/).
     void removeGLM(bool freeData, bool clearStudies);
-    void freeVMPMemory();
-    void freeCMPsMemory();
+    // Drop every map of a store, after the question a close asks about maps no
+    // file holds (mayReplaceDocumentMaps); false, with nothing dropped, when the
+    // user kept them. The only way the document's maps go.
+    [[nodiscard]] bool freeVMPMemory();
+    [[nodiscard]] bool freeCMPsMemory();
 
     // ---- end of slice projects ----
 
@@ -203,10 +206,12 @@ public:
     // The two map stores, their VMP files and the ANALYZE import; each file
     // is read whole and checked before the store changes, and every failure
     // is reported once. Readers return 1 read, 0 failure, 2 the other store's file.
-    void allocateVMPMemory1(int n);
+    // A store filled anew: maps it still holds go first as the free methods
+    // drop them (false: kept).
+    [[nodiscard]] bool allocateVMPMemory1(int n);
     void allocateVMPMemory2(int n);
     void reallocateVMPMemory(int k);   // the caller raises vmpNrOfMaps
-    void allocateCMPsMemory1(int n, int nrOfTimePoints, int nrOfParams);
+    [[nodiscard]] bool allocateCMPsMemory1(int n, int nrOfTimePoints, int nrOfParams);
     void allocateCMPsMemory2();
     void reallocateCMPMemory(int k);   // raises cmpNrOfMaps itself
     void deleteCMP(int m);

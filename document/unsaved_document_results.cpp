@@ -34,6 +34,18 @@ std::vector<const CerebrixZnDoc*>& protocolGrants()
     return granted;
 }
 
+std::vector<std::pair<const CerebrixZnDoc*, DocumentMaps>>& mapsGrants()
+{
+    static std::vector<std::pair<const CerebrixZnDoc*, DocumentMaps>> granted;
+    return granted;
+}
+
+// The volume maps are still the view of the native-resolution maps they were made as.
+bool mapsAreView(const CerebrixZnDoc& doc)
+{
+    return doc.vmpViewStamp && *doc.vmpViewStamp == volumeMapsStamp(static_cast<const MapStoreAR&>(doc));
+}
+
 QString documentFolder(const CerebrixZnDoc& doc)
 {
     return doc.ProjectFolder.isEmpty() ? getCurrentDir() : doc.ProjectFolder;
@@ -172,9 +184,58 @@ bool mayReplaceDocumentMaps(CerebrixZnDoc* doc, DocumentMaps which)
 {
     if (!doc)
         return true;
+    const auto& granted = mapsGrants();
+    if (std::find(granted.begin(), granted.end(), std::pair<const CerebrixZnDoc*, DocumentMaps>(doc, which)) !=
+        granted.end())
+        return true;
+    if (which == DocumentMaps::Volume && mapsAreView(*doc))
+        return true;
     std::vector<ModifiedItem> items;
     addUnsavedMapsOf(doc, which, QStringLiteral("replacing them"), items);
     return askToSaveModifiedItems(items, QStringLiteral(" Saving \"%1\" failed - nothing was replaced."));
+}
+
+MapsReplaceGranted::MapsReplaceGranted(const CerebrixZnDoc* doc, DocumentMaps which) : m_doc(doc), m_which(which)
+{
+    mapsGrants().emplace_back(doc, which);
+}
+
+MapsReplaceGranted::~MapsReplaceGranted()
+{
+    auto& granted = mapsGrants();
+    granted.erase(std::find(granted.begin(), granted.end(),
+                            std::pair<const CerebrixZnDoc*, DocumentMaps>(m_doc, m_which)));
+}
+
+void markMapsAsView(CerebrixZnDoc& doc)
+{
+    doc.vmpViewStamp = volumeMapsStamp(static_cast<const MapStoreAR&>(doc));
+}
+
+void markMapsOfModel(CerebrixZnDoc& doc, std::size_t model)
+{
+    doc.cmpModel = model;
+    doc.cmpModelMapsStamp = volumeMapsStamp(static_cast<const MapStoreNR&>(doc));
+}
+
+bool mapsAreOfModel(const CerebrixZnDoc& doc, std::size_t model)
+{
+    return doc.cmpNrOfMaps > 0 && doc.cmpModel == model &&
+           doc.cmpModelMapsStamp == volumeMapsStamp(static_cast<const MapStoreNR&>(doc));
+}
+
+ModelContrastMaps::ModelContrastMaps(CerebrixZnDoc& doc, std::size_t model, bool replaces)
+    : m_doc(doc), m_model(model), m_ofModel(mapsAreOfModel(doc, model)), m_replaces(replaces)
+{
+    if (m_ofModel)
+        m_granted.emplace(&doc, DocumentMaps::NativeResolution);
+}
+
+void ModelContrastMaps::made()
+{
+    m_granted.reset();
+    if (m_replaces || m_ofModel)
+        markMapsOfModel(m_doc, m_model);
 }
 
 ProtocolReplaceGranted::ProtocolReplaceGranted(CerebrixZnDoc* doc) : m_doc(doc)

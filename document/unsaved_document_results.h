@@ -8,6 +8,8 @@
 
 #include "foundation/close_questions.h"
 
+#include <cstddef>
+#include <optional>
 #include <vector>
 
 class CerebrixZnDoc;
@@ -18,8 +20,47 @@ void addUnsavedDocumentResults(CerebrixZnDoc* doc, const QString& ending, std::v
 enum class DocumentMaps { Volume, Slice, NativeResolution };
 // Before a load replaces them: the question the document's close asks about
 // those maps when no file holds them; false (cancelled, or a save failed)
-// keeps them.
+// keeps them. Nothing is asked about maps that are only made again from what
+// the document keeps: volume maps as the view of the shown native-resolution
+// maps made them (markMapsAsView), or, granted by the model's own overlay,
+// contrasts of a kept model (markMapsOfModel, MapsReplaceGranted).
 [[nodiscard]] bool mayReplaceDocumentMaps(CerebrixZnDoc* doc, DocumentMaps which);
+// While it lives, mayReplaceDocumentMaps grants those maps of `doc` unasked:
+// the operation holding it asked already, or replaces what no one loses.
+class MapsReplaceGranted
+{
+public:
+    MapsReplaceGranted(const CerebrixZnDoc* doc, DocumentMaps which);
+    ~MapsReplaceGranted();
+    MapsReplaceGranted(const MapsReplaceGranted&) = delete;
+    MapsReplaceGranted& operator=(const MapsReplaceGranted&) = delete;
+
+private:
+    const CerebrixZnDoc* m_doc;
+    DocumentMaps m_which;
+};
+// The volume maps now held are the view of the shown native-resolution maps.
+void markMapsAsView(CerebrixZnDoc& doc);
+// The native-resolution maps now held are contrasts of `model` (a stamp of the
+// document's GLM or ANCOVA); whether they still are, unchanged.
+void markMapsOfModel(CerebrixZnDoc& doc, std::size_t model);
+[[nodiscard]] bool mapsAreOfModel(const CerebrixZnDoc& doc, std::size_t model);
+// A contrast of a kept model made into the native-resolution maps (replacing
+// them, or added to them): while it lives, maps that are contrasts of the same
+// model go unasked; made() marks the maps the model's when they all are.
+class ModelContrastMaps
+{
+public:
+    ModelContrastMaps(CerebrixZnDoc& doc, std::size_t model, bool replaces);
+    void made();
+
+private:
+    CerebrixZnDoc& m_doc;
+    std::size_t m_model;
+    bool m_ofModel;
+    bool m_replaces;
+    std::optional<MapsReplaceGranted> m_granted;
+};
 // Whether those maps hold anything no file holds.
 [[nodiscard]] bool hasUnsavedDocumentMaps(const CerebrixZnDoc& doc, DocumentMaps which);
 // Before a load or a new link replaces the document's protocol: the question

@@ -79,7 +79,7 @@ void loadIntoDocument(FuzzInput& input)
     doc.vmpXEnd = doc.vmpYEnd = doc.vmpZEnd = 1;
     doc.vmpResolution = 1;
     doc.vmpNrOfMaps = 1;
-    doc.allocateVMPMemory1(1);
+    (void)doc.allocateVMPMemory1(1);   // a new document: nothing to ask
     doc.allocateVMPMemory2(1);
     doc.VMPs[0].vmpData[3] = 9.0f;
     input.beginOperation();

@@ -11,6 +11,8 @@
 #include "document/document_globals.h"
 #include "document/document_kind.h"
 #include "document/functional_data_type.h"
+#include "document/unsaved_document_results.h"
+#include "foundation/content_stamp.h"
 #include "foundation/feedback.h"
 #include "foundation/numerics/linear_least_squares.h"
 #include "glm/cross_vtc_fit.h"
@@ -725,16 +727,33 @@ void fillNativeMapRecord(CerebrixZnDoc& doc, int index, const QString& name, int
     }
 }
 
+std::size_t glmModelStamp(const CerebrixZnDoc& d)
+{
+    const VolumeBox& b = d.GLMBox;
+    std::size_t h = qHashMulti(0, d.NrOfPredictors, d.glmNrOfTimePoints, d.NrOfStudies, d.CorrectForSerialCorrelations,
+                               b.XStart, b.XEnd, b.YStart, b.YEnd, b.ZStart, b.ZEnd, b.Resolution);
+    h = qHashMulti(h, d.glmFileName, d.LinkedVTCFile, d.referencedVTCFiles, d.glmBetaMaps.size());
+    h = contentStamp(d.GLMDesignMatrix.data(), d.GLMDesignMatrix.size() * sizeof(float), h);
+    return contentStamp(d.glmXtXInverse.data(), d.glmXtXInverse.size() * sizeof(float), h);
+}
+
+bool addNativeMapReplaces(const CerebrixZnDoc& doc)
+{
+    return !doc.cmpAddMode || doc.cmpNrOfMaps == 0 || doc.CMPs.empty();
+}
+
 // Replaces (or, in add mode, extends) the native-resolution store by one map over the box.
 int addNativeMap(CerebrixZnDoc& doc, const VolumeBox& box, std::vector<float>&& values)
 {
-    if (!doc.cmpAddMode || doc.cmpNrOfMaps == 0 || doc.CMPs.empty()) {
-        doc.freeCMPsMemory();
+    if (addNativeMapReplaces(doc)) {
+        if (!doc.freeCMPsMemory())
+            return -1;
         doc.cmpResolution = box.Resolution;
         doc.cmpXStart = box.XStart, doc.cmpXEnd = box.XEnd, doc.cmpYStart = box.YStart, doc.cmpYEnd = box.YEnd;
         doc.cmpZStart = box.ZStart, doc.cmpZEnd = box.ZEnd;
         doc.cmpNrOfTimePoints = doc.cmpNrOfComponentParams = 0;
-        doc.allocateCMPsMemory1(1, 0, 0);
+        if (!doc.allocateCMPsMemory1(1, 0, 0))
+            return -1;
         doc.allocateCMPsMemory2();
     } else {
         doc.reallocateCMPMemory(1);
@@ -1022,7 +1041,10 @@ void CerebrixZnDoc::overlayGLM(int target, SurfaceMesh* mesh, bool /*ignoredFlag
         setSliceMaps(*this, map.values, ResolutionX, ResolutionY, NrOfSlices);
     }
     if (target == FunctionalDataType::VTC) {
+        ModelContrastMaps contrast(*this, glmModelStamp(*this), addNativeMapReplaces(*this));
         const int index = addNativeMap(*this, GLMBox, std::move(map.values));
+        if (index < 0)
+            return;   // the user kept the maps
         fillNativeMapRecord(*this, index, mapName, currentMapType, currentDF1, currentDF2);
         VolumeMapNR& m = CMPs[size_t(index)];
         m.cmpFDRNrOfPValues = glmNrOfMaskVoxels;
@@ -1034,6 +1056,7 @@ void CerebrixZnDoc::overlayGLM(int target, SurfaceMesh* mesh, bool /*ignoredFlag
         }
         if (referencedVTCFiles.size() <= 1)
             cmpVTCFileName = LinkedVTCFile.left(260);
+        contrast.made();
         showNativeMap(*this, index, showMap);
     }
     if (target == FunctionalDataType::MTC && showMap && smpIndex >= 0 && surface->showSMP)

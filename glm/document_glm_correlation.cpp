@@ -136,6 +136,8 @@ void CorrelationRun::correlateVtcRun() const
         doc.cmpAddMode = false;
         const int index = addNativeMap(doc, vbox, std::move(values));
         doc.cmpAddMode = wasAdd;
+        if (index < 0)
+            return;   // the user kept the maps
         fillNativeMapRecord(doc, index,
                             lags > 0 ? QStringLiteral("<CROSS-CORRELATION>") : QStringLiteral("<CORRELATION>"),
                             doc.currentMapType, doc.currentDF1, doc.currentDF2);

@@ -1066,9 +1066,13 @@ void CerebrixZnDoc::overlayRFXGLM(int target, SurfaceMesh* mesh, bool /*ignoredF
             surface->showSMP(*this, index);
         return;
     }
+    ModelContrastMaps contrast(*this, glmModelStamp(*this), addNativeMapReplaces(*this));
     const int index = addNativeMap(*this, GLMBox, std::move(values));
+    if (index < 0)
+        return;   // the user kept the maps
     fillNativeMapRecord(*this, index, mapName, type, df1, 0, n >= minSubjectsForRFXFDR);
     CMPs[size_t(index)].cmpFDRNrOfPValues = glmNrOfMaskVoxels;
+    contrast.made();
     showNativeMap(*this, index, showMap);
     mapOverlayShown = true;
 }
@@ -1105,9 +1109,8 @@ void CerebrixZnDoc::createMapsForAllContrasts(int target, SurfaceMesh* mesh, boo
     };
     // The maps made replace the store's: the question a close asks about them first.
     if (target == FunctionalDataType::VTC) {
-        if (!mayReplaceDocumentMaps(this, DocumentMaps::NativeResolution))
+        if (!freeCMPsMemory())
             return;
-        freeCMPsMemory();
     } else if (surface->freeSMPMemory && !surface->freeSMPMemory(*this, mesh)) {
         return;
     }

@@ -87,7 +87,11 @@ void predictorSubjectRanges(const CerebrixZnDoc& d, int count, int n, std::vecto
 
 // The native-resolution store: one map over the box (appended in add mode),
 // its record (with useFdr the q = 0.05 threshold of its FDR table) and showing it.
+// -1 when the user kept the maps it would replace.
 int addNativeMap(CerebrixZnDoc& doc, const VolumeBox& box, std::vector<float>&& values);
+bool addNativeMapReplaces(const CerebrixZnDoc& doc);
+// A stamp of the document's GLM: its design, inverse, fitted box and files.
+std::size_t glmModelStamp(const CerebrixZnDoc& doc);
 void fillNativeMapRecord(CerebrixZnDoc& doc, int index, const QString& name, int type, int df1, int df2,
                          bool useFdr = true);
 void showNativeMap(CerebrixZnDoc& doc, int index, bool show);

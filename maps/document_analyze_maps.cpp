@@ -35,6 +35,7 @@ int CerebrixZnDoc::loadAnalyzeMaps(const QString& headerPath)
     }
     if (!mayReplaceDocumentMaps(this, DocumentMaps::Volume))
         return 0;
+    const MapsReplaceGranted asked(this, DocumentMaps::Volume);
     if (!opensForReading(headerPath)) {
         showQtMessageBox(QStringLiteral("Can not open ANALYZE file !"));
         return 0;
@@ -66,13 +67,15 @@ int CerebrixZnDoc::loadAnalyzeMaps(const QString& headerPath)
         showWarningMessageBox(QStringLiteral("ERROR: Can not import the ANALYZE image:\n%1.").arg(why));
         return 0;
     }
-    freeVMPMemory();
+    if (!freeVMPMemory())
+        return 0;
     vmpXStart = map.xStart, vmpXEnd = map.xStart + map.nx - 1;
     vmpYStart = map.yStart, vmpYEnd = map.yStart + map.ny - 1;
     vmpZStart = map.zStart, vmpZEnd = map.zStart + map.nz - 1;
     vmpResolution = 1;
     vmpNrOfMaps = 1;
-    allocateVMPMemory1(1);
+    if (!allocateVMPMemory1(1))
+        return 0;
     VMPs[0].vmpData = std::move(map.values);
     VMPs[0].vmpMapName = QStringLiteral("Imported-ANALYZE");
     currentDF1 = 0;

@@ -2,6 +2,7 @@
 // their maps (maps/map_store_ops.h).
 #include "document/cerebrix_zn_doc.h"
 
+#include "document/unsaved_document_results.h"
 #include "foundation/feedback.h"
 #include "maps/fdr_state.h"
 #include "maps/map_store_ops.h"
@@ -25,9 +26,17 @@ void orTerminate(F&& f)
 
 }  // namespace
 
-void CerebrixZnDoc::allocateVMPMemory1(int n)
+bool CerebrixZnDoc::allocateVMPMemory1(int n)
 {
-    orTerminate([&] { ::allocateVMPMemory1(*this, n); });
+    if (!VMPs.empty()) {   // asked about as the maps held; the count set for the new ones stays
+        const int count = vmpNrOfMaps;
+        vmpNrOfMaps = int(VMPs.size());
+        if (!freeVMPMemory())
+            return false;
+        vmpNrOfMaps = count;
+    }
+    orTerminate([&] { ::allocateVMPMemory1(static_cast<MapStoreAR&>(*this), n); });
+    return true;
 }
 
 void CerebrixZnDoc::allocateVMPMemory2(int n)
@@ -40,15 +49,24 @@ void CerebrixZnDoc::reallocateVMPMemory(int k)
     orTerminate([&] { ::reallocateVMPMemory(*this, k); });
 }
 
-void CerebrixZnDoc::freeVMPMemory()
+bool CerebrixZnDoc::freeVMPMemory()
 {
-    ::freeVMPMemory(*this);
+    if (!mayReplaceDocumentMaps(this, DocumentMaps::Volume))
+        return false;
+    ::freeVMPMemory(static_cast<MapStoreAR&>(*this));
     clearFdrPValues(*this);
+    return true;
 }
 
-void CerebrixZnDoc::allocateCMPsMemory1(int n, int nrOfTimePoints, int nrOfParams)
+bool CerebrixZnDoc::allocateCMPsMemory1(int n, int nrOfTimePoints, int nrOfParams)
 {
-    orTerminate([&] { ::allocateCMPsMemory1(*this, n, nrOfTimePoints, nrOfParams); });
+    if (!CMPs.empty()) {   // asked about as the maps held
+        cmpNrOfMaps = int(CMPs.size());
+        if (!freeCMPsMemory())
+            return false;
+    }
+    orTerminate([&] { ::allocateCMPsMemory1(static_cast<MapStoreNR&>(*this), n, nrOfTimePoints, nrOfParams); });
+    return true;
 }
 
 void CerebrixZnDoc::allocateCMPsMemory2()
@@ -61,9 +79,12 @@ void CerebrixZnDoc::reallocateCMPMemory(int k)
     orTerminate([&] { ::reallocateCMPMemory(*this, k); });
 }
 
-void CerebrixZnDoc::freeCMPsMemory()
+bool CerebrixZnDoc::freeCMPsMemory()
 {
-    ::freeCMPsMemory(*this);
+    if (!mayReplaceDocumentMaps(this, DocumentMaps::NativeResolution))
+        return false;
+    ::freeCMPsMemory(static_cast<MapStoreNR&>(*this));
+    return true;
 }
 
 void CerebrixZnDoc::deleteCMP(int m)

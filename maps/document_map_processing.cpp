@@ -2,6 +2,7 @@
 // Gaussian smoothing, in-slice clusters of slice maps, numbered 3D clusters
 // and the mask made from them (maps/map_resampling.h, maps/map_clusters.h).
 #include "document/cerebrix_zn_doc.h"
+#include "document/unsaved_document_results.h"
 
 #include "app/settings_globals.h"
 #include "document/document_kind.h"
@@ -87,12 +88,14 @@ void CerebrixZnDoc::upmixFuncResMapToVMP(const float* values, bool trilinear, bo
         reallocateVMPMemory(1);
         vmpNrOfMaps += 1;
     } else {
-        freeVMPMemory();
+        if (!freeVMPMemory())
+            return;   // the user kept the maps
         vmpXStart = g.xStart, vmpXEnd = g.xEnd;
         vmpYStart = g.yStart, vmpYEnd = g.yEnd;
         vmpZStart = g.zStart, vmpZEnd = g.zEnd;
         vmpNrOfMaps = 1;
-        allocateVMPMemory1(1);
+        if (!allocateVMPMemory1(1))
+            return;
         allocateVMPMemory2(1);
     }
     VolumeMapAR& target = VMPs[size_t(vmpNrOfMaps - 1)];
@@ -104,11 +107,9 @@ void CerebrixZnDoc::upmixFuncResMapToVMP(const float* values, bool trilinear, bo
 
 void CerebrixZnDoc::showSelectedComponents(bool trilinear)
 {
-    if (cmpNrOfShownMaps <= 0) {
-        freeVMPMemory();
+    // The view replaces the volume maps: unasked only when they are a view too.
+    if (!freeVMPMemory() || cmpNrOfShownMaps <= 0)
         return;
-    }
-    freeVMPMemory();
     const int shown = std::min<int>(cmpNrOfShownMaps, int(cmpShownMaps.size()));
     if (shown == 1 && cmpShownMaps[0] >= 0 && size_t(cmpShownMaps[0]) < CMPs.size()) {
         const VolumeMapNR& s = CMPs[size_t(cmpShownMaps[0])];
@@ -175,6 +176,8 @@ void CerebrixZnDoc::showSelectedComponents(bool trilinear)
         }
         mapLutR.push_back(r), mapLutG.push_back(g), mapLutB.push_back(b);
     }
+    if (vmpNrOfMaps > 0)
+        markMapsAsView(*this);
     emit documentChanged();
 }
 

@@ -79,6 +79,7 @@ int CerebrixZnDoc::loadVMPs(const QString& path)
     if (probeMapFile(path).kind != MapFileKind::NativeWithMagic &&
         !mayReplaceDocumentMaps(this, DocumentMaps::Volume))
         return 0;
+    const MapsReplaceGranted asked(this, DocumentMaps::Volume);
     VmpARFileRecord rec;
     const VmpReadStatus status = readAR(path, 0, rec);
     if (status == VmpReadStatus::NativeLayout)
@@ -101,7 +102,8 @@ int CerebrixZnDoc::loadVMPs(const QString& path)
         showWarningMessageBox(kDimsVsVmr);
         return 0;
     }
-    freeVMPMemory();
+    if (!freeVMPMemory())
+        return 0;
     const int n = int(rec.maps.size());
     VMPs = std::move(rec.maps);
     vmpNrOfMaps = n;

@@ -93,6 +93,9 @@ struct MapStoreAR {
     std::vector<VolumeMapAR> VMPs;
     // volumeMapsStamp() when the maps were last read from or written to a file.
     std::optional<std::size_t> vmpSavedStamp;
+    // volumeMapsStamp() when the maps were made as the view of the shown
+    // native-resolution maps: while they are as made, a replace loses nothing.
+    std::optional<std::size_t> vmpViewStamp;
 };
 
 // Document fields that say how the anatomical-resolution maps are shown and
@@ -192,4 +195,9 @@ struct MapStoreNR {
     int cmpFileVersion = 0;
     std::vector<VolumeMapNR> CMPs;
     std::optional<std::size_t> cmpSavedStamp;   // as vmpSavedStamp
+    // The model (a stamp of the document's GLM or ANCOVA) the maps are
+    // contrasts of, and volumeMapsStamp() when it made them: another contrast
+    // of the same model replaces them unasked while they are as made.
+    std::optional<std::size_t> cmpModel;
+    std::optional<std::size_t> cmpModelMapsStamp;
 };

@@ -77,6 +77,7 @@ void allocateVMPMemory1(MapStoreAR& s, int n)
     s.vmpShownMaps.assign(size_t(n), 0);
     s.vmpFileName = QStringLiteral("untitled.vmp");
     s.vmpNrOfShownMaps = 0;
+    s.vmpViewStamp.reset();
 }
 
 void allocateVMPMemory2(MapStoreAR& s, int n)
@@ -115,6 +116,7 @@ void freeVMPMemory(MapStoreAR& s)
     // The shown list goes with the maps, so no count may point into it.
     s.vmpShownMaps.clear();
     s.vmpNrOfShownMaps = 0;
+    s.vmpViewStamp.reset();
 }
 
 void allocateCMPsMemory1(MapStoreNR& s, int n, int nrOfTimePoints, int nrOfParams)
@@ -141,6 +143,8 @@ void allocateCMPsMemory1(MapStoreNR& s, int n, int nrOfTimePoints, int nrOfParam
     s.cmpNrOfMaps = n;
     s.cmpNrOfTimePoints = std::max(0, nrOfTimePoints);
     s.cmpNrOfComponentParams = nrOfParams;
+    s.cmpModel.reset();
+    s.cmpModelMapsStamp.reset();
 }
 
 namespace {
@@ -191,6 +195,8 @@ void freeCMPsMemory(MapStoreNR& s)
     s.cmpNrOfShownMaps = 0;
     s.cmpShowParamsFrom = s.cmpShowParamsTo = 0;
     s.cmpFingerprintParamsFrom = s.cmpFingerprintParamsTo = 0;
+    s.cmpModel.reset();
+    s.cmpModelMapsStamp.reset();
 }
 
 void deleteCMP(MapStoreNR& s, int m)

@@ -13,6 +13,8 @@
 
 #include <cstdint>
 
+class CerebrixZnDoc;
+
 // A hash of the maps' count, names, types, thresholds and values; a store
 // holds unsaved maps when it has maps and its saved stamp differs.
 std::size_t volumeMapsStamp(const MapStoreAR& store);
@@ -40,5 +42,12 @@ void allocateCMPsMemory1(MapStoreNR& store, int n, int nrOfTimePoints, int nrOfP
 void allocateCMPsMemory2(MapStoreNR& store);
 void reallocateCMPMemory(MapStoreNR& store, int k);
 void freeCMPsMemory(MapStoreNR& store);
+
+// A document's stores are filled anew and dropped only through its own
+// methods, which ask before maps no file holds go.
+void allocateVMPMemory1(CerebrixZnDoc& doc, int n) = delete;
+void freeVMPMemory(CerebrixZnDoc& doc) = delete;
+void allocateCMPsMemory1(CerebrixZnDoc& doc, int n, int nrOfTimePoints, int nrOfParams) = delete;
+void freeCMPsMemory(CerebrixZnDoc& doc) = delete;
 // Removes map m; the later maps move down with every member of theirs.
 void deleteCMP(MapStoreNR& store, int m);

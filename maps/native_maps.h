@@ -28,6 +28,8 @@ std::vector<float> probabilityMapValues(const MapStoreNR& store, int threads = 1
 // makes it the store's only map (no time points, no parameters). Returns
 // its index, -1 without maps.
 int addProbabilityMap(MapStoreNR& store, bool removeSources, int threads = 1);
+// A document's maps go only after its question (freeCMPsMemory).
+int addProbabilityMap(class CerebrixZnDoc& doc, bool removeSources, int threads = 1) = delete;
 
 // Map numbers (1-based) in ascending order of the values (nr::indexx); empty
 // for no values.

@@ -2,6 +2,7 @@
 
 #include "app/settings_globals.h"
 #include "document/cerebrix_zn_doc.h"
+#include "document/unsaved_document_results.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "glm/hrf_convolution.h"
@@ -9,6 +10,7 @@
 #include "maps/map_type.h"
 
 #include <cmath>
+#include <optional>
 
 SingleTrialResult runSingleTrialGLMOnDocument(CerebrixZnDoc& doc, bool anatomical, const SingleTrialChoice& choice)
 {
@@ -22,6 +24,13 @@ SingleTrialResult runSingleTrialGLMOnDocument(CerebrixZnDoc& doc, bool anatomica
     const int n = choice.pre + choice.post + 1;
     if (n >= volumes)
         return result;
+    // The trial maps replace the native-resolution maps: asked before the design changes.
+    std::optional<MapsReplaceGranted> asked;
+    if (anatomical) {
+        if (!mayReplaceDocumentMaps(&doc, DocumentMaps::NativeResolution))
+            return result;   // the user kept the maps
+        asked.emplace(&doc, DocumentMaps::NativeResolution);
+    }
     const int duration = conditions[1].to[0] - conditions[1].from[0];
     std::vector<float> hrf;
     if (!hrfKernel(HRFModel::TwoGamma, static_cast<float>(std::lround(doc.TR)), false, doc.HRFValues, doc.HemoDelta,
@@ -77,7 +86,8 @@ SingleTrialResult runSingleTrialGLMOnDocument(CerebrixZnDoc& doc, bool anatomica
     }
     const QStringList names = singleTrialMapNames(conditions);
     const int count = static_cast<int>(maps.size());
-    doc.freeCMPsMemory();
+    if (!doc.freeCMPsMemory())
+        return result;   // the user kept the maps
     doc.cmpResolution = res;
     doc.cmpXStart = doc.VTCXStart;
     doc.cmpXEnd = doc.VTCXStart + nx * res;
@@ -86,7 +96,8 @@ SingleTrialResult runSingleTrialGLMOnDocument(CerebrixZnDoc& doc, bool anatomica
     doc.cmpZStart = doc.VTCZStart;
     doc.cmpZEnd = doc.VTCZStart + nz * res;
     doc.cmpNrOfMaps = count;
-    doc.allocateCMPsMemory1(count, 0, 0);
+    if (!doc.allocateCMPsMemory1(count, 0, 0))
+        return result;
     doc.cmpNrOfMaps = count;
     // t maps are typed t with n - 2 degrees of freedom, percent betas as percent.
     const int type = choice.kind == SingleTrialKind::TValues        ? kMapTypeT

@@ -363,7 +363,8 @@ int znCreateNRVMPsForCurrentVMR(int nrOfMaps, int nrOfTimePoints, int nrOfCompon
             return 0;
         doc->cmpXStart = xs, doc->cmpXEnd = xe, doc->cmpYStart = ys, doc->cmpYEnd = ye;
         doc->cmpZStart = zs, doc->cmpZEnd = ze, doc->cmpResolution = res;
-        doc->allocateCMPsMemory1(nrOfMaps, nrOfTimePoints, nrOfComponentParams);
+        if (!doc->allocateCMPsMemory1(nrOfMaps, nrOfTimePoints, nrOfComponentParams))
+            return 0;
         doc->allocateCMPsMemory2();
     } else {
         // The maps held keep their grid; new maps join it or are refused.
@@ -382,7 +383,8 @@ void znDeleteNRVMPsOfCurrentVMR(void)
     CerebrixZnDoc* doc = currentPluginDoc();
     if (doc && mayDropMaps(doc, DocumentMaps::NativeResolution)) {
         forget(doc);
-        doc->freeCMPsMemory();
+        const MapsReplaceGranted asked(doc, DocumentMaps::NativeResolution);
+        (void)doc->freeCMPsMemory();   // granted: the run asked
     }
 }
 
@@ -486,7 +488,8 @@ int znCreateARVMPsForCurrentVMR(int nrOfMaps, const PluginArVolumeMapSet* set)
             return 0;
         doc->vmpXStart = xs, doc->vmpXEnd = xe, doc->vmpYStart = ys, doc->vmpYEnd = ye;
         doc->vmpZStart = zs, doc->vmpZEnd = ze, doc->vmpResolution = res;
-        doc->allocateVMPMemory1(nrOfMaps);
+        if (!doc->allocateVMPMemory1(nrOfMaps))
+            return 0;
         doc->allocateVMPMemory2(nrOfMaps);
         doc->vmpNrOfMaps = nrOfMaps;
     } else {
@@ -507,7 +510,8 @@ void znDeleteARVMPsOfCurrentVMR(void)
     CerebrixZnDoc* doc = currentPluginDoc();
     if (doc && mayDropMaps(doc, DocumentMaps::Volume)) {
         forget(doc);
-        doc->freeVMPMemory();
+        const MapsReplaceGranted asked(doc, DocumentMaps::Volume);
+        (void)doc->freeVMPMemory();   // granted: the run asked
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "document/cerebrix_zn_doc.h"
 #include "document/document_kind.h"
+#include "document/unsaved_document_results.h"
 #include "foundation/feedback.h"
 #include "maps/map_clusters.h"
 #include "maps/map_type.h"
@@ -104,6 +105,9 @@ bool createProbabilityMapFromVOIs(const VoiList& list, const QStringList& pureNa
         showWarningMessageBox(QStringLiteral("ERROR: Not enough memory !"));
         return false;
     }
+    // The probability map replaces the native-resolution maps: asked as any drop of them.
+    if (!mayReplaceDocumentMaps(&doc, DocumentMaps::NativeResolution))
+        return false;
     MapStoreNR& store = doc;
     store.CMPs.clear();
     store.cmpNrOfMaps = 0;

@@ -102,12 +102,14 @@ bool CerebrixZnDoc::createCortexThicknessVMPUsingLaplaceApproach(bool trilinear)
         return false;
     }
     // The measured maps replace the store only now.
-    freeCMPsMemory();
+    if (!freeCMPsMemory())
+        return false;
     cmpResolution = 1;
     cmpXStart = result.box.xStart, cmpXEnd = result.box.xEnd;
     cmpYStart = result.box.yStart, cmpYEnd = result.box.yEnd;
     cmpZStart = result.box.zStart, cmpZEnd = result.box.zEnd;
-    allocateCMPsMemory1(5, 0, 0);
+    if (!allocateCMPsMemory1(5, 0, 0))
+        return false;
     for (size_t i = 0; i < 5; ++i)
         CMPs[i].cmpData = std::move(result.maps[i]);
     giveLaplaceMapSettings(CMPs);

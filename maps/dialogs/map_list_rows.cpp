@@ -100,8 +100,8 @@ void redrawView(CerebrixZnDoc& doc)
 
 void clearMapOverlay(CerebrixZnDoc& doc)
 {
-    doc.freeVMPMemory();
-    redrawView(doc);
+    if (doc.freeVMPMemory())
+        redrawView(doc);
 }
 
 void overlayShownMaps(CerebrixZnDoc& doc, bool interpolate, bool positive, bool negative)

@@ -4,6 +4,7 @@
 #include "app/settings_globals.h"
 #include "app/shell_globals.h"
 #include "document/cerebrix_zn_doc.h"
+#include "document/unsaved_document_results.h"
 #include "foundation/color_chooser.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
@@ -783,7 +784,11 @@ void NativeResolutionVolumeMapsDlg::createProbabilityMap()
         showInfoMessageBox(QStringLiteral("INFO - No maps available!"));
         return;
     }
-    const int m = addProbabilityMap(*doc, RemoveSourceMapsOp->isChecked(), NrOfWorkerThreads);
+    // Removing the source maps asks first, as every drop of the maps does.
+    const bool removeSources = RemoveSourceMapsOp->isChecked();
+    if (removeSources && !mayReplaceDocumentMaps(doc, DocumentMaps::NativeResolution))
+        return;
+    const int m = addProbabilityMap(static_cast<MapStoreNR&>(*doc), removeSources, NrOfWorkerThreads);
     if (m < 0)
         return;
     CMPsTabWidget->setCurrentIndex(0);
@@ -1288,7 +1293,8 @@ void NativeResolutionVolumeMapsDlg::deleteAllCMPs()
 {
     if (!doc)
         return;
-    doc->freeCMPsMemory();
+    if (!doc->freeCMPsMemory())
+        return;   // the user kept the maps
     updateICList(true);
     slotUpdateVMR();
 }

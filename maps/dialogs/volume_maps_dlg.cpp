@@ -572,8 +572,8 @@ void VolumeMapsDlg::slotVMPDeleteAll()
 {
     if (!doc)
         return;
-    doc->freeVMPMemory();   // empties the shown list too
-    doc->vmpNrOfMaps = 0;
+    if (!doc->freeVMPMemory())   // empties the shown list too
+        return;   // the user kept the maps
     updateVMPList(true);
     setVMPFocus();
     redraw();

@@ -4,6 +4,7 @@
 
 #include "app/cerebrix_zn.h"
 #include "document/cerebrix_zn_doc.h"
+#include "document/unsaved_document_results.h"
 #include "document/vmr_framing.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
@@ -179,7 +180,8 @@ void VMRPropertiesDlg::makeNewDimensions(int x, int y, int z)
         showCriticalErrorMessageBox(QStringLiteral("ERROR - Insufficient memory!"), this);
         return;
     }
-    discardDataOfTheOldGrid();
+    if (!discardDataOfTheOldGrid())
+        return;   // the user kept the maps: the grid stays
     d.VMRData = std::move(framed);
     d.ResolutionX = x;
     d.ResolutionY = y;
@@ -223,22 +225,28 @@ void VMRPropertiesDlg::invokeOptionsDlg()
         VolumeBoxRange box;
         const CerebrixZnDoc& d = *m_doc;
         if (qint64(d.VMRData.size()) >= qint64(d.ResolutionX) * d.ResolutionY * d.DimZ &&
-            getMinDims(d.VMRData.data(), low, high, d.ResolutionX, d.ResolutionY, d.DimZ, fringe, box))
-            discardDataOfTheOldGrid();
+            getMinDims(d.VMRData.data(), low, high, d.ResolutionX, d.ResolutionY, d.DimZ, fringe, box) &&
+            !discardDataOfTheOldGrid())
+            return;   // the user kept the maps: the grid stays
         minimizeDimensions(low, high, fringe);
     } else {
         makeNewDimensions(options.NewDimYSpBx->value(), options.NewDimZSpBx->value(), options.NewDimXSpBx->value());
     }
 }
 
-void VMRPropertiesDlg::discardDataOfTheOldGrid()
+bool VMRPropertiesDlg::discardDataOfTheOldGrid()
 {
     if (!m_doc)
-        return;
+        return false;
+    // Both stores' questions come before anything goes.
+    if (!mayReplaceDocumentMaps(m_doc, DocumentMaps::Volume) ||
+        !mayReplaceDocumentMaps(m_doc, DocumentMaps::NativeResolution))
+        return false;
+    const MapsReplaceGranted volume(m_doc, DocumentMaps::Volume), native(m_doc, DocumentMaps::NativeResolution);
     m_doc->removeGLM(true, true);
-    m_doc->freeVMPMemory();
-    m_doc->freeCMPsMemory();
+    const bool dropped = m_doc->freeVMPMemory() && m_doc->freeCMPsMemory();
     m_doc->detachVTC();
+    return dropped;
 }
 
 void VMRPropertiesDlg::invokeReApplyTRFsDlg()

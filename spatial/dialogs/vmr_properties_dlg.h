@@ -40,8 +40,9 @@ public:
 
     void makeNewDimensions(int x, int y, int z);   // internal axes
     void minimizeDimensions(int min, int max, int fringe);
-    // Maps, GLM and the linked time course of the volume's old grid.
-    void discardDataOfTheOldGrid();
+    // Maps, GLM and the linked time course of the volume's old grid, after the
+    // questions about maps no file holds; false (nothing dropped) when kept.
+    [[nodiscard]] bool discardDataOfTheOldGrid();
 
 public slots:
     void flipXAxis();

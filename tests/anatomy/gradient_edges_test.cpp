@@ -6,6 +6,7 @@
 #include "anatomy/gradient_edges.h"
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/recording_feedback.h"
+#include "maps/map_store_ops.h"
 #include "tests/support/python_reference.h"
 
 #include <QFile>
@@ -317,6 +318,7 @@ TEST_F(DocumentEdges, FilterWritesEdgesAndReplacesTheMaps)
 {
     doc.vmpNrOfMaps = 1;
     doc.VMPs.resize(1);
+    doc.vmpSavedStamp = volumeMapsStamp(static_cast<const MapStoreAR&>(doc));   // maps a file holds
     const std::vector<unsigned char> before = doc.VMRData;
     doc.applyCannyFilterVMR(3, false, -4, 10, 1, 99, 2, 6, 1, nullptr);
     EXPECT_TRUE(rec.messages.empty());

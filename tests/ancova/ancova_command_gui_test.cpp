@@ -12,6 +12,7 @@
 #include "document/cerebrix_zn_doc.h"
 #include "app/workspace_zn.h"
 #include "foundation/recording_feedback.h"
+#include "maps/map_store_ops.h"
 #include "surface/maps/surface_map_block.h"
 #include "surface/mesh/sphere_mesh.h"
 #include "surface/view/cxzn_opengl_view.h"
@@ -202,7 +203,7 @@ TEST_F(AncovaCommandTest, NativeMapsReplaceTheGLMOnceAccepted)
     fillGLM(*doc, dir.path(), v);
     doc->cmpXStart = 0, doc->cmpXEnd = 9, doc->cmpYStart = 0, doc->cmpYEnd = 6, doc->cmpZStart = 0, doc->cmpZEnd = 6;
     doc->cmpResolution = 3;
-    doc->allocateCMPsMemory1(2 * kSubjects, 0, 0);
+    EXPECT_TRUE(doc->allocateCMPsMemory1(2 * kSubjects, 0, 0));
     doc->allocateCMPsMemory2();
     doc->cmpFileName = QDir(dir.path()).filePath(QStringLiteral("subjects.vmp"));
     for (int s = 0; s < kSubjects; ++s)
@@ -212,6 +213,7 @@ TEST_F(AncovaCommandTest, NativeMapsReplaceTheGLMOnceAccepted)
             for (int x = 0; x < kVoxels; ++x)
                 m.cmpData[size_t(x)] = v.at(v.base, s, x) + (j ? v.at(v.b, s, x) : v.at(v.a, s, x));
         }
+    doc->cmpSavedStamp = volumeMapsStamp(static_cast<const MapStoreNR&>(*doc));   // as read from subjects.vmp
     // Cancel: the GLM stays.
     run(2, [](ANCOVADlg* d) { d->ui.CancelBtn->click(); });
     EXPECT_FALSE(doc->glmBetaMaps.empty());

@@ -279,7 +279,7 @@ TEST_F(AncovaDlgTest, MapInputAndRefusals)
 {
     doc.cmpXStart = 0, doc.cmpXEnd = 9, doc.cmpYStart = 0, doc.cmpYEnd = 6, doc.cmpZStart = 0, doc.cmpZEnd = 6;
     doc.cmpResolution = 3;
-    doc.allocateCMPsMemory1(4, 0, 0);
+    EXPECT_TRUE(doc.allocateCMPsMemory1(4, 0, 0));
     doc.allocateCMPsMemory2();
     doc.cmpFileName = QDir(dir.path()).filePath("subjects.vmp");
     const QStringList swapped{"P1: Faces", "P1: Houses", "P2: Houses", "P2: Faces"};

@@ -7,7 +7,9 @@
 #include "ancova/ancova_design.h"
 #include "app/settings_globals.h"
 #include "document/cerebrix_zn_doc.h"
+#include "document/unsaved_document_results.h"
 #include "foundation/recording_feedback.h"
+#include "maps/map_store_ops.h"
 #include "tests/ancova/ancova_test_support.h"
 #include "tests/support/python_reference.h"
 
@@ -16,6 +18,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -30,7 +33,7 @@ protected:
         doc.TypeExtension = ".vmr";
         doc.cmpXStart = 0, doc.cmpXEnd = 21, doc.cmpYStart = 0, doc.cmpYEnd = 15, doc.cmpZStart = 0,
         doc.cmpZEnd = 9, doc.cmpResolution = 3;   // 7 x 5 x 3
-        doc.allocateCMPsMemory1(kSubjects * kConditions, 0, 0);
+        EXPECT_TRUE(doc.allocateCMPsMemory1(kSubjects * kConditions, 0, 0));
         doc.allocateCMPsMemory2();
         nVox = 7 * 5 * 3;
         for (int m = 0; m < kSubjects * kConditions; ++m) {
@@ -39,6 +42,7 @@ protected:
             for (int v = 0; v < nVox; ++v)
                 doc.CMPs[size_t(m)].cmpData[size_t(v)] = t[size_t(v)] + 0.4f * float(m % kConditions);
         }
+        doc.cmpSavedStamp = volumeMapsStamp(static_cast<const MapStoreNR&>(doc));   // the subjects' maps as read from their file
         AncovaDesign d;
         d.nrOfWithinFactors = 1;
         d.nrOfLevels = {3, 2, 2};
@@ -98,6 +102,28 @@ TEST_F(DocumentAncova, OneWithinDesignRunsReloadsBitForBitAndOverlaysStatsmodels
     ASSERT_EQ(ref.size(), size_t(nVox));
     for (int v = 0; v < nVox; ++v)
         EXPECT_NEAR(m.cmpData[size_t(v)], ref[size_t(v)], 1e-5 * std::max(1.0, ref[size_t(v)])) << "voxel " << v;
+}
+
+// The kept ANCOVA's overlay replaces its own earlier overlay unasked, and the
+// map stays unsaved; over a map the user edited it asks, and Cancel keeps it.
+TEST_F(DocumentAncova, OverlaysOfTheKeptAncovaReplaceEachOtherUnasked)
+{
+    ASSERT_TRUE(doc.computeANCOVA(true, 2, nullptr)) << feedback.lastMessageText().toStdString();
+    const auto asked = [this] {
+        return std::count_if(feedback.messages.begin(), feedback.messages.end(),
+                             [](const auto& m) { return m.kind == MessageKind::SaveDiscardCancel; });
+    };
+    doc.overlayANCOVA(2, nullptr);
+    ASSERT_EQ(doc.cmpNrOfMaps, 1);
+    doc.overlayANCOVA(2, nullptr);
+    EXPECT_EQ(asked(), 0);
+    ASSERT_EQ(doc.cmpNrOfMaps, 1);
+    EXPECT_TRUE(hasUnsavedDocumentMaps(doc, DocumentMaps::NativeResolution));
+    doc.CMPs[0].cmpData[0] += 100.0f;
+    const std::vector<float> edited = doc.CMPs[0].cmpData;
+    doc.overlayANCOVA(2, nullptr);   // Cancel
+    EXPECT_EQ(asked(), 1);
+    EXPECT_EQ(doc.CMPs[0].cmpData, edited);
 }
 
 TEST_F(DocumentAncova, RefusalsCancelAndFailedWritesLeaveTheBlock)

@@ -2,6 +2,7 @@
 // state after each operation, DMR slice maps, and MD and colours against dipy.
 
 #include "diffusion/diffusion_maps.h"
+#include "maps/map_store_ops.h"
 #include "maps/map_resampling.h"
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/recording_feedback.h"
@@ -73,8 +74,9 @@ TEST(DiffusionMaps, DocumentStoresAfterEachOperation)
     vmr.TypeExtension = QStringLiteral(".vmr");
     vmr.computeMeanDiffusivityMap();   // no tensors: nothing changes
     vmr.cmpNrOfMaps = 2;
-    vmr.allocateCMPsMemory1(2, 0, 0);
+    EXPECT_TRUE(vmr.allocateCMPsMemory1(2, 0, 0));
     vmr.allocateCMPsMemory2();
+    vmr.cmpSavedStamp = volumeMapsStamp(static_cast<const MapStoreNR&>(vmr));   // maps a file holds
     vmr.computeDirectionColorMap(1, false);
     EXPECT_EQ(vmr.cmpNrOfMaps, 2);
 
@@ -96,7 +98,9 @@ TEST(DiffusionMaps, DocumentStoresAfterEachOperation)
     EXPECT_NEAR(md.cmpData[1], 0.21f, 1e-6);   // voxel (1, 0, 0), x fastest
     EXPECT_EQ(md.cmpData[3], 0.0f);            // voxel (0, 1, 0) invalid
 
+    rec.saveChoices = {SaveChoice::Discard};   // the diffusivity map no file holds: asked before it goes
     vmr.computeDirectionColorMap(1, true);
+    EXPECT_TRUE(rec.saveChoices.empty());
     ASSERT_EQ(vmr.cmpNrOfMaps, 3);
     EXPECT_EQ(vmr.CMPs[2].cmpMapName, QStringLiteral("Main Direction Z"));
     EXPECT_EQ(vmr.CMPs[0].cmpColorPosMax, (MapColor{255, 0, 0}));

@@ -5,6 +5,7 @@
 
 #include "app/settings_globals.h"
 #include "document/cerebrix_zn_doc.h"
+#include "document/unsaved_document_results.h"
 #include "document/msk_file.h"
 #include "foundation/recording_feedback.h"
 #include "foundation/safe_write.h"
@@ -337,6 +338,34 @@ ok = np.nonzero(p < np.arange(1, V + 1) / V * 0.05)[0]
 print(repr(float(st.t.isf(p[ok[-1]] / 2, T - P))) if len(ok) else 'nan', repr(float(2 * st.t.sf(2.5, T - P))))
 )";
 
+// Contrast maps of the kept GLM replace one another unasked and stay unsaved;
+// over maps the user edited the overlay asks, and Cancel keeps them.
+TEST_F(GlmCompute, ContrastsOfTheKeptGlmReplaceEachOtherUnasked)
+{
+    doc.computeSingleStudyGLM(2, nullptr, false);
+    const auto asked = [this] {
+        return std::count_if(feedback.messages.begin(), feedback.messages.end(),
+                             [](const auto& m) { return m.kind == MessageKind::SaveDiscardCancel; });
+    };
+    doc.setContrastString("1 -1 0 0");
+    doc.overlayGLM(2, nullptr, false, true, false, QString(), false);
+    ASSERT_EQ(doc.cmpNrOfMaps, 1);
+    const std::vector<float> first = doc.CMPs[0].cmpData;
+    doc.setContrastString("0 1 0 0");
+    doc.overlayGLM(2, nullptr, false, true, false, QString(), false);
+    EXPECT_EQ(asked(), 0);
+    ASSERT_EQ(doc.cmpNrOfMaps, 1);
+    EXPECT_NE(doc.CMPs[0].cmpData, first);
+    EXPECT_TRUE(hasUnsavedDocumentMaps(doc, DocumentMaps::NativeResolution));
+    doc.CMPs[0].cmpData[0] += 100.0f;   // an edit: work of the user's
+    const std::vector<float> edited = doc.CMPs[0].cmpData;
+    doc.setContrastString("1 -1 0 0");
+    doc.overlayGLM(2, nullptr, false, true, false, QString(), false);   // Cancel
+    EXPECT_EQ(asked(), 1);
+    EXPECT_EQ(doc.CMPs[0].cmpData, edited);
+    EXPECT_TRUE(hasUnsavedDocumentMaps(doc, DocumentMaps::NativeResolution));
+}
+
 TEST_F(GlmCompute, ContrastMapsMatchNumpy)
 {
     SKIP_WITHOUT_PYTHON("numpy", "scipy");
@@ -619,6 +648,7 @@ TEST_F(GlmCompute, ResidualsAreTruncatedAndRefusedUnderNormalisation)
 TEST_F(GlmCompute, AcrossReferencedVtcsMatchesZScoredLeastSquares)
 {
     SKIP_WITHOUT_PYTHON("numpy", "scipy", "statsmodels");
+    feedback.defaultSaveChoice = SaveChoice::Discard;   // each new GLM's map replaces the last one's
     const std::vector<std::uint16_t> own = doc.VTCData;
     std::vector<std::uint16_t> a = own, b = own;
     Noise noise;
@@ -1132,6 +1162,7 @@ print(' '.join(repr(float(x)) for x in st.ttest_ind(A[:, :3], A[:, 3:], axis=1, 
 TEST_F(GlmCompute, CorrelationMapsMatchScipy)
 {
     SKIP_WITHOUT_PYTHON("numpy", "scipy");
+    feedback.defaultSaveChoice = SaveChoice::Discard;   // each correlation map replaces the one before
     std::vector<float> ref(kT);
     for (int t = 0; t < kT; ++t)
         ref[size_t(t)] = (t / 10) % 4 == 1 ? 1.0f : 0.0f;

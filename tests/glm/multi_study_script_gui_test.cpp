@@ -76,7 +76,11 @@ function RandomEffects() {
     ASSERT_FALSE(vmr->glmRFX);
     ASSERT_EQ(vmr->cmpNrOfMaps, 1);
     const std::vector<float> t = vmr->CMPs[0].cmpData;
+    // The fixed-effects GLM goes with the new fit: its map, no longer had again,
+    // is asked about before the random-effects map replaces it.
+    feedback.saveChoices = {SaveChoice::Discard};
     runtime.callFunction(QStringLiteral("RandomEffects"), {});
+    EXPECT_TRUE(feedback.saveChoices.empty());
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
     NrOfWorkerThreads = 1;
     ASSERT_TRUE(vmr->glmRFX);

@@ -286,7 +286,7 @@ TEST(OverlayThresholds, ClampsAndSliceClusterSizes)
     vmr.vmpXStart = vmr.vmpYStart = vmr.vmpZStart = 0;
     vmr.vmpXEnd = vmr.vmpYEnd = vmr.vmpZEnd = 1;
     vmr.vmpNrOfMaps = 1;
-    vmr.allocateVMPMemory1(1);
+    EXPECT_TRUE(vmr.allocateVMPMemory1(1));
     vmr.vmpShownMaps = {0};
     vmr.vmpNrOfShownMaps = 1;
     vmr.overlayPMap(3.0f, 9.0f);

@@ -380,7 +380,7 @@ TEST(MapCombinerSettings, NativeStoreAndMeshGrowByTheirOwnRules)
     CerebrixZnDoc doc;
     doc.cmpResolution = 3;
     doc.cmpXStart = 0, doc.cmpXEnd = 21, doc.cmpYStart = 0, doc.cmpYEnd = 15, doc.cmpZStart = 0, doc.cmpZEnd = 9;
-    doc.allocateCMPsMemory1(3, 0, 0);
+    EXPECT_TRUE(doc.allocateCMPsMemory1(3, 0, 0));
     doc.allocateCMPsMemory2();
     for (int m = 0; m < 3; ++m)
         doc.CMPs[size_t(m)].cmpData.assign(size_t(kN), float(m));
@@ -479,7 +479,7 @@ TEST(MapCombinerSettings, ResultMapsTakeTheirSourceSettingsInBothStores)
         makeShownMapDocument(doc, 3, 2, 2, 6);
         doc.cmpResolution = 1;
         doc.cmpXStart = 0, doc.cmpXEnd = 3, doc.cmpYStart = 0, doc.cmpYEnd = 2, doc.cmpZStart = 0, doc.cmpZEnd = 2;
-        doc.allocateCMPsMemory1(6, 0, 0);
+        EXPECT_TRUE(doc.allocateCMPsMemory1(6, 0, 0));
         doc.allocateCMPsMemory2();
         for (int m = 0; m < 6; ++m) {
             std::vector<float> values(12);

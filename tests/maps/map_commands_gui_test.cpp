@@ -65,7 +65,7 @@ TEST_F(MapCommands, ThresholdButtonsStepTheActiveMap)
     d.vmpXStart = d.vmpYStart = d.vmpZStart = 0;
     d.vmpXEnd = d.vmpYEnd = d.vmpZEnd = 7;
     d.vmpNrOfMaps = 1;
-    d.allocateVMPMemory1(1);
+    EXPECT_TRUE(d.allocateVMPMemory1(1));
     d.allocateVMPMemory2(1);
     d.vmpShownMaps = {0};
     d.vmpNrOfShownMaps = 1;
@@ -125,7 +125,7 @@ TEST_F(MapCommands, CreateMaskFromMapWritesTheClusters)
     d.vmpXStart = d.vmpYStart = d.vmpZStart = 0;
     d.vmpXEnd = d.vmpYEnd = d.vmpZEnd = 11;
     d.vmpNrOfMaps = 1;
-    d.allocateVMPMemory1(1);
+    EXPECT_TRUE(d.allocateVMPMemory1(1));
     d.allocateVMPMemory2(1);
     d.vmpShownMaps = {0};
     d.vmpNrOfShownMaps = 1;

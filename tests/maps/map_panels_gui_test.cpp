@@ -135,8 +135,10 @@ TEST(VolumeMapsDlg, ListTextsMarksAndShownMaps)
     EXPECT_FLOAT_EQ(p.doc.VMPs[0].vmpThreshMin, p.doc.currentThreshMin);
     EXPECT_GT(p.doc.VMPs[0].vmpThreshMin, 4.0f);   // p = 1e-6 at df 20
 
-    // Delete All leaves no shown map behind.
+    // Delete All asks about the maps no file holds and leaves no shown map behind.
+    p.feedback.saveChoices = {SaveChoice::Discard};
     p.dlg.slotVMPDeleteAll();
+    EXPECT_TRUE(p.feedback.saveChoices.empty());
     EXPECT_EQ(tree->topLevelItemCount(), 0);
     EXPECT_EQ(p.doc.vmpNrOfShownMaps, 0);
     EXPECT_TRUE(p.doc.vmpShownMaps.empty());

@@ -161,7 +161,7 @@ TEST(MapResampling, SelectedNativeMapsBecomeAnatomicalMaps)
     doc.cmpXStart = 0, doc.cmpXEnd = 9, doc.cmpYStart = 0, doc.cmpYEnd = 9, doc.cmpZStart = 0, doc.cmpZEnd = 9;
     doc.cmpResolution = 3;
     doc.cmpNrOfMaps = 3;
-    doc.allocateCMPsMemory1(3, 0, 0);
+    EXPECT_TRUE(doc.allocateCMPsMemory1(3, 0, 0));
     doc.allocateCMPsMemory2();
     for (VolumeMapNR& m : doc.CMPs) {
         m.cmpClusterSize = 4;

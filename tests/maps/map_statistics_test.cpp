@@ -145,7 +145,7 @@ TEST(MapStatistics, VoxelQueriesAndTheLagCodecReadTheSameValue)
     doc.vmpXStart = 10, doc.vmpXEnd = 12, doc.vmpYStart = 5, doc.vmpYEnd = 6, doc.vmpZStart = 7, doc.vmpZEnd = 7;
     doc.vmpResolution = 1;
     doc.vmpNrOfMaps = 1;
-    doc.allocateVMPMemory1(1);
+    EXPECT_TRUE(doc.allocateVMPMemory1(1));
     doc.allocateVMPMemory2(1);
     doc.sliceMaps.assign(2, {});
     doc.sliceMaps[1].assign(6, 0.0f);
@@ -321,7 +321,7 @@ for c in (1.0, np.log(V) + 0.5772):
         CerebrixZnDoc doc;
         doc.cmpXStart = 0, doc.cmpXEnd = 60, doc.cmpYStart = 0, doc.cmpYEnd = 60, doc.cmpZStart = 0, doc.cmpZEnd = 60;
         doc.cmpResolution = 3;
-        doc.allocateCMPsMemory1(1, 0, 0);
+        EXPECT_TRUE(doc.allocateCMPsMemory1(1, 0, 0));
         doc.allocateCMPsMemory2();
         VolumeMapNR& m = doc.CMPs[0];
         ASSERT_EQ(m.cmpData.size(), ref[0].size());
@@ -443,7 +443,7 @@ TEST(MapStatistics, CurrentThresholdOfAPTableAndMapsWithoutATable)
     // Nothing to convert, and an F map without df2: no table.
     doc.cmpXStart = 0, doc.cmpXEnd = 30, doc.cmpYStart = 0, doc.cmpYEnd = 30, doc.cmpZStart = 0, doc.cmpZEnd = 30;
     doc.cmpResolution = 3;
-    doc.allocateCMPsMemory1(1, 0, 0);
+    EXPECT_TRUE(doc.allocateCMPsMemory1(1, 0, 0));
     doc.allocateCMPsMemory2();
     VolumeMapNR& m = doc.CMPs[0];
     m.cmpDF1 = 40;
@@ -491,7 +491,7 @@ TEST(MapStatistics, ThresholdClampsSeparateTheTwoThresholds)
     doc.vmpXEnd = doc.vmpYEnd = doc.vmpZEnd = 0;
     doc.vmpXStart = doc.vmpYStart = doc.vmpZStart = 0;
     doc.vmpNrOfMaps = 2;
-    doc.allocateVMPMemory1(2);
+    EXPECT_TRUE(doc.allocateVMPMemory1(2));
     doc.vmpShownMaps[0] = 1;
     doc.vmpNrOfShownMaps = 1;
     doc.currentMapType = 1;

@@ -3,6 +3,8 @@
 // the whole volume; map 0 alone shown.
 #include "document/cerebrix_zn_doc.h"
 
+#include <gtest/gtest.h>
+
 inline void makeShownMapDocument(CerebrixZnDoc& doc, int nx, int ny, int nz, int maps = 1)
 {
     doc.TypeExtension = ".vmr";
@@ -11,7 +13,7 @@ inline void makeShownMapDocument(CerebrixZnDoc& doc, int nx, int ny, int nz, int
     doc.vmpXStart = 0, doc.vmpXEnd = nx - 1, doc.vmpYStart = 0, doc.vmpYEnd = ny - 1, doc.vmpZStart = 0,
     doc.vmpZEnd = nz - 1;
     doc.vmpNrOfMaps = maps;
-    doc.allocateVMPMemory1(maps);
+    EXPECT_TRUE(doc.allocateVMPMemory1(maps));
     doc.allocateVMPMemory2(maps);
     doc.vmpShownMaps = {0};
     doc.vmpNrOfShownMaps = 1;

@@ -34,6 +34,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 class NativeMapsWindow : public MainWindowSuite
@@ -52,7 +54,7 @@ protected:
         doc->cmpResolution = 3;
         doc->cmpXStart = 0, doc->cmpXEnd = 12, doc->cmpYStart = 0, doc->cmpYEnd = 9, doc->cmpZStart = 0,
         doc->cmpZEnd = 6;
-        doc->allocateCMPsMemory1(4, 5, 1);
+        EXPECT_TRUE(doc->allocateCMPsMemory1(4, 5, 1));
         doc->allocateCMPsMemory2();
         doc->cmpComponentParamNames = QStringList{"Var"};
         const float params[] = {0.5f, 3.0f, -1.0f, 2.0f};
@@ -323,7 +325,9 @@ TEST_F(NativeMapsWindow, ProbabilityMapShowsZeroToHundred)
     EXPECT_EQ(d->MapTypeEd->text(), " PM [%]");
 
     d->RemoveSourceMapsOp->setChecked(true);
+    rec.saveChoices.push_back(SaveChoice::Discard);   // the sources no file holds: asked before they go
     d->CreateProbabilityMapBtn->click();
+    EXPECT_TRUE(rec.saveChoices.empty());
     EXPECT_EQ(doc->cmpNrOfMaps, 1);
     EXPECT_EQ(d->ComponentListTrWdg->topLevelItemCount(), 1);
     EXPECT_EQ(d->ComponentListTrWdg->columnCount(), 3);
@@ -426,12 +430,17 @@ TEST_F(NativeMapsWindow, FilesSaveLoadAndHandOverAnatomicalMaps)
     ar.vmpXEnd = ar.vmpYEnd = ar.vmpZEnd = 3;
     ar.vmpResolution = 1;
     ar.vmpNrOfMaps = 1;
-    ar.allocateVMPMemory1(1);
+    EXPECT_TRUE(ar.allocateVMPMemory1(1));
     ar.allocateVMPMemory2(1);
     ar.saveVMPs(dir.filePath("anatomical.vmp"));
     ASSERT_TRUE(QFile::exists(dir.filePath("anatomical.vmp")));
     rec.fileAnswers.push_back(dir.filePath("anatomical.vmp"));
-    rec.saveChoices.push_back(SaveChoice::Discard);   // the VMR's own volume maps no file holds: asked before they go
+    // The VMR's volume maps are only the view of the shown native map: they go unasked.
+    const auto questions = [this] {
+        return std::count_if(rec.messages.begin(), rec.messages.end(),
+                             [](const auto& m) { return m.kind == MessageKind::SaveDiscardCancel; });
+    };
+    const auto asked = questions();
     const ModalCheck other = whenModalShows([](QWidget* w) {
         EXPECT_EQ(w->objectName(), "VolumeMapsDlg");
         if (auto* dlg = qobject_cast<QDialog*>(w))
@@ -440,7 +449,7 @@ TEST_F(NativeMapsWindow, FilesSaveLoadAndHandOverAnatomicalMaps)
     d->LoadDataBtn->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QApplication::processEvents();
-    EXPECT_TRUE(rec.saveChoices.empty());
+    EXPECT_EQ(questions(), asked);
     EXPECT_TRUE(view->nativeMapsDlg.isNull());
     EXPECT_TRUE(other.ran());
 }

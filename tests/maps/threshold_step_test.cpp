@@ -23,7 +23,7 @@ TEST(ThresholdStep, StepSizesAndVolumeMaps)
     doc.vmpXStart = doc.vmpYStart = doc.vmpZStart = 0;
     doc.vmpXEnd = doc.vmpYEnd = doc.vmpZEnd = 3;
     doc.vmpNrOfMaps = 1;
-    doc.allocateVMPMemory1(1);
+    EXPECT_TRUE(doc.allocateVMPMemory1(1));
     doc.allocateVMPMemory2(1);
     doc.vmpShownMaps = {0};
     doc.vmpNrOfShownMaps = 1;

@@ -211,7 +211,7 @@ TEST_F(VmpFiles, ZRangeFollowsTheVolumesDepth)
     for (const auto& r : rows) {
         SCOPED_TRACE(r.docDimZ * 1000 + r.fileZStart);
         const QString path = pyFile("z.vmp", {"ar", "5", "256", "1", QString::number(r.fileZStart)});
-        doc.freeVMPMemory();
+        EXPECT_TRUE(doc.freeVMPMemory());
         doc.DimZ = r.docDimZ;
         rec.clear();
         EXPECT_EQ(doc.loadVMPs(path), r.result);

@@ -79,7 +79,7 @@ void addComponents(CerebrixZnDoc& doc, const std::vector<float>& measure)
     doc.cmpZEnd = 6;
     const int n = static_cast<int>(measure.size());
     doc.cmpNrOfMaps = n;
-    doc.allocateCMPsMemory1(n, 4, 1);
+    EXPECT_TRUE(doc.allocateCMPsMemory1(n, 4, 1));
     doc.allocateCMPsMemory2();
     doc.cmpNrOfMaps = n;
     doc.cmpComponentParamNames = {QStringLiteral("Measure")};

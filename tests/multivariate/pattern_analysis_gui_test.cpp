@@ -26,7 +26,7 @@ void addNamedMaps(CerebrixZnDoc& doc, const QStringList& names)
     doc.cmpZEnd = 6;
     const int n = static_cast<int>(names.size());
     doc.cmpNrOfMaps = n;
-    doc.allocateCMPsMemory1(n, 0, 0);
+    EXPECT_TRUE(doc.allocateCMPsMemory1(n, 0, 0));
     doc.allocateCMPsMemory2();
     doc.cmpNrOfMaps = n;
     for (int m = 0; m < n; ++m)
@@ -132,6 +132,20 @@ TEST(PatternAnalysisDlg, SingleTrialMapsOfADocument)
     EXPECT_EQ(r.savedFile, dir.filePath("run_Trials.vmp"));
     EXPECT_TRUE(QFileInfo::exists(r.savedFile));
     EXPECT_EQ(doc.resolutionOfTime, 2);   // the protocol stays in ms
+
+    // Over maps no file holds the run asks first: Cancel keeps them and the design.
+    doc.CMPs[0].cmpData[0] += 5.0f;
+    const std::vector<float> edited = doc.CMPs[0].cmpData;
+    doc.designPredictorNames = QStringList{"kept"};
+    rec.clear();
+    rec.defaultSaveChoice = SaveChoice::Cancel;
+    EXPECT_FALSE(runSingleTrialGLMOnDocument(doc, true, choice).ran);
+    ASSERT_EQ(rec.messages.size(), 1u);
+    EXPECT_EQ(rec.messages[0].kind, MessageKind::SaveDiscardCancel);
+    EXPECT_TRUE(rec.messages[0].text.startsWith("The native-resolution maps of")) << rec.messages[0].text.toStdString();
+    ASSERT_EQ(doc.cmpNrOfMaps, 3);
+    EXPECT_EQ(doc.CMPs[0].cmpData, edited);
+    EXPECT_EQ(doc.designPredictorNames, QStringList{"kept"});
 
     // A ms protocol without a TR is refused with a message.
     doc.TR = 0.0f;

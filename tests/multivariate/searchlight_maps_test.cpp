@@ -21,7 +21,7 @@ void addMaps(CerebrixZnDoc& doc, int n)
     doc.cmpZStart = 0;
     doc.cmpZEnd = 6;   // 5 x 4 x 3
     doc.cmpNrOfMaps = n;
-    doc.allocateCMPsMemory1(n, 0, 0);
+    EXPECT_TRUE(doc.allocateCMPsMemory1(n, 0, 0));
     doc.allocateCMPsMemory2();
     doc.cmpNrOfMaps = n;
     for (int m = 0; m < n; ++m)

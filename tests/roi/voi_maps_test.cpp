@@ -49,6 +49,7 @@ TEST(VoiProbabilityMaps, MatchNumpyCountsAndWindowMeans)
 {
     SKIP_WITHOUT_PYTHON("numpy", "scipy");
     RecordingFeedback feedback;
+    feedback.defaultSaveChoice = SaveChoice::Discard;   // each map made replaces the one before
     QTemporaryDir dir;
     VoiList list;
     list.voiNamingVOISubj = false;
@@ -99,6 +100,7 @@ TEST(VoiProbabilityMaps, MatchNumpyCountsAndWindowMeans)
 TEST(VoiProbabilityMaps, LogLineMissingVoiAndOneSubject)
 {
     RecordingFeedback feedback;
+    feedback.defaultSaveChoice = SaveChoice::Discard;   // each map made replaces the one before
     VoiList list;
     list.voiNamingVOISubj = false;
     addTestVoi(list, "S1_A", {100, 100, 100, 101, 100, 100});

@@ -144,7 +144,9 @@ TEST_F(VmrProperties, MapsStayWhenTheCropFindsNothingAndGoWhenItCrops)
     cropWithRange(251, 255);   // no voxel in range: nothing changes
     EXPECT_EQ(doc.vmpNrOfMaps, 1);
     EXPECT_EQ(doc.VMPs.size(), 1u);
+    rec.saveChoices.push_back(SaveChoice::Discard);   // the maps no file holds: asked before they go
     cropWithRange(1, 255);
+    EXPECT_TRUE(rec.saveChoices.empty());
     EXPECT_EQ(doc.ResolutionX, 1);
     EXPECT_EQ(doc.vmpNrOfMaps, 0);
     EXPECT_TRUE(doc.VMPs.empty());

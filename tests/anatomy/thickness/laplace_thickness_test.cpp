@@ -10,6 +10,7 @@
 #include "app/shell_globals.h"
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/recording_feedback.h"
+#include "maps/map_store_ops.h"
 #include "preprocessing/worker_pool.h"
 #include "tests/anatomy/thickness/sphere_phantom.h"
 
@@ -219,9 +220,10 @@ protected:
         setAnatomicalVolume(doc, phantom);
         doc.FileName = dir.filePath(QStringLiteral("CG_WMGM.vmr"));   // never written: the volume is not reread
         doc.VoxelSizeX = 1.0f;
-        doc.allocateCMPsMemory1(2, 0, 0);
+        EXPECT_TRUE(doc.allocateCMPsMemory1(2, 0, 0));
         doc.allocateCMPsMemory2();
         doc.CMPs[1].cmpData[3] = 7.0f;
+        doc.cmpSavedStamp = volumeMapsStamp(static_cast<const MapStoreNR&>(doc));   // maps a file holds
         oldBox = doc.cmpXEnd;
         // An unsaved edit of the volume.
         doc.VMRData[phantom.at(1, 1, 1)] = 33;

@@ -345,7 +345,7 @@ TEST_F(DicomExport, TheDocumentBurnsInTheMapsTheSliceViewShows)
     doc.vmpZEnd = 0;
     doc.vmpResolution = 1;
     doc.vmpNrOfMaps = 1;
-    doc.allocateVMPMemory1(1);
+    EXPECT_TRUE(doc.allocateVMPMemory1(1));
     doc.allocateVMPMemory2(1);
     doc.VMPs[0].vmpClusterCheck = false;
     doc.VMPs[0].vmpData[5 * 8 + 5] = 6.0f;

@@ -7,6 +7,7 @@
 #include "app/end_signals.h"
 #include "foundation/process_temporary_tag.h"
 #include "foundation/safe_write.h"
+#include "tests/support/child_routine.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -28,28 +30,35 @@ const char* const kChildEnd = "CXZN_END_SIGNAL_CHILD_END";   // "loop" or "exit"
 
 // The child: a closed temporary in folder "closed" (nothing else of the
 // process there), an open one in folder "open", then the loop until the signal.
-TEST(EndSignalChild, WaitsForItsSignal)
+CXZN_CHILD_ROUTINE(waitForTheEndSignal)
 {
     const QString folder = qEnvironmentVariable(kChildFolder);
-    if (folder.isEmpty())
-        GTEST_SKIP() << "run as the child of EndSignals only";
     const bool exitInTheStep = qEnvironmentVariable(kChildEnd) == QLatin1String("exit");
-    ASSERT_TRUE(installEndSignalHandlers(qApp, [exitInTheStep](int) {
-        if (exitInTheStep)
-            std::exit(1);   // as the toolkit does when its display is gone
-        QCoreApplication::quit();
-    }));
+    const auto fail = [](const QString& why) {
+        std::fprintf(stderr, "child: %s\n", qPrintable(why));
+        return 3;
+    };
+    if (folder.isEmpty())
+        return fail(QStringLiteral("no folder given"));
+    if (!installEndSignalHandlers(qApp, [exitInTheStep](int) {
+            if (exitInTheStep)
+                std::exit(1);   // as the toolkit does when its display is gone
+            QCoreApplication::quit();
+        }))
+        return fail(QStringLiteral("the end signal handlers are not installed"));
     QString closed, why;
-    ASSERT_TRUE(createReplacementFile(QDir(folder).filePath(QStringLiteral("closed/residuals.stc")), closed, why))
-        << why.toStdString();
+    if (!createReplacementFile(QDir(folder).filePath(QStringLiteral("closed/residuals.stc")), closed, why))
+        return fail(why);
     QFile open(taggedTemporaryName(QDir(folder).filePath(QStringLiteral("open/run-1.stc"))));
-    ASSERT_TRUE(open.open(QIODevice::WriteOnly));
-    ASSERT_EQ(open.write("half"), 4);
+    if (!open.open(QIODevice::WriteOnly) || open.write("half") != 4 || !open.flush())
+        return fail(QStringLiteral("the open temporary is not written: ") + open.errorString());
     QFile ready(QDir(folder).filePath(QStringLiteral("ready")));
-    ASSERT_TRUE(ready.open(QIODevice::WriteOnly));
+    if (!ready.open(QIODevice::WriteOnly))
+        return fail(QStringLiteral("no ready mark: ") + ready.errorString());
     ready.close();
     QCoreApplication::exec();
     endSignalLoopEnded();
+    return 0;
 }
 
 struct EndAfterSignal {
@@ -79,12 +88,12 @@ TEST_P(EndSignals, RemoveEveryTemporaryTheProcessTaggedOpenOrClosed)
     env.insert(QString::fromLatin1(kChildFolder), dir.path());
     env.insert(QString::fromLatin1(kChildEnd), QString::fromLatin1(GetParam().end));
     child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=EndSignalChild.*")});
+    child.start(QCoreApplication::applicationFilePath(), childRoutineArguments("waitForTheEndSignal"));
     ASSERT_TRUE(child.waitForStarted(10000));
     const QString ready = QDir(dir.path()).filePath(QStringLiteral("ready"));
     for (int i = 0; i < 1000 && !QFileInfo::exists(ready) && child.state() == QProcess::Running; ++i)
         child.waitForFinished(10);
-    ASSERT_TRUE(QFileInfo::exists(ready)) << child.readAllStandardOutput().toStdString();
+    ASSERT_TRUE(QFileInfo::exists(ready)) << child.readAllStandardError().toStdString();
     const qint64 pid = child.processId();   // 0 once the child has ended
     const auto tagged = [&](const char* sub) {
         return QDir(QDir(dir.path()).filePath(QString::fromLatin1(sub)))
@@ -96,7 +105,7 @@ TEST_P(EndSignals, RemoveEveryTemporaryTheProcessTaggedOpenOrClosed)
     ASSERT_EQ(::kill(pid_t(pid), SIGTERM), 0);
     ASSERT_TRUE(child.waitForFinished(10000)) << "still running after its signal";
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(child.exitCode(), GetParam().exitCode) << child.readAllStandardOutput().toStdString();
+    EXPECT_EQ(child.exitCode(), GetParam().exitCode) << child.readAllStandardError().toStdString();
     EXPECT_TRUE(tagged("closed").isEmpty()) << tagged("closed").join(u' ').toStdString();
     EXPECT_TRUE(tagged("open").isEmpty()) << tagged("open").join(u' ').toStdString();
     for (const char* data : {"closed/residuals.stc", "open/run-1.stc", "closed/run.stc.other-1_0"})

@@ -16,36 +16,61 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
+
+#include <pthread.h>
 
 namespace {
 
 const char* const kChildFolder = "CXZN_END_SIGNAL_CHILD_FOLDER";
-const char* const kChildEnd = "CXZN_END_SIGNAL_CHILD_END";   // "loop" or "exit"
+const char* const kChildEnd = "CXZN_END_SIGNAL_CHILD_END";   // "loop", "exit", "pending" or "two exits"
 
 // The child: a closed temporary in folder "closed" (nothing else of the
 // process there), an open one in folder "open", then the loop until the signal.
 CXZN_CHILD_ROUTINE(waitForTheEndSignal)
 {
     const QString folder = qEnvironmentVariable(kChildFolder);
-    const bool exitInTheStep = qEnvironmentVariable(kChildEnd) == QLatin1String("exit");
+    const QString end = qEnvironmentVariable(kChildEnd);
+    const bool exitInTheStep = end == QLatin1String("exit");
+    const bool twoExits = end == QLatin1String("two exits");
     const auto fail = [](const QString& why) {
         std::fprintf(stderr, "child: %s\n", qPrintable(why));
         return 3;
     };
     if (folder.isEmpty())
         return fail(QStringLiteral("no folder given"));
-    if (!installEndSignalHandlers(qApp, [exitInTheStep](int) {
-            if (exitInTheStep)
+    // The signal stays pending in every thread of the process: the exit
+    // comes before any handler has run.
+    const bool pending = end == QLatin1String("pending");
+    sigset_t ends;
+    sigemptyset(&ends);
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP})
+        sigaddset(&ends, signal);
+    if (pending && ::pthread_sigmask(SIG_BLOCK, &ends, nullptr) != 0)
+        return fail(QStringLiteral("the end signals are not blocked"));
+    if (!installEndSignalHandlers(qApp, [exitInTheStep, twoExits](int) {
+            if (twoExits)   // the toolkit's connections break on two threads at once
+                std::thread([] { std::exit(1); }).detach();
+            if (exitInTheStep || twoExits)
                 std::exit(1);   // as the toolkit does when its display is gone
             QCoreApplication::quit();
         }))
         return fail(QStringLiteral("the end signal handlers are not installed"));
+    QTimer pendingSignal;
+    QObject::connect(&pendingSignal, &QTimer::timeout, [] {
+        sigset_t now;
+        if (::sigpending(&now) == 0 && sigismember(&now, SIGTERM) == 1)
+            std::exit(1);
+    });
+    if (pending)
+        pendingSignal.start(5);
     QString closed, why;
     if (!createReplacementFile(QDir(folder).filePath(QStringLiteral("closed/residuals.stc")), closed, why))
         return fail(why);
@@ -114,7 +139,9 @@ TEST_P(EndSignals, RemoveEveryTemporaryTheProcessTaggedOpenOrClosed)
 
 INSTANTIATE_TEST_SUITE_P(EndSignals, EndSignals,
                          testing::Values(EndAfterSignal{"TheLoopEnds", "loop", 0},
-                                         EndAfterSignal{"TheToolkitExitsInAStep", "exit", 4}),
+                                         EndAfterSignal{"TheToolkitExitsInAStep", "exit", 4},
+                                         EndAfterSignal{"TheToolkitExitsBeforeTheHandlerRuns", "pending", 4},
+                                         EndAfterSignal{"TwoThreadsExitAtOnce", "two exits", 4}),
                          [](const testing::TestParamInfo<EndAfterSignal>& info) {
                              return std::string(info.param.name);
                          });

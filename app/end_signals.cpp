@@ -39,11 +39,18 @@ constexpr int kLoopGraceMs = 250;
 // Set once, before the watcher starts, and never freed: the watcher may
 // still run while the process exits.
 const std::function<void(int signal)>* g_stopFromOutside = nullptr;
-// Made at the start: the exit after a signal may run when the toolkit's
-// objects are gone.
-std::string g_temporaryTag; // this process's tag in file names
-std::string g_processId;
-std::string g_logLines[3]; // TERM, INT, HUP
+// Made at the start and never freed: the exit after a signal may run when
+// the toolkit's objects are gone, and while another thread's exit runs the
+// process's other exit handlers.
+struct ExitTexts
+{
+    std::string temporaryTag; // this process's tag in file names
+    std::string processId;
+    std::string logLines[3]; // TERM, INT, HUP
+};
+ExitTexts& g_exitTexts = *new ExitTexts;
+// Set by the first exit that ends the run after a signal.
+std::atomic<bool> g_endingAfterSignal = false;
 
 int signalIndex(int signal)
 {
@@ -62,6 +69,8 @@ extern "C" void writeEndSignal(int signal)
     errno = saved;
 }
 
+extern "C" void endAfterSignalAtExit();
+
 // A script that computes without a loop (a deep recursion, one long
 // built-in call) lets no event through, so the loop never hears of the
 // signal: once the loop has left it alone for kLoopGraceMs, the script is
@@ -76,6 +85,11 @@ void watchEndSignals()
             continue;
         if (n != 1)
             return;
+        // From now on the handler runs first in any exit, before whatever
+        // was registered since the start.
+        static bool registeredAgain = false;
+        if (!std::exchange(registeredAgain, true))
+            std::atexit(endAfterSignalAtExit);
         for (int waited = 0; waited < kLoopGraceMs && !g_signalHandled; waited += 10)
             ::poll(nullptr, 0, 10);
         if (!g_signalHandled && g_stopFromOutside && *g_stopFromOutside)
@@ -85,7 +99,7 @@ void watchEndSignals()
 
 bool namedAsOurs(std::string_view name)
 {
-    return isTaggedTemporaryName(name, g_temporaryTag);
+    return isTaggedTemporaryName(name, g_exitTexts.temporaryTag);
 }
 
 std::string folderOf(const std::string& path)
@@ -104,7 +118,7 @@ bool heldByUs(const std::string& claim)
     const ssize_t n = ::read(fd, head, sizeof head - 1);
     ::close(fd);
     const std::string_view text(head, n > 0 ? size_t(n) : 0);
-    return text.substr(0, text.find('\n')) == g_processId;
+    return text.substr(0, text.find('\n')) == g_exitTexts.processId;
 }
 
 // Removes what this process holds beside the data: the output claims it has
@@ -155,14 +169,39 @@ void removeThisRunsLeftovers()
 
 // An exit after a signal that is not the loop's own end (a lost display's
 // exit(1) inside a step): nothing below it unwinds any more.
+// An end signal sent to the process that no thread has taken yet.
+int pendingEndSignal()
+{
+    sigset_t pending;
+    sigemptyset(&pending);
+    if (::sigpending(&pending) != 0)
+        return 0;
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP})
+        if (sigismember(&pending, signal) == 1)
+            return signal;
+    return 0;
+}
+
 extern "C" void endAfterSignalAtExit()
 {
+    // The display's connection may break before the handler has run on the
+    // thread the signal went to: the signal still came first.
+    if (g_arrivedSignal == 0)
+        if (const int pending = pendingEndSignal())
+            g_arrivedSignal = pending;
     if (g_arrivedSignal == 0 || g_loopEnded)
         return;
+    // The toolkit may call exit on more than one thread at once: the first
+    // ends the run, another waits here (it meets one of the handler's two
+    // registrations) for that end instead of ending the process with its
+    // own status half-way through the removal.
+    if (g_endingAfterSignal.exchange(true))
+        for (;;)
+            ::pause();
     g_StopComputations = 1;
     removeThisRunsLeftovers();
     if (!g_signalHandled) {
-        const std::string& line = g_logLines[signalIndex(int(g_arrivedSignal))];
+        const std::string& line = g_exitTexts.logLines[signalIndex(int(g_arrivedSignal))];
         std::fwrite(line.data(), 1, line.size(), stdout);
     }
     std::fflush(nullptr);
@@ -201,11 +240,13 @@ bool installEndSignalHandlers(QObject* parent, std::function<void(int signal)> o
             onSignal(int(byte));
         }
     });
-    g_temporaryTag = QFile::encodeName(processTemporaryTag()).toStdString();
-    g_processId = std::to_string(::getpid());
+    g_exitTexts.temporaryTag = QFile::encodeName(processTemporaryTag()).toStdString();
+    g_exitTexts.processId = std::to_string(::getpid());
     for (const int signal : {SIGTERM, SIGINT, SIGHUP})
-        g_logLines[signalIndex(signal)] =
+        g_exitTexts.logLines[signalIndex(signal)] =
             (endSignalLogLine(endSignalName(signal)) + QLatin1Char('\n')).toLocal8Bit().toStdString();
+    // Twice, so that a second thread's exit always meets one of them.
+    std::atexit(endAfterSignalAtExit);
     std::atexit(endAfterSignalAtExit);
     struct sigaction action = {};
     action.sa_handler = writeEndSignal;

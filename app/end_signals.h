@@ -11,7 +11,9 @@
 // breaks (xvfb-run's server gets the same group signal), possibly in the
 // middle of a step. That exit then removes the run's claims and temporaries
 // itself, says the log line when the loop never did, and ends with the
-// signal's status. Either way the run's temporaries go, open or closed.
+// signal's status, also when it comes on another thread before the
+// handler has run, or on two threads at once. Either way the run's
+// temporaries go, open or closed.
 //
 //   installEndSignalHandlers(&app, [](int signal) { ... stop and close ... },
 //                            [](int signal) { ... stop the running script (any thread) ... });

@@ -2,6 +2,7 @@
 // (or the X display for OpenGL tests) and a recording feedback sink.
 #include "foundation/recording_feedback.h"
 #include "pluginhost/plugin_probe.h"
+#include "tests/support/child_routine.h"
 #include "tests/support/python_reference.h"
 
 #include <QApplication>
@@ -25,6 +26,9 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     RecordingFeedback silent;
+    // Started again by one of its tests as a second process.
+    if (const int routine = runChildRoutineIfAsked(argc, argv); routine >= 0)
+        return routine;
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -120,9 +120,10 @@ CerebrixZn::~CerebrixZn()
         pCXZNMainWnd = nullptr;
     // A closed main window ends the event loop itself: a tool window still
     // shown at the close (the volume tools, a plot) would otherwise keep the
-    // loop waiting for a last-window close that never comes.
+    // loop waiting for a last-window close that never comes. exit, not quit:
+    // quit asks every window again and is cancelled by one that stays up.
     if (closingCX && QThread::currentThread()->loopLevel() > 0)
-        QCoreApplication::quit();
+        QCoreApplication::exit(0);
 }
 
 QMdiArea* CerebrixZn::workspace() const

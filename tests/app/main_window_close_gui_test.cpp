@@ -7,7 +7,15 @@
 #include "foundation/recording_feedback.h"
 #include "tests/support/temp_settings.h"
 
+#include <QApplication>
+#include <QCloseEvent>
 #include <QCoreApplication>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
 #include <QEvent>
 
 #include <gtest/gtest.h>
@@ -117,6 +125,59 @@ TEST_F(MainWindowCloseTest, QuestionsNameTheItemAndAFailedSaveKeepsRunning)
     EXPECT_TRUE(rec.messages[1].text.contains(QStringLiteral("\"second.fmr\"")));
     EXPECT_EQ(saves[1], 1);
     EXPECT_FALSE(closingCX);
+}
+
+// A window that stays up when asked to close (a tool window busy with its
+// own work, a box of a late step).
+class StaysUp : public QWidget
+{
+protected:
+    void closeEvent(QCloseEvent* event) override { event->ignore(); }
+};
+
+// The program's Quit ends its event loop whatever other window is still up:
+// none of them keeps a program without its main window running.
+TEST_F(MainWindowCloseTest, QuitEndsTheLoopWhateverWindowStaysUp)
+{
+    constexpr int kStillRunning = 77;
+    struct Case {
+        const char* name;
+        std::function<QWidget*(QWidget* main)> make;
+    };
+    const Case cases[] = {
+        {"a window of its own that refuses to close", [](QWidget*) { return new StaysUp; }},
+        {"a tool window of the main window that refuses to close",
+         [](QWidget* main) {
+             auto* w = new StaysUp;
+             w->setParent(main, Qt::Tool);
+             return w;
+         }},
+        {"a window of its own shown after the close", [](QWidget*) { return nullptr; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!window) {
+            closingCX = false;
+            window = new CerebrixZn;
+            window->show();
+        }
+        const QPointer<QWidget> other = c.make(window);
+        if (other)
+            other->show();
+        std::unique_ptr<QWidget> late;
+        QObject row;
+        QTimer::singleShot(0, &row, [&] {
+            window->slotFileQuit();
+            if (!other) {   // a late step shows a window while the main one goes
+                late = std::make_unique<QWidget>();
+                late->show();
+            }
+        });
+        QTimer::singleShot(5000, &row, [] { QCoreApplication::exit(kStillRunning); });
+        EXPECT_EQ(QApplication::exec(), 0);
+        EXPECT_TRUE(window.isNull());
+        delete other.data();
+    }
 }
 
 TEST(CloseQuestions, AnItemMayBringItsOwnQuestion)

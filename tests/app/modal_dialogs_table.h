@@ -538,6 +538,10 @@ protected:
         for (const auto& [command, trigger] : offered())
             commands.push_back(command);
         ASSERT_GT(commands.size(), 100u);   // the whole window was listed
+        // CXZN_MODAL_ROW=fileQuitAction (a command's key, or part of it) runs only its rows.
+        const QString only = qEnvironmentVariable("CXZN_MODAL_ROW");
+        if (!only.isEmpty())
+            std::erase_if(commands, [&](const Command& c) { return !c.key.contains(only); });
         int withDialog = 0;
         std::set<QString> dialogs;
         std::vector<Command> withDialogs;
@@ -572,7 +576,9 @@ protected:
         for (const QString& d : dialogs)
             std::cout << ' ' << d.toStdString();
         std::cout << '\n';
-        EXPECT_GT(withDialog, 10);   // the table reached the dialogs
+        if (only.isEmpty()) {
+            EXPECT_GT(withDialog, 10);   // the table reached the dialogs
+        }
         closeAllWindows();
 
         // Quit from each command's dialog ends the program.
@@ -584,7 +590,9 @@ protected:
             if (HasFatalFailure())
                 return;
         }
-        EXPECT_GT(quitRows, 10);
+        if (only.isEmpty()) {
+            EXPECT_GT(quitRows, 10);
+        }
         if (!window)
             newMainWindow();   // for the suite's own end
     }

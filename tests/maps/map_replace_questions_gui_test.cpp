@@ -16,10 +16,8 @@
 #include "maps/map_type.h"
 #include "spatial/dialogs/vmr_properties_dlg.h"
 #include "tests/anatomy/thickness/sphere_phantom.h"
-#include "tests/support/test_paths.h"
+#include "tests/support/source_scan.h"
 
-#include <QDirIterator>
-#include <QFile>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -351,7 +349,6 @@ TEST(MapReplaceQuestions, AContrastOfTheSameKeptModelReplacesItsMapsUnasked)
 // that asked take. A new place that takes one fails here.
 TEST(MapReplaceQuestions, OnlyTheAskingPlacesTakeADocumentAsItsBareStore)
 {
-    const QString root = testSourceDir();
     const QStringList asking{
         QStringLiteral("maps/document_map_memory.cpp"),   // the free and fill methods
         QStringLiteral("maps/document_vmp.cpp"),          // the native loader, after its question
@@ -361,22 +358,9 @@ TEST(MapReplaceQuestions, OnlyTheAskingPlacesTakeADocumentAsItsBareStore)
     };
     const QRegularExpression bare(QStringLiteral(
         R"(static_cast<\s*MapStore(AR|NR)\s*&\s*>|MapStore(AR|NR)\s*&\s*\w+\s*=\s*\*?(doc|this|d|m_doc)\b)"));
-    QStringList takers;
     int scanned = 0;
-    QDirIterator it(root, {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        const QString relative = file.mid(root.size() + 1);
-        if (relative.startsWith(QLatin1String("build")) || relative.startsWith(QLatin1String("tests/")) ||
-            relative.startsWith(QLatin1String("bench/")) || relative.startsWith(QLatin1String("fuzz/")))
-            continue;
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << file.toStdString();
-        ++scanned;
-        const QString code = QString::fromUtf8(f.readAll()).remove(QRegularExpression(QStringLiteral("//[^\n]*")));
-        if (code.contains(bare) && !asking.contains(relative))
-            takers << relative;
-    }
+    QStringList takers = programSourcesMatching(bare, scanned);
+    takers.removeIf([&asking](const QString& file) { return asking.contains(file); });
     EXPECT_GT(scanned, 500);
     EXPECT_TRUE(takers.isEmpty()) << takers.join(QStringLiteral(", ")).toStdString();
 }
@@ -386,7 +370,6 @@ TEST(MapReplaceQuestions, OnlyTheAskingPlacesTakeADocumentAsItsBareStore)
 // A new place that does fails here.
 TEST(MapReplaceQuestions, OnlyTheAskingEntryReplacesTheSliceMaps)
 {
-    const QString root = testSourceDir();
     const QStringList replacing{
         QStringLiteral("maps/document_slice_maps.cpp"),            // replaceSliceMaps itself
         QStringLiteral("multivariate/document_searchlight.cpp"),   // filters the maps in place, as an edit does
@@ -398,22 +381,9 @@ TEST(MapReplaceQuestions, OnlyTheAskingEntryReplacesTheSliceMaps)
     ASSERT_TRUE(QStringLiteral("d.sliceMaps.swap(maps);").contains(write));
     ASSERT_TRUE(QStringLiteral("doc.sliceMaps = std::move(m);").contains(write));
     ASSERT_FALSE(QStringLiteral("if (doc.sliceMaps == kept)").contains(write));
-    QStringList writers;
     int scanned = 0;
-    QDirIterator it(root, {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        const QString relative = file.mid(root.size() + 1);
-        if (relative.startsWith(QLatin1String("build")) || relative.startsWith(QLatin1String("tests/")) ||
-            relative.startsWith(QLatin1String("bench/")) || relative.startsWith(QLatin1String("fuzz/")))
-            continue;
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << file.toStdString();
-        ++scanned;
-        const QString code = QString::fromUtf8(f.readAll()).remove(QRegularExpression(QStringLiteral("//[^\n]*")));
-        if (code.contains(write) && !replacing.contains(relative))
-            writers << relative;
-    }
+    QStringList writers = programSourcesMatching(write, scanned);
+    writers.removeIf([&replacing](const QString& file) { return replacing.contains(file); });
     EXPECT_GT(scanned, 500);
     EXPECT_TRUE(writers.isEmpty()) << writers.join(QStringLiteral(", ")).toStdString();
 }

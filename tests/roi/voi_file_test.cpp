@@ -7,12 +7,10 @@
 
 #include "foundation/recording_feedback.h"
 #include "tests/support/python_reference.h"
-#include "tests/support/test_paths.h"
+#include "tests/support/source_scan.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -382,25 +380,10 @@ TEST_F(VoiFileTest, AReplacingLoadOverModifiedVoisAsks)
 // other program source parses VOI text into a list. A new place fails here.
 TEST(VoiFileReplace, OnlyTheAskingLoadParsesIntoTheList)
 {
-    const QString root = testSourceDir();
-    const QRegularExpression parse(QStringLiteral(R"(\bparseVoiText\s*\()"));
-    QStringList takers;
     int scanned = 0;
-    QDirIterator it(root, {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        const QString relative = file.mid(root.size() + 1);
-        if (relative.startsWith(QLatin1String("build")) || relative.startsWith(QLatin1String("tests/")) ||
-            relative.startsWith(QLatin1String("bench/")) || relative.startsWith(QLatin1String("fuzz/")))
-            continue;
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << file.toStdString();
-        ++scanned;
-        const QString code = QString::fromUtf8(f.readAll()).remove(QRegularExpression(QStringLiteral("//[^\n]*")));
-        if (code.contains(parse) && relative != QLatin1String("roi/voi_file.cpp") &&
-            relative != QLatin1String("roi/voi_file.h"))
-            takers << relative;
-    }
+    QStringList takers = programSourcesMatching(QRegularExpression(QStringLiteral(R"(\bparseVoiText\s*\()")), scanned);
+    takers.removeAll(QStringLiteral("roi/voi_file.cpp"));
+    takers.removeAll(QStringLiteral("roi/voi_file.h"));
     EXPECT_GT(scanned, 500);
     EXPECT_TRUE(takers.isEmpty()) << takers.join(QStringLiteral(", ")).toStdString();
 }

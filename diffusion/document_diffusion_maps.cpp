@@ -6,6 +6,7 @@
 
 #include "diffusion/diffusion_maps.h"
 #include "document/document_kind.h"
+#include "document/unsaved_document_results.h"
 #include "foundation/feedback.h"
 #include "maps/map_type.h"
 
@@ -78,8 +79,8 @@ void computeScalarMap(CerebrixZnDoc& d, DiffusionMap map)
         for (int z = 0; z < tv.dimZ; ++z)
             maps[size_t(z)].assign(values.begin() + qint64(z) * qint64(image),
                                    values.begin() + qint64(z + 1) * qint64(image));
-        d.sliceMaps.swap(maps);
-        d.nrOfSliceMaps = tv.dimZ;
+        if (!replaceSliceMaps(d, std::move(maps)))
+            return;   // the user kept the maps
         d.currentThreshMin = t.lower;
         d.currentThreshMax = t.upper;
         d.currentMapType = mapTypeCode(map);

@@ -61,6 +61,13 @@ private:
     bool m_replaces;
     std::optional<MapsReplaceGranted> m_granted;
 };
+// The one way the document's slice maps are replaced: asks what a close asks
+// about maps no file holds (false keeps them) and puts `maps` in, one per
+// slice. Maps of `model` (a stamp of the document's GLM) replace maps that
+// are still a contrast of the same model unasked, and are marked as its.
+[[nodiscard]] bool mayReplaceSliceMaps(CerebrixZnDoc& doc, std::optional<std::size_t> model = std::nullopt);
+[[nodiscard]] bool replaceSliceMaps(CerebrixZnDoc& doc, std::vector<std::vector<float>> maps,
+                                    std::optional<std::size_t> model = std::nullopt);
 // Whether those maps hold anything no file holds.
 [[nodiscard]] bool hasUnsavedDocumentMaps(const CerebrixZnDoc& doc, DocumentMaps which);
 // Before a load or a new link replaces the document's protocol: the question

@@ -775,14 +775,14 @@ void showNativeMap(CerebrixZnDoc& doc, int index, bool show)
     doc.emitVolumeMapsChangedSignal();
 }
 
-// Slice maps from values over columns x rows x slices.
-void setSliceMaps(CerebrixZnDoc& doc, const std::vector<float>& values, int C, int R, int S)
+bool setSliceMaps(CerebrixZnDoc& doc, const std::vector<float>& values, int C, int R, int S,
+                  std::optional<std::size_t> model)
 {
-    doc.sliceMaps.assign(static_cast<size_t>(std::max(S, 0)), {});
+    std::vector<std::vector<float>> maps(static_cast<size_t>(std::max(S, 0)));
     for (int s = 0; s < S; ++s)
-        doc.sliceMaps[size_t(s)].assign(values.begin() + std::ptrdiff_t(static_cast<size_t>(s) * C * R),
-                                        values.begin() + std::ptrdiff_t(static_cast<size_t>(s + 1) * C * R));
-    doc.nrOfSliceMaps = S;
+        maps[size_t(s)].assign(values.begin() + std::ptrdiff_t(static_cast<size_t>(s) * C * R),
+                               values.begin() + std::ptrdiff_t(static_cast<size_t>(s + 1) * C * R));
+    return replaceSliceMaps(doc, std::move(maps), model);
 }
 
 // The header size of each referenced VTC, after checking its volume count,
@@ -939,6 +939,15 @@ void CerebrixZnDoc::overlayGLM(int target, SurfaceMesh* mesh, bool /*ignoredFlag
                                            : glmElementInversesMissing));
         return;
     }
+    // Slice maps are asked about before anything changes; another contrast of
+    // the same kept model replaces its own maps unasked.
+    const bool sliceTarget = target != FunctionalDataType::MTC && target != FunctionalDataType::VTC;
+    const std::size_t model = glmModelStamp(*this);
+    if (sliceTarget && !mayReplaceSliceMaps(*this, model))
+        return;   // the user kept the maps
+    std::optional<MapsReplaceGranted> sliceAsked;
+    if (sliceTarget)
+        sliceAsked.emplace(this, DocumentMaps::Slice);
     GlmContrastInput in;
     in.maps = glmBetaMaps.data();
     in.N = N;
@@ -1038,10 +1047,11 @@ void CerebrixZnDoc::overlayGLM(int target, SurfaceMesh* mesh, bool /*ignoredFlag
                     v = std::trunc(v) + (1.0f - (v - std::trunc(v)));
             ccShowCorrelationValues = false;
         }
-        setSliceMaps(*this, map.values, ResolutionX, ResolutionY, NrOfSlices);
+        if (!setSliceMaps(*this, map.values, ResolutionX, ResolutionY, NrOfSlices, model))
+            return;
     }
     if (target == FunctionalDataType::VTC) {
-        ModelContrastMaps contrast(*this, glmModelStamp(*this), addNativeMapReplaces(*this));
+        ModelContrastMaps contrast(*this, model, addNativeMapReplaces(*this));
         const int index = addNativeMap(*this, GLMBox, std::move(map.values));
         if (index < 0)
             return;   // the user kept the maps

@@ -8,6 +8,7 @@
 
 #include "document/document_kind.h"
 #include "document/functional_data_type.h"
+#include "document/unsaved_document_results.h"
 #include "foundation/feedback.h"
 #include "glm/correlation_map.h"
 #include "glm/document_glm_run.h"
@@ -158,6 +159,9 @@ void CorrelationRun::correlateVtcRun() const
 
 void CorrelationRun::correlateFmrRun() const
 {
+    if (!mayReplaceSliceMaps(doc))
+        return;   // the user kept the maps
+    const MapsReplaceGranted asked(&doc, DocumentMaps::Slice);
     const int C = doc.ResolutionX, R = doc.ResolutionY, plane = C * R;
     values.assign(static_cast<size_t>(plane) * size_t(std::max(doc.NrOfSlices, 0)), 0.0f);
     for (int s = 0; s < doc.NrOfSlices; ++s) {
@@ -174,7 +178,8 @@ void CorrelationRun::correlateFmrRun() const
             return true;
         });
     }
-    setSliceMaps(doc, values, C, R, doc.NrOfSlices);
+    if (!setSliceMaps(doc, values, C, R, doc.NrOfSlices))
+        return;   // the user kept the maps
     doc.sliceMapShown[0] = true;
     doc.currentMapType = lags > 0 ? kMapTypeCrossCorrelation : kMapTypeR;
     closeCorrelationRun(doc, lags);

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class CerebrixZnDoc;
@@ -57,8 +58,10 @@ bool openLinkedVtc(CerebrixZnDoc& d, std::int64_t N, VtcSamples& samples, std::v
 // Thresholds, lag range and names after a correlation run.
 void closeCorrelationRun(CerebrixZnDoc& d, int lags);
 
-// Slice maps from values over columns x rows x slices.
-void setSliceMaps(CerebrixZnDoc& doc, const std::vector<float>& values, int C, int R, int S);
+// Slice maps from values over columns x rows x slices, through the asking
+// replace (false: the user kept the maps).
+[[nodiscard]] bool setSliceMaps(CerebrixZnDoc& doc, const std::vector<float>& values, int C, int R, int S,
+                                std::optional<std::size_t> model = std::nullopt);
 
 // Thresholds, names, the default contrast (all predictors but the confounds)
 // and the overlay options; a single-study run also sets the map type and the

@@ -28,7 +28,39 @@ std::size_t sliceMapsStamp(const CerebrixZnDoc& d)
     return h;
 }
 
+// The maps' values alone: a later map type or threshold keeps them the model's.
+std::size_t sliceMapValuesStamp(const CerebrixZnDoc& d)
+{
+    std::size_t h = qHashMulti(0, d.sliceMaps.size());
+    for (const std::vector<float>& m : d.sliceMaps)
+        h = contentStamp(m.data(), m.size() * sizeof(float), h);
+    return h;
+}
+
+bool sliceMapsAreOfModel(const CerebrixZnDoc& d, std::size_t model)
+{
+    return d.sliceMapsModel == model && d.sliceMapsModelStamp == sliceMapValuesStamp(d);
+}
+
 }  // namespace
+
+bool mayReplaceSliceMaps(CerebrixZnDoc& doc, std::optional<std::size_t> model)
+{
+    if (model && sliceMapsAreOfModel(doc, *model))
+        return true;
+    return mayReplaceDocumentMaps(&doc, DocumentMaps::Slice);
+}
+
+bool replaceSliceMaps(CerebrixZnDoc& doc, std::vector<std::vector<float>> maps, std::optional<std::size_t> model)
+{
+    if (!mayReplaceSliceMaps(doc, model))
+        return false;
+    doc.nrOfSliceMaps = int(maps.size());
+    doc.sliceMaps = std::move(maps);
+    doc.sliceMapsModel = model;
+    doc.sliceMapsModelStamp = model ? std::optional<std::size_t>(sliceMapValuesStamp(doc)) : std::nullopt;
+    return true;
+}
 
 bool CerebrixZnDoc::hasUnsavedSliceMaps() const
 {
@@ -100,7 +132,6 @@ bool CerebrixZnDoc::loadFMRMaps(const QString& fileName)
     currentMapType = h.mapType;
     if (h.mapType == kMapTypeCrossCorrelation)
         currentNrOfLags = h.nrOfLags;
-    nrOfSliceMaps = h.nrOfSliceMaps;
     sliceMapClusterThreshold = h.clusterThreshold;
     currentThreshMin = h.threshMin;
     currentThreshMax = h.threshMax;
@@ -110,7 +141,12 @@ bool CerebrixZnDoc::loadFMRMaps(const QString& fileName)
     }
     if (h.hasDesignFileName)
         designFileName = h.designFileName;
-    sliceMaps = std::move(maps);
+    {
+        const MapsReplaceGranted asked(this, DocumentMaps::Slice);
+        if (!replaceSliceMaps(*this, std::move(maps)))
+            return false;
+    }
+    nrOfSliceMaps = h.nrOfSliceMaps;
     sliceMapsSavedStamp = sliceMapsStamp(*this);
     return true;
 }

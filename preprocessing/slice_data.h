@@ -42,6 +42,10 @@ struct SliceData {
     int sliceMapClusterThreshold = 1;           // smallest in-slice cluster drawn (1: no test); int16 at .map offset 8
     int nrOfSliceMaps = 0;                      // slices that hold a map
     std::optional<std::size_t> sliceMapsSavedStamp;   // sliceMapsStamp() at the last map file read or written
+    // The model (a stamp of the document's GLM) whose contrast the slice maps
+    // are, and the stamp of their values when it made them.
+    std::optional<std::size_t> sliceMapsModel;
+    std::optional<std::size_t> sliceMapsModelStamp;
     int nrOfSliceMapSets = 0;
     int nrOfShownSliceMapSets = 0;
     bool sliceMapShowPositive = true;

@@ -156,6 +156,7 @@ void RegionOfInterestDlg::slotBrowseVOIDefinitionFile()
         return;
     if (!mayReplaceVOIs(vois()))
         return;
+    const VoisReplaceGranted asked(vois());
     setNewVOIFile(file);
 }
 

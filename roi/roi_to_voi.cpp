@@ -129,7 +129,7 @@ bool roiLabelsOnWorkGrid(CerebrixZnDoc& doc, const std::vector<std::vector<std::
 
 bool convertROIsToVOIs(VoiList& list, CerebrixZnDoc& doc, const QString& voiFile)
 {
-    if (!isDocumentKind(doc.TypeExtension, DocumentKind::FMR))
+    if (!isDocumentKind(doc.TypeExtension, DocumentKind::FMR) || !mayReplaceVOIs(list))
         return false;
     if (!doc.VoxelResolutionVerified) {
         showInfoMessageBox(QStringLiteral("INFO - No voxel resolution available, which is required for ROI - VOI "

@@ -9,9 +9,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -232,6 +234,9 @@ bool loadVOIFile(VoiList& list, const QString& fileName, bool append)
 {
     // Far above the voxels of many whole-brain regions.
     constexpr qint64 kMaxVoiFileSize = qint64(1) << 30;
+    const bool replacing = !(append && list.nrOfVOIs >= 1);
+    if (replacing && !mayReplaceVOIs(list))
+        return false;   // the user kept the list
     QByteArray text;
     QString reason;
     if (fileName.isEmpty() || !readRegularFile(fileName, text, reason, kMaxVoiFileSize)) {
@@ -241,7 +246,6 @@ bool loadVOIFile(VoiList& list, const QString& fileName, bool append)
     const QString folder = selectPath(fileName);
     if (!folder.isEmpty())
         QDir::setCurrent(folder);
-    const bool replacing = !(append && list.nrOfVOIs >= 1);
     const VoiLoadResult r = parseVoiText(text, folder, append, list);
     switch (r.status) {
     case VoiLoadStatus::Loaded:
@@ -311,9 +315,31 @@ ModifiedItem unsavedVoisItem(const QString& ending, std::function<bool()> save)
     return item;
 }
 
+namespace {
+
+std::vector<const VoiList*>& voisGrants()
+{
+    static std::vector<const VoiList*> granted;
+    return granted;
+}
+
+}  // namespace
+
+VoisReplaceGranted::VoisReplaceGranted(const VoiList& list) : m_list(&list)
+{
+    voisGrants().push_back(m_list);
+}
+
+VoisReplaceGranted::~VoisReplaceGranted()
+{
+    auto& granted = voisGrants();
+    granted.erase(std::find(granted.begin(), granted.end(), m_list));
+}
+
 bool mayReplaceVOIs(VoiList& list)
 {
-    if (!list.voiModified)
+    const auto& granted = voisGrants();
+    if (!list.voiModified || std::find(granted.begin(), granted.end(), &list) != granted.end())
         return true;
     VoiList* kept = &list;
     const ModifiedItem item = unsavedVoisItem(QStringLiteral("replacing them"), [kept] { return saveVOIFileAs(*kept); });

@@ -30,7 +30,9 @@ struct VoiLoadResult {
 // looked for (the VOI file's folder). A VTC path that can not be opened is dropped.
 VoiLoadResult parseVoiText(const QByteArray& text, const QString& folder, bool append, VoiList& list);
 
-// Opens, parses and reports; true when loaded (or the file holds no VOI).
+// The one load of a VOI file: a load that replaces a modified list asks
+// first (mayReplaceVOIs; false keeps the list). Opens, parses and reports;
+// true when loaded (or the file holds no VOI).
 // The process's current folder becomes the file's folder.
 bool loadVOIFile(VoiList& list, const QString& fileName, bool append);
 
@@ -51,3 +53,16 @@ ModifiedItem unsavedVoisItem(const QString& ending, std::function<bool()> save);
 // asks about it, Save through saveVOIFileAs; false (cancelled, or the save
 // failed) keeps it.
 [[nodiscard]] bool mayReplaceVOIs(VoiList& list);
+// While it lives, mayReplaceVOIs grants `list` unasked: the operation holding
+// it asked already.
+class VoisReplaceGranted
+{
+public:
+    explicit VoisReplaceGranted(const VoiList& list);
+    ~VoisReplaceGranted();
+    VoisReplaceGranted(const VoisReplaceGranted&) = delete;
+    VoisReplaceGranted& operator=(const VoisReplaceGranted&) = delete;
+
+private:
+    const VoiList* m_list;
+};

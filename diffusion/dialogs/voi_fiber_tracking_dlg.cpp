@@ -109,6 +109,7 @@ void VOIFiberTrackingDlg::loadVOIs()
     if (!mayReplaceVOIs(*list))
         return;
     showBusyCursor();
+    const VoisReplaceGranted asked(*list);
     const bool read = loadVOIFile(*list, name, false);
     hideBusyCursor();
     if (!read) {

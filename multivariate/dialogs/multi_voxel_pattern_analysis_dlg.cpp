@@ -237,6 +237,7 @@ void MultiVoxelPatternAnalysisDlg::loadROIs()
         chooseOpenFileName(this, tr("Select VOI File"), getCurrentDir(), tr("VOI definition files (*.voi)"));
     if (name.isEmpty() || !mainWindow || !mayReplaceVOIs(mainWindow->voiList))
         return;
+    const VoisReplaceGranted asked(mainWindow->voiList);
     if (mainWindow->loadVOIFile(name, false))
         fillROIList();
     else

@@ -17,6 +17,7 @@
 #include "glm/single_study_fit.h"
 #include "foundation/numerics/special_functions.h"
 #include "maps/lag_codec.h"
+#include "maps/map_type.h"
 #include "preprocessing/worker_pool.h"
 #include "roi/voi_analysis_design.h"
 #include "spatial/vtc_file.h"
@@ -364,6 +365,61 @@ TEST_F(GlmCompute, ContrastsOfTheKeptGlmReplaceEachOtherUnasked)
     EXPECT_EQ(asked(), 1);
     EXPECT_EQ(doc.CMPs[0].cmpData, edited);
     EXPECT_TRUE(hasUnsavedDocumentMaps(doc, DocumentMaps::NativeResolution));
+}
+
+// The FMR's slice maps: contrasts of the kept GLM (t or beta alike) replace one
+// another unasked and stay unsaved; over edited maps the overlay and a
+// correlation ask before anything changes, Cancel keeps the maps and their
+// type, and the close still asks; Discard lets the correlation replace them.
+TEST_F(GlmCompute, FmrSliceMapsOfTheKeptGlmReplaceEachOtherUnaskedAndEditedOnesAsk)
+{
+    CerebrixZnDoc fmr;
+    ASSERT_TRUE(openFunctionalProject(fmr, writeFmrTwin(path("fmr"))));
+    setDesign(fmr);
+    fmr.computeSingleStudyGLM(1, nullptr, false);
+    const auto asked = [this] {
+        return std::count_if(feedback.messages.begin(), feedback.messages.end(),
+                             [](const auto& m) { return m.kind == MessageKind::SaveDiscardCancel; });
+    };
+    fmr.setContrastString("1 -1 0 0");
+    fmr.overlayGLM(1, nullptr, false, true, false, QString(), false);
+    ASSERT_EQ(fmr.nrOfSliceMaps, kNz);
+    const auto first = fmr.sliceMaps;
+    ASSERT_TRUE(hasUnsavedDocumentMaps(fmr, DocumentMaps::Slice));
+    fmr.setContrastString("0 1 0 0");
+    fmr.overlayGLM(1, nullptr, false, true, false, QString(), false);
+    fmr.overlayGLM(1, nullptr, false, true, false, QString(), true);   // the beta map of the same model
+    EXPECT_EQ(asked(), 0);
+    ASSERT_EQ(fmr.nrOfSliceMaps, kNz);
+    EXPECT_NE(fmr.sliceMaps, first);
+    EXPECT_TRUE(hasUnsavedDocumentMaps(fmr, DocumentMaps::Slice));
+    fmr.sliceMaps[0][0] += 100.0f;   // an edit: work of the user's
+    const auto edited = fmr.sliceMaps;
+    const int type = fmr.currentMapType;
+    fmr.setContrastString("1 -1 0 0");
+    fmr.overlayGLM(1, nullptr, false, true, false, QString(), false);   // Cancel
+    EXPECT_EQ(asked(), 1);
+    EXPECT_EQ(fmr.sliceMaps, edited);
+    EXPECT_EQ(fmr.currentMapType, type);
+    std::vector<float> ref(kT);
+    for (int t = 0; t < kT; ++t)
+        ref[size_t(t)] = (t / 10) % 4 == 1 ? 1.0f : 0.0f;
+    fmr.designNrOfPredictors = 1;
+    fmr.designPredictorValues = ref;
+    fmr.CrossCorrelation = false;
+    fmr.computeLinearCorrelation(1, nullptr);   // Cancel
+    EXPECT_EQ(asked(), 2);
+    EXPECT_EQ(fmr.sliceMaps, edited);
+    EXPECT_EQ(fmr.currentMapType, type);
+    std::vector<ModifiedItem> items;
+    addUnsavedDocumentResults(&fmr, QStringLiteral("quitting"), items);
+    EXPECT_EQ(items.size(), 1u) << "the close no longer asks about the kept maps";
+    feedback.defaultSaveChoice = SaveChoice::Discard;
+    fmr.computeLinearCorrelation(1, nullptr);
+    EXPECT_EQ(asked(), 3);
+    ASSERT_EQ(fmr.nrOfSliceMaps, kNz);
+    EXPECT_NE(fmr.sliceMaps, edited);
+    EXPECT_EQ(fmr.currentMapType, kMapTypeR);
 }
 
 TEST_F(GlmCompute, ContrastMapsMatchNumpy)

@@ -1,5 +1,5 @@
-// Every command that replaces or drops a document's volume maps or its
-// native-resolution maps over maps no file holds asks what closing the
+// Every command that replaces or drops a document's volume maps, its
+// native-resolution maps or its slice maps over maps no file holds asks what closing the
 // document asks: Cancel keeps the maps (and whatever else the command would
 // have changed) and the close still asks about them; Discard lets the command
 // go on. Maps that are only a view made again from what the document keeps go
@@ -16,10 +16,8 @@
 #include "maps/map_type.h"
 #include "spatial/dialogs/vmr_properties_dlg.h"
 #include "tests/anatomy/thickness/sphere_phantom.h"
-#include "tests/support/test_paths.h"
+#include "tests/support/source_scan.h"
 
-#include <QDirIterator>
-#include <QFile>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -73,12 +71,27 @@ void unsavedNativeMaps(CerebrixZnDoc& d)
     d.CMPs[1].cmpMapName = QStringLiteral("second");
 }
 
-bool closeAsks(CerebrixZnDoc& d, const char* question)
+// A diffusion project of 4 slices of 4 x 4 and two slice maps made in the session.
+void makeDiffusionProject(CerebrixZnDoc& d)
+{
+    d.TypeExtension = ".dmr";
+    d.DocumentName = QStringLiteral("brain.dmr");
+    d.ResolutionX = d.ResolutionY = d.NrOfSlices = 4;
+}
+
+void unsavedSliceMaps(CerebrixZnDoc& d)
+{
+    d.sliceMaps.assign(size_t(d.NrOfSlices), std::vector<float>(size_t(d.ResolutionX) * d.ResolutionY, 0.5f));
+    d.sliceMaps[1][3] = 9.0f;
+    d.nrOfSliceMaps = d.NrOfSlices;
+}
+
+bool closeAsks(CerebrixZnDoc& d, const QString& question)
 {
     std::vector<ModifiedItem> items;
     addUnsavedDocumentResults(&d, QStringLiteral("quitting Cerebrix ZN"), items);
     for (const ModifiedItem& item : items)
-        if (item.question.startsWith(QLatin1String(question)))
+        if (item.question.startsWith(question))
             return true;
     return false;
 }
@@ -102,7 +115,7 @@ std::shared_ptr<TensorVolume> smallTensors()
     return tv;
 }
 
-enum class Store { Volume, Native };
+enum class Store { Volume, Native, Slice };
 
 }  // namespace
 
@@ -179,6 +192,18 @@ TEST(MapReplaceQuestions, EachCommandAsksCancelKeepsTheMapsAndTheCloseStillAsks)
              setAnatomicalVolume(d, twoSpherePhantom(kDim, 4.0, 8.0));
          },
          [](CerebrixZnDoc& d) { (void)d.createCortexThicknessVMPUsingLaplaceApproach(false); }},
+        {"diffusion project: fractional anisotropy slice maps", Store::Slice,
+         [](CerebrixZnDoc& d) {
+             makeDiffusionProject(d);
+             d.tensorVolume = smallTensors();
+         },
+         [](CerebrixZnDoc& d) { d.computeFractionalAnisotropyMap(); }},
+        {"diffusion project: mean diffusivity slice maps", Store::Slice,
+         [](CerebrixZnDoc& d) {
+             makeDiffusionProject(d);
+             d.tensorVolume = smallTensors();
+         },
+         [](CerebrixZnDoc& d) { d.computeMeanDiffusivityMap(); }},
     };
     for (const auto& row : rows) {
         for (const SaveChoice answer : {SaveChoice::Cancel, SaveChoice::Discard}) {
@@ -187,15 +212,21 @@ TEST(MapReplaceQuestions, EachCommandAsksCancelKeepsTheMapsAndTheCloseStillAsks)
             CerebrixZnDoc d;
             row.make(d);
             const bool native = row.store == Store::Native;
+            const bool slice = row.store == Store::Slice;
             if (native)
                 unsavedNativeMaps(d);
+            else if (slice)
+                unsavedSliceMaps(d);
             else
                 unsavedVolumeMaps(d);
             ASSERT_FALSE(testing::Test::HasFatalFailure());
-            const char* question = native ? kNativeQuestion : kVolumeQuestion;
+            const QString question = native  ? QString::fromLatin1(kNativeQuestion)
+                                     : slice ? QStringLiteral("The maps of \"%1\"").arg(d.DocumentName)
+                                             : QString::fromLatin1(kVolumeQuestion);
             ASSERT_TRUE(closeAsks(d, question)) << "the maps were not made unsaved";
             const std::vector<VolumeMapAR> volumeMaps = d.VMPs;
             const std::vector<VolumeMapNR> nativeMaps = d.CMPs;
+            const std::vector<std::vector<float>> sliceMaps = d.sliceMaps;
             const std::vector<unsigned char> anatomy = d.VMRData;
             const int dimX = d.ResolutionX;
             rec.clear();
@@ -203,9 +234,10 @@ TEST(MapReplaceQuestions, EachCommandAsksCancelKeepsTheMapsAndTheCloseStillAsks)
             row.command(d);
             const std::vector<QString> asked = questionsAsked(rec);
             ASSERT_EQ(asked.size(), 1u) << "asked once";
-            EXPECT_TRUE(asked[0].startsWith(QLatin1String(question))) << asked[0].toStdString();
+            EXPECT_TRUE(asked[0].startsWith(question)) << asked[0].toStdString();
             EXPECT_TRUE(asked[0].contains("replacing them")) << asked[0].toStdString();
-            const bool kept = native ? d.cmpNrOfMaps == 2 && d.CMPs.size() == 2 &&
+            const bool kept = slice    ? d.sliceMaps == sliceMaps && d.nrOfSliceMaps == d.NrOfSlices
+                              : native ? d.cmpNrOfMaps == 2 && d.CMPs.size() == 2 &&
                                            d.CMPs[0].cmpData == nativeMaps[0].cmpData &&
                                            d.CMPs[1].cmpMapName == nativeMaps[1].cmpMapName
                                      : d.vmpNrOfMaps == 2 && d.VMPs.size() == 2 &&
@@ -317,7 +349,6 @@ TEST(MapReplaceQuestions, AContrastOfTheSameKeptModelReplacesItsMapsUnasked)
 // that asked take. A new place that takes one fails here.
 TEST(MapReplaceQuestions, OnlyTheAskingPlacesTakeADocumentAsItsBareStore)
 {
-    const QString root = testSourceDir();
     const QStringList asking{
         QStringLiteral("maps/document_map_memory.cpp"),   // the free and fill methods
         QStringLiteral("maps/document_vmp.cpp"),          // the native loader, after its question
@@ -327,22 +358,32 @@ TEST(MapReplaceQuestions, OnlyTheAskingPlacesTakeADocumentAsItsBareStore)
     };
     const QRegularExpression bare(QStringLiteral(
         R"(static_cast<\s*MapStore(AR|NR)\s*&\s*>|MapStore(AR|NR)\s*&\s*\w+\s*=\s*\*?(doc|this|d|m_doc)\b)"));
-    QStringList takers;
     int scanned = 0;
-    QDirIterator it(root, {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        const QString relative = file.mid(root.size() + 1);
-        if (relative.startsWith(QLatin1String("build")) || relative.startsWith(QLatin1String("tests/")) ||
-            relative.startsWith(QLatin1String("bench/")) || relative.startsWith(QLatin1String("fuzz/")))
-            continue;
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << file.toStdString();
-        ++scanned;
-        const QString code = QString::fromUtf8(f.readAll()).remove(QRegularExpression(QStringLiteral("//[^\n]*")));
-        if (code.contains(bare) && !asking.contains(relative))
-            takers << relative;
-    }
+    QStringList takers = programSourcesMatching(bare, scanned);
+    takers.removeIf([&asking](const QString& file) { return asking.contains(file); });
     EXPECT_GT(scanned, 500);
     EXPECT_TRUE(takers.isEmpty()) << takers.join(QStringLiteral(", ")).toStdString();
+}
+
+// The slice maps are replaced only through replaceSliceMaps, which asks: no
+// other program source assigns, swaps, moves out, refills or clears the store.
+// A new place that does fails here.
+TEST(MapReplaceQuestions, OnlyTheAskingEntryReplacesTheSliceMaps)
+{
+    const QStringList replacing{
+        QStringLiteral("maps/document_slice_maps.cpp"),            // replaceSliceMaps itself
+        QStringLiteral("multivariate/document_searchlight.cpp"),   // filters the maps in place, as an edit does
+    };
+    const QRegularExpression write(QStringLiteral(
+        R"(\bsliceMaps\s*(=[^=]|\.\s*(swap|assign|clear|resize|emplace_back|push_back|erase|insert)\s*\()|)"
+        R"(swap\(\s*[\w.>-]*\bsliceMaps\b|std::move\(\s*[\w.>-]*\bsliceMaps\s*\))"));
+    ASSERT_TRUE(write.isValid());
+    ASSERT_TRUE(QStringLiteral("d.sliceMaps.swap(maps);").contains(write));
+    ASSERT_TRUE(QStringLiteral("doc.sliceMaps = std::move(m);").contains(write));
+    ASSERT_FALSE(QStringLiteral("if (doc.sliceMaps == kept)").contains(write));
+    int scanned = 0;
+    QStringList writers = programSourcesMatching(write, scanned);
+    writers.removeIf([&replacing](const QString& file) { return replacing.contains(file); });
+    EXPECT_GT(scanned, 500);
+    EXPECT_TRUE(writers.isEmpty()) << writers.join(QStringLiteral(", ")).toStdString();
 }

@@ -7,6 +7,7 @@
 
 #include "foundation/recording_feedback.h"
 #include "tests/support/python_reference.h"
+#include "tests/support/source_scan.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <random>
 
 namespace {
@@ -318,6 +321,71 @@ TEST_F(VoiFileTest, FailedSaveKeepsTheListsState)
     EXPECT_EQ(list.voiFileName, "before.voi");
     EXPECT_TRUE(list.voiModified);
     EXPECT_FALSE(saveVOIFile(list, QString()));
+}
+
+// A load that replaces a modified list asks what a close asks: Cancel keeps
+// the list and its modified flag (the close still asks), Discard loads; an
+// append, an unmodified list and a command that asked first go unasked.
+TEST_F(VoiFileTest, AReplacingLoadOverModifiedVoisAsks)
+{
+    writePy(path("two.voi"), 3, descJson("TAL", "<VOI>_<SUBJ>", twoVois, {}));
+    const auto asked = [this] {
+        return std::count_if(feedback.messages.begin(), feedback.messages.end(),
+                             [](const auto& m) { return m.kind == MessageKind::SaveDiscardCancel; });
+    };
+    VoiList list;
+    ASSERT_TRUE(loadVOIFile(list, path("two.voi"), false));
+    ASSERT_EQ(asked(), 0);
+    ASSERT_EQ(list.nrOfVOIs, 2);
+    list.voiNames[0] = QStringLiteral("edited");
+    list.voiModified = true;
+    const struct {
+        const char* what;
+        SaveChoice answer;
+        bool append;
+        bool granted;
+        int questions;
+        bool kept;
+    } rows[] = {
+        {"Cancel keeps the list", SaveChoice::Cancel, false, false, 1, true},
+        {"a granted load goes unasked", SaveChoice::Cancel, false, true, 0, false},
+        {"an append goes unasked", SaveChoice::Cancel, true, false, 0, false},
+        {"Discard loads", SaveChoice::Discard, false, false, 1, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        VoiList l = list;
+        feedback.clear();
+        feedback.defaultSaveChoice = row.answer;
+        std::optional<VoisReplaceGranted> grant;
+        if (row.granted)
+            grant.emplace(l);
+        const bool loaded = loadVOIFile(l, path("two.voi"), row.append);
+        EXPECT_EQ(asked(), row.questions);
+        EXPECT_EQ(loaded, !row.kept);
+        if (row.kept) {
+            EXPECT_EQ(l.nrOfVOIs, 2);
+            EXPECT_EQ(l.voiNames[0], QStringLiteral("edited"));
+            EXPECT_TRUE(l.voiModified) << "the close no longer asks about the kept list";
+        } else if (!row.append) {
+            EXPECT_EQ(l.nrOfVOIs, 2);
+            EXPECT_EQ(l.voiNames[0], QStringLiteral("FFA_S01"));
+        } else {
+            EXPECT_EQ(l.nrOfVOIs, 4);
+        }
+    }
+}
+
+// The list is filled from a file only through loadVOIFile, which asks; no
+// other program source parses VOI text into a list. A new place fails here.
+TEST(VoiFileReplace, OnlyTheAskingLoadParsesIntoTheList)
+{
+    int scanned = 0;
+    QStringList takers = programSourcesMatching(QRegularExpression(QStringLiteral(R"(\bparseVoiText\s*\()")), scanned);
+    takers.removeAll(QStringLiteral("roi/voi_file.cpp"));
+    takers.removeAll(QStringLiteral("roi/voi_file.h"));
+    EXPECT_GT(scanned, 500);
+    EXPECT_TRUE(takers.isEmpty()) << takers.join(QStringLiteral(", ")).toStdString();
 }
 
 TEST(VoiFileMutations, MutatedFilesLeaveAConsistentList)

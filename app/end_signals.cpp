@@ -71,6 +71,14 @@ extern "C" void writeEndSignal(int signal)
 
 extern "C" void endAfterSignalAtExit();
 
+// Does nothing: a write to a peer that has gone (the X server that a signal
+// to the whole group ended first) then fails with EPIPE instead of ending the
+// process before its own end signal is taken, which the kernel would deliver
+// after SIGPIPE. Caught rather than ignored, so that the programs we start
+// get the default back.
+extern "C" void takeBrokenPipe(int) {}
+
+
 // A script that computes without a loop (a deep recursion, one long
 // built-in call) lets no event through, so the loop never hears of the
 // signal: once the loop has left it alone for kLoopGraceMs, the script is
@@ -254,6 +262,11 @@ bool installEndSignalHandlers(QObject* parent, std::function<void(int signal)> o
     action.sa_flags = SA_RESTART;
     for (const int signal : {SIGTERM, SIGINT, SIGHUP})
         ::sigaction(signal, &action, nullptr);
+    struct sigaction brokenPipe = {};
+    brokenPipe.sa_handler = takeBrokenPipe;
+    sigemptyset(&brokenPipe.sa_mask);
+    brokenPipe.sa_flags = SA_RESTART;
+    ::sigaction(SIGPIPE, &brokenPipe, nullptr);
     return true;
 }
 

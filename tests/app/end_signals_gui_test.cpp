@@ -30,7 +30,7 @@
 namespace {
 
 const char* const kChildFolder = "CXZN_END_SIGNAL_CHILD_FOLDER";
-const char* const kChildEnd = "CXZN_END_SIGNAL_CHILD_END";   // "loop", "exit", "pending" or "two exits"
+const char* const kChildEnd = "CXZN_END_SIGNAL_CHILD_END";   // "loop", "exit", "pending", "peer gone" or "two exits"
 
 // The child: a closed temporary in folder "closed" (nothing else of the
 // process there), an open one in folder "open", then the loop until the signal.
@@ -48,7 +48,10 @@ CXZN_CHILD_ROUTINE(waitForTheEndSignal)
         return fail(QStringLiteral("no folder given"));
     // The signal stays pending in every thread of the process: the exit
     // comes before any handler has run.
-    const bool pending = end == QLatin1String("pending");
+    // "peer gone": as "pending", and the toolkit first writes to its server,
+    // which the same signal to the group has ended.
+    const bool peerGone = end == QLatin1String("peer gone");
+    const bool pending = peerGone || end == QLatin1String("pending");
     sigset_t ends;
     sigemptyset(&ends);
     for (const int signal : {SIGTERM, SIGINT, SIGHUP})
@@ -64,10 +67,16 @@ CXZN_CHILD_ROUTINE(waitForTheEndSignal)
         }))
         return fail(QStringLiteral("the end signal handlers are not installed"));
     QTimer pendingSignal;
-    QObject::connect(&pendingSignal, &QTimer::timeout, [] {
+    QObject::connect(&pendingSignal, &QTimer::timeout, [peerGone] {
         sigset_t now;
-        if (::sigpending(&now) == 0 && sigismember(&now, SIGTERM) == 1)
-            std::exit(1);
+        if (::sigpending(&now) != 0 || sigismember(&now, SIGTERM) != 1)
+            return;
+        int server[2];
+        if (peerGone && ::pipe(server) == 0) {
+            ::close(server[0]);
+            [[maybe_unused]] const ssize_t n = ::write(server[1], "x", 1);
+        }
+        std::exit(1);
     });
     if (pending)
         pendingSignal.start(5);
@@ -141,6 +150,7 @@ INSTANTIATE_TEST_SUITE_P(EndSignals, EndSignals,
                          testing::Values(EndAfterSignal{"TheLoopEnds", "loop", 0},
                                          EndAfterSignal{"TheToolkitExitsInAStep", "exit", 4},
                                          EndAfterSignal{"TheToolkitExitsBeforeTheHandlerRuns", "pending", 4},
+                                         EndAfterSignal{"TheToolkitWritesToItsGoneServerFirst", "peer gone", 4},
                                          EndAfterSignal{"TwoThreadsExitAtOnce", "two exits", 4}),
                          [](const testing::TestParamInfo<EndAfterSignal>& info) {
                              return std::string(info.param.name);

@@ -1,4 +1,5 @@
 #include "foundation/large_buffers.h"
+#include "tests/support/address_space_limit.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,11 @@ void checkRoom(std::size_t n)
         return;
     }
     EXPECT_LT(values * sizeof(T) - n * sizeof(T), kMB2) << sizeof(T) << " x " << n;
-#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+#if defined(__GLIBC__)
+    // The allocator's own mapping: not under AddressSanitizer, which brings
+    // an allocator of its own.
+    if (kAddressSanitizer)
+        return;
     // Blocks from 1 MB on get a mapping of their own, as they do until a freed
     // one has raised the allocator's threshold.
     ::mallopt(M_MMAP_THRESHOLD, 1 << 20);

@@ -5,6 +5,7 @@
 // program's start (the real program too, which then runs the program on
 // disk), and a start on a record that cannot be trusted.
 #include "scripting/script_project.h"
+#include "tests/support/address_space_limit.h"
 #include "tests/updater/program_update_flow.h"
 #include "tests/updater/update_test_helpers.h"
 #include "updater/install_journal.h"
@@ -128,10 +129,13 @@ ProgramEnd startProgram(const QString& program, const QString& home, rlim_t addr
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(home);
-    p.setChildProcessModifier([addressSpace] {
-        const rlimit limit{addressSpace, addressSpace};
-        ::setrlimit(RLIMIT_AS, &limit);
-    });
+    // Not under AddressSanitizer, whose shadow memory needs far more room: there
+    // a read of the whole record fails on the sanitizer's own allocation limit.
+    if (!kAddressSanitizer)
+        p.setChildProcessModifier([addressSpace] {
+            const rlimit limit{addressSpace, addressSpace};
+            ::setrlimit(RLIMIT_AS, &limit);
+        });
     p.start(program, {});
     ProgramEnd end;
     // A start that waits for something (a pipe, a person) is stopped here.

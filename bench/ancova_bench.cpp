@@ -49,6 +49,22 @@ int threads()
     return int(std::max(1u, std::thread::hardware_concurrency()));
 }
 
+
+// One timing loop for every design: the maps of the design from `source`.
+template <class Source>
+void timeAncova(benchmark::State& state, const ANCOVAState& s, const Source& source, std::int64_t nVox)
+{
+    AncovaRun run;
+    run.threads = threads();
+    for (auto _ : state) {
+        AncovaResult r;
+        QString why;
+        if (computeAncovaMaps(s, source, nVox, run, r, why) != AncovaRunStatus::Done)
+            state.SkipWithError(why.toStdString().c_str());
+        benchmark::DoNotOptimize(r.maps.data());
+    }
+}
+
 void runDesign(benchmark::State& state, int W, int B, int C)
 {
     ANCOVAState s;
@@ -67,15 +83,7 @@ void runDesign(benchmark::State& state, int W, int B, int C)
     src.V = kConditions;
     for (const auto& m : inputMaps())
         src.maps.push_back(m.data());
-    AncovaRun run;
-    run.threads = threads();
-    for (auto _ : state) {
-        AncovaResult r;
-        QString why;
-        if (computeAncovaMaps(s, src, kVox, run, r, why) != AncovaRunStatus::Done)
-            state.SkipWithError(why.toStdString().c_str());
-        benchmark::DoNotOptimize(r.maps.data());
-    }
+    timeAncova(state, s, src, kVox);
 }
 
 // Design 11 (2 groups, 2 covariates, the second condition) on the maps of a
@@ -118,15 +126,7 @@ void BM_AncovaRfxGlmRegression(benchmark::State& state)
     g.rfxLayout = true;
     g.betaOffset = 1;
     g.V = kRfxValues;
-    AncovaRun run;
-    run.threads = threads();
-    for (auto _ : state) {
-        AncovaResult r;
-        QString why;
-        if (computeAncovaMaps(s, g, nVox, run, r, why) != AncovaRunStatus::Done)
-            state.SkipWithError(why.toStdString().c_str());
-        benchmark::DoNotOptimize(r.maps.data());
-    }
+    timeAncova(state, s, g, nVox);
 }
 
 void BM_AncovaOneWithin(benchmark::State& state) { runDesign(state, 1, 0, 0); }

@@ -289,9 +289,9 @@ bool CerebrixZn::loadMesh(QString fileName)
     bool made = false;
     CXZNOpenGLView* view = targetViewMakingWindow(*this, active, made);
     setStatusBarString(QStringLiteral(" Load mesh..."));
-    if (!view || (!fileName.isEmpty() && !mayReplace(view->scene(), ReplacedContent::Meshes)))
+    if (!view)
         return false;
-    const bool ok = view->slotLoadMesh(fileName);
+    const bool ok = view->slotLoadMesh(fileName);   // asks about the meshes it replaces
     if (ok) {
         slotUpdateToolBoxState();
         slotUpdateMeshToolBoxState();

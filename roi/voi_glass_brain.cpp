@@ -83,6 +83,8 @@ bool makeGlassBrainFromVOIs(const VoiList& list, CerebrixZnDoc& doc, const Glass
     const QString clusters = combinePathAndFileName(getPathFromFullFileName(doc.FileName), kClustersMesh);
     SurfaceScene* scene = nullptr;
     bool ok = true;
+    // Asked before the first VOI's mesh; the later ones replace the run's own.
+    std::optional<ReplaceGranted> ownMeshes;
     for (int i = 0; i < list.nrOfVOIs && ok; ++i) {
         if (!doc.SecondaryVMRData.empty())
             std::fill(doc.SecondaryVMRData.begin(), doc.SecondaryVMRData.end(), 0);
@@ -99,6 +101,8 @@ bool makeGlassBrainFromVOIs(const VoiList& list, CerebrixZnDoc& doc, const Glass
             ok = false;
             break;
         }
+        if (i == 0)
+            ownMeshes.emplace(*scene, ReplacedContent::Meshes);
         if (!scene->reconstructSurface(doc, false)) {
             ok = false;
             break;

@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -83,9 +84,19 @@ public:
     bool mayReplaceMeshes(CerebrixZnDoc& doc) override
     {
         SurfaceScene* scene = doc.Has3DView ? sceneOfView(doc.Linked3DView.data()) : nullptr;
-        return !scene || mayReplace(*scene, ReplacedContent::Meshes);
+        m_meshesAsked = !scene || mayReplace(*scene, ReplacedContent::Meshes);
+        return m_meshesAsked;
     }
-    void reconstructBoundary(CerebrixZnDoc& doc, int capacity) override { doc.reconstructBoundary(capacity); }
+    // Asked before the run started (or the run made the 3D window): the
+    // meshes each reconstruction replaces are the user's answered ones or the run's own.
+    void reconstructBoundary(CerebrixZnDoc& doc, int capacity) override
+    {
+        SurfaceScene* scene = doc.Has3DView ? sceneOfView(doc.Linked3DView.data()) : nullptr;
+        std::optional<ReplaceGranted> asked;
+        if (scene && m_meshesAsked)
+            asked.emplace(*scene, ReplacedContent::Meshes);
+        doc.reconstructBoundary(capacity);
+    }
     void refreshWindow(CerebrixZnDoc& doc) override
     {
         if (auto* view = qobject_cast<CXZNOpenGLView*>(doc.Linked3DView.data()))
@@ -136,6 +147,7 @@ public:
 private:
     QPointer<VolumeToolsDlg> m_tools;
     QPointer<QWidget> m_progress;
+    bool m_meshesAsked = false;
 };
 
 AutoSegmentationOptions optionsOf(const AutomaticSegmentationDlg& dlg)

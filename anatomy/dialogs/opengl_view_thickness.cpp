@@ -24,11 +24,20 @@ public:
     SurfaceMesh* currentMesh() override { return m_view.scene().current(); }
     QString currentMeshFileName() override { return m_view.scene().currentFileName; }
     CerebrixZnDoc* linkedDocument() override { return m_view.associatedDoc(); }
-    bool loadMesh(const QString& fileName) override { return m_view.slotLoadMesh(fileName); }
+    // The mesh load of a run that asked first (mayReplace) replaces unasked.
+    bool loadMesh(const QString& fileName) override
+    {
+        std::optional<ReplaceGranted> asked;
+        if (m_meshesAsked)
+            asked.emplace(m_view.scene(), ReplacedContent::Meshes);
+        m_meshesAsked = false;
+        return m_view.slotLoadMesh(fileName);
+    }
     // The maps load asks about the document's maps itself.
     bool mayReplace(bool mesh, bool /*nativeMaps*/) override
     {
-        return !mesh || ::mayReplace(m_view.scene(), ReplacedContent::Meshes);
+        m_meshesAsked = mesh && ::mayReplace(m_view.scene(), ReplacedContent::Meshes);
+        return !mesh || m_meshesAsked;
     }
     bool createCortexThicknessSMPUsingLaplaceGradients(bool useFolded, bool trilinear) override
     {
@@ -66,6 +75,7 @@ public:
 
 private:
     CXZNOpenGLView& m_view;
+    bool m_meshesAsked = false;
     const QPointer<CXZNOpenGLView> m_alive{&m_view};   // a question may outlast the view
 };
 

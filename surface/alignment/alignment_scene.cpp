@@ -11,9 +11,24 @@ void AlignmentSceneOps::setViewpointRotation(double aboutY, double aboutZ)
     redraw();
 }
 
+SceneAlignmentOps::SceneAlignmentOps(SurfaceScene& scene) : m_scene(scene) {}
+
+SceneAlignmentOps::~SceneAlignmentOps() = default;
+
+bool SceneAlignmentOps::mayReplaceMeshes()
+{
+    if (!m_asked) {
+        m_asked = true;
+        m_granted = mayReplace(m_scene, ReplacedContent::Meshes);
+        if (m_granted)
+            m_grant = std::make_unique<ReplaceGranted>(m_scene, ReplacedContent::Meshes);
+    }
+    return m_granted;
+}
+
 bool SceneAlignmentOps::loadMesh(const QString& fileName)
 {
-    return m_scene.loadMesh(fileName);
+    return mayReplaceMeshes() && m_scene.loadMesh(fileName);
 }
 
 bool SceneAlignmentOps::addMesh(const QString& fileName)
@@ -23,7 +38,7 @@ bool SceneAlignmentOps::addMesh(const QString& fileName)
 
 bool SceneAlignmentOps::createSphere(const QString& triangles, float radius, bool add)
 {
-    return m_scene.createSurface(triangles, radius, 128, 128, 128, add);
+    return (add || mayReplaceMeshes()) && m_scene.createSurface(triangles, radius, 128, 128, 128, add);
 }
 
 bool SceneAlignmentOps::saveMesh(const QString& fileName, bool adoptName)

@@ -9,6 +9,9 @@
 
 #include <QString>
 
+#include <memory>
+
+class ReplaceGranted;
 class SurfaceScene;
 
 class AlignmentSceneOps
@@ -42,10 +45,14 @@ public:
 };
 
 // The operations on a scene itself (its map service and installed engine).
+// One object serves one run: its first replace of the meshes asks what a
+// close asks, and the answer holds for the run, whose later replaces drop
+// only its own meshes.
 class SceneAlignmentOps : public AlignmentSceneOps
 {
 public:
-    explicit SceneAlignmentOps(SurfaceScene& scene) : m_scene(scene) {}
+    explicit SceneAlignmentOps(SurfaceScene& scene);
+    ~SceneAlignmentOps() override;
     SurfaceScene& scene() override { return m_scene; }
     bool loadMesh(const QString& fileName) override;
     bool addMesh(const QString& fileName) override;
@@ -58,6 +65,12 @@ public:
     void updateMapDisplay() override;
     void redraw() override;
 
+protected:
+    // The run's one question about the scene's meshes (see above).
+    bool mayReplaceMeshes();
+
 private:
     SurfaceScene& m_scene;
+    bool m_asked = false, m_granted = false;
+    std::unique_ptr<ReplaceGranted> m_grant;
 };

@@ -701,6 +701,7 @@ void MovieStudio::on_loadCMV()
         return;
     // The movie's mesh replaces the scene's: asked first, Cancel keeps both.
     QString beside;
+    std::optional<ReplaceGranted> asked;
     if (!read.sceneMovie->meshFileName.isEmpty()) {
         QString meshName = read.sceneMovie->meshFileName;
         convertWinDirSlashes2UnixSlashes(meshName);
@@ -709,6 +710,8 @@ void MovieStudio::on_loadCMV()
             beside.clear();
         else if (!mayReplace(view->scene(), ReplacedContent::Meshes))
             return;
+        else
+            asked.emplace(view->scene(), ReplacedContent::Meshes);
     }
     SceneMovies::of(view->scene()).sceneMovie = std::move(read.sceneMovie);
     UseRenderWindowSize->setChecked(size.use);

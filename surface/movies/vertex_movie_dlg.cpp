@@ -317,6 +317,7 @@ void VertexMovieDlg::clickedLoadVMV()
     }
     // The movie's mesh replaces the scene's: asked first, Cancel keeps both.
     QString beside;
+    std::optional<ReplaceGranted> asked;
     if (!read.vertexMovie->firstMeshName.isEmpty()) {
         QString first = read.vertexMovie->firstMeshName;
         convertWinDirSlashes2UnixSlashes(first);
@@ -325,6 +326,8 @@ void VertexMovieDlg::clickedLoadVMV()
             beside.clear();
         else if (!mayReplace(view->scene(), ReplacedContent::Meshes))
             return;
+        else
+            asked.emplace(view->scene(), ReplacedContent::Meshes);
     }
     SceneMovies::of(view->scene()).vertexMovie = std::move(read.vertexMovie);
     if (!beside.isEmpty() && view->scene().loadMesh(beside, true))

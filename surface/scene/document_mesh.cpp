@@ -86,6 +86,9 @@ bool SurfaceScene::reconstructSurface(const CerebrixZnDoc& doc, bool extendedNei
     vol.offsetZ = doc.OffsetZ;
     vol.framingCube = doc.FramingCubeDim;
     vol.talairachMillimetres = doc.VoxelResolutionInTALmm;
+    const std::optional<MeshesMayGo> granted = askToReplaceMeshes(*this);
+    if (!granted)
+        return false;
     SurfaceMesh built;
     QString why;
     showBusyCursor();
@@ -95,7 +98,7 @@ bool SurfaceScene::reconstructSurface(const CerebrixZnDoc& doc, bool extendedNei
         showWarningMessageBox(why);
         return false;
     }
-    placeBuiltMesh(std::move(built), false, true);
+    placeBuilt(std::move(built), &*granted, true);
     view.rotationX = 180;
     view.rotationY = 0;
     view.rotationZ = 0;

@@ -84,6 +84,13 @@ bool mayReplace(SurfaceScene& scene, ReplacedContent what)
     return !g_SceneReplaceHooks.askBeforeReplacing || g_SceneReplaceHooks.askBeforeReplacing(scene, what);
 }
 
+std::optional<MeshesMayGo> askToReplaceMeshes(SurfaceScene& scene)
+{
+    if (!mayReplace(scene, ReplacedContent::Meshes))
+        return std::nullopt;
+    return MeshesMayGo(scene);
+}
+
 bool mayReplace(SurfaceMesh& mesh, ReplacedContent what)
 {
     if (isGranted(&mesh, what))
@@ -139,7 +146,7 @@ SurfaceScene::~SurfaceScene()
     std::vector<const SurfaceScene*>& scenes = liveScenes();
     scenes.erase(std::remove(scenes.begin(), scenes.end(), this), scenes.end());
     m_events = &m_noEvents;
-    deleteAllMeshes();
+    deleteAllMeshes(MeshesMayGo(*this));   // its window's close asked
 }
 
 void SurfaceScene::setEvents(SceneEvents* events)
@@ -183,8 +190,10 @@ void SurfaceScene::releaseSlot(SurfaceMesh& m)
     dropDisplayList(m);
 }
 
-void SurfaceScene::deleteAllMeshes()
+void SurfaceScene::deleteAllMeshes(const MeshesMayGo& granted)
 {
+    if (!granted.isFor(*this))
+        return;
     if (meshCount > 0)
         m_events->meshGoingAway(-1);
     for (auto& c : m_components)
@@ -370,13 +379,22 @@ double SurfaceScene::computeAverageSegmentLength(bool log)
 
 SurfaceMesh* SurfaceScene::placeBuiltMesh(SurfaceMesh&& built, bool addToScene, bool keepBuiltColors)
 {
+    if (addToScene)
+        return placeBuilt(std::move(built), nullptr, keepBuiltColors);
+    const std::optional<MeshesMayGo> granted = askToReplaceMeshes(*this);
+    return granted ? placeBuilt(std::move(built), &*granted, keepBuiltColors) : nullptr;
+}
+
+SurfaceMesh* SurfaceScene::placeBuilt(SurfaceMesh&& built, const MeshesMayGo* alone, bool keepBuiltColors)
+{
+    const bool addToScene = !alone;
     SurfaceMesh* slot = nullptr;
     if (addToScene) {
         slot = takeFreeSlot();
         if (!slot)
             return nullptr;
     } else {
-        deleteAllMeshes();
+        deleteAllMeshes(*alone);
         slot = &meshes[0];
     }
     if (!keepBuiltColors) {
@@ -410,6 +428,9 @@ bool SurfaceScene::createSurface(const QString& nrOfTriangles, float radius, flo
         takeFreeSlot();  // says why
         return false;
     }
+    const std::optional<MeshesMayGo> granted = addToScene ? std::nullopt : askToReplaceMeshes(*this);
+    if (!addToScene && !granted)
+        return false;
     SurfaceMesh sphere;
     QString why;
     showBusyCursor();
@@ -419,7 +440,7 @@ bool SurfaceScene::createSurface(const QString& nrOfTriangles, float radius, flo
         showWarningMessageBox(why);
         return false;
     }
-    if (!placeBuiltMesh(std::move(sphere), addToScene))
+    if (!placeBuilt(std::move(sphere), granted ? &*granted : nullptr, false))
         return false;
     if (!addToScene) {
         view.rotationX = 180;
@@ -440,6 +461,10 @@ bool SurfaceScene::mergeMeshes(const std::vector<int>& selection, const QString&
         showInfoMessageBox(QStringLiteral("INFO - You need at least two meshes before you can use this function"));
         return false;
     }
+    // Asked before the parts are read: a Save of a part is what is merged.
+    const std::optional<MeshesMayGo> granted = askToReplaceMeshes(*this);
+    if (!granted)
+        return false;
     std::vector<const SurfaceMesh*> chosen;
     for (int index : selection) {
         if (index < 0 || index >= meshCount)
@@ -456,7 +481,7 @@ bool SurfaceScene::mergeMeshes(const std::vector<int>& selection, const QString&
         showInfoMessageBox(why);
         return false;
     }
-    SurfaceMesh* slot = placeBuiltMesh(std::move(merged), false, true);
+    SurfaceMesh* slot = placeBuilt(std::move(merged), &*granted, true);
     slot->fileName = srfFileName;
     currentFileName.clear();
     return srfFileName.isEmpty() || saveMesh(srfFileName, true);
@@ -468,11 +493,16 @@ bool SurfaceScene::loadMesh(const QString& fileName, bool fromMoviePlayer)
         m_events->redraw();
         return false;
     }
+    const std::optional<MeshesMayGo> granted = askToReplaceMeshes(*this);
+    if (!granted) {
+        m_events->redraw();
+        return false;
+    }
     // Read aside first: a file that can not be read leaves the scene as it was.
     SurfaceMesh fresh;
     if (!readFresh(fileName, meshes[0], fresh))
         return false;
-    deleteAllMeshes();
+    deleteAllMeshes(*granted);
     install(std::move(fresh), 0, false, fileName);
     if (SurfaceMesh* m = current()) {
         reportLoaded(*m, fileName);

@@ -23,6 +23,7 @@ class QObject;
 #include <functional>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct SurfaceTransformation
@@ -65,6 +66,39 @@ public:
     // A mesh file replaced the scene (dipoles, unfolding vectors).
     virtual void sceneReplaced() {}
     virtual void currentMeshChanged(int /*index*/) {}
+};
+
+class SurfaceScene;
+class CXZNOpenGLView;
+class MeshesMayGo;
+
+// The question before all meshes of the scene go (mayReplace(scene, Meshes)):
+// the leave the drop needs, or nothing when the user kept them. Every scene
+// operation that replaces its meshes asks it itself; a command that must ask
+// earlier (before a long run, or once for several replaces) asks mayReplace
+// and holds a ReplaceGranted for the scene's Meshes meanwhile.
+[[nodiscard]] std::optional<MeshesMayGo> askToReplaceMeshes(SurfaceScene& scene);
+
+// Leave to drop all meshes of one scene: the question a close asks about them
+// was answered (askToReplaceMeshes), or the scene or its view is ending after
+// its window's close asked. Only those make one, so the drop can not be
+// reached around the question.
+class MeshesMayGo
+{
+public:
+    MeshesMayGo(MeshesMayGo&&) = default;
+    MeshesMayGo(const MeshesMayGo&) = delete;
+    MeshesMayGo& operator=(const MeshesMayGo&) = delete;
+    MeshesMayGo& operator=(MeshesMayGo&&) = delete;
+    bool isFor(const SurfaceScene& scene) const { return m_scene == &scene; }
+
+private:
+    explicit MeshesMayGo(const SurfaceScene& scene) : m_scene(&scene) {}
+    friend class SurfaceScene;
+    friend class CXZNOpenGLView;
+    friend std::optional<MeshesMayGo> askToReplaceMeshes(SurfaceScene& scene);
+
+    const SurfaceScene* m_scene;
 };
 
 class SurfaceScene
@@ -113,7 +147,10 @@ public:
     }
 
     void setCurrentMesh(int index);
-    void deleteAllMeshes();
+    // Releases every mesh with all it carries and empties the table; nothing
+    // when the leave is another scene's. The entries below that replace the
+    // scene ask for the leave themselves.
+    void deleteAllMeshes(const MeshesMayGo& granted);
     void detachLinkedData(SurfaceMesh& mesh);
     // Drops the current mesh's display list and redraws.
     void updateCurrentMesh();
@@ -123,17 +160,20 @@ public:
     SurfaceMesh* takeFreeSlot();
 
     // Puts a mesh built elsewhere into the scene: alone (the scene emptied
-    // first) or beside the others as the new current mesh. Null (with a
-    // message) when the table is full; the built mesh is then dropped.
+    // first, after its question) or beside the others as the new current
+    // mesh. Null (with a message) when the table is full, or when the user
+    // kept the scene; the built mesh is then dropped.
     SurfaceMesh* placeBuiltMesh(SurfaceMesh&& built, bool addToScene, bool keepBuiltColors = false);
     // A sphere of "1280" ... "327680" triangles about the centre; the scene is
-    // unchanged when the count is none of those or the table is full.
+    // unchanged when the count is none of those, the table is full, or (alone)
+    // the user keeps the meshes.
     bool createSurface(const QString& nrOfTriangles, float radius, float centerX, float centerY, float centerZ,
                        bool addToScene);
 
     // The staircase surface of the document's segmented volume (its secondary
     // volume while that is shown) replaces the scene, with the viewpoint and
-    // lights set for it; the scene is unchanged when it can not be built.
+    // lights set for it; the scene is unchanged when it can not be built or
+    // the user keeps the meshes.
     bool reconstructSurface(const CerebrixZnDoc& doc, bool extendedNeighbors);
     // Pushes the current mesh (or its linked coordinates) outward along the
     // rising intensity of the document's volume in 100 passes. Vertices whose
@@ -149,11 +189,14 @@ public:
     // Joins the listed meshes (table indices, in that order) into one mesh that
     // replaces the scene and is saved under `srfFileName`. Time courses and
     // sphere mappings are not merged until their modules attach them. The
-    // scene is unchanged when fewer than two meshes are given.
+    // scene is unchanged when fewer than two meshes are given or the user
+    // keeps the meshes.
     bool mergeMeshes(const std::vector<int>& selection, const QString& srfFileName);
 
     // Replaces the scene by the mesh of the file (and its ".vwp" viewpoint);
-    // the scene is unchanged when the file can not be read.
+    // the scene is unchanged when the user keeps its meshes or the file can
+    // not be read. The question comes before the read: a Save of the mesh
+    // over that very file is what is read.
     bool loadMesh(const QString& fileName, bool fromMoviePlayer = false);
     // Appends the mesh of the file as the new current mesh; the viewpoint stays.
     bool addMesh(const QString& fileName);
@@ -192,6 +235,8 @@ private:
     // false, the reason shown, when the file can not be read.
     bool readFresh(const QString& fileName, const SurfaceMesh& colorsOf, SurfaceMesh& fresh);
     void install(SurfaceMesh&& fresh, int index, bool addAsNewMesh, const QString& fileName);
+    // placeBuiltMesh after its question: alone with the leave, else beside the others.
+    SurfaceMesh* placeBuilt(SurfaceMesh&& built, const MeshesMayGo* alone, bool keepBuiltColors);
     void releaseSlot(SurfaceMesh& slot);
     // The mesh just put in slot meshCount (added) or slot 0 (alone) becomes current.
     void countInNewMesh(bool added);

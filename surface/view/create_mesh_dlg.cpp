@@ -48,7 +48,7 @@ bool runCreateMeshDialog(SurfaceScene& scene, const CerebrixZnDoc& doc, bool ext
     const QString triangles = dlg->NrOfTrianglesCmBx->currentText();
     delete dlg.data();
     bool built = false;
-    if (accepted && mayReplace(scene, ReplacedContent::Meshes)) {
+    if (accepted) {   // each build asks about the meshes it replaces
         if (choice == CreateMeshDlg::Choice::Reconstruct) {
             built = scene.reconstructSurface(doc, extended);
         } else if (choice == CreateMeshDlg::Choice::Sphere) {

@@ -163,7 +163,7 @@ CXZNOpenGLView::~CXZNOpenGLView()
     maps().rebuildCurrentMesh = nullptr;
     if (m_canvas)
         m_canvas->makeCurrent();
-    m_scene.deleteAllMeshes();
+    m_scene.deleteAllMeshes(MeshesMayGo(m_scene));   // its window's close asked
     m_renderer.reset();
     if (m_canvas)
         m_canvas->doneCurrent();
@@ -299,9 +299,8 @@ void CXZNOpenGLView::slotCreateMesh()
         slotCreateSurface();
         return;
     }
-    if (mayReplace(m_scene, ReplacedContent::Meshes))
-        m_scene.createSurface(QStringLiteral("20480"), 140, m_scene.sceneCenterX, m_scene.sceneCenterY,
-                              m_scene.sceneCenterZ, false);
+    m_scene.createSurface(QStringLiteral("20480"), 140, m_scene.sceneCenterX, m_scene.sceneCenterY,
+                          m_scene.sceneCenterZ, false);   // asks about the meshes it replaces
 }
 
 void CXZNOpenGLView::slotCreateSurface()

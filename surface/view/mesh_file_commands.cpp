@@ -50,11 +50,11 @@ QString saveFoldedMeshCopyForLink(SurfaceScene& scene, QWidget* parent)
 bool loadMeshCommand(SurfaceScene& scene)
 {
     const QString name = chooseOpenFileName(nullptr, QStringLiteral("Open SRF File"), getCurrentDir(), kMeshFilter);
-    if (name.isEmpty() || !mayReplace(scene, ReplacedContent::Meshes)) {
+    if (name.isEmpty()) {
         scene.events().redraw();
         return false;
     }
-    return scene.loadMesh(name);
+    return scene.loadMesh(name);   // asks about the meshes it replaces
 }
 
 bool addMeshCommand(SurfaceScene& scene)

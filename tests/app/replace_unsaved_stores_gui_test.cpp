@@ -4,8 +4,9 @@
 // one made in memory, fibres loaded or deleted over tracked ones. Each asks
 // what closing the window asks; Cancel keeps the work and Quit still asks
 // about it; Discard lets the command go on. Tracked fibres are asked about
-// when their 3D window closes and at Quit. A mesh saved under a new name
-// renames its window's Workspace button at once.
+// when their 3D window closes and at Quit. Every command that replaces the
+// meshes asks about an edited mesh the same way. A mesh saved under a new
+// name renames its window's Workspace button at once.
 #include "app/cerebrix_zn.h"
 
 #include "app/document_window.h"
@@ -22,12 +23,18 @@
 #include "surface/maps/smp_file.h"
 #include "surface/maps/surface_map_block.h"
 #include "surface/patches/mesh_patches.h"
+#include "surface/alignment/alignment_scene.h"
+#include "surface/mesh/dialogs/merge_meshes_dlg.h"
 #include "surface/patches/poi_file.h"
 #include "surface/scene/surface_scene.h"
+#include "surface/view/create_mesh_dlg.h"
 #include "surface/view/cxzn_opengl_view.h"
 #include "tests/support/main_window_suite.h"
 #include "tests/support/unsaved_mesh_results.h"
+#include "tests/support/when_modal_shows.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QMdiSubWindow>
 #include <QToolBar>
@@ -46,6 +53,9 @@ constexpr int kDim = 14;
 class ReplaceUnsavedStores : public MainWindowSuite
 {
 public:   // the rows reach the fixture's steps
+    using MainWindowSuite::dir;
+    using MainWindowSuite::window;
+
     void SetUp() override
     {
         MainWindowSuite::SetUp();
@@ -248,6 +258,137 @@ TEST_F(ReplaceUnsavedStores, EachCommandAsksCancelKeepsTheWorkAndQuitStillAsks)
             }
         }
     }
+}
+
+// Each way the program replaces the 3D window's meshes, over a mesh edited
+// since its save: the question a close asks, once; Cancel keeps the edited
+// mesh and Quit still asks about it; Discard lets the command replace it.
+TEST_F(ReplaceUnsavedStores, EachCommandReplacingTheMeshesAsksAboutAnEditedMesh)
+{
+    const QString saved = file("brain.srf"), other = file("other.srf");
+    {
+        SurfaceScene scratch;
+        ASSERT_TRUE(scratch.createSurface(QStringLiteral("5120"), 4.0f, 7, 7, 7, false));
+        ASSERT_TRUE(scratch.saveMesh(other, true));
+    }
+    doc->prepareBorderReconstruction(240, 100, 255, 0, kDim - 1, 0, kDim - 1, 0, kDim - 1);
+    using Command = std::function<void(ReplaceUnsavedStores&, RecordingFeedback&)>;
+    const auto chooserAnswers = [](RecordingFeedback& rec, const QString& name) { rec.fileAnswers = {name}; };
+    const struct {
+        const char* name;
+        Command command;
+        int trianglesAfter;   // of mesh 0 after Discard; 0: not the edited sphere's 1280
+    } rows[] = {
+        {"Meshes > Load Mesh...",
+         [&](ReplaceUnsavedStores& t, RecordingFeedback& rec) {
+             chooserAnswers(rec, other);
+             t.window->slotLoadMesh();
+         },
+         5120},
+        {"File > Open in the 3D window",
+         [&](ReplaceUnsavedStores& t, RecordingFeedback& rec) {
+             chooserAnswers(rec, other);
+             t.window->slotFileOpen();   // the 3D window's open follows once the menu has closed
+             const QDeadlineTimer deadline(5000);
+             while (!rec.fileAnswers.empty() && !deadline.hasExpired())
+                 QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+             EXPECT_TRUE(rec.fileAnswers.empty()) << "no file chooser";
+         },
+         5120},
+        {"a recent mesh or the script's LoadMesh", [&](ReplaceUnsavedStores& t, RecordingFeedback&) {
+             (void)t.window->loadMesh(other);
+         },
+         5120},
+        {"the 3D window's Load Mesh",
+         [&](ReplaceUnsavedStores& t, RecordingFeedback& rec) {
+             chooserAnswers(rec, other);
+             (void)t.view->slotLoadMesh();
+         },
+         5120},
+        {"mesh tool box > Create Mesh", [](ReplaceUnsavedStores& t, RecordingFeedback&) {
+             t.window->slotMeshToolBoxCreateMesh();
+         },
+         20480},
+        {"Create Mesh... > Create mesh",
+         [](ReplaceUnsavedStores& t, RecordingFeedback&) {
+             const ModalCheck dialog = whenModalShows([](QWidget* w) {
+                 auto* dlg = qobject_cast<CreateMeshDlg*>(w);
+                 ASSERT_NE(dlg, nullptr);
+                 dlg->NrOfTrianglesCmBx->setCurrentText(QStringLiteral("5120"));
+                 dlg->CreateSimpleSurface();
+             });
+             t.window->slotCreateMeshDelayed();
+             EXPECT_TRUE(dialog.ran());
+         },
+         5120},
+        {"the segmented border's reconstruction", [](ReplaceUnsavedStores& t, RecordingFeedback&) {
+             t.doc->reconstructBoundary(400000);
+         },
+         0},
+        {"Merge Meshes In Scene...",
+         [&](ReplaceUnsavedStores& t, RecordingFeedback&) {
+             ASSERT_TRUE(t.view->addMesh(other));   // adding asks nothing
+             t.view->scene().setCurrentMesh(0);
+             const ModalCheck dialog = whenModalShows([&t](QWidget* w) {
+                 auto* dlg = qobject_cast<MergeMeshesDlg*>(w);
+                 ASSERT_NE(dlg, nullptr);
+                 dlg->OutputFolderEd->setText(t.dir.path());
+                 dlg->accept();
+             });
+             ASSERT_TRUE(t.window->runSurfaceCommand(QStringLiteral("slotMergeMeshes")));
+             EXPECT_TRUE(dialog.ran());
+         },
+         1280 + 5120},
+        {"an alignment run's two mesh loads", [&](ReplaceUnsavedStores& t, RecordingFeedback&) {
+             const std::unique_ptr<AlignmentSceneOps> run = t.view->alignmentOps();
+             if (run->loadMesh(other))
+                 EXPECT_TRUE(run->loadMesh(other)) << "its own mesh replaced unasked";
+         },
+         5120},
+    };
+    for (const auto& row : rows)
+        for (const SaveChoice answer : {SaveChoice::Cancel, SaveChoice::Discard}) {
+            SCOPED_TRACE(std::string(row.name) + (answer == SaveChoice::Cancel ? ", Cancel" : ", Discard"));
+            {   // The saved mesh alone, then edited.
+                const ReplaceGranted reset(view->scene(), ReplacedContent::Meshes);
+                ASSERT_TRUE(view->scene().loadMesh(saved));
+            }
+            mesh().vertexX[0] += 0.5f;
+            const float edited = mesh().vertexX[0];
+            ASSERT_TRUE(meshHasUnsavedChanges(mesh()));
+            activate3DWindow();
+            const auto asksAtQuit = [this] { return quitQuestions().count(QStringLiteral("\"brain.srf\"")) > 0; };
+            ASSERT_TRUE(asksAtQuit()) << "Quit does not ask about the edited mesh";
+            std::vector<QString> asked;
+            {
+                RecordingFeedback rec;
+                rec.defaultSaveChoice = answer;
+                row.command(*this, rec);
+                for (const auto& m : rec.messages)
+                    if (m.kind == MessageKind::SaveDiscardCancel)
+                        asked.push_back(m.text);
+            }
+            ASSERT_FALSE(HasFatalFailure());
+            ASSERT_EQ(asked.size(), 1u) << "asked once";
+            EXPECT_TRUE(asked[0].startsWith("Mesh \"brain.srf\" has been modified")) << asked[0].toStdString();
+            EXPECT_TRUE(asked[0].contains("replacing it")) << asked[0].toStdString();
+            const SurfaceMesh& first = view->scene().meshes[0];
+            if (answer == SaveChoice::Cancel) {
+                EXPECT_GE(view->scene().meshCount, 1);
+                EXPECT_EQ(first.fileName, saved);
+                EXPECT_EQ(first.nrOfTriangles, 1280);
+                EXPECT_EQ(first.vertexX[0], edited);
+                EXPECT_TRUE(meshHasUnsavedChanges(first)) << "Cancel marked the kept mesh saved";
+                EXPECT_TRUE(asksAtQuit()) << "Quit no longer asks about the kept mesh";
+            } else {
+                ASSERT_EQ(view->scene().meshCount, 1);
+                if (row.trianglesAfter)
+                    EXPECT_EQ(first.nrOfTriangles, row.trianglesAfter);
+                else
+                    EXPECT_NE(first.nrOfTriangles, 1280);
+                EXPECT_FALSE(first.fileName == saved && first.vertexX[0] == edited) << "Discard let the command go on";
+            }
+        }
 }
 
 TEST_F(ReplaceUnsavedStores, TrackedFibresAreAskedAboutWhenTheirWindowClosesAndAtQuit)

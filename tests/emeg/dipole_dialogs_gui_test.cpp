@@ -14,6 +14,7 @@
 #include "surface/mesh/sphere_mesh.h"
 #include "surface/mesh/srf_file.h"
 #include "surface/view/cxzn_opengl_view.h"
+#include "tests/support/asked_mesh_drop.h"
 #include "tests/support/main_window_suite.h"
 #include "tests/support/when_modal_shows.h"
 
@@ -180,7 +181,7 @@ TEST_F(DipoleDialogs, ThePropertiesDialogClosesWithItsView)
             if (closeTheView)
                 view.reset();   // the 3D window goes while the dialog is up
             else
-                view->scene().deleteAllMeshes();
+                deleteAllMeshesAsked(view->scene());
             closedWithTheView = !w->isVisible();
             if (w->isVisible())
                 qobject_cast<QDialog*>(w)->reject();

@@ -3,6 +3,7 @@
 // the slices move to the active dipole.
 
 #include "emeg/dipole_tables.h"
+#include "tests/support/asked_mesh_drop.h"
 
 #include <gtest/gtest.h>
 
@@ -64,7 +65,7 @@ TEST(DipoleTables, ByteArrayCopyRestoresAndWritesNeedAMesh)
     EXPECT_EQ(t.unfoldingVectors[0].position.z, 9.f);
 
     t.dipoles[0].nearestVertex = 3;
-    scene.deleteAllMeshes();
+    deleteAllMeshesAsked(scene);
     EXPECT_EQ(t.dipoles[0].nearestVertex, -1);
 
     t.headCoordinateSystemDefined = true;

@@ -10,6 +10,7 @@
 #include "pluginhost/plugin_parameters.h"
 #include "surface/mesh/sphere_mesh.h"
 #include "surface/view/cxzn_opengl_view.h"
+#include "tests/support/asked_mesh_drop.h"
 #include "tests/support/main_window_suite.h"
 
 #include <QCheckBox>
@@ -188,7 +189,7 @@ TEST_F(EMEGSuite, SourceMeshLeavesWithItsView)
     ASSERT_EQ(dlg.sourceMesh, view->scene().current());
     EXPECT_EQ(dlg.SourceSpaceEd->text(), view->scene().current()->fileName);
     EXPECT_FALSE(dlg.SourceSpaceEd->text().isEmpty());
-    view->scene().deleteAllMeshes();
+    deleteAllMeshesAsked(view->scene());
     EXPECT_EQ(dlg.sourceMesh, nullptr);
     EXPECT_TRUE(dlg.SourceSpaceEd->text().isEmpty());
     view.reset();   // no notice reaches the dialog after the view

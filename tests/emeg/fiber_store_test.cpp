@@ -5,6 +5,7 @@
 
 #include "emeg/fibres/fbr_file.h"
 #include "emeg/fibres/fiber_store.h"
+#include "tests/support/asked_mesh_drop.h"
 #include "tests/support/python_reference.h"
 
 #include <gtest/gtest.h>
@@ -280,7 +281,7 @@ TEST(FiberStore, TrackedFibresJoinTheLastGroupWithTheSeedOnce)
 
     // Deleting all meshes frees the fibres; the cache flags stay as they were.
     store.fiberLinesValid = true;
-    scene.deleteAllMeshes();
+    deleteAllMeshesAsked(scene);
     EXPECT_EQ(store.nrOfFiberGroups(), 0);
     EXPECT_TRUE(store.fiberLinesValid);
     initFiberVariables(store);

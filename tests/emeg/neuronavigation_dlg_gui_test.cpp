@@ -18,6 +18,7 @@
 #include "surface/mesh/sphere_mesh.h"
 #include "surface/mesh/srf_file.h"
 #include "surface/view/cxzn_opengl_view.h"
+#include "tests/support/asked_mesh_drop.h"
 #include "tests/support/main_window_suite.h"
 
 #include <QAction>
@@ -429,7 +430,7 @@ TEST_F(NeuronavigationPanel, ThePanelFollowsItsWindow)
     EXPECT_EQ(dlg->SampleSpBx->maximum(), 5);
     EXPECT_TRUE(feedback.messages.empty()) << feedback.messages[0].text.toStdString();
 
-    nextView->scene().deleteAllMeshes();   // nothing left to navigate on: the panel goes too
+    deleteAllMeshesAsked(nextView->scene());   // nothing left to navigate on: the panel goes too
     EXPECT_FALSE(dlg->isVisible());
     EXPECT_TRUE(dlg->glView.isNull());
 }

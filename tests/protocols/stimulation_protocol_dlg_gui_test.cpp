@@ -27,6 +27,7 @@
 #include "scripting/script_runtime.h"
 #include "scripting/script_session.h"
 #include "scripting/script_state.h"
+#include "tests/support/asked_mesh_drop.h"
 #include "tests/support/python_reference.h"
 #include "tests/support/temp_settings.h"
 #include "tests/support/when_modal_shows.h"
@@ -397,7 +398,7 @@ TEST_F(EditorOnMainWindow, MeshTargetEndsWithItsView)
             window->destroyChildWindow(w3d);
             settle(10);
         } else {
-            view->scene().deleteAllMeshes();
+            deleteAllMeshesAsked(view->scene());
         }
         EXPECT_EQ(dlg->protocolMesh(), nullptr);
         auto* points = child<QSpinBox>(dlg, "NrOfTimePointsSpBx");

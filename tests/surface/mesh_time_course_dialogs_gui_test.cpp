@@ -14,6 +14,7 @@
 #include "surface/mesh/dialogs/merge_meshes_dlg.h"
 #include "surface/mesh/dialogs/mtc_properties_dlg.h"
 #include "surface/scene/surface_scene.h"
+#include "tests/support/asked_mesh_drop.h"
 #include "tests/support/when_modal_shows.h"
 
 #include <QDir>
@@ -281,7 +282,7 @@ TEST_F(TimeCourseDialogs, PlotWindowsForgetTheirPatchesWhenTheMeshesGo)
     auto* otherWindow = new TimeCoursePlotDlg;   // of no document: left alone
     otherWindow->funcPatchIndices[0] = 2;
 
-    scene.deleteAllMeshes();
+    deleteAllMeshesAsked(scene);
     for (int c = 0; c < kMaxTimeCourseCurves; ++c) {
         EXPECT_EQ(meshWindow->funcPatchIndices[size_t(c)], -1) << c;
         EXPECT_EQ(volumeWindow->funcPatchIndices[size_t(c)], -1) << c;

@@ -19,6 +19,7 @@
 #include "surface/mesh/srf_file.h"
 #include "surface/view/cxzn_opengl_view.h"
 #include "surface/view/scene_renderer.h"
+#include "tests/support/asked_mesh_drop.h"
 #include "tests/support/main_window_suite.h"
 #include "tests/support/python_reference.h"
 
@@ -84,7 +85,7 @@ protected:
     void put(std::vector<SurfaceMesh> meshes)
     {
         SurfaceScene& s = view->scene();
-        s.deleteAllMeshes();
+        deleteAllMeshesAsked(s);
         for (size_t i = 0; i < meshes.size(); ++i)
             s.meshes[i] = std::move(meshes[i]);
         s.meshCount = int(meshes.size());

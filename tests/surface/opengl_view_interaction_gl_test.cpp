@@ -16,6 +16,7 @@
 #include "surface/patches/mesh_patches.h"
 #include "surface/scene/scene_planner.h"
 #include "surface/view/cxzn_opengl_view.h"
+#include "tests/support/asked_mesh_drop.h"
 #include "tests/surface/projected_vertex.h"
 
 #include <QApplication>
@@ -63,7 +64,7 @@ protected:
         m.centerX = m.centerY = m.centerZ = 128;
         m.visible = true;
         SurfaceScene& s = view->scene();
-        s.deleteAllMeshes();
+        deleteAllMeshesAsked(s);
         s.meshes[0] = std::move(m);
         s.meshCount = 1;
         s.currentMesh = 0;

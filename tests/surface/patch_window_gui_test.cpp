@@ -32,6 +32,7 @@
 #include "surface/patches/marked_regions.h"
 #include "surface/view/mesh_transformations_dlg.h"
 #include "surface/view/cxzn_opengl_view.h"
+#include "tests/support/asked_mesh_drop.h"
 #include "tests/support/main_window_suite.h"
 #include "tests/support/python_reference.h"
 #include "tests/support/when_modal_shows.h"
@@ -821,7 +822,7 @@ TEST_F(PatchWindowTest, PlotAndPatchWindowsLetTheLeavingMeshGo)
             window3D = nullptr;
             EXPECT_FALSE(plot);   // the view's plot windows go with it
         } else {
-            view->scene().deleteAllMeshes();
+            deleteAllMeshesAsked(view->scene());
             ASSERT_TRUE(plot);
             EXPECT_EQ(plot->mesh, nullptr);
             EXPECT_EQ(plot->funcPatchIndices[0], -1);

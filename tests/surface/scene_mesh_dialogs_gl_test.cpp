@@ -8,6 +8,7 @@
 #include "foundation/recording_feedback.h"
 #include "surface/mesh/sphere_mesh.h"
 #include "surface/view/cxzn_opengl_view.h"
+#include "tests/support/asked_mesh_drop.h"
 #include "tests/support/when_modal_shows.h"
 
 #include <QAbstractButton>
@@ -74,7 +75,7 @@ protected:
         m.centerX = m.centerY = m.centerZ = 128;
         m.visible = true;
         SurfaceScene& s = view->scene();
-        s.deleteAllMeshes();
+        deleteAllMeshesAsked(s);
         s.meshes[0] = std::move(m);
         s.meshCount = 1;
         s.currentMesh = 0;

@@ -2,9 +2,12 @@
 // appends up to 16 meshes, saving writes the mesh and its viewpoint file
 // safely, releasing empties every slot; the viewpoint file itself.
 
+#include "document/cerebrix_zn_doc.h"
 #include "foundation/recording_feedback.h"
 #include "surface/scene/scene_animation.h"
 #include "surface/scene/surface_scene.h"
+#include "tests/support/asked_mesh_drop.h"
+#include "tests/support/source_scan.h"
 #include "tests/surface/mesh_test_support.h"
 
 #include <QDir>
@@ -14,6 +17,9 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <type_traits>
 
 namespace {
 
@@ -153,7 +159,7 @@ TEST_F(SurfaceSceneTest, ReleasingEmptiesEverySlotAndItsAttachments)
         scene.meshes[i].renderMode = 102;
     }
     ASSERT_EQ(alive, 4);
-    scene.deleteAllMeshes();
+    deleteAllMeshesAsked(scene);
     EXPECT_EQ(alive, 0);
     EXPECT_EQ(scene.meshCount, 0);
     EXPECT_EQ(scene.currentMesh, -1);
@@ -171,8 +177,136 @@ TEST_F(SurfaceSceneTest, ReleasingEmptiesEverySlotAndItsAttachments)
         EXPECT_EQ(m.linkedNrOfVertices, -1);
         EXPECT_FALSE(m.holdsMesh());
     }
-    scene.deleteAllMeshes();  // an empty scene only tells its components
+    deleteAllMeshesAsked(scene);  // an empty scene only tells its components
     EXPECT_EQ(scene.component<CountingComponent>()->released, 3);
+}
+
+// The drop of all meshes takes the question's leave: no code holds a way to
+// call it unasked, nor to make the leave itself.
+template <typename S>
+concept DropsMeshesUnasked = requires(S& s) { s.deleteAllMeshes(); };
+static_assert(!DropsMeshesUnasked<SurfaceScene>);
+static_assert(!std::is_default_constructible_v<MeshesMayGo>);
+static_assert(!std::is_constructible_v<MeshesMayGo, const SurfaceScene&>);
+static_assert(!std::is_constructible_v<MeshesMayGo, SurfaceScene&>);
+static_assert(!std::is_copy_constructible_v<MeshesMayGo>);
+
+TEST(SceneMeshDrop, OnlyTheSceneAndItsViewsEndDropTheMeshesThemselves)
+{
+    int scanned = 0;
+    QStringList takers = programSourcesMatching(QRegularExpression(QStringLiteral(R"(\bdeleteAllMeshes\s*\()")), scanned);
+    for (const char* own : {"surface/scene/surface_scene.h", "surface/scene/surface_scene.cpp",
+                            "surface/view/cxzn_opengl_view.cpp"})
+        takers.removeAll(QLatin1String(own));
+    EXPECT_GT(scanned, 500);
+    EXPECT_TRUE(takers.isEmpty()) << takers.join(QStringLiteral(", ")).toStdString();
+    QStringList leaves = programSourcesMatching(QRegularExpression(QStringLiteral(R"(\bMeshesMayGo\s*\()")), scanned);
+    for (const char* own : {"surface/scene/surface_scene.h", "surface/scene/surface_scene.cpp",
+                            "surface/view/cxzn_opengl_view.cpp"})
+        leaves.removeAll(QLatin1String(own));
+    EXPECT_TRUE(leaves.isEmpty()) << leaves.join(QStringLiteral(", ")).toStdString();
+}
+
+// Every operation that replaces all meshes asks about them once: a kept
+// answer leaves the scene, unsaved edit and all; a yes replaces it. An empty
+// scene, a live grant and the operations that add a mesh ask nothing.
+TEST_F(SurfaceSceneTest, EveryWholeSceneReplaceAsksOnceAndAKeptAnswerLeavesTheScene)
+{
+    CerebrixZnDoc doc;   // one marked border voxel: a cube of 8 vertices
+    doc.ResolutionX = doc.ResolutionY = 8;
+    doc.DimZ = 8;
+    doc.VMRData.assign(512, 0);
+    doc.VMRData[(3 * 8 + 3) * 8 + 3] = 235;
+    const auto built = [this] { return readMeshOrFail(path("v30.srf")); };
+    ASSERT_EQ(built().nrOfVertices, 6);
+    const struct {
+        const char* entry;
+        std::function<bool(SurfaceScene&)> call;
+        int vertices;   // of the one mesh left after a yes
+    } rows[] = {
+        {"loadMesh", [&](SurfaceScene& s) { return s.loadMesh(path("v40.srf")); }, 6},
+        {"createSurface alone", [](SurfaceScene& s) { return s.createSurface("1280", 3, 0, 0, 0, false); }, 642},
+        {"reconstructSurface", [&](SurfaceScene& s) { return s.reconstructSurface(doc, false); }, 8},
+        {"mergeMeshes", [](SurfaceScene& s) { return s.mergeMeshes({0, 1}, QString()); }, 0},
+        {"placeBuiltMesh alone",
+         [&](SurfaceScene& s) { return s.placeBuiltMesh(built(), false) != nullptr; },
+         6},
+    };
+    std::vector<std::pair<const SurfaceScene*, ReplacedContent>> asked;
+    bool answer = false;
+    const struct HookReset {
+        ~HookReset() { g_SceneReplaceHooks.askBeforeReplacing = nullptr; }
+    } hookReset;
+    g_SceneReplaceHooks.askBeforeReplacing = [&](SurfaceScene& s, ReplacedContent what) {
+        asked.emplace_back(&s, what);
+        return answer;
+    };
+    const auto twoMeshesOneEdited = [&] {
+        ASSERT_TRUE(scene.loadMesh(path("v20.srf")));
+        ASSERT_TRUE(scene.addMesh(path("v30.srf")));
+        scene.meshes[0].vertexX[0] += 1.5f;
+        ASSERT_TRUE(meshHasUnsavedChanges(scene.meshes[0]));
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.entry);
+        answer = true;
+        twoMeshesOneEdited();
+        ASSERT_FALSE(HasFatalFailure());
+        const float edited = scene.meshes[0].vertexX[0];
+        const int both = scene.meshes[0].nrOfVertices + scene.meshes[1].nrOfVertices;
+        asked.clear();
+        answer = false;
+        EXPECT_FALSE(row.call(scene));
+        ASSERT_EQ(asked.size(), 1u) << "asked once";
+        EXPECT_EQ(asked[0].first, &scene);
+        EXPECT_EQ(asked[0].second, ReplacedContent::Meshes);
+        ASSERT_EQ(scene.meshCount, 2);
+        EXPECT_EQ(scene.meshes[0].fileName, path("v20.srf"));
+        EXPECT_EQ(scene.meshes[0].vertexX[0], edited);
+        EXPECT_TRUE(meshHasUnsavedChanges(scene.meshes[0])) << "a kept mesh is not marked saved";
+        EXPECT_EQ(scene.meshes[1].fileName, path("v30.srf"));
+        asked.clear();
+        answer = true;
+        EXPECT_TRUE(row.call(scene));
+        EXPECT_EQ(asked.size(), 1u);
+        ASSERT_EQ(scene.meshCount, 1);
+        EXPECT_EQ(scene.currentMesh, 0);
+        EXPECT_EQ(scene.meshes[0].nrOfVertices, row.vertices ? row.vertices : both);
+        EXPECT_TRUE(scene.meshes[1].vertexX.empty()) << "the second mesh went";
+        {   // Held by a command that asked before, the grant lets it go unasked.
+            twoMeshesOneEdited();
+            ASSERT_FALSE(HasFatalFailure());
+            asked.clear();
+            answer = false;
+            const ReplaceGranted earlier(scene, ReplacedContent::Meshes);
+            EXPECT_TRUE(row.call(scene));
+            EXPECT_TRUE(asked.empty());
+            EXPECT_EQ(scene.meshCount, 1);
+        }
+    }
+    // An empty scene has nothing to ask about.
+    for (const auto& row : rows) {
+        if (std::string(row.entry) == "mergeMeshes")
+            continue;   // it needs two meshes
+        SCOPED_TRACE(std::string(row.entry) + " into an empty scene");
+        deleteAllMeshesAsked(scene);
+        asked.clear();
+        answer = false;
+        EXPECT_TRUE(row.call(scene));
+        EXPECT_TRUE(asked.empty());
+        EXPECT_EQ(scene.meshCount, 1);
+    }
+    // Adding keeps the meshes: nothing asked.
+    answer = true;
+    twoMeshesOneEdited();
+    ASSERT_FALSE(HasFatalFailure());
+    asked.clear();
+    answer = false;
+    EXPECT_TRUE(scene.addMesh(path("v40.srf")));
+    EXPECT_TRUE(scene.createSurface("1280", 3, 0, 0, 0, true));
+    EXPECT_NE(scene.placeBuiltMesh(built(), true), nullptr);
+    EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(scene.meshCount, 5);
 }
 
 TEST_F(SurfaceSceneTest, SaveWritesMeshAndViewpointOrKeepsTheOldFile)

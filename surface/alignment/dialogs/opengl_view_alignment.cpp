@@ -24,7 +24,7 @@ class ViewAlignmentOps : public SceneAlignmentOps
 {
 public:
     explicit ViewAlignmentOps(CXZNOpenGLView& view) : SceneAlignmentOps(view.scene()), m_view(view) {}
-    bool loadMesh(const QString& fileName) override { return m_view.slotLoadMesh(fileName); }
+    bool loadMesh(const QString& fileName) override { return mayReplaceMeshes() && m_view.slotLoadMesh(fileName); }
     bool addMesh(const QString& fileName) override { return m_view.addMesh(fileName); }
     bool loadSMPs(const QString& fileName) override { return m_view.loadSMPs(fileName); }
     bool addSMPs(const QString& fileName) override { return m_view.addSMPs(fileName); }

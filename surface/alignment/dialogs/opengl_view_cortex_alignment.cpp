@@ -67,13 +67,17 @@ public:
     }
     int fiberGroupCount() override { return m_View.fibers().nrOfFiberGroups(); }
 
-    bool loadMesh(const QString& fileName) override { return mayReplaceScene() && m_View.slotLoadMesh(fileName); }
+    bool loadMesh(const QString& fileName) override
+    {
+        return replacingScene([&] { return m_View.slotLoadMesh(fileName); });
+    }
     bool addMesh(const QString& fileName) override { return changed(m_View.addMesh(fileName)); }
     bool saveMesh(const QString& fileName, bool rename) override { return scene().saveMesh(fileName, rename); }
     bool createSphere(int triangles, float radius) override
     {
         // Standard spheres lie about the centre that morphed spheres are moved to.
-        return mayReplaceScene() && scene().createSurface(QString::number(triangles), radius, 128, 128, 128, false);
+        return replacingScene(
+            [&] { return scene().createSurface(QString::number(triangles), radius, 128, 128, 128, false); });
     }
     QString loadLinkedMesh(QWidget* parent) override { return loadLinkedMeshCommand(scene(), parent); }
     QString loadLinkedMeshFromFile(const QString& fileName) override
@@ -222,15 +226,16 @@ public:
 
     bool alignEachSourceToTarget() override
     {
-        return mayReplaceScene() && m_View.alignEachSourceToTarget() == int(AlignmentRunResult::Completed);
+        return replacingScene([&] { return m_View.alignEachSourceToTarget() == int(AlignmentRunResult::Completed); });
     }
     bool alignGroupOfSpheres(bool continueRun) override
     {
-        return mayReplaceScene() && m_View.alignGroupOfSpheres(continueRun) == int(AlignmentRunResult::Completed);
+        return replacingScene(
+            [&] { return m_View.alignGroupOfSpheres(continueRun) == int(AlignmentRunResult::Completed); });
     }
     bool averageCurvatureOrShapeOfSpheres() override
     {
-        return mayReplaceScene() && m_View.averageCurvatureSMPOrShapeOfSpheres();
+        return replacingScene([&] { return m_View.averageCurvatureSMPOrShapeOfSpheres(); });
     }
     void runGroupAlignParametersDlg(QWidget* parent) override
     {
@@ -258,6 +263,16 @@ private:
                                      (!m_patchesBroughtUnsaved || mayReplace(s, ReplacedContent::Patches))
                                : mayReplace(s, ReplacedContent::Meshes);
         return m_replaced;
+    }
+    // A step that replaces the meshes, once mayReplaceScene let it: what it
+    // replaces was answered for or is the dialog's own.
+    template <typename Step>
+    bool replacingScene(Step step)
+    {
+        if (!mayReplaceScene())
+            return false;
+        const ReplaceGranted own(scene(), ReplacedContent::Meshes);
+        return step();
     }
     bool changed(bool done)
     {

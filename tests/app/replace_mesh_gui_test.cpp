@@ -89,6 +89,18 @@ protected:
                 window->workspaceZN()->setActiveSubWindow(frame);
     }
 
+    // A case's scene, set as a command that asked about the meshes first sets it.
+    bool loadSavedMeshAsAsked()
+    {
+        const ReplaceGranted asked(view->scene(), ReplacedContent::Meshes);
+        return view->scene().loadMesh(srfFile);
+    }
+    bool newSphereAsAsked()
+    {
+        const ReplaceGranted asked(view->scene(), ReplacedContent::Meshes);
+        return view->scene().createSurface(QStringLiteral("1280"), 3.0f, 7, 7, 7, false);
+    }
+
     // A t map and two patches of interest that no file holds yet.
     void makeResults()
     {
@@ -132,7 +144,7 @@ TEST_F(ReplaceMeshTest, LoadMeshOverUnsavedMapAndPatchesAsksAndFollowsTheAnswers
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         if (view->scene().meshes[0].fileName != srfFile) {
-            ASSERT_TRUE(view->scene().loadMesh(srfFile));
+            ASSERT_TRUE(loadSavedMeshAsAsked());
         }
         makeResults();
         activate3DWindow();
@@ -165,7 +177,7 @@ TEST_F(ReplaceMeshTest, LoadMeshOverUnsavedMapAndPatchesAsksAndFollowsTheAnswers
             ASSERT_NE(patchesOf(mesh), nullptr);
             EXPECT_EQ(patchesOf(mesh)->m_NrOfPOIs, 2);
             // Loaded back, the next round builds the same results again.
-            ASSERT_TRUE(view->scene().loadMesh(srfFile));
+            ASSERT_TRUE(loadSavedMeshAsAsked());
         }
         for (const QString& f : c.files) {   // what Save wrote holds what the mesh held
             if (f.endsWith(".smp")) {
@@ -411,7 +423,7 @@ TEST_F(ReplaceMeshTest, ThicknessAndMovieMeshLoadsAskAboutANeverSavedMesh)
     for (const auto& c : cases)
         for (const SaveChoice answer : {SaveChoice::Cancel, SaveChoice::Discard}) {
             SCOPED_TRACE(std::string(c.name) + (answer == SaveChoice::Cancel ? ": cancel" : ": discard"));
-            ASSERT_TRUE(view->scene().createSurface(QStringLiteral("1280"), 3.0f, 7, 7, 7, false));   // never saved
+            ASSERT_TRUE(newSphereAsAsked());   // never saved
             movies.vertexMovie.reset();
             movies.sceneMovie.reset();
             activate3DWindow();
@@ -528,7 +540,7 @@ TEST_F(ReplaceMeshTest, ThicknessDialogsPoiLoadAsksAboutUnsavedPatches)
     const QString poiFile = dir.filePath("brain.poi");
     for (const SaveChoice answer : {SaveChoice::Cancel, SaveChoice::Discard}) {
         SCOPED_TRACE(answer == SaveChoice::Cancel ? "cancel" : "discard");
-        ASSERT_TRUE(view->scene().loadMesh(srfFile));
+        ASSERT_TRUE(loadSavedMeshAsAsked());
         makeResults();
         SurfaceMesh& mesh = view->scene().meshes[0];
         ASSERT_TRUE(savePOIFile(mesh, poiFile));   // the file holds the two
@@ -561,7 +573,7 @@ TEST_F(ReplaceMeshTest, AlignmentDialogAsksOnceAboutWhatTheMeshBroughtToIt)
 {
     for (const SaveChoice answer : {SaveChoice::Cancel, SaveChoice::Discard}) {
         SCOPED_TRACE(answer == SaveChoice::Cancel ? "cancel" : "discard");
-        ASSERT_TRUE(view->scene().loadMesh(srfFile));
+        ASSERT_TRUE(loadSavedMeshAsAsked());
         makeResults();
         activate3DWindow();
         RecordingFeedback rec;

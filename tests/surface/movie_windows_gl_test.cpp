@@ -72,6 +72,7 @@ protected:
     }
     void putMesh(float radius, int level = 3)
     {
+        const ReplaceGranted asked(view->scene(), ReplacedContent::Meshes);   // as a command that asked first
         view->scene().placeBuiltMesh(sphereOf(radius, level), false);
         view->scene().current()->fileName = QStringLiteral("/meshes/sphere%1.srf").arg(radius);
     }

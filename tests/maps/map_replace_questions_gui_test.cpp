@@ -14,6 +14,7 @@
 #include "maps/dialogs/volume_maps_dlg.h"
 #include "maps/map_store_ops.h"
 #include "maps/map_type.h"
+#include "multivariate/searchlight_maps.h"
 #include "spatial/dialogs/vmr_properties_dlg.h"
 #include "tests/anatomy/thickness/sphere_phantom.h"
 #include "tests/support/source_scan.h"
@@ -204,6 +205,13 @@ TEST(MapReplaceQuestions, EachCommandAsksCancelKeepsTheMapsAndTheCloseStillAsks)
              d.tensorVolume = smallTensors();
          },
          [](CerebrixZnDoc& d) { d.computeMeanDiffusivityMap(); }},
+        {"pattern analysis: searchlight of a functional project's slice maps", Store::Slice,
+         [](CerebrixZnDoc& d) {
+             makeDiffusionProject(d);
+             d.TypeExtension = ".fmr";
+             d.DocumentName = QStringLiteral("run.fmr");
+         },
+         [](CerebrixZnDoc& d) { (void)simpleMultivariateSearchlightFMR(d, 2.0f); }},
     };
     for (const auto& row : rows) {
         for (const SaveChoice answer : {SaveChoice::Cancel, SaveChoice::Discard}) {
@@ -371,8 +379,7 @@ TEST(MapReplaceQuestions, OnlyTheAskingPlacesTakeADocumentAsItsBareStore)
 TEST(MapReplaceQuestions, OnlyTheAskingEntryReplacesTheSliceMaps)
 {
     const QStringList replacing{
-        QStringLiteral("maps/document_slice_maps.cpp"),            // replaceSliceMaps itself
-        QStringLiteral("multivariate/document_searchlight.cpp"),   // filters the maps in place, as an edit does
+        QStringLiteral("maps/document_slice_maps.cpp"),   // replaceSliceMaps itself
     };
     const QRegularExpression write(QStringLiteral(
         R"(\bsliceMaps\s*(=[^=]|\.\s*(swap|assign|clear|resize|emplace_back|push_back|erase|insert)\s*\()|)"

@@ -103,7 +103,6 @@ public:
     void setMatrixValuesToZeroAndOne();
     void setSmallPosValuesToZero();
     void detachVTC();
-    void deleteProtocol(bool forgetProtocolFile);
     void removeAllClusters();
     void closeAllTimeCourseWindows(bool clearDocumentPointers);
     void renameLinkedPosFileVMR(const QString& newProjectFileName);
@@ -150,8 +149,8 @@ public:
     int saveDMRFile();
     bool changeDWIPrefix(const QString& newPrefix);
 
-    // Stimulation protocol named by protocolFileName; failures go to the log (toLog) or a box.
-    bool loadStimulationProtocol(bool toLog);
+    // The stimulation protocol is cleared and read anew only through a
+    // ProtocolReplace (document/unsaved_document_results.h), which asks first.
     bool saveStimulationProtocol();
 
     // Saving under the document's name or a new one.
@@ -930,4 +929,11 @@ signals:
     void documentChanged();
     void volumeMapsChanged();
 
+private:
+    // The raw clear and read of the stimulation protocol: the leave that the
+    // question makes is their only caller.
+    friend class ProtocolReplace;
+    void deleteProtocol(bool forgetProtocolFile);
+    // The protocol named by protocolFileName; failures go to the log (toLog) or a box.
+    bool loadStimulationProtocol(bool toLog);
 };

@@ -84,7 +84,10 @@ void StimulationProtocolDlg::applyProtocolToDoc(CerebrixZnDoc* doc)
 {
     if (!doc)
         return;
-    doc->deleteProtocol(false);
+    // Apply puts the editor's copy of the document's protocol back (an edit);
+    // a file loaded in the editor was asked about when it was loaded.
+    const ProtocolReplaceGranted edited(doc);
+    mayReplaceDocumentProtocol(doc).deleteProtocol(false);
     m_editor.applyTo(*doc, doc->TR);
     updateDialogsAfterLoad();
 }

@@ -10,6 +10,7 @@
 #include "app/shell_globals.h"
 #include "app/workspace_zn.h"
 #include "document/cerebrix_zn_doc.h"
+#include "document/unsaved_document_results.h"
 #include "document/project_file.h"
 #include "foundation/path_helpers.h"
 #include "foundation/recording_feedback.h"
@@ -251,7 +252,7 @@ TEST_F(EditorOnMainWindow, BuildMarkConvertSaveApplyAndReadBack)
     reopened.TypeExtension = QStringLiteral(".fmr");
     reopened.ProjectFolder = dir.path() + QLatin1Char('/');
     reopened.protocolFileName = combinePathAndFileName(dir.path(), record.ProtocolFiles.first());
-    ASSERT_TRUE(reopened.loadStimulationProtocol(true));
+    ASSERT_TRUE(mayReplaceDocumentProtocol(&reopened).loadStimulationProtocol(true));
     ASSERT_EQ(reopened.nrOfConditions, 2);
     EXPECT_EQ(reopened.conditions[1].name, QStringLiteral("Faces"));
     EXPECT_EQ(reopened.conditions[1].from, std::vector<int>{21});

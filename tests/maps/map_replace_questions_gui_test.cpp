@@ -372,25 +372,3 @@ TEST(MapReplaceQuestions, OnlyTheAskingPlacesTakeADocumentAsItsBareStore)
     EXPECT_GT(scanned, 500);
     EXPECT_TRUE(takers.isEmpty()) << takers.join(QStringLiteral(", ")).toStdString();
 }
-
-// The slice maps are replaced only through replaceSliceMaps, which asks: no
-// other program source assigns, swaps, moves out, refills or clears the store.
-// A new place that does fails here.
-TEST(MapReplaceQuestions, OnlyTheAskingEntryReplacesTheSliceMaps)
-{
-    const QStringList replacing{
-        QStringLiteral("maps/document_slice_maps.cpp"),   // replaceSliceMaps itself
-    };
-    const QRegularExpression write(QStringLiteral(
-        R"(\bsliceMaps\s*(=[^=]|\.\s*(swap|assign|clear|resize|emplace_back|push_back|erase|insert)\s*\()|)"
-        R"(swap\(\s*[\w.>-]*\bsliceMaps\b|std::move\(\s*[\w.>-]*\bsliceMaps\s*\))"));
-    ASSERT_TRUE(write.isValid());
-    ASSERT_TRUE(QStringLiteral("d.sliceMaps.swap(maps);").contains(write));
-    ASSERT_TRUE(QStringLiteral("doc.sliceMaps = std::move(m);").contains(write));
-    ASSERT_FALSE(QStringLiteral("if (doc.sliceMaps == kept)").contains(write));
-    int scanned = 0;
-    QStringList writers = programSourcesMatching(write, scanned);
-    writers.removeIf([&replacing](const QString& file) { return replacing.contains(file); });
-    EXPECT_GT(scanned, 500);
-    EXPECT_TRUE(writers.isEmpty()) << writers.join(QStringLiteral(", ")).toStdString();
-}

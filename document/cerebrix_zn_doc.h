@@ -506,7 +506,8 @@ public:
     [[nodiscard]] bool loadStimulationProtocolTemp(const QString& dataFileName, const QString& protocolFileName);
     void deleteProtocolTemp();
     // Protocol imports (protocols/protocol_imports.h): the protocol, and TR for
-    // TDAT, change only when the whole file was read.
+    // TDAT, change only when the whole file was read. Each asks first about a
+    // changed protocol (mayReplaceDocumentProtocol); false when it was kept.
     [[nodiscard]] bool importPRTFromTDATFile(const QString& fileName);
     [[nodiscard]] bool importPRTFromRTPFile(const QString& fileName);
     [[nodiscard]] bool importVantrelSessionFile(const QString& fileName);

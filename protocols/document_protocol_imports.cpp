@@ -1,11 +1,24 @@
+// The document's protocol imports: each asks what the close asks about a
+// changed protocol first, and a kept protocol ends the import quietly.
 #include "document/cerebrix_zn_doc.h"
 #include "document/document_kind.h"
+#include "document/unsaved_document_results.h"
 
 #include "protocols/protocol_imports.h"
 
+namespace {
+
+// The document as the protocol an import fills.
+ProtocolState& protocolOf(CerebrixZnDoc& doc)
+{
+    return static_cast<ProtocolState&>(doc);
+}
+
+}  // namespace
+
 bool CerebrixZnDoc::importPRTFromTDATFile(const QString& fileName)
 {
-    return ::importPRTFromTDATFile(fileName, *this, TR);
+    return mayReplaceDocumentProtocol(this) && ::importPRTFromTDATFile(fileName, protocolOf(*this), TR);
 }
 
 bool CerebrixZnDoc::importPRTFromRTPFile(const QString& fileName)
@@ -18,15 +31,15 @@ bool CerebrixZnDoc::importPRTFromRTPFile(const QString& fileName)
         run.nrOfVolumes = VTCNrOfVolumes;
     }
     run.TR = TR;
-    return ::importPRTFromRTPFile(fileName, *this, run);
+    return mayReplaceDocumentProtocol(this) && ::importPRTFromRTPFile(fileName, protocolOf(*this), run);
 }
 
 bool CerebrixZnDoc::importVantrelSessionFile(const QString& fileName)
 {
-    return ::importVantrelSessionFile(fileName, *this);
+    return mayReplaceDocumentProtocol(this) && ::importVantrelSessionFile(fileName, protocolOf(*this));
 }
 
 bool CerebrixZnDoc::importREFFile(const QString& fileName)
 {
-    return ::importREFFile(fileName, *this);
+    return mayReplaceDocumentProtocol(this) && ::importREFFile(fileName, protocolOf(*this));
 }

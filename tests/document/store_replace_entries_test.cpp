@@ -7,6 +7,7 @@
 // that gets a raw way around its entry fails its row.
 #include "document/cerebrix_zn_doc.h"
 #include "document/unsaved_document_results.h"
+#include "protocols/protocol_imports.h"
 #include "roi/voi_file.h"
 #include "roi/voi_list.h"
 #include "tests/support/source_scan.h"
@@ -21,6 +22,11 @@ template <typename Doc>
 constexpr bool kRawProtocolClear = requires(Doc& d) { d.deleteProtocol(true); };
 template <typename Doc>
 constexpr bool kRawProtocolRead = requires(Doc& d) { d.loadStimulationProtocol(true); };
+template <typename Doc>
+constexpr bool kRawProtocolImport =
+    requires(Doc& d, float& tr) { importPRTFromTDATFile(QString(), d, tr); } ||
+    requires(Doc& d, const RtpRunInfo& run) { importPRTFromRTPFile(QString(), d, run); } ||
+    requires(Doc& d) { importVantrelSessionFile(QString(), d); } || requires(Doc& d) { importREFFile(QString(), d); };
 template <typename List>
 constexpr bool kRawVoiClear = requires(List& l) { l.clearVois(); };
 template <typename List>
@@ -33,13 +39,13 @@ template <typename Leave>
 constexpr bool kVoiLeaveMadeByHand = requires(VoiList& l) { Leave(l); };
 
 // The detectors see the raw members where they are open.
-struct OpenStores {
+struct OpenStores : ProtocolState {
     void deleteProtocol(bool);
     bool loadStimulationProtocol(bool);
     void clearVois();
 };
-static_assert(kRawProtocolClear<OpenStores> && kRawProtocolRead<OpenStores> && kRawVoiClear<OpenStores> &&
-              kRawVoiCopyOver<OpenStores> && kRawVoiMoveOver<OpenStores>);
+static_assert(kRawProtocolClear<OpenStores> && kRawProtocolRead<OpenStores> && kRawProtocolImport<OpenStores> &&
+              kRawVoiClear<OpenStores> && kRawVoiCopyOver<OpenStores> && kRawVoiMoveOver<OpenStores>);
 
 struct StoreRow {
     const char* store;
@@ -58,13 +64,17 @@ std::vector<StoreRow> storeRows()
         {"stimulation protocol",
          {{"CerebrixZnDoc::deleteProtocol", kRawProtocolClear<CerebrixZnDoc>},
           {"CerebrixZnDoc::loadStimulationProtocol", kRawProtocolRead<CerebrixZnDoc>},
-          {"a ProtocolReplace made by hand", kLeaveMadeByHand<ProtocolReplace>}},
-         // A document member calling the raw clear or read itself.
-         R"(CerebrixZnDoc::[\s\S]*(?:\bthis\s*->\s*|(?<![\w.>:]))(deleteProtocol|loadStimulationProtocol)\s*\()",
+          {"a ProtocolReplace made by hand", kLeaveMadeByHand<ProtocolReplace>},
+          {"an import into a document, not through its asking method", kRawProtocolImport<CerebrixZnDoc>}},
+         // A document member calling the raw clear or read itself, or a document taken as its bare protocol.
+         R"(CerebrixZnDoc::[\s\S]*(?:\bthis\s*->\s*|(?<![\w.>:]))(deleteProtocol|loadStimulationProtocol)\s*\(|)"
+         R"(static_cast<\s*ProtocolState\s*&\s*>)",
          {"bool CerebrixZnDoc::readLinkedVTCFile(int m)\n{\n    deleteProtocol(false);\n",
-          "void CerebrixZnDoc::f()\n{\n    this->loadStimulationProtocol(true);\n"},
+          "void CerebrixZnDoc::f()\n{\n    this->loadStimulationProtocol(true);\n",
+          "importREFFile(name, static_cast<ProtocolState&>(*this));"},
          "bool CerebrixZnDoc::readLinkedVTCFile(int m)\n{\n    replace.deleteProtocol(false);\n",
-         {QStringLiteral("document/document_protocol.cpp")}},   // the raw read, which clears first
+         {QStringLiteral("document/document_protocol.cpp"),             // the raw read, which clears first
+          QStringLiteral("protocols/document_protocol_imports.cpp")}},   // the imports, after their question
         {"VOI list",
          {{"VoiList::clearVois", kRawVoiClear<VoiList>},
           {"a VoiList copied over another", kRawVoiCopyOver<VoiList>},

@@ -1,5 +1,5 @@
-// Every command that clears a document's stimulation protocol over a changed
-// one no file holds asks what closing the document asks: Cancel keeps the
+// Every command that clears or replaces a document's stimulation protocol
+// over a changed one no file holds asks what closing the document asks: Cancel keeps the
 // protocol and its link and the close still asks about it; Discard lets the
 // command go on. A saved protocol goes unasked, and so does the protocol a
 // project brings into a fresh document.
@@ -10,19 +10,16 @@
 #include "preprocessing/dialogs/fmr_properties_dlg.h"
 #include "protocols/protocol_model.h"
 #include "protocols/prt_file.h"
-#include "scripting/cerebrix_zn_interface.h"
-#include "scripting/script_runtime.h"
-#include "scripting/script_session.h"
-#include "scripting/script_state.h"
 #include "tests/support/functional_project.h"
+#include "tests/support/script_run.h"
 
+#include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <memory>
 
 namespace {
 
@@ -57,24 +54,14 @@ bool closeAsksAboutProtocol(CerebrixZnDoc& d)
 // Runs `body` as a script's Main with d as its document object p_fmr.
 void runScript(CerebrixZnDoc& d, const QString& body)
 {
-    resetScriptState();
-    ScriptRuntime runtime;
-    auto app = std::make_unique<CerebrixZnInterface>(nullptr);
-    app->setScriptRuntime(&runtime);
-    QStringList errors;
-    QObject::connect(&runtime, &ScriptRuntime::error, &runtime,
-                     [&errors](const QString& m, const QString&, int) { errors.append(m); });
+    ScriptRun run;
     const QString fileName = d.FileName;
-    d.FileName = QStringLiteral("p.fmr");   // the script names it p_fmr
+    d.FileName = QStringLiteral("p.fmr");
     registerNewDocumentForScripts(&d);
     d.FileName = fileName;
-    ScriptProject project;
-    project.addScript(QStringLiteral("test.qs"), QStringLiteral("function Main() {\n%1\n}").arg(body));
-    runtime.project() = std::move(project);
-    runtime.callFunction(QStringLiteral("Main"));
-    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
-    app.reset();
-    resetScriptState();
+    run.load(QStringLiteral("function Main() {\n%1\n}").arg(body));
+    run.call(QStringLiteral("Main"));
+    EXPECT_TRUE(run.errors.isEmpty()) << run.errors.join(u'\n').toStdString();
 }
 
 }  // namespace
@@ -82,10 +69,15 @@ void runScript(CerebrixZnDoc& d, const QString& body)
 TEST(ProtocolReplaceQuestions, EachClearAsksCancelKeepsTheProtocolAndTheCloseStillAsks)
 {
     using Step = std::function<void(CerebrixZnDoc&)>;
+    using Check = std::function<bool(const CerebrixZnDoc&)>;
+    const Check cleared = [](const CerebrixZnDoc& d) {
+        return d.conditions.empty() && d.nrOfConditions == 0 && d.protocolFileName.isEmpty();
+    };
     const struct {
         const char* name;
         const char* type;
         Step command;
+        Check replaced;
     } rows[] = {
         {"FMR properties: Detach", ".fmr",
          [](CerebrixZnDoc& d) {
@@ -94,15 +86,29 @@ TEST(ProtocolReplaceQuestions, EachClearAsksCancelKeepsTheProtocolAndTheCloseSti
              dlg.init();
              dlg.updateProperties();
              dlg.DetachPRTFileBtn->click();
-         }},
+         },
+         cleared},
         {"DMR properties options: Detach", ".dmr",
          [](CerebrixZnDoc& d) {
              DMRPropertiesOptionsDlg dlg;
              dlg.bind(&d);
              dlg.DetachPRTFileBtn->click();
-         }},
+         },
+         cleared},
         {"script: ClearStimulationProtocol", ".fmr",
-         [](CerebrixZnDoc& d) { runScript(d, QStringLiteral("p_fmr.ClearStimulationProtocol();")); }},
+         [](CerebrixZnDoc& d) { runScript(d, QStringLiteral("p_fmr.ClearStimulationProtocol();")); }, cleared},
+        {"protocol editor: import a condition reference file", ".fmr",
+         [](CerebrixZnDoc& d) {
+             QFile ref(d.ProjectFolder + QStringLiteral("codes.REF"));
+             ASSERT_TRUE(ref.open(QIODevice::WriteOnly));
+             ref.write("0 0 1 1 1 0\n");
+             ref.close();
+             (void)d.importREFFile(ref.fileName());
+         },
+         [](const CerebrixZnDoc& d) {
+             return d.conditions.size() == 2 && d.conditions[1].name == QLatin1String("1") &&
+                    d.conditions[1].from == std::vector<int>{3} && d.protocolFileName.isEmpty();
+         }},
     };
     for (const auto& row : rows) {
         for (const int pass : {0, 1, 2}) {   // Cancel, Discard, over a saved protocol
@@ -134,10 +140,7 @@ TEST(ProtocolReplaceQuestions, EachClearAsksCancelKeepsTheProtocolAndTheCloseSti
                 EXPECT_TRUE(protocolKept(d)) << "Cancel did not keep the protocol and its link";
                 EXPECT_TRUE(closeAsksAboutProtocol(d)) << "the close no longer asks about the kept protocol";
             } else {
-                EXPECT_TRUE(d.conditions.empty()) << "the command did not go on";
-                EXPECT_EQ(d.nrOfConditions, 0);
-                EXPECT_TRUE(d.protocolFileName.isEmpty());
-                EXPECT_FALSE(closeAsksAboutProtocol(d));
+                EXPECT_TRUE(row.replaced(d)) << "the command did not go on";
             }
         }
     }

@@ -28,7 +28,8 @@ void openAs(FuzzInput& input, const QString& folder, const char* extension)
     input.requireMessage(opened, "CerebrixZnDoc::load");
     if (opened && !doc.protocolFileName.isEmpty() && doc.protocolFileName != QLatin1String("<none>")) {
         input.beginOperation();
-        input.requireMessage(mayReplaceDocumentProtocol(&doc).loadStimulationProtocol(false), "loadStimulationProtocol");
+        const ProtocolReplace replace = mayReplaceDocumentProtocol(&doc);
+        input.requireMessage(replace.loadStimulationProtocol(false), "loadStimulationProtocol");
     }
 }
 

@@ -157,8 +157,10 @@ TEST(ProtocolReplaceQuestions, AProjectReadIntoAFreshDocumentAsksNothing)
     houses.conditions = {ProtocolCondition{QStringLiteral("Houses"), 1, {3}, {7}}};
     QString why;
     ASSERT_TRUE(writePrtFile(dir.filePath("houses.prt"), houses, why)) << why.toStdString();
-    const QString fmr = writeFunctionalProject(dir.path(), {6, 7, 3, 5}, 2, [](int v, int, int, int) { return std::int16_t(v); },
-                                               [](CerebrixZnDoc& d) { d.protocolFileName = QStringLiteral("houses.prt"); });
+    const auto sample = [](int v, int, int, int) { return std::int16_t(v); };
+    const QString fmr = writeFunctionalProject(dir.path(), {6, 7, 3, 5}, 2, sample, [](CerebrixZnDoc& d) {
+        d.protocolFileName = QStringLiteral("houses.prt");
+    });
     CerebrixZnDoc d;
     rec.clear();
     ASSERT_TRUE(openFunctionalProject(d, fmr));

@@ -270,6 +270,11 @@ bool ProtocolReplace::loadStimulationProtocol(bool toLog) const
     return m_granted && m_doc && m_doc->loadStimulationProtocol(toLog);
 }
 
+ProtocolState* ProtocolReplace::protocol() const
+{
+    return m_granted && m_doc ? static_cast<ProtocolState*>(m_doc) : nullptr;
+}
+
 void addUnsavedDocumentResults(CerebrixZnDoc* doc, const QString& ending, std::vector<ModifiedItem>& items)
 {
     if (!doc)

@@ -13,6 +13,7 @@
 #include <vector>
 
 class CerebrixZnDoc;
+struct ProtocolState;
 
 void addUnsavedDocumentResults(CerebrixZnDoc* doc, const QString& ending, std::vector<ModifiedItem>& items);
 
@@ -88,6 +89,9 @@ public:
     // (false) when declined or without a document.
     void deleteProtocol(bool forgetProtocolFile) const;
     bool loadStimulationProtocol(bool toLog) const;
+    // The document as the bare protocol a fill replaces whole (an import,
+    // the editor's apply); null when declined or without a document.
+    ProtocolState* protocol() const;
 
 private:
     ProtocolReplace(CerebrixZnDoc* doc, bool granted) : m_doc(doc), m_granted(granted) {}

@@ -6,19 +6,10 @@
 
 #include "protocols/protocol_imports.h"
 
-namespace {
-
-// The document as the protocol an import fills.
-ProtocolState& protocolOf(CerebrixZnDoc& doc)
-{
-    return static_cast<ProtocolState&>(doc);
-}
-
-}  // namespace
-
 bool CerebrixZnDoc::importPRTFromTDATFile(const QString& fileName)
 {
-    return mayReplaceDocumentProtocol(this) && ::importPRTFromTDATFile(fileName, protocolOf(*this), TR);
+    const ProtocolReplace replace = mayReplaceDocumentProtocol(this);
+    return replace && ::importPRTFromTDATFile(fileName, *replace.protocol(), TR);
 }
 
 bool CerebrixZnDoc::importPRTFromRTPFile(const QString& fileName)
@@ -31,15 +22,18 @@ bool CerebrixZnDoc::importPRTFromRTPFile(const QString& fileName)
         run.nrOfVolumes = VTCNrOfVolumes;
     }
     run.TR = TR;
-    return mayReplaceDocumentProtocol(this) && ::importPRTFromRTPFile(fileName, protocolOf(*this), run);
+    const ProtocolReplace replace = mayReplaceDocumentProtocol(this);
+    return replace && ::importPRTFromRTPFile(fileName, *replace.protocol(), run);
 }
 
 bool CerebrixZnDoc::importVantrelSessionFile(const QString& fileName)
 {
-    return mayReplaceDocumentProtocol(this) && ::importVantrelSessionFile(fileName, protocolOf(*this));
+    const ProtocolReplace replace = mayReplaceDocumentProtocol(this);
+    return replace && ::importVantrelSessionFile(fileName, *replace.protocol());
 }
 
 bool CerebrixZnDoc::importREFFile(const QString& fileName)
 {
-    return mayReplaceDocumentProtocol(this) && ::importREFFile(fileName, protocolOf(*this));
+    const ProtocolReplace replace = mayReplaceDocumentProtocol(this);
+    return replace && ::importREFFile(fileName, *replace.protocol());
 }

@@ -87,8 +87,9 @@ void StimulationProtocolDlg::applyProtocolToDoc(CerebrixZnDoc* doc)
     // Apply puts the editor's copy of the document's protocol back (an edit);
     // a file loaded in the editor was asked about when it was loaded.
     const ProtocolReplaceGranted edited(doc);
-    mayReplaceDocumentProtocol(doc).deleteProtocol(false);
-    m_editor.applyTo(*doc, doc->TR);
+    const ProtocolReplace replace = mayReplaceDocumentProtocol(doc);
+    replace.deleteProtocol(false);
+    m_editor.applyTo(*replace.protocol(), doc->TR);
     updateDialogsAfterLoad();
 }
 

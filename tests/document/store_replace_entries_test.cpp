@@ -7,7 +7,9 @@
 // that gets a raw way around its entry fails its row.
 #include "document/cerebrix_zn_doc.h"
 #include "document/unsaved_document_results.h"
+#include "protocols/protocol_editor.h"
 #include "protocols/protocol_imports.h"
+#include "protocols/prt_file.h"
 #include "roi/voi_file.h"
 #include "roi/voi_list.h"
 #include "tests/support/source_scan.h"
@@ -27,6 +29,9 @@ constexpr bool kRawProtocolImport =
     requires(Doc& d, float& tr) { importPRTFromTDATFile(QString(), d, tr); } ||
     requires(Doc& d, const RtpRunInfo& run) { importPRTFromRTPFile(QString(), d, run); } ||
     requires(Doc& d) { importVantrelSessionFile(QString(), d); } || requires(Doc& d) { importREFFile(QString(), d); };
+template <typename Doc>
+constexpr bool kRawProtocolFill = requires(Doc& d, const PrtProtocol& prt) { applyPrtProtocol(prt, d); } ||
+                                 requires(Doc& d, const ProtocolEditor& e, float& tr) { e.applyTo(d, tr); };
 template <typename List>
 constexpr bool kRawVoiClear = requires(List& l) { l.clearVois(); };
 template <typename List>
@@ -45,6 +50,7 @@ struct OpenStores : ProtocolState {
     void clearVois();
 };
 static_assert(kRawProtocolClear<OpenStores> && kRawProtocolRead<OpenStores> && kRawProtocolImport<OpenStores> &&
+              kRawProtocolFill<OpenStores> &&
               kRawVoiClear<OpenStores> && kRawVoiCopyOver<OpenStores> && kRawVoiMoveOver<OpenStores>);
 
 struct StoreRow {
@@ -65,16 +71,18 @@ std::vector<StoreRow> storeRows()
          {{"CerebrixZnDoc::deleteProtocol", kRawProtocolClear<CerebrixZnDoc>},
           {"CerebrixZnDoc::loadStimulationProtocol", kRawProtocolRead<CerebrixZnDoc>},
           {"a ProtocolReplace made by hand", kLeaveMadeByHand<ProtocolReplace>},
-          {"an import into a document, not through its asking method", kRawProtocolImport<CerebrixZnDoc>}},
+          {"an import into a document, not through its asking method", kRawProtocolImport<CerebrixZnDoc>},
+          {"a file's or the editor's protocol put into a document", kRawProtocolFill<CerebrixZnDoc>}},
          // A document member calling the raw clear or read itself, or a document taken as its bare protocol.
          R"(CerebrixZnDoc::[\s\S]*(?:\bthis\s*->\s*|(?<![\w.>:]))(deleteProtocol|loadStimulationProtocol)\s*\(|)"
-         R"(static_cast<\s*ProtocolState\s*&\s*>)",
+         R"(static_cast<\s*ProtocolState\s*[&*]\s*>)",
          {"bool CerebrixZnDoc::readLinkedVTCFile(int m)\n{\n    deleteProtocol(false);\n",
           "void CerebrixZnDoc::f()\n{\n    this->loadStimulationProtocol(true);\n",
-          "importREFFile(name, static_cast<ProtocolState&>(*this));"},
+          "importREFFile(name, static_cast<ProtocolState&>(*this));",
+          "ProtocolState* bare = static_cast<ProtocolState*>(doc);"},
          "bool CerebrixZnDoc::readLinkedVTCFile(int m)\n{\n    replace.deleteProtocol(false);\n",
-         {QStringLiteral("document/document_protocol.cpp"),             // the raw read, which clears first
-          QStringLiteral("protocols/document_protocol_imports.cpp")}},   // the imports, after their question
+         {QStringLiteral("document/document_protocol.cpp"),           // the raw read, which clears first
+          QStringLiteral("document/unsaved_document_results.cpp")}},   // the leave
         {"VOI list",
          {{"VoiList::clearVois", kRawVoiClear<VoiList>},
           {"a VoiList copied over another", kRawVoiCopyOver<VoiList>},

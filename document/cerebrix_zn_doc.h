@@ -103,7 +103,6 @@ public:
     void setMatrixValuesToZeroAndOne();
     void setSmallPosValuesToZero();
     void detachVTC();
-    void deleteProtocol(bool forgetProtocolFile);
     void removeAllClusters();
     void closeAllTimeCourseWindows(bool clearDocumentPointers);
     void renameLinkedPosFileVMR(const QString& newProjectFileName);
@@ -150,8 +149,8 @@ public:
     int saveDMRFile();
     bool changeDWIPrefix(const QString& newPrefix);
 
-    // Stimulation protocol named by protocolFileName; failures go to the log (toLog) or a box.
-    bool loadStimulationProtocol(bool toLog);
+    // The stimulation protocol is cleared and read anew only through a
+    // ProtocolReplace (document/unsaved_document_results.h), which asks first.
     bool saveStimulationProtocol();
 
     // Saving under the document's name or a new one.
@@ -507,7 +506,8 @@ public:
     [[nodiscard]] bool loadStimulationProtocolTemp(const QString& dataFileName, const QString& protocolFileName);
     void deleteProtocolTemp();
     // Protocol imports (protocols/protocol_imports.h): the protocol, and TR for
-    // TDAT, change only when the whole file was read.
+    // TDAT, change only when the whole file was read. Each asks first about a
+    // changed protocol (mayReplaceDocumentProtocol); false when it was kept.
     [[nodiscard]] bool importPRTFromTDATFile(const QString& fileName);
     [[nodiscard]] bool importPRTFromRTPFile(const QString& fileName);
     [[nodiscard]] bool importVantrelSessionFile(const QString& fileName);
@@ -930,4 +930,11 @@ signals:
     void documentChanged();
     void volumeMapsChanged();
 
+private:
+    // The raw clear and read of the stimulation protocol: the leave that the
+    // question makes is their only caller.
+    friend class ProtocolReplace;
+    void deleteProtocol(bool forgetProtocolFile);
+    // The protocol named by protocolFileName; failures go to the log (toLog) or a box.
+    bool loadStimulationProtocol(bool toLog);
 };

@@ -83,7 +83,7 @@ bool CerebrixZnDoc::loadStimulationProtocol(bool toLog)
         return false;
     }
     deleteProtocol(false);
-    applyPrtProtocol(prt, *this);
+    applyPrtProtocol(prt, static_cast<ProtocolState&>(*this));
     nrOfConditions = int(conditions.size());
     markProtocolSaved(*this);
     return true;

@@ -108,7 +108,8 @@ void setInfoPage(const CerebrixZnDoc& d, const QString& linked)
 bool CerebrixZnDoc::readLinkedVTCFile(int reportMode)
 {
     // The time courses bring their own protocol: a changed one no file holds is asked about first.
-    if (!mayReplaceDocumentProtocol(this))
+    const ProtocolReplace replace = mayReplaceDocumentProtocol(this);
+    if (!replace)
         return false;
     VtcFileRecord r;
     QString why;
@@ -143,10 +144,10 @@ bool CerebrixZnDoc::readLinkedVTCFile(int reportMode)
     else
         std::vector<std::uint16_t>().swap(VTCData);
 
-    deleteProtocol(false);
+    replace.deleteProtocol(false);
     nrOfConditions = 0;
     if (r.Version >= 2 && protocolFileName != QLatin1String("<none>"))
-        loadStimulationProtocol(true);
+        (void)replace.loadStimulationProtocol(true);
     if (r.Version < 2)
         showWarningMessageBox(QStringLiteral(
             "INFO: Please upgrade to new .vtc format.\nLink protocol file using  FILE -> EDIT .VTC INFOS  menu item."));
@@ -272,7 +273,8 @@ bool CerebrixZnDoc::readOnlyDataOfLinkedVTC()
 
 bool CerebrixZnDoc::readLinkedVDWFile(bool headerOnly)
 {
-    if (!mayReplaceDocumentProtocol(this))   // as for a VTC
+    const ProtocolReplace replace = mayReplaceDocumentProtocol(this);   // as for a VTC
+    if (!replace)
         return false;
     LinkedVTCFile.clear();
     VtcFileRecord r;
@@ -310,10 +312,10 @@ bool CerebrixZnDoc::readLinkedVDWFile(bool headerOnly)
     if (!VTCLinked && !headerOnly)
         VTCData.swap(r.Data);
 
-    deleteProtocol(false);
+    replace.deleteProtocol(false);
     nrOfConditions = 0;
     if (protocolFileName != QLatin1String("<none>"))
-        loadStimulationProtocol(true);
+        (void)replace.loadStimulationProtocol(true);
     setInfoPage(*this, LinkedVDWFile);
     return true;
 }

@@ -8,6 +8,7 @@
 #include "document/linked_file_renames.h"
 #include "document/project_document.h"
 #include "document/project_file.h"
+#include "document/unsaved_document_results.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 
@@ -178,20 +179,23 @@ namespace {
 bool finishSliceProjectRead(CerebrixZnDoc& doc, const ProjectFileRecord& r)
 {
     const bool fmr5 = !r.diffusion && r.version >= 5;
-    if (fmr5) {
+    // A project is read into a fresh document, so nothing is asked; a changed
+    // protocol would be asked about before its link changes, and kept with it.
+    const ProtocolReplace replace = mayReplaceDocumentProtocol(&doc);
+    if (replace && fmr5) {
         doc.nrOfLinkedProtocols = r.NrOfLinkedProtocols;
         doc.protocolFileName.clear();
         for (qsizetype i = 0; i < r.ProtocolFiles.size(); ++i) {
             doc.protocolFileName = r.ProtocolFiles[i];
             if (i == 0 && !namesNothing(doc.protocolFileName))
-                doc.loadStimulationProtocol(false);
+                (void)replace.loadStimulationProtocol(false);
         }
-    } else {
+    } else if (replace) {
         doc.prtFileVersion = 2;
         if (!r.ProtocolFiles.isEmpty()) {
             doc.protocolFileName = r.ProtocolFiles.front();
             if (!namesNothing(doc.protocolFileName))
-                doc.loadStimulationProtocol(false);
+                (void)replace.loadStimulationProtocol(false);
         }
         if (r.embeddedProtocolKeyword)
             doc.nrOfConditions = 0;

@@ -53,11 +53,12 @@ public slots:
                 return false;
             kept = filePart;
         }
-        if (!mayReplaceDocumentProtocol(doc))
+        const ProtocolReplace replace = mayReplaceDocumentProtocol(doc);
+        if (!replace)
             return false;
         const QString previous = doc->protocolFileName;
         doc->protocolFileName = kept;
-        if (!doc->loadStimulationProtocol(false)) {
+        if (!replace.loadStimulationProtocol(false)) {
             doc->protocolFileName = previous;
             return false;
         }

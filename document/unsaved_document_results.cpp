@@ -249,14 +249,30 @@ ProtocolReplaceGranted::~ProtocolReplaceGranted()
     granted.erase(std::find(granted.begin(), granted.end(), m_doc));
 }
 
-bool mayReplaceDocumentProtocol(CerebrixZnDoc* doc)
+ProtocolReplace mayReplaceDocumentProtocol(CerebrixZnDoc* doc)
 {
     const std::vector<const CerebrixZnDoc*>& granted = protocolGrants();
     if (!doc || std::find(granted.begin(), granted.end(), doc) != granted.end())
-        return true;
+        return {doc, true};
     std::vector<ModifiedItem> items;
     addUnsavedProtocolOf(doc, QStringLiteral("replacing it"), items);
-    return askToSaveModifiedItems(items, QStringLiteral(" Saving \"%1\" failed - nothing was replaced."));
+    return {doc, askToSaveModifiedItems(items, QStringLiteral(" Saving \"%1\" failed - nothing was replaced."))};
+}
+
+void ProtocolReplace::deleteProtocol(bool forgetProtocolFile) const
+{
+    if (m_granted && m_doc)
+        m_doc->deleteProtocol(forgetProtocolFile);
+}
+
+bool ProtocolReplace::loadStimulationProtocol(bool toLog) const
+{
+    return m_granted && m_doc && m_doc->loadStimulationProtocol(toLog);
+}
+
+ProtocolState* ProtocolReplace::protocol() const
+{
+    return m_granted && m_doc ? static_cast<ProtocolState*>(m_doc) : nullptr;
 }
 
 void addUnsavedDocumentResults(CerebrixZnDoc* doc, const QString& ending, std::vector<ModifiedItem>& items)

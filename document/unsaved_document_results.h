@@ -13,6 +13,7 @@
 #include <vector>
 
 class CerebrixZnDoc;
+struct ProtocolState;
 
 void addUnsavedDocumentResults(CerebrixZnDoc* doc, const QString& ending, std::vector<ModifiedItem>& items);
 
@@ -70,10 +71,39 @@ private:
                                     std::optional<std::size_t> model = std::nullopt);
 // Whether those maps hold anything no file holds.
 [[nodiscard]] bool hasUnsavedDocumentMaps(const CerebrixZnDoc& doc, DocumentMaps which);
-// Before a load or a new link replaces the document's protocol: the question
-// its close asks about a changed protocol (Save writes it where it is linked,
-// so this comes before the link changes); false keeps it.
-[[nodiscard]] bool mayReplaceDocumentProtocol(CerebrixZnDoc* doc);
+// Leave to clear or read anew one document's stimulation protocol, the one
+// way to reach the document's own clear and read: only the question below
+// makes a granted one, so no caller goes around it. A declined (or empty)
+// leave does nothing and tests false.
+//
+//   const ProtocolReplace replace = mayReplaceDocumentProtocol(doc);
+//   if (!replace) return;          // the user kept the protocol and its link
+//   doc->protocolFileName = name;  // the link changes only after the question
+//   replace.loadStimulationProtocol(false);
+class [[nodiscard]] ProtocolReplace
+{
+public:
+    ProtocolReplace() = default;   // declined
+    explicit operator bool() const { return m_granted; }
+    // The document's own deleteProtocol and loadStimulationProtocol; nothing
+    // (false) when declined or without a document.
+    void deleteProtocol(bool forgetProtocolFile) const;
+    bool loadStimulationProtocol(bool toLog) const;
+    // The document as the bare protocol a fill replaces whole (an import,
+    // the editor's apply); null when declined or without a document.
+    ProtocolState* protocol() const;
+
+private:
+    ProtocolReplace(CerebrixZnDoc* doc, bool granted) : m_doc(doc), m_granted(granted) {}
+    friend ProtocolReplace mayReplaceDocumentProtocol(CerebrixZnDoc* doc);
+    CerebrixZnDoc* m_doc = nullptr;
+    bool m_granted = false;
+};
+// Before a load or a new link replaces the document's protocol, or a detach
+// clears it: the question its close asks about a changed protocol (Save writes
+// it where it is linked, so this comes before the link changes); declined
+// keeps it. Granted unasked without a document or a changed protocol.
+ProtocolReplace mayReplaceDocumentProtocol(CerebrixZnDoc* doc);
 // While it lives, mayReplaceDocumentProtocol grants `doc` unasked: the
 // operation holding it has asked that question already.
 class ProtocolReplaceGranted

@@ -6,6 +6,7 @@
 // names the fuzzer mutates may reach pipes, /dev/zero or folders.
 
 #include "document/cerebrix_zn_doc.h"
+#include "document/unsaved_document_results.h"
 #include "fuzz/fuzz_support.h"
 #include "preprocessing/fmr_dmr_probe.h"
 #include "protocols/region_time_courses.h"
@@ -27,7 +28,8 @@ void openAs(FuzzInput& input, const QString& folder, const char* extension)
     input.requireMessage(opened, "CerebrixZnDoc::load");
     if (opened && !doc.protocolFileName.isEmpty() && doc.protocolFileName != QLatin1String("<none>")) {
         input.beginOperation();
-        input.requireMessage(doc.loadStimulationProtocol(false), "loadStimulationProtocol");
+        const ProtocolReplace replace = mayReplaceDocumentProtocol(&doc);
+        input.requireMessage(replace.loadStimulationProtocol(false), "loadStimulationProtocol");
     }
 }
 

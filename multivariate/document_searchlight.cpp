@@ -1,8 +1,9 @@
 // The document's searchlight maps: a new native-resolution map from one map
-// of an anatomical document, or the current slice map of a functional
-// project replaced in place.
+// of an anatomical document, or the slice maps of a functional project
+// replaced through their one entry.
 #include "app/settings_globals.h"
 #include "document/cerebrix_zn_doc.h"
+#include "document/unsaved_document_results.h"
 #include "foundation/feedback.h"
 #include "maps/map_store_ops.h"
 #include "multivariate/searchlight.h"
@@ -51,22 +52,27 @@ void simpleMultivariateSearchlightVMR(CerebrixZnDoc& doc, int mapIndex, float ra
 
 bool simpleMultivariateSearchlightFMR(CerebrixZnDoc& doc, float radius)
 {
-    auto& sliceMaps = doc.sliceMaps;
+    const std::vector<std::vector<float>>& maps = doc.sliceMaps;
     const int nx = doc.ResolutionX, ny = doc.ResolutionY, nz = doc.NrOfSlices;
     const size_t plane = size_t(std::max(0, nx)) * size_t(std::max(0, ny));
-    bool complete = nx > 0 && ny > 0 && nz > 0 && sliceMaps.size() >= size_t(nz);
+    bool complete = nx > 0 && ny > 0 && nz > 0 && maps.size() >= size_t(nz);
     for (int s = 0; complete && s < nz; ++s)
-        complete = sliceMaps[size_t(s)].size() >= plane;
+        complete = maps[size_t(s)].size() >= plane;
     if (!complete) {
         showInfoMessageBox(QStringLiteral("INFO - The multivoxel searchlight needs a statistical map of every slice."));
         return false;
     }
+    // The searchlight map takes the place of the maps: asked before it is computed.
+    if (!mayReplaceSliceMaps(doc))
+        return false;
+    const MapsReplaceGranted asked(&doc, DocumentMaps::Slice);
     std::vector<float> in(plane * size_t(nz));
     for (int s = 0; s < nz; ++s)
-        std::copy_n(sliceMaps[size_t(s)].begin(), plane, in.begin() + std::ptrdiff_t(plane * size_t(s)));
+        std::copy_n(maps[size_t(s)].begin(), plane, in.begin() + std::ptrdiff_t(plane * size_t(s)));
     std::vector<float> out(in.size());
     searchlightMeanOfSquares(in.data(), out.data(), nx, ny, nz, radius, NrOfWorkerThreads);
+    std::vector<std::vector<float>> replaced = maps;   // slices past the project's and values past a plane stay
     for (int s = 0; s < nz; ++s)
-        std::copy_n(out.begin() + std::ptrdiff_t(plane * size_t(s)), plane, sliceMaps[size_t(s)].begin());
-    return true;
+        std::copy_n(out.begin() + std::ptrdiff_t(plane * size_t(s)), plane, replaced[size_t(s)].begin());
+    return replaceSliceMaps(doc, std::move(replaced));
 }

@@ -9,5 +9,7 @@ class CerebrixZnDoc;
 // Appends "Searchlight Map" from map mapIndex and shows it alone; nothing
 // unless exactly one native-resolution map is shown.
 void simpleMultivariateSearchlightVMR(CerebrixZnDoc& doc, int mapIndex, float radius);
-// Replaces the current slice maps; false with a message when a slice has none.
+// Replaces the current slice maps through replaceSliceMaps, which asks over
+// maps no file holds; false with a message when a slice has none, or quietly
+// when the user kept the maps.
 bool simpleMultivariateSearchlightFMR(CerebrixZnDoc& doc, float radius);

@@ -17,6 +17,7 @@ const CxznHostFunctions& hostFunctionTable();
 bool copyTextToPluginBuffer(const QByteArray& text, char* buffer, int capacity, bool cut);
 
 class CerebrixZnDoc;
+class ProtocolReplace;
 struct PositionBlock;
 // The scanner-position record and the document's block, both ways.
 void positionRecordFromBlock(const PositionBlock& block, PluginScannerPositionHeader& record);
@@ -37,6 +38,8 @@ void takeBackPluginSurfaceMapNames();
 // the first such call of a run; its answer holds for the rest of the run, so
 // after Cancel none of the plug-in's changes reach the protocol kept.
 [[nodiscard]] bool pluginMayChangeProtocol(CerebrixZnDoc* doc);
+// The leave to clear or read anew the protocol of `doc` by that answer.
+ProtocolReplace pluginProtocolReplace(CerebrixZnDoc* doc);
 // Forgets the answers; called when a run starts.
 void forgetPluginProtocolAnswers();
 // The same for the question before a plug-in drops a store's volume maps

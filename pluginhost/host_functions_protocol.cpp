@@ -99,6 +99,14 @@ bool pluginMayChangeProtocol(CerebrixZnDoc* doc)
     return granted;
 }
 
+ProtocolReplace pluginProtocolReplace(CerebrixZnDoc* doc)
+{
+    if (!pluginMayChangeProtocol(doc))
+        return {};
+    const ProtocolReplaceGranted asked(doc);   // once for the run
+    return mayReplaceDocumentProtocol(doc);
+}
+
 void forgetPluginProtocolAnswers()
 {
     protocolAnswers().clear();
@@ -187,17 +195,17 @@ int znAddProtocolConditionInterval(int index, int from, int to)
 
 void znClearProtocol(void)
 {
-    if (CerebrixZnDoc* doc = docWithChangeableProtocol())
-        doc->deleteProtocol(true);
+    pluginProtocolReplace(currentPluginDoc()).deleteProtocol(true);
 }
 
 int znLoadProtocol(const char* fileName)
 {
-    CerebrixZnDoc* doc = docWithChangeableProtocol();
-    if (!doc)
+    CerebrixZnDoc* doc = currentPluginDoc();
+    const ProtocolReplace replace = pluginProtocolReplace(doc);
+    if (!replace)
         return 0;
     doc->protocolFileName = withCurrentFolder(pluginText(fileName));
-    return doc->loadStimulationProtocol(true) ? 1 : 0;
+    return replace.loadStimulationProtocol(true) ? 1 : 0;
 }
 
 int znSaveProtocol(const char* fileName)

@@ -214,12 +214,13 @@ int znSetVTCParametersOfCurrentVMR(PluginVtcInfo* vtc)
             return 0;
     }
     if (protocol != doc->protocolFileName) {
+        const ProtocolReplace replace = pluginProtocolReplace(doc);   // answered above
         doc->protocolFileName = protocol;
-        doc->deleteProtocol(false);
+        replace.deleteProtocol(false);
         doc->nrOfConditions = 0;
         doc->prtFileVersion = 2;
         if (protocol != QLatin1String("<none>") && !protocol.isEmpty())
-            doc->loadStimulationProtocol(true);
+            (void)replace.loadStimulationProtocol(true);
     }
     return 1;
 }

@@ -1,11 +1,15 @@
+// The document's protocol imports: each asks what the close asks about a
+// changed protocol first, and a kept protocol ends the import quietly.
 #include "document/cerebrix_zn_doc.h"
 #include "document/document_kind.h"
+#include "document/unsaved_document_results.h"
 
 #include "protocols/protocol_imports.h"
 
 bool CerebrixZnDoc::importPRTFromTDATFile(const QString& fileName)
 {
-    return ::importPRTFromTDATFile(fileName, *this, TR);
+    const ProtocolReplace replace = mayReplaceDocumentProtocol(this);
+    return replace && ::importPRTFromTDATFile(fileName, *replace.protocol(), TR);
 }
 
 bool CerebrixZnDoc::importPRTFromRTPFile(const QString& fileName)
@@ -18,15 +22,18 @@ bool CerebrixZnDoc::importPRTFromRTPFile(const QString& fileName)
         run.nrOfVolumes = VTCNrOfVolumes;
     }
     run.TR = TR;
-    return ::importPRTFromRTPFile(fileName, *this, run);
+    const ProtocolReplace replace = mayReplaceDocumentProtocol(this);
+    return replace && ::importPRTFromRTPFile(fileName, *replace.protocol(), run);
 }
 
 bool CerebrixZnDoc::importVantrelSessionFile(const QString& fileName)
 {
-    return ::importVantrelSessionFile(fileName, *this);
+    const ProtocolReplace replace = mayReplaceDocumentProtocol(this);
+    return replace && ::importVantrelSessionFile(fileName, *replace.protocol());
 }
 
 bool CerebrixZnDoc::importREFFile(const QString& fileName)
 {
-    return ::importREFFile(fileName, *this);
+    const ProtocolReplace replace = mayReplaceDocumentProtocol(this);
+    return replace && ::importREFFile(fileName, *replace.protocol());
 }

@@ -20,6 +20,8 @@
 #include <array>
 #include <vector>
 
+class CerebrixZnDoc;
+
 struct ProtocolWorkingCopy {
     QString protocolFileName = "<none>";
     QString experimentName = "untitled";
@@ -103,6 +105,8 @@ public:
     void takeFrom(const ProtocolState& state, float tr);
     // Replaces the holder's protocol (its file name too) and TR.
     void applyTo(ProtocolState& state, float& tr) const;
+    // A document's: through ProtocolReplace::protocol, after its question.
+    void applyTo(CerebrixZnDoc& doc, float& tr) const = delete;
     PrtProtocol toPrt() const;
     void takePrt(const PrtProtocol& prt);   // conditions, name, unit, display settings
     void clear();                            // no conditions, no current one

@@ -4,8 +4,9 @@
 // and puts it in place only when the whole file was read; on failure it
 // reports why (feedback box) and leaves the protocol, and TR, as they were.
 //
-//   float tr = doc.TR;
-//   if (importPRTFromTDATFile(path, doc, tr)) doc.TR = tr;
+//   ProtocolState p;
+//   float tr = 2000.0f;
+//   if (importPRTFromTDATFile(path, p, tr)) use(p, tr);
 
 #include "protocols/protocol_state.h"
 
@@ -33,3 +34,11 @@ struct RtpRunInfo {
 // Condition reference file (".REF"): one condition code per volume; runs of
 // equal codes become intervals. protocolFileName is emptied.
 [[nodiscard]] bool importREFFile(const QString& fileName, ProtocolState& protocol);
+
+// A document's protocol is imported only through its own import methods,
+// which ask before a changed protocol no file holds goes.
+class CerebrixZnDoc;
+bool importPRTFromTDATFile(const QString& fileName, CerebrixZnDoc& doc, float& TR) = delete;
+bool importPRTFromRTPFile(const QString& fileName, CerebrixZnDoc& doc, const RtpRunInfo& run) = delete;
+bool importVantrelSessionFile(const QString& fileName, CerebrixZnDoc& doc) = delete;
+bool importREFFile(const QString& fileName, CerebrixZnDoc& doc) = delete;

@@ -1,5 +1,6 @@
 // Script calls of document objects that build the document's protocol.
 #include "document/cerebrix_zn_doc.h"
+#include "document/unsaved_document_results.h"
 #include "protocols/protocol_model.h"
 #include "scripting/script_calls.h"
 
@@ -16,7 +17,10 @@ public slots:
         CerebrixZnDoc* doc = document();
         if (!doc)
             return;
-        doc->deleteProtocol(true);
+        const ProtocolReplace replace = mayReplaceDocumentProtocol(doc);
+        if (!replace)
+            return;
+        replace.deleteProtocol(true);
         refreshProtocolInfo();
     }
     // Adds a condition of that name unless one exists.

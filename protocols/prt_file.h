@@ -55,3 +55,7 @@ PrtProtocol prtProtocolFromState(const ProtocolState& state);
 // Replaces the protocol of `state` (conditions, count, unit, name, display
 // settings, file version); protocolFileName is left to the caller.
 void applyPrtProtocol(const PrtProtocol& protocol, ProtocolState& state);
+// A document's protocol is replaced only through the leave its question makes
+// (ProtocolReplace::protocol, document/unsaved_document_results.h).
+class CerebrixZnDoc;
+void applyPrtProtocol(const PrtProtocol& protocol, CerebrixZnDoc& doc) = delete;

@@ -84,8 +84,12 @@ void StimulationProtocolDlg::applyProtocolToDoc(CerebrixZnDoc* doc)
 {
     if (!doc)
         return;
-    doc->deleteProtocol(false);
-    m_editor.applyTo(*doc, doc->TR);
+    // Apply puts the editor's copy of the document's protocol back (an edit);
+    // a file loaded in the editor was asked about when it was loaded.
+    const ProtocolReplaceGranted edited(doc);
+    const ProtocolReplace replace = mayReplaceDocumentProtocol(doc);
+    replace.deleteProtocol(false);
+    m_editor.applyTo(*replace.protocol(), doc->TR);
     updateDialogsAfterLoad();
 }
 

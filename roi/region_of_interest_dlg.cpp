@@ -208,7 +208,10 @@ void RegionOfInterestDlg::clearAll()
                                                "creating a new empty document?")))
         return;
     VoiList& l = vois();
-    l.clearVois();
+    {
+        const VoisReplaceGranted asked(l);   // the question above
+        mayReplaceVOIs(l).clearVois();
+    }
     l.voiFileName.clear();
     l.voiCoordsTAL = true;
     l.voiModified = false;

@@ -129,7 +129,10 @@ bool roiLabelsOnWorkGrid(CerebrixZnDoc& doc, const std::vector<std::vector<std::
 
 bool convertROIsToVOIs(VoiList& list, CerebrixZnDoc& doc, const QString& voiFile)
 {
-    if (!isDocumentKind(doc.TypeExtension, DocumentKind::FMR) || !mayReplaceVOIs(list))
+    if (!isDocumentKind(doc.TypeExtension, DocumentKind::FMR))
+        return false;
+    const VoisReplace replace = mayReplaceVOIs(list);
+    if (!replace)
         return false;
     if (!doc.VoxelResolutionVerified) {
         showInfoMessageBox(QStringLiteral("INFO - No voxel resolution available, which is required for ROI - VOI "
@@ -176,7 +179,7 @@ bool convertROIsToVOIs(VoiList& list, CerebrixZnDoc& doc, const QString& voiFile
             for (int x = 0; x < kGrid; ++x, ++i)
                 if (labels[i] < voxels.size())
                     voxels[labels[i]].push_back({x, y, z});
-    list.clearVois();
+    replace.clearVois();
     list.voiFileName.clear();
     list.voiCoordsTAL = true;
     for (std::size_t r = 0; r < voxels.size(); ++r) {

@@ -1,6 +1,7 @@
 #include "roi/voi_edit.h"
 
 #include "foundation/feedback.h"
+#include "roi/voi_file.h"
 
 #include <algorithm>
 #include <new>
@@ -78,7 +79,9 @@ void appendVoi(VoiList& list, const QString& name, const std::vector<VoiVoxel>& 
                bool radiological, bool talairachWhenEmpty)
 {
     if (list.nrOfVOIs == 0) {
-        list.clearVois();
+        // A first VOI starts the list afresh: an edit of a list without VOIs, asked about by nothing.
+        const VoisReplaceGranted edit(list);
+        mayReplaceVOIs(list).clearVois();
         list.voiFileName.clear();
         list.voiCoordsTAL = talairachWhenEmpty;
     }

@@ -336,14 +336,22 @@ VoisReplaceGranted::~VoisReplaceGranted()
     granted.erase(std::find(granted.begin(), granted.end(), m_list));
 }
 
-bool mayReplaceVOIs(VoiList& list)
+void VoisReplace::clearVois() const
+{
+    if (m_list)
+        m_list->clearVois();
+}
+
+VoisReplace mayReplaceVOIs(VoiList& list)
 {
     const auto& granted = voisGrants();
     if (!list.voiModified || std::find(granted.begin(), granted.end(), &list) != granted.end())
-        return true;
+        return VoisReplace(list);
     VoiList* kept = &list;
     const ModifiedItem item = unsavedVoisItem(QStringLiteral("replacing them"), [kept] { return saveVOIFileAs(*kept); });
-    return askToSaveModifiedItems({item}, QStringLiteral(" Saving \"%1\" failed - nothing was replaced."));
+    if (!askToSaveModifiedItems({item}, QStringLiteral(" Saving \"%1\" failed - nothing was replaced.")))
+        return {};
+    return VoisReplace(list);
 }
 
 bool saveVOIFile(VoiList& list, const QString& fileName)

@@ -49,10 +49,30 @@ bool saveVOIFileAs(VoiList& list);
 // The question about VOI definitions no file holds (`ending`: "quitting
 // Cerebrix ZN", "replacing them"); `save` writes them.
 ModifiedItem unsavedVoisItem(const QString& ending, std::function<bool()> save);
-// Before a load replaces the list: when it is marked modified, what the close
-// asks about it, Save through saveVOIFileAs; false (cancelled, or the save
-// failed) keeps it.
-[[nodiscard]] bool mayReplaceVOIs(VoiList& list);
+// Leave to clear the whole list, the one way to reach its clear: only the
+// question below makes a granted one. A declined leave does nothing and
+// tests false.
+//
+//   const VoisReplace replace = mayReplaceVOIs(list);
+//   if (!replace) return;   // the user kept the list
+//   replace.clearVois();
+class [[nodiscard]] VoisReplace
+{
+public:
+    VoisReplace() = default;   // declined
+    explicit operator bool() const { return m_list != nullptr; }
+    // The list's own clearVois; nothing when declined.
+    void clearVois() const;
+
+private:
+    explicit VoisReplace(VoiList& list) : m_list(&list) {}
+    friend VoisReplace mayReplaceVOIs(VoiList& list);
+    VoiList* m_list = nullptr;
+};
+// Before a load replaces the list or a command clears it: when it is marked
+// modified, what the close asks about it, Save through saveVOIFileAs;
+// declined (cancelled, or the save failed) keeps it.
+VoisReplace mayReplaceVOIs(VoiList& list);
 // While it lives, mayReplaceVOIs grants `list` unasked: the operation holding
 // it asked already.
 class VoisReplaceGranted

@@ -24,6 +24,10 @@ struct VoiVoxel {
     int x = 0, y = 0, z = 0;
 };
 
+class VoisReplace;
+struct VoiLoadResult;
+class QByteArray;
+
 struct VoiList {
     QString voiFileName;
     QStringList voiNames;
@@ -48,6 +52,8 @@ struct VoiList {
     std::array<std::uint8_t, 256> overlayColorsB{};
 
     VoiList() { resetColours(); }
+    VoiList(const VoiList&) = default;
+    VoiList(VoiList&&) noexcept = default;
     // The main window's start colours: 0..5 fixed, the rest white, 255 black.
     void resetColours();
 
@@ -59,10 +65,19 @@ struct VoiList {
     bool validVoi(int i) const;
     // Colour-table entry of VOI i (VOIs past the table share its last VOI entry).
     static int colourEntry(int i) { return i < 0 ? 0 : (i < 256 ? i : 254); }
-    // Empties the VOIs, VTCs and subject lists; keeps options and colours.
-    void clearVois();
     // True when the counts, starts and voxel vector agree.
     bool consistent() const;
+
+private:
+    // The whole list is cleared or replaced only through a VoisReplace
+    // (roi/voi_file.h), which asks first, and by the file parser the asking
+    // load alone calls; adding or editing a VOI is an edit, not a replace.
+    friend class VoisReplace;
+    friend VoiLoadResult parseVoiText(const QByteArray& text, const QString& folder, bool append, VoiList& list);
+    VoiList& operator=(const VoiList&) = default;
+    VoiList& operator=(VoiList&&) noexcept = default;
+    // Empties the VOIs, VTCs and subject lists; keeps options and colours.
+    void clearVois();
 };
 
 // ---- Coordinates ----

@@ -187,7 +187,10 @@ void VDWPropertiesDlg::slotBrowseProtocolFile()
     const QString folder = selectPath(m_doc->FileName);
     QString name = chooseOpenFileName(this, QStringLiteral("Select Reference PRT File"), folder,
                                       QStringLiteral("Stimulation protocol files (*.prt)"));
-    if (name.isEmpty() || !mayReplaceDocumentProtocol(m_doc.data()))
+    if (name.isEmpty())
+        return;
+    const ProtocolReplace replace = mayReplaceDocumentProtocol(m_doc.data());
+    if (!replace)
         return;
     convertWinDirSlashes2UnixSlashes(name);
     if (!folder.isEmpty() && selectPath(name) == folder)
@@ -196,5 +199,5 @@ void VDWPropertiesDlg::slotBrowseProtocolFile()
     if (name == QLatin1String("<none>"))
         return;
     m_doc->protocolFileName = name;
-    m_doc->loadStimulationProtocol(false);
+    (void)replace.loadStimulationProtocol(false);
 }

@@ -1,6 +1,7 @@
 #include "preprocessing/dialogs/dmr_properties_options_dlg.h"
 
 #include "document/cerebrix_zn_doc.h"
+#include "document/unsaved_document_results.h"
 #include "foundation/feedback.h"
 #include "preprocessing/dialogs/project_properties_common.h"
 
@@ -78,7 +79,10 @@ void DMRPropertiesOptionsDlg::slotDetachPRTFile()
 {
     if (!doc)
         return;
-    doc->deleteProtocol(true);
+    const ProtocolReplace replace = mayReplaceDocumentProtocol(doc.data());
+    if (!replace)
+        return;
+    replace.deleteProtocol(true);
     updateProtocolInfo();
 }
 

@@ -1,6 +1,7 @@
 #include "preprocessing/dialogs/fmr_properties_dlg.h"
 
 #include "document/cerebrix_zn_doc.h"
+#include "document/unsaved_document_results.h"
 #include "document/document_hooks.h"
 #include "preprocessing/dialogs/fmr_properties_options_dlg.h"
 #include "surface/view/view_dialog_watch.h"
@@ -67,6 +68,9 @@ void FMRPropertiesDlg::slotDetachPRTFile()
 {
     if (!doc)
         return;
-    doc->deleteProtocol(true);
+    const ProtocolReplace replace = mayReplaceDocumentProtocol(doc.data());
+    if (!replace)
+        return;
+    replace.deleteProtocol(true);
     updateProperties();
 }

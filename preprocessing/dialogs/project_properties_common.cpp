@@ -235,7 +235,10 @@ bool linkProtocolFile(QWidget* parent, CerebrixZnDoc& doc, bool countLinks)
 {
     const QString name = chooseLinkedFile(parent, QStringLiteral("Select Reference PRT File"),
                                           QStringLiteral("Stimulation protocol files (*.prt)"), doc);
-    if (name.isEmpty() || !mayReplaceDocumentProtocol(&doc))
+    if (name.isEmpty())
+        return false;
+    const ProtocolReplace replace = mayReplaceDocumentProtocol(&doc);
+    if (!replace)
         return false;
     const QString old = doc.protocolFileName;
     if (countLinks)
@@ -245,7 +248,7 @@ bool linkProtocolFile(QWidget* parent, CerebrixZnDoc& doc, bool countLinks)
         doc.protocolFileName = old;
         return false;
     }
-    doc.loadStimulationProtocol(false);
+    (void)replace.loadStimulationProtocol(false);
     return true;
 }
 

@@ -145,7 +145,10 @@ void VTCPropertiesDlg::slotBrowseProtocolFile()
         return;
     QString name = chooseOpenFileName(this, QStringLiteral("Select Reference PRT File"), document->ProjectFolder,
                                       QStringLiteral("Stimulation protocol files (*.prt)"));
-    if (name.isEmpty() || !mayReplaceDocumentProtocol(document.data()))
+    if (name.isEmpty())
+        return;
+    const ProtocolReplace replace = mayReplaceDocumentProtocol(document.data());
+    if (!replace)
         return;
     convertWinDirSlashes2UnixSlashes(name);
     if (selectPath(name) == document->ProjectFolder)
@@ -154,7 +157,7 @@ void VTCPropertiesDlg::slotBrowseProtocolFile()
     if (name.isEmpty() || name == QLatin1String("<none>"))
         return;
     document->protocolFileName = name;
-    document->loadStimulationProtocol(false);
+    (void)replace.loadStimulationProtocol(false);
 }
 
 bool runVTCPropertiesCommand(QWidget* parent, CerebrixZnDoc* doc)

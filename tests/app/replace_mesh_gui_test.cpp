@@ -12,6 +12,7 @@
 #include "app/followed_dialogs.h"
 #include "app/workspace_zn.h"
 #include "document/cerebrix_zn_doc.h"
+#include "document/unsaved_document_results.h"
 #include "foundation/recording_feedback.h"
 #include "document/vmr_file.h"
 #include "maps/map_store_ops.h"
@@ -515,7 +516,10 @@ TEST_F(ReplaceMeshTest, LoadingAProtocolOverAChangedOneAsks)
     ASSERT_NE(dlg, nullptr);
     for (const SaveChoice answer : {SaveChoice::Cancel, SaveChoice::Discard}) {
         SCOPED_TRACE(answer == SaveChoice::Cancel ? "cancel" : "discard");
-        doc->deleteProtocol(false);
+        {
+            const ProtocolReplaceGranted setUp(doc);   // the row's own protocol
+            mayReplaceDocumentProtocol(doc).deleteProtocol(false);
+        }
         addIntervalAndAllocMem(*doc, getConditionIndex(*doc, QStringLiteral("Faces")), 1, 5);
         doc->nrOfConditions = int(doc->conditions.size());
         ASSERT_TRUE(hasUnsavedProtocol(*doc));

@@ -2,6 +2,7 @@
 // clusters, time-course windows, position-file rename, gradient table.
 
 #include "document/cerebrix_zn_doc.h"
+#include "document/unsaved_document_results.h"
 #include "document/document_core_ops.h"
 #include "document/document_globals.h"
 #include "document/document_hooks.h"
@@ -98,7 +99,8 @@ TEST_F(DocumentCoreOps, DetachVtcKeepsBox)
 TEST_F(DocumentCoreOps, DeleteProtocol)
 {
     CerebrixZnDoc doc;
-    doc.deleteProtocol(false);   // no protocol at all
+    const ProtocolReplaceGranted asked(&doc);   // the clear itself, without its question
+    mayReplaceDocumentProtocol(&doc).deleteProtocol(false);   // no protocol at all
     EXPECT_EQ(doc.protocolFileName, "<none>");
     EXPECT_EQ(doc.experimentName, "Untitled");
 
@@ -106,12 +108,12 @@ TEST_F(DocumentCoreOps, DeleteProtocol)
     doc.nrOfConditions = 2;
     doc.protocolFileName = "task.prt";
     doc.timeCourseThick = 5;
-    doc.deleteProtocol(false);
+    mayReplaceDocumentProtocol(&doc).deleteProtocol(false);
     EXPECT_TRUE(doc.conditions.empty());
     EXPECT_EQ(doc.nrOfConditions, 0);
     EXPECT_EQ(doc.protocolFileName, "task.prt");
     EXPECT_EQ(doc.timeCourseThick, 5);
-    doc.deleteProtocol(true);
+    mayReplaceDocumentProtocol(&doc).deleteProtocol(true);
     EXPECT_TRUE(doc.protocolFileName.isEmpty());
 }
 

@@ -3,6 +3,7 @@
 // writing, and the mirrors of the VTC and the volume in memory.
 
 #include "document/cerebrix_zn_doc.h"
+#include "document/unsaved_document_results.h"
 #include "protocols/protocol_model.h"
 #include "spatial/vtc_file.h"
 #include "tests/document/document_test_support.h"
@@ -155,7 +156,8 @@ TEST_F(LinkedVtc, LinkingOverAChangedProtocolAsksFirst)
                 EXPECT_FALSE(doc.VTCData.empty());
                 EXPECT_TRUE(doc.conditions.empty());
             }
-            doc.deleteProtocol(false);
+            const ProtocolReplaceGranted setUp(&doc);   // the row's own protocol
+            mayReplaceDocumentProtocol(&doc).deleteProtocol(false);
         }
     }
 }

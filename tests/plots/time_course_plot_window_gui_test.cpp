@@ -5,6 +5,7 @@
 // and the region report through the window, and one run from an FMR
 // project with its protocol to an RTC that loads back as the reference.
 #include "document/cerebrix_zn_doc.h"
+#include "document/unsaved_document_results.h"
 #include "document/document_hooks.h"
 #include "foundation/recording_feedback.h"
 #include "foundation/safe_write.h"
@@ -463,7 +464,7 @@ TEST_F(TimeCourseWindow, FmrProjectWithProtocolToSavedReference)
     doc.TypeExtension = ".fmr";
     ASSERT_TRUE(doc.load(doc.FileName));
     doc.protocolFileName = dir.filePath("run.prt");
-    ASSERT_TRUE(doc.loadStimulationProtocol(false));
+    ASSERT_TRUE(mayReplaceDocumentProtocol(&doc).loadStimulationProtocol(false));
     ASSERT_EQ(doc.nrOfConditions, 1);
     // Slice 2, columns 1..2 of row 0: mean of 100 v + 20 + c for c = 1, 2.
     ASSERT_TRUE(doc.loadTimeCourseSTC(2));

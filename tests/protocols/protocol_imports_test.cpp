@@ -261,7 +261,16 @@ TEST_F(ImportTest, DocumentTakesTdatTRAndRtpUsesItsSkippedVolumes)
     const QByteArray text = rtp("ms", "\"Rest\" 1 1 1 yes\n\"A\" 2 2 2 no\n", 2, "SCAN BEGIN", "6000 1\n8000 0\n");
     ASSERT_TRUE(doc.importPRTFromRTPFile(write(QStringLiteral("d.rtp"), text)));
     EXPECT_EQ(intervalsOf(doc, QStringLiteral("A")), (Intervals{{2000, 4000}}));
-    ASSERT_TRUE(doc.importPRTFromTDATFile(write(QStringLiteral("d.tdat"), tdat("", ""))));
+    // The imported protocol is in no file: the next import asks, and Cancel keeps it.
+    rec.clear();
+    const QString tdatFile = write(QStringLiteral("d.tdat"), tdat("", ""));
+    EXPECT_FALSE(doc.importPRTFromTDATFile(tdatFile));
+    ASSERT_EQ(rec.messages.size(), 1u);
+    EXPECT_EQ(rec.messages[0].kind, MessageKind::SaveDiscardCancel);
+    EXPECT_EQ(intervalsOf(doc, QStringLiteral("A")), (Intervals{{2000, 4000}}));
+    EXPECT_EQ(doc.TR, 2000.0f);
+    rec.defaultSaveChoice = SaveChoice::Discard;
+    ASSERT_TRUE(doc.importPRTFromTDATFile(tdatFile));
     EXPECT_EQ(doc.TR, 2500.0f);
     EXPECT_EQ(doc.nrOfConditions, 2);
     float before = doc.TR;

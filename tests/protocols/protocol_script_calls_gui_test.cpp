@@ -4,10 +4,7 @@
 #include "foundation/recording_feedback.h"
 #include "protocols/protocol_model.h"
 #include "protocols/prt_file.h"
-#include "scripting/cerebrix_zn_interface.h"
-#include "scripting/script_runtime.h"
-#include "scripting/script_session.h"
-#include "scripting/script_state.h"
+#include "tests/support/script_run.h"
 
 #include <gtest/gtest.h>
 
@@ -19,15 +16,9 @@ namespace {
 
 TEST(ProtocolScriptCalls, BuildWriteAndReadBackBesideAMovedVtc)
 {
-    resetScriptState();
     RecordingFeedback feedback;
     QTemporaryDir dir;
-    ScriptRuntime runtime;
-    auto app = std::make_unique<CerebrixZnInterface>(nullptr);
-    app->setScriptRuntime(&runtime);
-    QStringList errors;
-    QObject::connect(&runtime, &ScriptRuntime::error, &runtime,
-                     [&errors](const QString& m, const QString&, int) { errors.append(m); });
+    ScriptRun run;
     int refreshes = 0;
     setProtocolEditorRefreshHook([&refreshes] { ++refreshes; });
 
@@ -35,8 +26,7 @@ TEST(ProtocolScriptCalls, BuildWriteAndReadBackBesideAMovedVtc)
     fmr->TypeExtension = QStringLiteral(".fmr");
     fmr->FileName = QStringLiteral("p.fmr");
     registerNewDocumentForScripts(fmr.get());
-    ScriptProject project;
-    project.addScript(QStringLiteral("test.qs"), QStringLiteral(R"(function Main() {
+    run.load(QStringLiteral(R"(function Main() {
     p_fmr.AddCondition("Rest");
     p_fmr.AddCondition("Faces");
     p_fmr.AddCondition("Rest");
@@ -47,9 +37,8 @@ TEST(ProtocolScriptCalls, BuildWriteAndReadBackBesideAMovedVtc)
     p_fmr.SetConditionColor("Faces", 1, 2, 3);
     p_fmr.SetConditionColor("Missing", 9, 9, 9);
 })"));
-    runtime.project() = std::move(project);
-    runtime.callFunction(QStringLiteral("Main"));
-    ASSERT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+    run.call(QStringLiteral("Main"));
+    ASSERT_TRUE(run.errors.isEmpty()) << run.errors.join(u'\n').toStdString();
     setProtocolEditorRefreshHook({});
     EXPECT_EQ(refreshes, 6);
     ASSERT_EQ(fmr->nrOfConditions, 2);
@@ -72,21 +61,13 @@ TEST(ProtocolScriptCalls, BuildWriteAndReadBackBesideAMovedVtc)
     EXPECT_EQ(vmr.conditionsTemp[0].to, (std::vector<int>{10, 30}));
     EXPECT_EQ(vmr.conditionsTemp[1].green, 2);
     EXPECT_EQ(vmr.nrOfConditions, 0);
-    app.reset();
-    resetScriptState();
 }
 
 TEST(ProtocolScriptCalls, SaveAndClearTheProtocol)
 {
-    resetScriptState();
     RecordingFeedback feedback;
     QTemporaryDir dir;
-    ScriptRuntime runtime;
-    auto app = std::make_unique<CerebrixZnInterface>(nullptr);
-    app->setScriptRuntime(&runtime);
-    QStringList errors;
-    QObject::connect(&runtime, &ScriptRuntime::error, &runtime,
-                     [&errors](const QString& m, const QString&, int) { errors.append(m); });
+    ScriptRun run;
     int infoRefreshes = 0;
     setProtocolInfoRefreshHook([&infoRefreshes] { ++infoRefreshes; });
     auto fmr = std::make_unique<CerebrixZnDoc>();
@@ -95,18 +76,16 @@ TEST(ProtocolScriptCalls, SaveAndClearTheProtocol)
     registerNewDocumentForScripts(fmr.get());
     const QString saved = dir.filePath(QStringLiteral("saved.prt"));
     const QString bad = dir.filePath(QStringLiteral("no/such/folder/x.prt"));
-    ScriptProject project;
-    project.addScript(QStringLiteral("test.qs"), QStringLiteral(R"(function Main() {
+    run.load(QStringLiteral(R"(function Main() {
     q_fmr.AddCondition("Rest");
     q_fmr.AddInterval("Rest", 1, 10);
     q_fmr.SaveStimulationProtocol("%1");
 }
 function Bad() { q_fmr.SaveStimulationProtocol("%2"); }
 function Clear() { q_fmr.ClearStimulationProtocol(); })")
-                                                      .arg(saved, bad));
-    runtime.project() = std::move(project);
-    runtime.callFunction(QStringLiteral("Main"));
-    ASSERT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+                 .arg(saved, bad));
+    run.call(QStringLiteral("Main"));
+    ASSERT_TRUE(run.errors.isEmpty()) << run.errors.join(u'\n').toStdString();
     EXPECT_EQ(fmr->protocolFileName, saved);
     PrtProtocol prt;
     QString why;
@@ -115,23 +94,21 @@ function Clear() { q_fmr.ClearStimulationProtocol(); })")
     EXPECT_EQ(prt.conditions[0].to, std::vector<int>{10});
     EXPECT_TRUE(feedback.messages.empty());
 
-    runtime.callFunction(QStringLiteral("Bad"));
+    run.call(QStringLiteral("Bad"));
     // While a script runs the writer's message goes to the log, not into a box.
     EXPECT_TRUE(feedback.messages.empty()) << feedback.lastMessageText().toStdString();
     EXPECT_FALSE(feedback.logLines.filter(QStringLiteral("WARNING: Can not open protocol file: ")).isEmpty())
         << feedback.logLines.join(u'\n').toStdString();
     EXPECT_TRUE(QFile::exists(saved));
 
-    runtime.callFunction(QStringLiteral("Clear"));
-    ASSERT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+    run.call(QStringLiteral("Clear"));
+    ASSERT_TRUE(run.errors.isEmpty()) << run.errors.join(u'\n').toStdString();
     setProtocolInfoRefreshHook({});
     EXPECT_EQ(fmr->nrOfConditions, 0);
     EXPECT_TRUE(fmr->conditions.empty());
     EXPECT_TRUE(fmr->protocolFileName.isEmpty());
     EXPECT_EQ(fmr->experimentName, QStringLiteral("Untitled"));
     EXPECT_EQ(infoRefreshes, 3);
-    app.reset();
-    resetScriptState();
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "app/shell_globals.h"
 #include "app/workspace_zn.h"
 #include "document/cerebrix_zn_doc.h"
+#include "document/unsaved_document_results.h"
 #include "document/project_file.h"
 #include "foundation/path_helpers.h"
 #include "foundation/recording_feedback.h"
@@ -252,7 +253,7 @@ TEST_F(EditorOnMainWindow, BuildMarkConvertSaveApplyAndReadBack)
     reopened.TypeExtension = QStringLiteral(".fmr");
     reopened.ProjectFolder = dir.path() + QLatin1Char('/');
     reopened.protocolFileName = combinePathAndFileName(dir.path(), record.ProtocolFiles.first());
-    ASSERT_TRUE(reopened.loadStimulationProtocol(true));
+    ASSERT_TRUE(mayReplaceDocumentProtocol(&reopened).loadStimulationProtocol(true));
     ASSERT_EQ(reopened.nrOfConditions, 2);
     EXPECT_EQ(reopened.conditions[1].name, QStringLiteral("Faces"));
     EXPECT_EQ(reopened.conditions[1].from, std::vector<int>{21});
@@ -337,6 +338,16 @@ TEST_F(EditorOnMainWindow, ImportByFullPathAndClosingTheTargetWindow)
     ASSERT_TRUE(exp.open(QIODevice::WriteOnly));
     exp.write("a.bmp 10\nb.bmp 20\n");
     exp.close();
+    // The imported protocol is in no file: importing over it asks; Cancel keeps it.
+    feedback.clear();
+    feedback.fileAnswers.push_back(exp.fileName());
+    dlg->slotImportVantrelSessionFile();
+    ASSERT_EQ(feedback.messages.size(), 1u);
+    EXPECT_EQ(feedback.messages[0].kind, MessageKind::SaveDiscardCancel);
+    EXPECT_EQ(fmr->doc->nrOfConditions, 2);
+    EXPECT_EQ(fmr->doc->conditions[1].name, QStringLiteral("2"));
+    feedback.clear();
+    feedback.defaultSaveChoice = SaveChoice::Discard;
     feedback.fileAnswers.push_back(exp.fileName());
     dlg->slotImportVantrelSessionFile();
     EXPECT_EQ(fmr->doc->protocolFileName, QStringLiteral("untitled.prt"));
@@ -349,8 +360,9 @@ TEST_F(EditorOnMainWindow, ImportByFullPathAndClosingTheTargetWindow)
     badRtp.write("nothing of a protocol\n");
     badRtp.close();
     feedback.fileAnswers.push_back(badRtp.fileName());
+    feedback.clear();
     dlg->slotImportRTPFile();
-    EXPECT_EQ(feedback.messages.size(), 1u);
+    EXPECT_EQ(feedback.messages.size(), 2u);   // the question, answered Discard, then the refusal
     EXPECT_EQ(dlg->editor().nrOfConditions(), 2);
     EXPECT_EQ(fmr->doc->protocolFileName, QStringLiteral("kept.prt"));
 

@@ -1,11 +1,12 @@
 // Regions of a functional project as VOIs: three regions of a small ".roi"
 // file through identity alignment files against numpy (scaling by the voxel
 // size, nearest functional voxel, 255 outside); the file written; refusals
-// that leave the list and the marks alone.
+// that leave the list and the marks alone; the question over modified VOIs.
 #include "roi/roi_to_voi.h"
 
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/recording_feedback.h"
+#include "roi/voi_edit.h"
 #include "roi/voi_file.h"
 #include "spatial/tal_file.h"
 #include "spatial/trf_file.h"
@@ -254,4 +255,64 @@ TEST(RoisToVois, AcPcAndTalairachStepsMoveTheRegionRigidly)
     EXPECT_FALSE(convertROIsToVOIs(moved, f.doc, f.dir.filePath("acpc2.voi")));
     EXPECT_TRUE(feedback.hasMessageContaining("does not rotate in the order XYZ"));
     EXPECT_EQ(moved.nrOfVOIs, 1);
+}
+
+// Over modified VOI definitions the conversion asks what the close asks:
+// Cancel keeps the list, still modified, and writes nothing; Discard converts.
+// Adding a VOI is an edit: nothing is asked, also over an emptied list.
+TEST(RoisToVois, OverModifiedVoisAsksAndAnAddedVoiAsksNothing)
+{
+    RecordingFeedback feedback;
+    Fixture f;
+    RoiFileRecord rec;
+    RoiPlotEntry p;
+    p.fromSlice = 3;
+    p.pixelsX = {4};
+    p.pixelsY = {5};
+    p.left = p.right = 4, p.top = p.bottom = 5;
+    rec.plots.push_back(p);
+    f.doc.roiFileName = f.dir.filePath("run.roi");
+    QString why;
+    ASSERT_TRUE(writeRoiFile(f.doc.roiFileName, rec, why)) << why.toStdString();
+    const auto asked = [&feedback] {
+        return std::count_if(feedback.messages.begin(), feedback.messages.end(),
+                             [](const auto& m) { return m.kind == MessageKind::SaveDiscardCancel; });
+    };
+    VoiList list;
+    appendVoi(list, QStringLiteral("drawn"), {{1, 2, 3}, {1, 2, 4}}, f.doc.acPoint, false, false);
+    ASSERT_TRUE(list.voiModified);
+    ASSERT_EQ(asked(), 0) << "adding a VOI asked";
+    const VoiList before = list;
+    const QString out = f.dir.filePath("regions.voi");
+    for (const SaveChoice answer : {SaveChoice::Cancel, SaveChoice::Discard}) {
+        SCOPED_TRACE(answer == SaveChoice::Cancel ? "Cancel" : "Discard");
+        feedback.clear();
+        feedback.defaultSaveChoice = answer;
+        const bool converted = convertROIsToVOIs(list, f.doc, out);
+        ASSERT_EQ(asked(), 1) << "asked once";
+        EXPECT_EQ(converted, answer == SaveChoice::Discard);
+        if (answer == SaveChoice::Cancel) {
+            EXPECT_EQ(list.voiNames, before.voiNames);
+            EXPECT_EQ(list.voiVoxels, before.voiVoxels);
+            EXPECT_TRUE(list.voiModified) << "the close no longer asks about the kept list";
+            EXPECT_FALSE(QFile::exists(out));
+        } else {
+            ASSERT_EQ(list.nrOfVOIs, 1);
+            EXPECT_EQ(list.voiNames, QStringList{"VOI 1"});
+            EXPECT_FALSE(list.voiModified);
+            EXPECT_TRUE(QFile::exists(out));
+        }
+    }
+    // A modified list without VOIs takes a new one unasked.
+    VoiList emptied;
+    emptied.voiModified = true;
+    emptied.voiVTCFiles = {QStringLiteral("run.vtc")};
+    emptied.nrOfVOIVTCs = 1;
+    feedback.clear();
+    feedback.defaultSaveChoice = SaveChoice::Cancel;
+    appendVoi(emptied, QStringLiteral("first"), {{7, 8, 9}}, f.doc.acPoint, false, true);
+    EXPECT_EQ(asked(), 0);
+    ASSERT_EQ(emptied.nrOfVOIs, 1);
+    EXPECT_TRUE(emptied.consistent());
+    EXPECT_TRUE(emptied.voiModified);
 }

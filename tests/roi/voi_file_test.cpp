@@ -7,7 +7,6 @@
 
 #include "foundation/recording_feedback.h"
 #include "tests/support/python_reference.h"
-#include "tests/support/source_scan.h"
 
 #include <QDir>
 #include <QFile>
@@ -374,18 +373,6 @@ TEST_F(VoiFileTest, AReplacingLoadOverModifiedVoisAsks)
             EXPECT_EQ(l.nrOfVOIs, 4);
         }
     }
-}
-
-// The list is filled from a file only through loadVOIFile, which asks; no
-// other program source parses VOI text into a list. A new place fails here.
-TEST(VoiFileReplace, OnlyTheAskingLoadParsesIntoTheList)
-{
-    int scanned = 0;
-    QStringList takers = programSourcesMatching(QRegularExpression(QStringLiteral(R"(\bparseVoiText\s*\()")), scanned);
-    takers.removeAll(QStringLiteral("roi/voi_file.cpp"));
-    takers.removeAll(QStringLiteral("roi/voi_file.h"));
-    EXPECT_GT(scanned, 500);
-    EXPECT_TRUE(takers.isEmpty()) << takers.join(QStringLiteral(", ")).toStdString();
 }
 
 TEST(VoiFileMutations, MutatedFilesLeaveAConsistentList)

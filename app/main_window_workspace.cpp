@@ -3,6 +3,8 @@
 // workspace buttons and the Windows menu.
 #include "app/cerebrix_zn.h"
 
+#include "app/command_hold.h"
+
 #include "foundation/close_questions.h"
 #include "app/document_window.h"
 #include "app/shell_globals.h"
@@ -417,7 +419,7 @@ void CerebrixZn::connectWorkspaceCommands()
         if (!action)
             continue;
         action->setEnabled(true);
-        connect(action, &QAction::triggered, this, c.slot);
+        connectCommand(action, &QAction::triggered, this, c.slot);
     }
     if (auto* rendering = findChild<QMenu*>(QStringLiteral("renderingOptionsMenu")))
         connect(rendering, &QMenu::aboutToShow, this, &CerebrixZn::slotMeshesRenderingMenuAboutToShow);
@@ -499,6 +501,10 @@ bool CerebrixZn::askToCloseChildWindow(QWidget* window)
 void CerebrixZn::destroyChildWindow(QWidget* window)
 {
     if (!window)
+        return;
+    // A window a running command holds hides and leaves the lists now; it
+    // goes when that command has returned.
+    if (!closingCX && closeWhileCommandHolds(*this, window))
         return;
     if (auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget()))
         delete frame;   // takes the child window along
@@ -759,9 +765,11 @@ void CerebrixZn::clickedOnWorkspaceButtonClose()
     const QList<QWidget*> windows = workspaceZN()->childWindows();
     if (!ok || index < 0 || index >= windows.size())
         return;
-    if (!askToCloseChildWindow(windows[index]))
+    const QPointer<QWidget> target = windows[index];
+    const CommandHold hold(target);   // the question may outlast the window
+    if (!askToCloseChildWindow(target) || hold.windowClosed())
         return;   // Cancel keeps the window
-    destroyChildWindow(windows[index]);
+    destroyChildWindow(target);
     checkDialogsDelayed();
     updateWorkspaceItemsDelayed();
 }

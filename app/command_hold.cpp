@@ -60,12 +60,14 @@ MDIWindow* ownerWindow(const MDIWindowOpenGL& scene)
     return nullptr;
 }
 
-void deleteWindow(QWidget* window)
+// Deleted from the event loop, once every handler on the stack (a close
+// event, a context menu, the command's own caller) has returned.
+void deleteWindowLater(QWidget* window)
 {
     if (auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget()))
-        delete frame;   // takes the child window along
+        frame->deleteLater();   // takes the child window along
     else
-        delete window;
+        window->deleteLater();
 }
 
 // Takes a closed window out of the workspace: hidden, in no list, still alive.
@@ -126,14 +128,12 @@ CommandHold::~CommandHold()
             s.held.erase(it);
     }
     std::erase_if(s.held, [](const QPointer<QWidget>& p) { return p.isNull(); });
+    std::erase_if(s.waiting, [](const QPointer<QWidget>& p) { return p.isNull(); });
     if (--s.depth > 0)
         return;
     // The outermost command returned: the windows closed under it go now.
-    const std::vector<QPointer<QWidget>> waiting = std::move(s.waiting);
-    s.waiting.clear();
-    for (const QPointer<QWidget>& w : waiting)
-        if (w)
-            deleteWindow(w);
+    for (const QPointer<QWidget>& w : s.waiting)
+        deleteWindowLater(w);
 }
 
 bool CommandHold::windowClosed() const

@@ -476,6 +476,8 @@ MDIWindowOpenGL* CerebrixZn::newMDIWindowOpenGL(QWidget* window2D)
 
 bool CerebrixZn::askToCloseChildWindow(QWidget* window)
 {
+    // Its questions end, and the window waits, when a script closes it meanwhile.
+    const CommandHold hold(window);
     MDIWindow* w = documentWindow(window);
     // A running operation may read the meshes of its document's 3D window too.
     auto* window3D = w ? nullptr : qobject_cast<MDIWindowOpenGL*>(window);
@@ -495,7 +497,8 @@ bool CerebrixZn::askToCloseChildWindow(QWidget* window)
         addMeshItems(openGLViewOf(w->doc->Linked3DView.data()), ending, items);
     else if (auto* scene = qobject_cast<MDIWindowOpenGL*>(window))
         addMeshItems(openGLViewOf(scene->glView), ending, items);
-    return askToSaveModifiedItems(items, QStringLiteral(" Saving \"%1\" failed - the window stays open."));
+    const bool answered = askToSaveModifiedItems(items, QStringLiteral(" Saving \"%1\" failed - the window stays open."));
+    return answered && !hold.windowClosed();
 }
 
 void CerebrixZn::destroyChildWindow(QWidget* window)

@@ -1,8 +1,9 @@
 // A command that holds the front document across a question: when the
 // document's window closes under the question (as a script, a plug-in or a
 // timer closes it), the question ends at once as No, the window leaves the
-// workspace's list, and the document is deleted only after the command
-// returned, so that the command's pointer to it stays good meanwhile.
+// workspace's lists, and the document is deleted only after the command
+// returned (from the event loop), so that the command's pointer to it stays
+// good meanwhile.
 #include "app/command_hold.h"
 
 #include "app/cerebrix_zn.h"
@@ -15,7 +16,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QFile>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -75,6 +78,7 @@ protected:
         poll.start();
         trigger();
         poll.stop();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);   // what waited for the command
         // Any box still up is ended so that a failing test does not hang.
         for (int i = 0; i < 3 && QApplication::activeModalWidget(); ++i)
             if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
@@ -159,6 +163,8 @@ TEST_F(CommandHoldTest, NestedHoldsDeleteTheClosedWindowOnlyAfterTheOutermost)
         EXPECT_EQ(entries.filter(QStringLiteral("kept")).size(), 1);
         EXPECT_FALSE(closed->isVisible());
     }
+    EXPECT_FALSE(closedDoc.isNull()) << "deleted under the handler that ran the command";
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(closedDoc.isNull());
     EXPECT_TRUE(closed.isNull());
     // A window no command holds goes at once.
@@ -166,28 +172,52 @@ TEST_F(CommandHoldTest, NestedHoldsDeleteTheClosedWindowOnlyAfterTheOutermost)
     EXPECT_TRUE(keptDoc.isNull());
 }
 
-TEST_F(CommandHoldTest, WorkspaceButtonCloseOfAModifiedWindowClosedUnderItsQuestionTouchesNothing)
+// The two ways a user closes a window with unsaved changes ask Save, Discard
+// or Cancel; a script closes the window under the question, which the user
+// would answer Save: nothing is saved, the question is gone, the window goes.
+TEST_F(CommandHoldTest, CloseOfAModifiedWindowClosedUnderItsQuestionTouchesNothing)
 {
-    openTwo();
-    ASSERT_FALSE(HasFatalFailure());
-    closedDoc->setModifiedFlag(true);   // its close asks Save / Discard / Cancel
-    window->slotUpdateWorkspaceItems();
-    QApplication::processEvents();
-    QAction* closeEntry = nullptr;
-    const QList<QToolButton*> buttons = window->workspaceToolBar()->findChildren<QToolButton*>();
-    for (QToolButton* button : buttons)
-        if (button->menu() && button->text().contains(QStringLiteral("closed")))
-            for (QAction* a : button->menu()->actions())
-                if (a->text() == QStringLiteral("Close Window"))
-                    closeEntry = a;
-    ASSERT_NE(closeEntry, nullptr);
-    const Seen seen = underFirstBox([&] { closeEntry->trigger(); }, QMessageBox::Save);
-    EXPECT_TRUE(seen.boxShown);
-    EXPECT_FALSE(seen.boxUpAfterClose);
-    EXPECT_TRUE(closedDoc.isNull());
-    ASSERT_TRUE(keptDoc);
-    EXPECT_EQ(window->workspaceZN()->childWindows(), QList<QWidget*>{kept.data()});
-    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("closed.vmr")))) << "a closed document was saved";
+    const struct {
+        const char* name;
+        std::function<void()> close;
+    } rows[] = {
+        {"Workspace bar's Close Window",
+         [this] {
+             window->slotUpdateWorkspaceItems();
+             QApplication::processEvents();
+             QAction* closeEntry = nullptr;
+             for (QToolButton* button : window->workspaceToolBar()->findChildren<QToolButton*>())
+                 if (button->menu() && button->text().contains(QStringLiteral("closed")))
+                     for (QAction* a : button->menu()->actions())
+                         if (a->text() == QStringLiteral("Close Window"))
+                             closeEntry = a;
+             ASSERT_NE(closeEntry, nullptr);
+             closeEntry->trigger();
+         }},
+        {"window's close box",
+         [this] {
+             auto* frame = qobject_cast<QMdiSubWindow*>(closed->parentWidget());
+             ASSERT_NE(frame, nullptr);
+             frame->close();
+         }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (QWidget* w : window->workspaceZN()->childWindows())
+            window->destroyChildWindow(w);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QFile::remove(dir.filePath(QStringLiteral("closed.vmr")));
+        openTwo();
+        ASSERT_FALSE(HasFatalFailure());
+        closedDoc->setModifiedFlag(true);   // its close asks Save / Discard / Cancel
+        const Seen seen = underFirstBox(row.close, QMessageBox::Save);
+        EXPECT_TRUE(seen.boxShown);
+        EXPECT_FALSE(seen.boxUpAfterClose);
+        EXPECT_TRUE(closedDoc.isNull());
+        ASSERT_TRUE(keptDoc);
+        EXPECT_EQ(window->workspaceZN()->childWindows(), QList<QWidget*>{kept.data()});
+        EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("closed.vmr")))) << "a closed document was saved";
+    }
 }
 
 }  // namespace

@@ -282,6 +282,9 @@ protected:
         // about them first (Save, Discard or Cancel) get their rows too.
         if (auto* w = qobject_cast<MDIWindow*>(closed.data()); w && w->document())
             w->document()->setModifiedFlag(true);
+        if (auto* w = qobject_cast<MDIWindowOpenGL*>(closed.data()))
+            if (CXZNOpenGLView* view = openGLViewOf(w->glView); view && view->scene().current())
+                view->scene().current()->savedContentStamp.reset();   // a mesh not saved yet
         activate(closed);
         return true;
     }

@@ -4,6 +4,7 @@
 #include "app/document_window.h"
 #include "app/workspace_zn.h"
 #include "document/cerebrix_zn_doc.h"
+#include "document/document_closing.h"
 #include "foundation/feedback.h"
 #include "surface/view/cxzn_opengl_view.h"
 #include "surface/view/view_dialog_watch.h"
@@ -169,8 +170,10 @@ bool closeWhileCommandHolds(CerebrixZn& main, QWidget* window)
         const QPointer<QWidget> alive(w);
         if (auto* scene = qobject_cast<MDIWindowOpenGL*>(w))
             endWatchesOf(openGLViewOf(scene->glView));
-        if (auto* docWindow = qobject_cast<MDIWindow*>(alive.data()))
+        if (auto* docWindow = qobject_cast<MDIWindow*>(alive.data())) {
+            markDocumentClosedUnderCommand(docWindow->doc);
             endWatchesOf(docWindow->doc);
+        }
     }
     main.checkDialogsDelayed();
     main.updateWorkspaceItemsDelayed();

@@ -12,6 +12,7 @@
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/feedback.h"
 #include "foundation/widget_feedback.h"
+#include "scripting/script_calls.h"
 #include "tests/support/main_window_suite.h"
 
 #include <QAction>
@@ -128,15 +129,23 @@ TEST_F(CommandHoldTest, WindowClosedUnderAQuestionOutlivesItsCommandAndTheQuesti
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
+// While it waits, the closed window is in no list and no script reaches its
+// document; it goes after the outermost hold, and a window no hold keeps goes at once.
 TEST_F(CommandHoldTest, NestedHoldsDeleteTheClosedWindowOnlyAfterTheOutermost)
 {
     openTwo();
     ASSERT_FALSE(HasFatalFailure());
+    DocumentScriptCalls closedCalls, keptCalls;   // what a script's document objects reach
+    closedCalls.setDocument(closedDoc);
+    keptCalls.setDocument(keptDoc);
     {
         const CommandHold outer;
         {
             const CommandHold inner;
             window->destroyChildWindow(closed);
+            EXPECT_EQ(closedCalls.document(), nullptr) << "a script still reaches the closed document";
+            EXPECT_EQ(closedCalls.documentType(), QString());
+            EXPECT_EQ(keptCalls.document(), keptDoc.data());
             EXPECT_TRUE(inner.windowClosed());
             EXPECT_TRUE(isClosedUnderCommand(closed));
             window->destroyChildWindow(closed);   // a second close of a waiting window does nothing more

@@ -9,6 +9,7 @@
 #include "surface/view/cxzn_opengl_view.h"
 #include "surface/view/view_dialog_watch.h"
 
+#include <QApplication>
 #include <QMdiSubWindow>
 
 #include <algorithm>
@@ -165,14 +166,19 @@ bool closeWhileCommandHolds(CerebrixZn& main, QWidget* window)
         s.waiting.push_back(w);
         setAside(main, w);
     }
-    // The dialogs over what closed end now, as they would with its deletion.
+    // Closed under a dialog (by a script, a plug-in, a timer), the dialogs
+    // over what closed end now, as they would with its deletion, and the
+    // command's later runs end as gone. A command that closes its own window
+    // from its code goes on as it would have.
+    const bool underDialog = QApplication::activeModalWidget() != nullptr;
     for (QWidget* w : going) {
         const QPointer<QWidget> alive(w);
-        if (auto* scene = qobject_cast<MDIWindowOpenGL*>(w))
+        if (auto* scene = qobject_cast<MDIWindowOpenGL*>(w); scene && underDialog)
             endWatchesOf(openGLViewOf(scene->glView));
         if (auto* docWindow = qobject_cast<MDIWindow*>(alive.data())) {
             markDocumentClosedUnderCommand(docWindow->doc);
-            endWatchesOf(docWindow->doc);
+            if (underDialog)
+                endWatchesOf(docWindow->doc);
         }
     }
     main.checkDialogsDelayed();

@@ -52,8 +52,9 @@ private:
 
 // For the main window's destroyChildWindow: when a live command holds
 // `window`, it is hidden, taken out of the workspace (with a 3D window of its
-// document), the dialogs over it end, and it is deleted once the outermost
-// command returned; true then (also for a window already waiting so).
+// document) and deleted once the outermost command returned; closed under a
+// dialog, the dialogs over it end and the command's later runs end as gone.
+// True then (also for a window already waiting so).
 bool closeWhileCommandHolds(CerebrixZn& mainWindow, QWidget* window);
 
 // True while `window` waits, closed, for its command to return.

@@ -13,6 +13,7 @@
 #include "foundation/feedback.h"
 #include "foundation/widget_feedback.h"
 #include "scripting/script_calls.h"
+#include "surface/view/view_dialog_watch.h"
 #include "tests/support/main_window_suite.h"
 
 #include <QAction>
@@ -142,7 +143,9 @@ TEST_F(CommandHoldTest, NestedHoldsDeleteTheClosedWindowOnlyAfterTheOutermost)
         const CommandHold outer;
         {
             const CommandHold inner;
-            window->destroyChildWindow(closed);
+            const ViewDialogWatch ownWatch(closedDoc.data());
+            window->destroyChildWindow(closed);   // the command closes it itself, under no dialog
+            EXPECT_FALSE(ownWatch.documentGone()) << "the command's later dialogs would end at once";
             EXPECT_EQ(closedCalls.document(), nullptr) << "a script still reaches the closed document";
             EXPECT_EQ(closedCalls.documentType(), QString());
             EXPECT_EQ(keptCalls.document(), keptDoc.data());

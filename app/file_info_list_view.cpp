@@ -1,6 +1,7 @@
 #include "app/file_info_list_view.h"
 
 #include "app/cerebrix_zn.h"
+#include "app/command_hold.h"
 #include "document/cerebrix_zn_doc.h"
 #include "app/recent_files.h"
 #include "app/shell_pictures.h"
@@ -369,8 +370,11 @@ void FileInfoListView::addWindowMenuEntries(QMenu* menu, int index, const QWidge
             QAction* action = menu->addAction(tr(command.text));
             action->setData(index);
             const int slot = metaObject()->indexOfSlot(command.fileInfoSlot);
-            if (slot >= 0)  // through the meta-object, so that the slot sees the entry as its sender
-                connect(action, QMetaMethod::fromSignal(&QAction::triggered), this, metaObject()->method(slot));
+            if (slot >= 0) {   // through the meta-object; the slot still sees the entry as its sender
+                const QMetaMethod method = metaObject()->method(slot);
+                connectCommand(action, &QAction::triggered, this,
+                               [this, method] { method.invoke(this, Qt::DirectConnection); });
+            }
             // A command of a part that is not built yet stays disabled.
             action->setEnabled(command.onSurfaceView
                                    ? CXZNOpenGLView::staticMetaObject.indexOfMethod(command.mainWindowSlot) >= 0
@@ -407,9 +411,11 @@ void FileInfoListView::updateWorkspaceItems()
         QAction* close = menu->addAction(tr("Close Window"));
         close->setData(i);
         const int closeSlot = mainWindow->metaObject()->indexOfSlot("clickedOnWorkspaceButtonClose()");
-        if (closeSlot >= 0)
-            connect(close, QMetaMethod::fromSignal(&QAction::triggered), mainWindow,
-                    mainWindow->metaObject()->method(closeSlot));
+        CerebrixZn* main = mainWindow;
+        if (closeSlot >= 0) {
+            const QMetaMethod method = main->metaObject()->method(closeSlot);
+            connectCommand(close, &QAction::triggered, main, [main, method] { method.invoke(main, Qt::DirectConnection); });
+        }
         close->setEnabled(closeSlot >= 0);
         addWindowMenuEntries(menu, i, window->widget());
         button->setMenu(menu);
@@ -418,9 +424,9 @@ void FileInfoListView::updateWorkspaceItems()
         bar->addWidget(button);
         const int clickSlot = mainWindow->metaObject()->indexOfSlot("clickedOnWorkspaceButton()");
         if (clickSlot >= 0) {
-            // Through the meta-object, so that the main window sees the button as the sender.
-            connect(button, QMetaMethod::fromSignal(&QToolButton::clicked), mainWindow,
-                    mainWindow->metaObject()->method(clickSlot));
+            // Through the meta-object; the main window still sees the button as the sender.
+            const QMetaMethod method = main->metaObject()->method(clickSlot);
+            connectCommand(button, &QToolButton::clicked, main, [main, method] { method.invoke(main, Qt::DirectConnection); });
         }
         button->setShortcut(QKeySequence(QStringLiteral("Shift+F%1").arg(i + 1)));
     }
@@ -436,6 +442,7 @@ void FileInfoListView::runWindowCommand(const char* fileInfoSlot)
     const int index = action->data().toInt();
     if (hasSlot(mainWindow, "windowsMenuActivated(int)"))
         QMetaObject::invokeMethod(mainWindow, "windowsMenuActivated", Q_ARG(int, index));
+    const CommandHold hold;   // over the window the entry belongs to, now in front
     QByteArray name(command->mainWindowSlot);
     name.truncate(name.indexOf('('));
     if (command->onSurfaceView) {

@@ -1,6 +1,7 @@
 // The main window's menu bar: eleven menus built once from the tables below.
 // An entry whose command has not been built yet stays disabled.
 #include "app/cerebrix_zn.h"
+#include "app/command_hold.h"
 
 #include "app/main_window_menu_table.h"
 #include "app/surface_commands.h"
@@ -142,11 +143,11 @@ QAction* CerebrixZn::makeAction(const MenuEntry& entry)
     }
     action->setMenuRole(entry.role);
     if (Slot slot = slotForName(entry.slot)) {
-        connect(action, &QAction::triggered, this, slot);
+        connectCommand(action, &QAction::triggered, this, slot);
     } else if (const SurfaceCommand* command = surfaceCommandForSlot(entry.slot)) {
         // A surface command: enabled once the 3D view has its operation.
         const QString name = QLatin1String(entry.slot);
-        connect(action, &QAction::triggered, this, [this, name] { runSurfaceCommand(name); });
+        connectCommand(action, &QAction::triggered, this, [this, name] { runSurfaceCommand(name); });
         action->setEnabled(surfaceCommandBuilt(*command));
     } else {
         action->setEnabled(false);  // the command arrives later; nothing pretends to work
@@ -225,9 +226,11 @@ void CerebrixZn::slotWindowsMenuAboutToShow()
 {
     m_windowMenu->clear();
     const QList<QMdiSubWindow*> windows = m_workspace->subWindowList(QMdiArea::CreationOrder);
-    QAction* cascade = m_windowMenu->addAction(tr("&Cascade"), workspaceZN(), &WorkspaceZN::cascadeWorkspace);
+    QAction* cascade = m_windowMenu->addAction(tr("&Cascade"));
+    connectCommand(cascade, &QAction::triggered, workspaceZN(), &WorkspaceZN::cascadeWorkspace);
     cascade->setObjectName(QStringLiteral("windowCascadeAction"));
-    QAction* tile = m_windowMenu->addAction(tr("&Tile"), workspaceZN(), &WorkspaceZN::tileWorkspace);
+    QAction* tile = m_windowMenu->addAction(tr("&Tile"));
+    connectCommand(tile, &QAction::triggered, workspaceZN(), &WorkspaceZN::tileWorkspace);
     tile->setObjectName(QStringLiteral("windowTileAction"));
     cascade->setEnabled(!windows.isEmpty());
     tile->setEnabled(!windows.isEmpty());
@@ -237,6 +240,6 @@ void CerebrixZn::slotWindowsMenuAboutToShow()
         QAction* entry = m_windowMenu->addAction(windows[i]->windowTitle());
         entry->setCheckable(true);
         entry->setChecked(windows[i] == active);
-        connect(entry, &QAction::triggered, this, [this, i] { windowsMenuActivated(i); });
+        connectCommand(entry, &QAction::triggered, this, [this, i] { windowsMenuActivated(i); });
     }
 }

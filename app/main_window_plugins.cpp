@@ -1,5 +1,6 @@
 // The Plugins menu, the description page and the launching of plug-ins.
 #include "app/cerebrix_zn.h"
+#include "app/command_hold.h"
 #include "app/document_window.h"
 #include "app/html_infos_dlg.h"
 #include "app/info_rich_text.h"
@@ -186,11 +187,11 @@ void CerebrixZn::addPluginCallsToPluginsMenu()
     m_pluginsMenu->clear();
     QAction* web = m_pluginsMenu->addAction(tr("Plugins Web Page..."));
     web->setObjectName(QStringLiteral("pluginsWebPageAction"));
-    connect(web, &QAction::triggered, this, &CerebrixZn::slotShowPluginsWebPage);
+    connectCommand(web, &QAction::triggered, this, &CerebrixZn::slotShowPluginsWebPage);
     m_pluginsMenu->addSeparator();
     QAction* describe = m_pluginsMenu->addAction(tr("Description Of Plugins..."));
     describe->setObjectName(QStringLiteral("describePluginsAction"));
-    connect(describe, &QAction::triggered, this, &CerebrixZn::slotDescribePlugins);
+    connectCommand(describe, &QAction::triggered, this, &CerebrixZn::slotDescribePlugins);
     s.actionTargets.clear();
 
     rebuildPluginCatalog(PathToPlugins, s.catalog);
@@ -215,7 +216,7 @@ void CerebrixZn::addPluginCallsToPluginsMenu()
             target->addAction(action);
             s.actions.push_back(action);
             s.actionTargets.insert(action, entry.key);
-            connect(action, &QAction::triggered, this, &CerebrixZn::slotCallPlugin);
+            connectCommand(action, &QAction::triggered, this, &CerebrixZn::slotCallPlugin);
         }
     }
     if (!s.catalog.componentRegistrations.isEmpty())

@@ -1,6 +1,7 @@
 // The main window's four tool bars and its status bar. The object names of
 // the bars are part of the stored dock and tool-bar state.
 #include "app/cerebrix_zn.h"
+#include "app/command_hold.h"
 #include "app/surface_commands.h"
 
 #include <QAction>
@@ -111,7 +112,7 @@ void CerebrixZn::initToolBar()
     m_sidebarAction->setObjectName(QStringLiteral("sidebarAction"));
     m_sidebarAction->setCheckable(true);
     m_sidebarAction->setChecked(true);
-    connect(m_sidebarAction, &QAction::triggered, this, &CerebrixZn::slotToggleFileOverview);
+    connectCommand(m_sidebarAction, &QAction::triggered, this, &CerebrixZn::slotToggleFileOverview);
     m_standardToolBar->addAction(m_sidebarAction);
     m_standardToolBar->addSeparator();
 
@@ -119,7 +120,7 @@ void CerebrixZn::initToolBar()
     m_editScriptsAction->setObjectName(QStringLiteral("editScriptsAction"));
     m_editScriptsAction->setCheckable(true);
     m_editScriptsAction->setChecked(false);
-    connect(m_editScriptsAction, &QAction::triggered, this, &CerebrixZn::slotToggleQSEditor);
+    connectCommand(m_editScriptsAction, &QAction::triggered, this, &CerebrixZn::slotToggleQSEditor);
     m_standardToolBar->addAction(m_editScriptsAction);
 
     m_workspaceToolBar = new QToolBar(tr("Workspace"), this);
@@ -140,13 +141,13 @@ void CerebrixZn::initToolBox()
     // The threshold steps act on the active map; the volume tools on the active VMR.
     for (QAction* action : m_toolBox->actions()) {
         if (action->objectName() == QLatin1String("toolBoxDecreaseThresholdAction")) {
-            connect(action, &QAction::triggered, this, &CerebrixZn::slotDecreaseThreshold);
+            connectCommand(action, &QAction::triggered, this, &CerebrixZn::slotDecreaseThreshold);
             action->setEnabled(true);
         } else if (action->objectName() == QLatin1String("toolBoxIncreaseThresholdAction")) {
-            connect(action, &QAction::triggered, this, &CerebrixZn::slotIncreaseThreshold);
+            connectCommand(action, &QAction::triggered, this, &CerebrixZn::slotIncreaseThreshold);
             action->setEnabled(true);
         } else if (action->objectName() == QLatin1String("toolBoxVolumeToolsAction")) {
-            connect(action, &QAction::triggered, this, &CerebrixZn::slotVolumeTools);
+            connectCommand(action, &QAction::triggered, this, &CerebrixZn::slotVolumeTools);
         }
     }
 }
@@ -162,11 +163,11 @@ void CerebrixZn::initMeshToolBar()
     for (QAction* action : m_meshToolBox->actions()) {
         const QByteArray name = action->objectName().toLatin1();
         if (name == "meshToolBoxCreateMeshAction") {
-            connect(action, &QAction::triggered, this, &CerebrixZn::slotMeshToolBoxCreateMesh);
+            connectCommand(action, &QAction::triggered, this, &CerebrixZn::slotMeshToolBoxCreateMesh);
             action->setEnabled(true);
         } else if (const SurfaceCommand* command = surfaceCommandForAction(name.constData())) {
             const QString slot = QLatin1String(command->slot);
-            connect(action, &QAction::triggered, this, [this, slot] { runSurfaceCommand(slot); });
+            connectCommand(action, &QAction::triggered, this, [this, slot] { runSurfaceCommand(slot); });
             action->setEnabled(surfaceCommandBuilt(*command));
         }
     }

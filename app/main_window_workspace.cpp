@@ -3,6 +3,8 @@
 // workspace buttons and the Windows menu.
 #include "app/cerebrix_zn.h"
 
+#include "app/command_hold.h"
+
 #include "foundation/close_questions.h"
 #include "app/document_window.h"
 #include "app/shell_globals.h"
@@ -417,7 +419,7 @@ void CerebrixZn::connectWorkspaceCommands()
         if (!action)
             continue;
         action->setEnabled(true);
-        connect(action, &QAction::triggered, this, c.slot);
+        connectCommand(action, &QAction::triggered, this, c.slot);
     }
     if (auto* rendering = findChild<QMenu*>(QStringLiteral("renderingOptionsMenu")))
         connect(rendering, &QMenu::aboutToShow, this, &CerebrixZn::slotMeshesRenderingMenuAboutToShow);
@@ -474,6 +476,8 @@ MDIWindowOpenGL* CerebrixZn::newMDIWindowOpenGL(QWidget* window2D)
 
 bool CerebrixZn::askToCloseChildWindow(QWidget* window)
 {
+    // Its questions end, and the window waits, when a script closes it meanwhile.
+    const CommandHold hold(window);
     MDIWindow* w = documentWindow(window);
     // A running operation may read the meshes of its document's 3D window too.
     auto* window3D = w ? nullptr : qobject_cast<MDIWindowOpenGL*>(window);
@@ -493,12 +497,17 @@ bool CerebrixZn::askToCloseChildWindow(QWidget* window)
         addMeshItems(openGLViewOf(w->doc->Linked3DView.data()), ending, items);
     else if (auto* scene = qobject_cast<MDIWindowOpenGL*>(window))
         addMeshItems(openGLViewOf(scene->glView), ending, items);
-    return askToSaveModifiedItems(items, QStringLiteral(" Saving \"%1\" failed - the window stays open."));
+    const bool answered = askToSaveModifiedItems(items, QStringLiteral(" Saving \"%1\" failed - the window stays open."));
+    return answered && !hold.windowClosed();
 }
 
 void CerebrixZn::destroyChildWindow(QWidget* window)
 {
     if (!window)
+        return;
+    // A window a running command holds hides and leaves the lists now; it
+    // goes when that command has returned.
+    if (!closingCX && closeWhileCommandHolds(*this, window))
         return;
     if (auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget()))
         delete frame;   // takes the child window along
@@ -759,9 +768,11 @@ void CerebrixZn::clickedOnWorkspaceButtonClose()
     const QList<QWidget*> windows = workspaceZN()->childWindows();
     if (!ok || index < 0 || index >= windows.size())
         return;
-    if (!askToCloseChildWindow(windows[index]))
+    const QPointer<QWidget> target = windows[index];
+    const CommandHold hold(target);   // the question may outlast the window
+    if (!askToCloseChildWindow(target) || hold.windowClosed())
         return;   // Cancel keeps the window
-    destroyChildWindow(windows[index]);
+    destroyChildWindow(target);
     checkDialogsDelayed();
     updateWorkspaceItemsDelayed();
 }

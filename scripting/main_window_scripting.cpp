@@ -2,6 +2,7 @@
 // project, the start-up function, the Scripts menu and its entries, new
 // script functions, and the script editor window.
 #include "app/cerebrix_zn.h"
+#include "app/command_hold.h"
 
 #include "app/shell_globals.h"
 #include "app/startup.h"
@@ -194,7 +195,7 @@ void CerebrixZn::addStopScriptAction()
         }
     }
     m_scriptsMenu->insertAction(separator, stop);
-    connect(stop, &QAction::triggered, this, [this] {
+    connectCommand(stop, &QAction::triggered, this, [this] {
         if (m_scriptSession)
             m_scriptSession->runtime().interrupt();
     });
@@ -275,7 +276,7 @@ QAction* CerebrixZn::addScriptAction(const QString& text, const QString& functio
     action->setObjectName(QStringLiteral("script_") + functionName);
     m_scriptActions.append(action);
     m_scriptsMenu->addAction(action);
-    connect(action, &QAction::triggered, this, &CerebrixZn::slotRunScript);
+    connectCommand(action, &QAction::triggered, this, &CerebrixZn::slotRunScript);
     return action;
 }
 

@@ -1,6 +1,7 @@
 #include "scripting/script_calls.h"
 
 #include "document/cerebrix_zn_doc.h"
+#include "document/document_closing.h"
 #include "document/document_kind.h"
 
 DocumentScriptCalls::DocumentScriptCalls(QObject* parent) : ScriptCallObject(parent) {}
@@ -12,6 +13,9 @@ void DocumentScriptCalls::setDocument(CerebrixZnDoc* doc)
 
 CerebrixZnDoc* DocumentScriptCalls::document() const
 {
+    // A document whose window closed under a running command is gone for scripts.
+    if (isDocumentClosedUnderCommand(m_document.data()))
+        return nullptr;
     return static_cast<CerebrixZnDoc*>(m_document.data());
 }
 

@@ -3,6 +3,7 @@
 // placement beside the document window, keys and closing.
 
 #include "volumetools/volume_tools_dlg.h"
+#include "app/command_hold.h"
 
 #include "app/cerebrix_zn.h"
 #include "app/document_window.h"
@@ -79,7 +80,7 @@ CerebrixZnView* VolumeToolsDlg::view() const
 void VolumeToolsDlg::connectControls()
 {
     using D = VolumeToolsDlg;
-    auto onClick = [this](QAbstractButton* b, void (D::*slot)()) { connect(b, &QAbstractButton::clicked, this, slot); };
+    auto onClick = [this](QAbstractButton* b, void (D::*slot)()) { connectCommand(b, &QAbstractButton::clicked, this, slot); };
     auto onInt = [this](QSpinBox* s, void (D::*slot)()) { connect(s, &QSpinBox::valueChanged, this, slot); };
     auto onDouble = [this](QDoubleSpinBox* s, void (D::*slot)()) {
         connect(s, &QDoubleSpinBox::valueChanged, this, slot);

@@ -3,6 +3,8 @@
 // what a picked vertex does, and the context menu.
 #include "surface/view/cxzn_opengl_view.h"
 
+#include "app/command_hold.h"
+
 #include "app/cerebrix_zn.h"
 #include "app/settings_globals.h"
 #include "app/shell_globals.h"
@@ -130,6 +132,7 @@ void CXZNOpenGLView::keyReleaseEvent(QKeyEvent* /*event*/) {}
 
 void CXZNOpenGLView::contextMenuEvent(QContextMenuEvent* event)
 {
+    const CommandHold hold(parentWidget());   // the menu's commands hold this view's window
     event->accept();
     const QPoint p = mapFromGlobal(QCursor::pos());
     const int oldX = m_scene.render.lastMouseX, oldY = m_scene.render.lastMouseY;
@@ -470,5 +473,6 @@ void CXZNOpenGLView::updateContextMenuStates()
 void CXZNOpenGLView::showContextMenu()
 {
     updateContextMenuStates();
+    const CommandHold hold(parentWidget());   // the menu's commands hold this view's window
     m_contextMenu->exec(QCursor::pos());
 }

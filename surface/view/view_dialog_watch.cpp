@@ -8,6 +8,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <vector>
 
 namespace {
 const char* const kLetGoProperty = "cxznViewLetGo";
@@ -16,34 +17,45 @@ std::function<void()> dialogsEnder(const std::shared_ptr<bool>& letGo)
 {
     return modalDialogsEnder(letGo, kLetGoProperty);
 }
+
+// The watches alive now, for endWatchesOf.
+std::vector<ViewDialogWatch*>& liveWatches()
+{
+    static std::vector<ViewDialogWatch*> watches;
+    return watches;
+}
 }  // namespace
 
 ViewDialogWatch::ViewDialogWatch(CXZNOpenGLView* view, QDialog* dialog)
     : m_letGo(std::make_shared<bool>(false)), m_holder(view)
 {
     enterModalHold(m_letGo);
+    liveWatches().push_back(this);
     if (!view || !dialog)
         return;
     const QPointer<QDialog> guarded(dialog);
-    m_connection = QObject::connect(view, &CXZNOpenGLView::meshGoingAway, dialog,
-                                    [letGo = m_letGo, guarded](int meshIndex) {
-                                        if (meshIndex >= 0)
-                                            return;
-                                        *letGo = true;
-                                        if (!guarded)
-                                            return;
-                                        guarded->setProperty(kLetGoProperty, true);
-                                        guarded->reject();
-                                    });
+    m_end = [letGo = m_letGo, guarded] {
+        *letGo = true;
+        if (!guarded)
+            return;
+        guarded->setProperty(kLetGoProperty, true);
+        guarded->reject();
+    };
+    m_connection = QObject::connect(view, &CXZNOpenGLView::meshGoingAway, dialog, [end = m_end](int meshIndex) {
+        if (meshIndex < 0)
+            end();
+    });
 }
 
 ViewDialogWatch::ViewDialogWatch(CXZNOpenGLView* view, Until until)
     : m_letGo(std::make_shared<bool>(false)), m_holder(view)
 {
     enterModalHold(m_letGo);
+    liveWatches().push_back(this);
     if (!view)
         return;
     const auto endDialogs = dialogsEnder(m_letGo);
+    m_end = endDialogs;
     if (until == Until::ViewGoes) {
         m_connection = QObject::connect(view, &QObject::destroyed, qApp, endDialogs);
         return;
@@ -59,14 +71,31 @@ ViewDialogWatch::ViewDialogWatch(CerebrixZnDoc* document)
     : m_letGo(std::make_shared<bool>(false)), m_holder(document)
 {
     enterModalHold(m_letGo);
-    if (document)
-        m_connection = QObject::connect(document, &QObject::destroyed, qApp, dialogsEnder(m_letGo));
+    liveWatches().push_back(this);
+    if (!document)
+        return;
+    m_end = dialogsEnder(m_letGo);
+    m_connection = QObject::connect(document, &QObject::destroyed, qApp, m_end);
 }
 
 ViewDialogWatch::~ViewDialogWatch()
 {
     QObject::disconnect(m_connection);
+    std::erase(liveWatches(), this);
     leaveModalHold(m_letGo);
+}
+
+void endWatchesOf(const QObject* holder)
+{
+    if (!holder)
+        return;
+    // Outermost first: each ender closes the dialogs opened after its watch.
+    std::vector<std::function<void()>> ends;
+    for (ViewDialogWatch* watch : liveWatches())
+        if (watch->holder() == holder && watch->m_end && !watch->viewLetGo())
+            ends.push_back(watch->m_end);
+    for (const auto& end : ends)
+        end();
 }
 
 DialogRun runDialogOver(QDialog& dialog, CerebrixZnDoc* document)

@@ -28,6 +28,7 @@
 #include <QMetaObject>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 
 class CerebrixZnDoc;
@@ -63,10 +64,18 @@ public:
     QObject* holder() const { return m_holder.data(); }
 
 private:
+    friend void endWatchesOf(const QObject* holder);
+
     std::shared_ptr<bool> m_letGo;
     QMetaObject::Connection m_connection;
     QPointer<QObject> m_holder;   // the view or document watched
+    std::function<void()> m_end;   // what the watched object's going does
 };
+
+// Ends, as if `holder` (a document or a 3D view) went, every live watch over
+// it and the dialogs they end: for a window that closes while a command still
+// holds it, so that its document and view are deleted only after the command.
+void endWatchesOf(const QObject* holder);
 
 // Runs `dialog` modally over what it holds: a 2D document (its window going
 // ends the dialog), a 3D view (the view going or letting go of its meshes),

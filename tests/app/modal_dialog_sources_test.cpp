@@ -118,4 +118,38 @@ TEST(ModalDialogSources, EveryDialogLoopRunsThroughTheHelper)
     EXPECT_GT(over, 0);
 }
 
+// The main window's commands (its menus, tool bars, the workspace buttons'
+// menus, the plug-in and script entries, the volume tools' buttons) are
+// connected only through connectCommand, which runs each inside a hold over
+// the window it works on: a connect of an entry's trigger or a button's click
+// in the files that wire them, or an entry made with its receiver, fails here.
+TEST(ModalDialogSources, EveryCommandIsConnectedThroughTheCommandHold)
+{
+    const std::vector<SourceLine> lines = programLines();
+    const QRegularExpression commandFile(
+        QStringLiteral("(^|/)main_window[a-z_]*\\.cpp$|^app/file_info_list_view\\.cpp$|^volumetools/volume_tools_dlg\\.cpp$"));
+    const QRegularExpression rawConnect(QStringLiteral(
+        "(^|[^A-Za-z_])connect\\s*\\(.*(::triggered|::clicked|::toggled|QMetaMethod::fromSignal)"));
+    const QRegularExpression entryWithReceiver(QStringLiteral("addAction\\s*\\([^;]*,[^;]*,\\s*&"));
+    int files = 0;
+    int held = 0;
+    QString lastFile;
+    for (const SourceLine& l : lines) {
+        if (!commandFile.match(l.file).hasMatch())
+            continue;
+        if (l.file != lastFile) {
+            ++files;
+            lastFile = l.file;
+        }
+        const QString at = QStringLiteral("%1:%2: %3").arg(l.file).arg(l.number).arg(l.text.trimmed());
+        EXPECT_FALSE(rawConnect.match(l.text).hasMatch()) << "a command connected past the hold: " << at.toStdString();
+        EXPECT_FALSE(entryWithReceiver.match(l.text).hasMatch())
+            << "an entry made with its receiver, past the hold: " << at.toStdString();
+        held += countOf({l}, QRegularExpression(QStringLiteral("\\bconnectCommand\\s*\\(")));
+    }
+    EXPECT_GT(files, 20);   // the window's command files were read
+    EXPECT_GT(held, 15);
+    std::cout << "commands connected through the hold: " << held << " connections in " << files << " files\n";
+}
+
 }  // namespace

@@ -3,9 +3,12 @@
 // window menu and the volume tools' buttons, as the window itself lists them)
 // run with two documents of one kind open: when a modal dialog comes up, the
 // active document's window closes under it (as a script or a session manager
-// closes it), then whatever dialog is still up is accepted. Each dialog must
-// run through the one dialog helper; one that held the closed document must
-// have gone with it; the program goes on and the second document is as it was.
+// closes it), then whatever dialog is still up is accepted (a question box is
+// answered Yes, or Save). Each dialog must run through the one dialog helper
+// and must have gone with the closed window, a question box too; the closed
+// window leaves the workspace's list at once, while its document lives until
+// the command returned and goes then; the program goes on and the second
+// document is as it was.
 //
 //   class Shard : public ModalDialogsTable { };
 //   TEST_P(Shard, ...) { runTable(GetParam()); }
@@ -21,6 +24,7 @@
 #include "foundation/content_stamp.h"
 #include "foundation/modal_dialog_run.h"
 #include "foundation/recording_feedback.h"
+#include "foundation/widget_feedback.h"
 #include "spatial/vtc_file.h"
 #include "surface/mesh/surface_mesh.h"
 #include "surface/scene/surface_scene.h"
@@ -39,6 +43,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolBar>
@@ -53,6 +58,29 @@
 #include <vector>
 
 enum class DocumentKind { Vmr, V16, Fmr, VtcVmr, Dmr, Mesh };
+
+// The program's own boxes, made before the recording sink so that it goes on top.
+struct QuestionBoxes {
+    WidgetFeedback boxes;
+};
+
+// Records everything as the recording sink does, but asks the yes/no and the
+// Save/Discard/Cancel questions with the program's own boxes while
+// `questionsInBoxes` is set: a command whose first modal window is such a
+// question gets its row too.
+class QuestionBoxFeedback : private QuestionBoxes, public RecordingFeedback
+{
+public:
+    int messageBox(MessageKind kind, const QString& title, const QString& text, QWidget* parent) override
+    {
+        if (questionsInBoxes && (kind == MessageKind::Question || kind == MessageKind::SaveDiscardCancel)) {
+            messages.push_back({kind, title, text});
+            return boxes.messageBox(kind, title, text, parent);
+        }
+        return RecordingFeedback::messageBox(kind, title, text, parent);
+    }
+    bool questionsInBoxes = true;
+};
 
 inline const char* documentKindName(DocumentKind kind)
 {
@@ -250,6 +278,13 @@ protected:
         closed = openDocument(kind, 0);
         if (!closed || !kept)
             return false;
+        // Unsaved changes in the closed document: the commands that ask
+        // about them first (Save, Discard or Cancel) get their rows too.
+        if (auto* w = qobject_cast<MDIWindow*>(closed.data()); w && w->document())
+            w->document()->setModifiedFlag(true);
+        if (auto* w = qobject_cast<MDIWindowOpenGL*>(closed.data()))
+            if (CXZNOpenGLView* view = openGLViewOf(w->glView); view && view->scene().current())
+                view->scene().current()->savedContentStamp.reset();   // a mesh not saved yet
         activate(closed);
         return true;
     }
@@ -367,6 +402,16 @@ protected:
 
     // ---- one row --------------------------------------------------------
 
+    // What a command works on in a document window: its document, or its 3D view.
+    static QObject* contentOf(QWidget* documentWindow)
+    {
+        if (auto* w = qobject_cast<MDIWindow*>(documentWindow))
+            return w->document();
+        if (auto* w = qobject_cast<MDIWindowOpenGL*>(documentWindow))
+            return w->glView.data();
+        return nullptr;
+    }
+
     // Runs `c` with both documents open; the first modal dialog's document
     // window closes under it, then every dialog still up is accepted.
     Seen runRow(DocumentKind kind, const Command& c, QPointer<QWidget> closed, QPointer<QWidget> kept,
@@ -375,6 +420,9 @@ protected:
         Seen seen;
         std::set<QWidget*> handled;
         int steps = 0;
+        bool inCommand = false;            // the command has not returned yet
+        bool closedUnderCommand = false;   // the window closed before it returned
+        QPointer<QObject> closedContent;   // the closed window's document or 3D view
         QTimer poll;
         poll.setInterval(1);
         QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -391,12 +439,29 @@ protected:
                 const QPointer<QObject> holder = dialogHolder(modal);
                 const bool heldSomething = !holder.isNull();
                 seen.closed = true;
+                closedUnderCommand = inCommand;
+                closedContent = contentOf(closed);
                 window->destroyChildWindow(closed);   // as a script closes it
                 if (dialog && dialog->isVisible() && heldSomething && holder.isNull())
                     seen.failures << QStringLiteral("%1 stayed up without what it held").arg(seen.dialogs.last());
+                if (closedUnderCommand) {
+                    if (dialog && dialog->isVisible())
+                        seen.failures << QStringLiteral("%1 stayed up after its command's window closed")
+                                             .arg(seen.dialogs.last());
+                    if (closedContent.isNull())
+                        seen.failures << QStringLiteral("the closed window's document went while its command ran");
+                }
+                if (closed && window->workspaceZN()->childWindows().contains(closed.data()))
+                    seen.failures << QStringLiteral("the closed window is still listed");
             }
             auto* d = qobject_cast<QDialog*>(dialog.data());
-            if (d && d->isVisible() && ++steps <= 6)
+            auto* box = qobject_cast<QMessageBox*>(d);
+            QAbstractButton* yes = box ? box->button(QMessageBox::Yes) : nullptr;
+            if (box && !yes)
+                yes = box->button(QMessageBox::Save);
+            if (yes && d->isVisible() && ++steps <= 6)
+                yes->click();   // a question goes on as far as it can
+            else if (d && d->isVisible() && ++steps <= 6)
                 d->accept();
             if (dialog && dialog->isVisible()) {   // refused the accept, or too many: it ends as cancelled
                 if (d)
@@ -410,7 +475,12 @@ protected:
         });
         poll.start();
         m_inRow = true;
+        inCommand = true;
         const bool ran = run(c);
+        inCommand = false;
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (closedUnderCommand && !closedContent.isNull())
+            seen.failures << QStringLiteral("the closed window's document outlived its command");
         if (ran) {
             // Some commands go on from a short timer of their own (a 3D
             // window's mesh dialogs): their steps are the command's too.
@@ -510,7 +580,7 @@ protected:
     // Every command the window offers for this kind of document, in its own order.
     void runTable(DocumentKind kind)
     {
-        RecordingFeedback feedback;
+        QuestionBoxFeedback feedback;
         RecordedBrowser browser;
         writeFiles(kind, 0);
         writeFiles(kind, 1);
@@ -543,6 +613,7 @@ protected:
         if (!only.isEmpty())
             std::erase_if(commands, [&](const Command& c) { return !c.key.contains(only); });
         int withDialog = 0;
+        int askingFirst = 0;   // rows whose first modal window is a question box
         std::set<QString> dialogs;
         std::vector<Command> withDialogs;
         for (const Command& c : commands) {
@@ -561,6 +632,7 @@ protected:
             const Seen seen = runRow(kind, c, closed, kept, keptBefore);
             if (!seen.dialogs.isEmpty()) {
                 ++withDialog;
+                askingFirst += seen.dialogs.first().endsWith(QStringLiteral("(QMessageBox)")) ? 1 : 0;
                 withDialogs.push_back(c);
             }
             for (const QString& d : seen.dialogs)
@@ -572,7 +644,7 @@ protected:
             ASSERT_EQ(QApplication::activeModalWidget(), nullptr) << "a dialog stayed up";
         }
         std::cout << documentKindName(kind) << ": " << commands.size() << " commands, " << withDialog
-                  << " with a modal dialog, " << dialogs.size() << " dialogs:";
+                  << " with a modal dialog (" << askingFirst << " asking first), " << dialogs.size() << " dialogs:";
         for (const QString& d : dialogs)
             std::cout << ' ' << d.toStdString();
         std::cout << '\n';
@@ -583,6 +655,7 @@ protected:
 
         // Quit from each command's dialog ends the program.
         feedback.defaultSaveChoice = SaveChoice::Discard;
+        feedback.questionsInBoxes = false;   // the Quit's own questions are answered by the queue
         int quitRows = 0;
         for (const Command& c : withDialogs) {
             SCOPED_TRACE("Quit under " + c.label().toStdString());

@@ -5,6 +5,8 @@
 
 #include "volumetools/volume_tools_dlg.h"
 
+#include "app/command_hold.h"
+
 #include "app/cerebrix_zn.h"
 #include "app/document_window.h"
 #include "app/followed_dialogs.h"
@@ -39,10 +41,11 @@ Check linked(W* Ui_VolumeToolsDlg::*control, Signal signal, Slot slot)
 {
     return [=](D& d) { return QObject::disconnect(d.*control, signal, &d, slot); };
 }
+// True when a click of the control runs `slot` as one of the window's commands.
 template <class W>
 Check clicks(W* Ui_VolumeToolsDlg::*control, void (D::*slot)())
 {
-    return linked(control, &QAbstractButton::clicked, slot);
+    return [=](D& d) { return runsCommand(d.*control, slot); };
 }
 Check spins(QSpinBox* Ui_VolumeToolsDlg::*control, void (D::*slot)())
 {

@@ -1,5 +1,7 @@
 #include "views/slice/cerebrix_zn_view.h"
 
+#include "app/command_hold.h"
+
 #include "app/cerebrix_zn.h"
 #include "app/shell_globals.h"
 #include "document/cerebrix_zn_doc.h"
@@ -1403,6 +1405,7 @@ void CerebrixZnView::rightMouseVMR()
     createVMRContextMenu();
     QPointer<CerebrixZnView> self(this);
     QMenu* menu = contextMenu;
+    const CommandHold hold(parentWidget());   // an entry's commands hold this view's window
     menu->exec(QCursor::pos(), menu->actions().value(0));
     // An entry may have closed the window and with it this view.
     if (self)

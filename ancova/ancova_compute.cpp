@@ -44,8 +44,10 @@ AncovaRunStatus runModel(const AncovaModel& model, std::int64_t nVox, const std:
     result.designType = model.code;
     try {
         // Tens of megabytes: in large pages, or the first touch of each page costs more than the fits.
+        // Left unset: each block writes all its voxels' values (a skipped voxel's as 0), so the
+        // pages are first touched by the threads that fill them, not by a serial fill before.
         reserveLargeBuffer(result.maps, size_t(model.nMaps) * size_t(nVox));
-        result.maps.assign(size_t(model.nMaps) * size_t(nVox), 0.0f);
+        result.maps.resize(size_t(model.nMaps) * size_t(nVox));
     } catch (const std::bad_alloc&) {
         why = QStringLiteral("ERROR: Insufficient memory for creating ANCOVA map file!");
         return AncovaRunStatus::Refused;

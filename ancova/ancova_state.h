@@ -2,6 +2,8 @@
 
 // ANCOVA design and results of a document.
 
+#include "foundation/large_buffers.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -9,7 +11,7 @@
 #include <vector>
 
 struct ANCOVAState {
-    std::vector<float> ancovaMaps;     // nMaps blocks of nVox floats; empty: no result
+    UnsetFloats ancovaMaps;            // nMaps blocks of nVox floats; empty: no result
     QString ancovaFileName;            // AVA file
     // Result box in anatomical voxels; (end - start) / resolution voxels per axis.
     int ancovaXStart = 57;

@@ -11,14 +11,26 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace {
 
 constexpr int kVox = 7 * 5 * 3;
 
-bool sameBits(const std::vector<float>& a, const std::vector<float>& b)
+template <class A, class B>
+bool sameBits(const A& a, const B& b)
 {
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+}
+
+// The maps are not filled before the fits write them: leave NaNs in the
+// freed memory a next result of up to `values` floats gets, so that a value
+// no fit writes shows.
+void leaveNaNsBehind(size_t values)
+{
+    std::vector<std::vector<float>> rooms;
+    for (size_t n = 1; n <= values; ++n)
+        rooms.emplace_back(n, std::numeric_limits<float>::quiet_NaN());
 }
 
 std::vector<std::vector<float>> mapSet(int maps)
@@ -56,6 +68,7 @@ TEST(AncovaCompute, EveryVoxelIsItsTablesStatisticsForAnyThreadCount)
             AncovaRun run;
             run.threads = threads;
             AncovaResult r;
+            leaveNaNsBehind(size_t(model.nMaps) * kVox);
             ASSERT_EQ(computeAncovaMaps(block, src, kVox, run, r, why), AncovaRunStatus::Done) << why.toStdString();
             results.push_back(std::move(r));
         }
@@ -64,7 +77,7 @@ TEST(AncovaCompute, EveryVoxelIsItsTablesStatisticsForAnyThreadCount)
         ASSERT_EQ(results[0].maps.size(), size_t(model.nMaps) * kVox);
         AncovaScratch scratch(model);
         std::vector<float> table(48), out(size_t(model.nMaps));
-        for (int v = 0; v < kVox; v += 13) {
+        for (int v = 0; v < kVox; ++v) {
             for (int i = 0; i < 48; ++i)
                 table[size_t(i)] = maps[size_t(i)][size_t(v)];
             model.compute(table.data(), out.data(), scratch);
@@ -128,6 +141,7 @@ TEST(AncovaCompute, GlmValuesFollowTheLayoutAndSkipVoxels)
     block.ancovaContrastWeights = {0, 1, 0, 0, 0};   // baseline + beta 0
     AncovaRun run;
     AncovaResult r;
+    leaveNaNsBehind(256);
     ASSERT_EQ(computeAncovaMaps(block, g, nVox, run, r, why), AncovaRunStatus::Done) << why.toStdString();
     // Voxel 0: subject 0 baseline (b8 + b10) / 2 = 10, + b0 (1) = 11; subject 1 baseline 10 + b4 (5) = 15.
     const double c0 = (9.0 + 11.0) / 2 + 1, c1 = 10 + 5;
@@ -151,6 +165,8 @@ TEST(AncovaCompute, GlmValuesFollowTheLayoutAndSkipVoxels)
     glm4[size_t(2 + 5) * nVox + 2] = -glm4[size_t(2 + 16 + 1) * nVox + 2];   // subject 1, value 2 is 0 at voxel 2
     g4.glmMaps = glm4.data();
     six.ancovaAssignedConditions = {3};
+    r = AncovaResult{};
+    leaveNaNsBehind(256);
     ASSERT_EQ(computeAncovaMaps(six, g4, nVox, run, r, why), AncovaRunStatus::Done) << why.toStdString();
     EXPECT_EQ(r.maps[2], 0.0f);
     // Group means of voxel 0: value 3 of subject s = constant s + beta 4 s + 2.

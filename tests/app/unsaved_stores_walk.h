@@ -118,17 +118,24 @@ class UnsavedStoresWalk : public ModalDialogsTable
 protected:
     // One store as the window holds it now.
     struct Store {
+        QString label;                   // for the messages
         QString subject;                 // how its questions begin
         std::vector<std::size_t> parts;  // its content, map by map (VOI by VOI, ...)
         bool unsaved = false;            // the program's own test of work no file holds
-        bool operator==(const Store&) const = default;
+        bool operator==(const Store& o) const { return subject == o.subject && parts == o.parts && unsaved == o.unsaved; }
         // What it held is still there, in front of anything added.
         bool keeps(const Store& was) const
         {
             return parts.size() >= was.parts.size() && std::equal(was.parts.begin(), was.parts.end(), parts.begin());
         }
     };
-    using Stores = std::map<QString, Store>;   // by a name of the walk's own
+    // By what it is and the object holding it: the names of documents, meshes
+    // and windows change with a Save As, the objects do not.
+    using Stores = std::map<QString, Store>;
+    static QString keyOf(const char* what, const void* holder)
+    {
+        return QStringLiteral("%1 %2").arg(QLatin1String(what)).arg(quintptr(holder), 0, 16);
+    }
 
     // How a save question names what it is about: the text before its verb.
     static QString subjectOf(const QString& question)
@@ -178,26 +185,27 @@ protected:
         }
         const int dims[] = {d.ResolutionX, d.ResolutionY, d.DimZ, d.NrOfSlices, d.NrOfVolumes};
         data = contentStamp(dims, sizeof dims, data);
-        // Two documents may share a name: each is named by its file.
-        const QString of = d.DocumentName + QStringLiteral(" (") + d.FileName + QLatin1Char(')');
-        out[QStringLiteral("document ") + of] = {quoted, {data}, d.isModified()};
-        Store volume{QStringLiteral("The volume maps of ") + quoted, {},
+        const QString of = QStringLiteral(" of ") + d.DocumentName;
+        out[keyOf("document", &d)] = {QStringLiteral("document ") + d.DocumentName, quoted, {data}, d.isModified()};
+        Store volume{QStringLiteral("volume maps") + of, QStringLiteral("The volume maps of ") + quoted, {},
                      hasUnsavedDocumentMaps(d, DocumentMaps::Volume)};
         for (const VolumeMapAR& m : d.VMPs)
             volume.parts.push_back(stampOfVector(m.vmpData));
-        out[QStringLiteral("volume maps of ") + of] = volume;
-        Store native{QStringLiteral("The native-resolution maps of ") + quoted, {},
+        out[keyOf("volume maps", &d)] = volume;
+        Store native{QStringLiteral("native-resolution maps") + of,
+                     QStringLiteral("The native-resolution maps of ") + quoted, {},
                      hasUnsavedDocumentMaps(d, DocumentMaps::NativeResolution)};
         for (const VolumeMapNR& m : d.CMPs)
             native.parts.push_back(stampOfVector(m.cmpData));
-        out[QStringLiteral("native-resolution maps of ") + of] = native;
+        out[keyOf("native-resolution maps", &d)] = native;
         std::size_t slices = 1;
         for (const std::vector<float>& m : d.sliceMaps)
             addVector(slices, m);
-        out[QStringLiteral("slice maps of ") + of] = {QStringLiteral("The maps of ") + quoted, {slices},
-                                                                  hasUnsavedDocumentMaps(d, DocumentMaps::Slice)};
-        out[QStringLiteral("protocol of ") + of] = {
-            QStringLiteral("The stimulation protocol of ") + quoted, {protocolStamp(d)}, hasUnsavedProtocol(d)};
+        out[keyOf("slice maps", &d)] = {QStringLiteral("slice maps") + of, QStringLiteral("The maps of ") + quoted,
+                                        {slices}, hasUnsavedDocumentMaps(d, DocumentMaps::Slice)};
+        out[keyOf("protocol", &d)] = {QStringLiteral("protocol") + of,
+                                      QStringLiteral("The stimulation protocol of ") + quoted, {protocolStamp(d)},
+                                      hasUnsavedProtocol(d)};
     }
 
     static void sceneStores(CXZNOpenGLView& view, Stores& out)
@@ -206,17 +214,18 @@ protected:
         SurfaceScene& scene = view.scene();
         for (int i = 0; i < scene.meshCount && i < SurfaceScene::kMeshCapacity; ++i) {
             SurfaceMesh& mesh = scene.meshes[size_t(i)];
-            const QString at = QStringLiteral(" %1 of %2").arg(i).arg(title);
             const QString quoted = QLatin1Char('"') + meshLabel(mesh) + QLatin1Char('"');
-            out[QStringLiteral("mesh") + at] = {QStringLiteral("Mesh ") + quoted, {meshContentStamp(mesh)},
-                                                meshHasUnsavedChanges(mesh)};
-            Store maps{QStringLiteral("The surface maps of mesh ") + quoted, {}, hasUnsavedSurfaceMaps(mesh)};
+            const QString of = QStringLiteral(" of mesh ") + quoted;
+            out[keyOf("mesh", &mesh)] = {QStringLiteral("mesh ") + quoted, QStringLiteral("Mesh ") + quoted,
+                                         {meshContentStamp(mesh)}, meshHasUnsavedChanges(mesh)};
+            Store maps{QStringLiteral("surface maps") + of, QStringLiteral("The surface maps") + of, {},
+                       hasUnsavedSurfaceMaps(mesh)};
             if (const SurfaceMapSet* set = surfaceMapsOf(mesh))
                 for (const SurfaceMap& m : set->maps)
                     maps.parts.push_back(stampOfVector(m.smpData));
-            out[QStringLiteral("surface maps of mesh") + at] = maps;
+            out[keyOf("surface maps", &mesh)] = maps;
             const MeshPatchesOfInterest* poi = patchesOf(mesh);
-            Store patches{QStringLiteral("The patches of interest of mesh ") + quoted, {},
+            Store patches{QStringLiteral("patches") + of, QStringLiteral("The patches of interest") + of, {},
                           poi && poi->m_NrOfPOIs > 0 && (poi->m_Modified || poi->m_POIFileName.isEmpty())};
             if (poi) {
                 std::size_t h = 1;
@@ -225,17 +234,19 @@ protected:
                 addText(h, poi->m_POINames.join(QLatin1Char('\n')));
                 patches.parts.push_back(h);
             }
-            out[QStringLiteral("patches of mesh") + at] = patches;
+            out[keyOf("patches", &mesh)] = patches;
             const MeshTimeCourse* tc = timeCourseOf(mesh);
-            out[QStringLiteral("time course of mesh") + at] = {QStringLiteral("The time course of mesh ") + quoted,
-                                                               {tc ? stampOfVector(tc->mtcData) : 0},
-                                                               hasUnsavedTimeCourse(mesh)};
+            out[keyOf("time course", &mesh)] = {QStringLiteral("time course") + of,
+                                                QStringLiteral("The time course") + of,
+                                                {tc ? stampOfVector(tc->mtcData) : 0}, hasUnsavedTimeCourse(mesh)};
             const SphereMapping* mapping = sphereMappingOf(mesh);
-            out[QStringLiteral("mapping of mesh") + at] = {
-                QStringLiteral("The sphere-to-sphere mapping of mesh ") + quoted,
-                {mapping ? stampOfVector(mapping->entries) : 0}, hasUnsavedSphereMapping(mesh)};
+            out[keyOf("mapping", &mesh)] = {QStringLiteral("sphere-to-sphere mapping") + of,
+                                            QStringLiteral("The sphere-to-sphere mapping") + of,
+                                            {mapping ? stampOfVector(mapping->entries) : 0},
+                                            hasUnsavedSphereMapping(mesh)};
         }
-        Store fibres{QStringLiteral("The fibres tracked in \"%1\"").arg(title), {}, hasUnsavedFibers(view.fibers())};
+        Store fibres{QStringLiteral("fibres of ") + title, QStringLiteral("The fibres tracked in \"%1\"").arg(title),
+                     {}, hasUnsavedFibers(view.fibers())};
         for (const FiberGroup& g : view.fibers().fiberGroups)
             for (const Fiber& f : g.fibers) {
                 std::size_t h = 1;
@@ -244,7 +255,7 @@ protected:
                 addVector(h, f.z);
                 fibres.parts.push_back(h);
             }
-        out[QStringLiteral("fibres of ") + title] = fibres;
+        out[keyOf("fibres", &view)] = fibres;
     }
 
     // Every store of every open window, and the VOI definitions.
@@ -255,13 +266,13 @@ protected:
         for (QWidget* w : window->workspaceZN()->childWindows()) {
             CerebrixZnDoc* doc = documentOf(w);
             if (auto* g = qobject_cast<MDIWindowOpenGL*>(w))
-                if (CXZNOpenGLView* view = openGLViewOf(g))
+                if (CXZNOpenGLView* view = openGLViewOf(g->glView))
                     sceneStores(*view, out);
             if (doc && docs.insert(doc).second)
                 documentStores(*doc, out);
         }
         const VoiList& vois = window->voiList;
-        Store voiStore{QStringLiteral("The VOI definitions"), {}, vois.voiModified};
+        Store voiStore{QStringLiteral("VOI definitions"), QStringLiteral("The VOI definitions"), {}, vois.voiModified};
         for (int i = 0; i < vois.nrOfVOIs; ++i) {
             std::size_t h = 1;
             addText(h, vois.voiNames.value(i));
@@ -273,7 +284,7 @@ protected:
             }
             voiStore.parts.push_back(h);
         }
-        out[QStringLiteral("VOI definitions")] = voiStore;
+        out[keyOf("VOI definitions", &vois)] = voiStore;
         return out;
     }
 
@@ -419,7 +430,7 @@ protected:
         if (kind != DocumentKind::Dmr)
             addIntervalAndAllocMem(*doc, getConditionIndex(*doc, QStringLiteral("Faces")), 1, 5);
         if (kind == DocumentKind::Mesh) {
-            CXZNOpenGLView* view = openGLViewOf(w);
+            CXZNOpenGLView* view = openGLViewOf(doc->Linked3DView.data());
             if (!view) {
                 ADD_FAILURE() << "no 3D view";
                 return nullptr;
@@ -429,6 +440,7 @@ protected:
             std::vector<float> values;
             addUnsavedMapAndPatches(*view, values);
             SurfaceMesh& mesh = view->scene().meshes[0];
+            mesh.vertexX[0] += 0.5f;   // an edit of the mesh itself
             const QString mtc = offeredFolder() + QStringLiteral("/other.mtc");
             MeshTimeCourse& tc = ensureTimeCourse(mesh);
             tc.mtcNrOfVertices = mesh.nrOfVertices;
@@ -458,14 +470,13 @@ protected:
     static std::vector<const char*> expectedStores(DocumentKind kind)
     {
         switch (kind) {
-        case DocumentKind::Fmr: return {"document ", "slice maps of ", "protocol of "};
-        case DocumentKind::Dmr: return {"document ", "slice maps of "};
+        case DocumentKind::Fmr: return {"document ", "slice maps", "protocol"};
+        case DocumentKind::Dmr: return {"document ", "slice maps"};
         case DocumentKind::Mesh:
-            return {"document ",        "volume maps of ",      "native-resolution maps of ", "protocol of ",
-                    "VOI definitions",  "mesh ",                "surface maps of mesh ",      "patches of mesh ",
-                    "time course of mesh ", "mapping of mesh ", "fibres of "};
-        default:
-            return {"document ", "volume maps of ", "native-resolution maps of ", "protocol of ", "VOI definitions"};
+            return {"document ", "volume maps",  "native-resolution maps", "protocol",    "VOI definitions",
+                    "mesh ",     "surface maps", "patches",                "time course", "sphere-to-sphere mapping",
+                    "fibres of "};
+        default: return {"document ", "volume maps", "native-resolution maps", "protocol", "VOI definitions"};
         }
     }
 
@@ -549,6 +560,11 @@ protected:
              "file's voxels back where the user asks)"},
             {"menu", "contrastBrightnessAction", "document ", "changes the volume's intensities"},
             {"menu", "peelBrainAction", "document ", "removes the head tissue from the volume"},
+            {"menu", "meshMorphingAction", "mesh ", "smooths or inflates the current mesh"},
+            {"tool bar", "meshToolBoxStartMorphingAction", "mesh ", "smooths or inflates the current mesh"},
+            {"menu", "spatialTransformationOfMeshesAction", "mesh ", "moves the current mesh"},
+            {"menu", "meshMaterialAction", "mesh ", "sets the colours of the current mesh"},
+            {"menu", "floodFillOptionsAction", "mesh ", "fills a region of the current mesh with a colour"},
         };
         return std::any_of(std::begin(kInPlace), std::end(kInPlace), [&](const auto& e) {
             return c.where == QLatin1String(e.where) && (!*e.key || c.key == QLatin1String(e.key)) &&
@@ -563,7 +579,7 @@ protected:
         const std::vector<QString> quitBefore = quitSubjects();
         for (const auto& [name, store] : before)
             if (store.unsaved && !names(quitBefore, store))
-                out.failures << QStringLiteral("Quit does not ask about the %1 before the command").arg(name);
+                out.failures << QStringLiteral("Quit does not ask about the %1 before the command").arg(store.label);
         for (const QString& s : quitBefore)
             if (std::none_of(before.begin(), before.end(),
                              [&s](const auto& e) { return e.second.unsaved && s.startsWith(e.second.subject); }))
@@ -589,18 +605,18 @@ protected:
             const bool changed = now == after.end() || !now->second.keeps(was);
             if (changed) {
                 out.changed << name;
-                if (editsInPlace(c, name))
+                if (editsInPlace(c, was.label))
                     continue;
                 if (!wasAsked)
-                    out.failures << QStringLiteral("the %1 changed without a question").arg(name);
+                    out.failures << QStringLiteral("the %1 changed without a question").arg(was.label);
                 else if (answer == SaveChoice::Cancel)
-                    out.failures << QStringLiteral("the %1 changed although Cancel was answered").arg(name);
+                    out.failures << QStringLiteral("the %1 changed although Cancel was answered").arg(was.label);
                 continue;
             }
             if (!now->second.unsaved && !written)
-                out.failures << QStringLiteral("the %1 is marked saved, and no file was written").arg(name);
+                out.failures << QStringLiteral("the %1 is marked saved, and no file was written").arg(was.label);
             else if (now->second.unsaved && !names(quitAfter, now->second))
-                out.failures << QStringLiteral("Quit no longer asks about the %1").arg(name);
+                out.failures << QStringLiteral("Quit no longer asks about the %1").arg(was.label);
         }
         return out;
     }
@@ -643,7 +659,7 @@ protected:
             for (const char* prefix : expectedStores(kind))
                 EXPECT_TRUE(std::any_of(made.begin(), made.end(),
                                         [prefix](const auto& e) {
-                                            return e.first.startsWith(QLatin1String(prefix)) && e.second.unsaved;
+                                            return e.second.label.startsWith(QLatin1String(prefix)) && e.second.unsaved;
                                         }))
                     << "no unsaved " << prefix;
         }

@@ -27,6 +27,7 @@
 #include "surface/maps/mesh_time_course_service.h"
 #include "surface/maps/smp_file.h"
 #include "surface/mesh/srf_file.h"
+#include "surface/patches/poi_file.h"
 #include "tests/app/modal_dialogs_table.h"
 #include "tests/support/unsaved_mesh_results.h"
 
@@ -177,12 +178,11 @@ protected:
     {
         const QString quoted = QLatin1Char('"') + d.DocumentName + QLatin1Char('"');
         // A document's own voxels are an anatomical volume's; a project's
-        // images stay in their files (what it shows of them is a view).
+        // images stay in their files (what it shows of them is a view), and so
+        // does a 16-bit volume beside the anatomical one.
         std::size_t data = 1;
-        if (d.TypeExtension == QLatin1String(".vmr") || d.TypeExtension == QLatin1String(".v16")) {
+        if (d.TypeExtension == QLatin1String(".vmr"))
             addVector(data, d.VMRData);
-            addVector(data, d.V16Data);
-        }
         const int dims[] = {d.ResolutionX, d.ResolutionY, d.DimZ, d.NrOfSlices, d.NrOfVolumes};
         data = contentStamp(dims, sizeof dims, data);
         const QString of = QStringLiteral(" of ") + d.DocumentName;
@@ -227,11 +227,14 @@ protected:
             const MeshPatchesOfInterest* poi = patchesOf(mesh);
             Store patches{QStringLiteral("patches") + of, QStringLiteral("The patches of interest") + of, {},
                           poi && poi->m_NrOfPOIs > 0 && (poi->m_Modified || poi->m_POIFileName.isEmpty())};
-            if (poi) {
+            for (int p = 0; poi && p < poi->m_NrOfPOIs; ++p) {   // patch by patch: an append keeps them
                 std::size_t h = 1;
-                addVector(h, poi->m_NrOfVertices);
-                addVector(h, poi->m_Vertices);
-                addText(h, poi->m_POINames.join(QLatin1Char('\n')));
+                addText(h, poi->m_POINames.value(p));
+                const bool listed = size_t(p) < poi->m_VertexOffsets.size() && size_t(p) < poi->m_NrOfVertices.size();
+                const std::size_t first = listed ? size_t(poi->m_VertexOffsets[size_t(p)]) : 0;
+                const std::size_t n = listed ? size_t(poi->m_NrOfVertices[size_t(p)]) : 0;
+                if (n && first + n <= poi->m_Vertices.size())
+                    h = contentStamp(poi->m_Vertices.data() + first, n * sizeof(std::int32_t), h);
                 patches.parts.push_back(h);
             }
             out[keyOf("patches", &mesh)] = patches;
@@ -440,6 +443,11 @@ protected:
             std::vector<float> values;
             addUnsavedMapAndPatches(*view, values);
             SurfaceMesh& mesh = view->scene().meshes[0];
+            const QString poi = offeredFolder() + QStringLiteral("/other.poi");
+            if (!QFile::exists(poi)) {
+                EXPECT_TRUE(savePOIFile(mesh, poi));
+            }
+            EXPECT_TRUE(ensurePatches(mesh).appendPOI(QStringLiteral("more"), {7, 8}));   // beyond the file's
             mesh.vertexX[0] += 0.5f;   // an edit of the mesh itself
             const QString mtc = offeredFolder() + QStringLiteral("/other.mtc");
             MeshTimeCourse& tc = ensureTimeCourse(mesh);
@@ -487,6 +495,7 @@ protected:
         QStringList asked;      // subjects of the Save / Discard / Cancel questions
         QStringList failures;
         QStringList changed;    // stores that changed or went
+        bool askedYesNo = false;  // a yes/no question whether to save first came
     };
 
     // Accepts every modal dialog as it comes up (up to six), ends the rest as cancelled.
@@ -496,10 +505,31 @@ protected:
         int steps = 0;
         QTimer poll;
         poll.setInterval(1);
+        // A row of a modal dialog's button: when that dialog comes up, the
+        // button is clicked first (from the loop, so that the dialogs it opens
+        // are handled as they come), then the dialog is accepted.
+        const bool inModal = c.where == QLatin1String("modal");
+        const QString targetClass = c.key.section(QLatin1Char('.'), 0, 0);
+        const QString targetButton = c.key.section(QLatin1Char('.'), 1);
+        bool clicked = false;
+        QObject row;
         QObject::connect(&poll, &QTimer::timeout, [&] {
             QWidget* modal = QApplication::activeModalWidget();
             if (!modal || handled.count(modal))
                 return;
+            if (inModal && !clicked && targetClass == QLatin1String(modal->metaObject()->className())) {
+                clicked = true;
+                const QPointer<QPushButton> b = modal->findChild<QPushButton*>(targetButton);
+                QTimer::singleShot(0, &row, [b, this] {
+                    if (b && b->isEnabled() && b->isVisible()) {
+                        b->click();
+                        ++m_clicks;
+                    }
+                });
+                return;
+            }
+            if (!inModal || clicked)
+                addModalButtonRows(c, modal);
             handled.insert(modal);
             const QPointer<QWidget> dialog(modal);
             auto* d = qobject_cast<QDialog*>(modal);
@@ -515,16 +545,102 @@ protected:
         });
         poll.start();
         m_inRow = true;
-        const bool ran = run(c);
-        if (ran) {
-            QEventLoop settle;
-            QTimer::singleShot(kDelayedStepsMs, &settle, &QEventLoop::quit);
-            settle.exec();
-        }
+        const int clicksBefore = m_clicks;
+        bool ran = c.where == QLatin1String("dialog") ? runDialogButton(c)
+                   : inModal                          ? m_openers.count(c.key) && run(m_openers[c.key])
+                                                      : run(c);
+        if (ran)
+            settle();
+        if (inModal)
+            ran = m_clicks > clicksBefore;   // the button was there to click
         poll.stop();
         m_inRow = false;
         QApplication::processEvents();
         return ran;
+    }
+
+    // Some commands go on from a short timer of their own (a 3D window's
+    // mesh dialogs, 100 ms): their steps are the command's too.
+    void settle() const
+    {
+        QEventLoop loop;
+        QTimer::singleShot(m_kind == DocumentKind::Mesh ? kDelayedStepsMs : 40, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+
+    // ---- the buttons of the windows the commands open --------------------
+
+    static QString dialogKey(const QWidget* dialog, const QPushButton* button)
+    {
+        return QLatin1String(dialog->metaObject()->className()) + QLatin1Char('.') + button->objectName();
+    }
+
+    // The windows (not modal) a command left up that were not up before it.
+    static std::vector<QWidget*> newWindows(const std::set<QWidget*>& before)
+    {
+        std::vector<QWidget*> out;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && !w->isModal() && qobject_cast<QDialog*>(w) && !qobject_cast<VolumeToolsDlg*>(w) &&
+                !before.count(w))
+                out.push_back(w);
+        return out;
+    }
+    static std::set<QWidget*> shownWindows()
+    {
+        std::set<QWidget*> out;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible())
+                out.insert(w);
+        return out;
+    }
+
+    // Each named button of a window `opener` left up becomes a row of its own.
+    void addButtonRows(const Command& opener, const std::set<QWidget*>& before, std::vector<Command>& rows)
+    {
+        for (QWidget* w : newWindows(before))
+            for (QPushButton* b : w->findChildren<QPushButton*>()) {
+                if (b->objectName().isEmpty() || b->objectName().startsWith(QLatin1String("qt_")))
+                    continue;
+                const QString key = dialogKey(w, b);
+                if (m_openers.emplace(key, opener).second)
+                    rows.push_back(Command{QStringLiteral("dialog"), key});
+            }
+    }
+
+    // Each named button of a modal dialog a command (not itself a button's
+    // row) brings up becomes a row of its own.
+    void addModalButtonRows(const Command& opener, QWidget* modal)
+    {
+        if (opener.where == QLatin1String("modal") || opener.where == QLatin1String("dialog") || !m_collecting)
+            return;
+        for (QPushButton* b : modal->findChildren<QPushButton*>()) {
+            if (b->objectName().isEmpty() || b->objectName().startsWith(QLatin1String("qt_")))
+                continue;
+            const QString key = dialogKey(modal, b);
+            if (m_openers.emplace(key, opener).second)
+                m_modalRows.push_back(Command{QStringLiteral("modal"), key});
+        }
+    }
+
+    // Opens the window as its command does, then clicks the button.
+    bool runDialogButton(const Command& c)
+    {
+        const auto opener = m_openers.find(c.key);
+        if (opener == m_openers.end() || !run(opener->second))
+            return false;
+        settle();
+        const QString className = c.key.section(QLatin1Char('.'), 0, 0);
+        const QString button = c.key.section(QLatin1Char('.'), 1);
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (!w->isVisible() || className != QLatin1String(w->metaObject()->className()))
+                continue;
+            QPushButton* b = w->findChild<QPushButton*>(button);
+            if (!b || !b->isEnabled() || !b->isVisibleTo(w))
+                return false;
+            b->click();
+            return true;
+        }
+        return false;
     }
 
     std::size_t folderStamp() const
@@ -551,7 +667,7 @@ protected:
     {
         static const struct {
             const char* where;
-            const char* key;      // empty: every command there
+            const char* key;      // empty: every command there; "Class.": every button of that window
             const char* store;    // how the store's name begins
             const char* reason;
         } kInPlace[] = {
@@ -560,6 +676,17 @@ protected:
              "file's voxels back where the user asks)"},
             {"menu", "contrastBrightnessAction", "document ", "changes the volume's intensities"},
             {"menu", "peelBrainAction", "document ", "removes the head tissue from the volume"},
+            {"dialog", "AdvancedSegmentationDlg.", "document ", "its buttons segment the volume in place, as the "
+             "volume tools do"},
+            {"modal", "ContrastBrightnessV16VMRDlg.", "document ", "its buttons change the volume's intensities"},
+            {"modal", "V16ToolsDlg.ContrastBrightnessBtn", "document ",
+             "maps the 16-bit volume's intensities into the volume anew"},
+            {"modal", "SegmentationOptionsDlg.BrainPeelingBtn", "document ",
+             "removes the head tissue from the volume"},
+            {"modal", "MeshTransformationsDlg.ProjectSRFintoVMRBtn", "document ", "draws the mesh into the volume"},
+            {"modal", "CortexBasedAlignmentDlg.CreateCurvatureSMPBtn", "mesh ", "colours the mesh by its curvature"},
+            {"modal", "CortexBasedAlignmentDlg.SmoothBtn", "surface maps", "smooths the current map"},
+            {"modal", "MeshColoringDlg.", "mesh ", "its buttons colour the current mesh"},
             {"menu", "meshMorphingAction", "mesh ", "smooths or inflates the current mesh"},
             {"tool bar", "meshToolBoxStartMorphingAction", "mesh ", "smooths or inflates the current mesh"},
             {"menu", "spatialTransformationOfMeshesAction", "mesh ", "moves the current mesh"},
@@ -567,8 +694,9 @@ protected:
             {"menu", "floodFillOptionsAction", "mesh ", "fills a region of the current mesh with a colour"},
         };
         return std::any_of(std::begin(kInPlace), std::end(kInPlace), [&](const auto& e) {
-            return c.where == QLatin1String(e.where) && (!*e.key || c.key == QLatin1String(e.key)) &&
-                   store.startsWith(QLatin1String(e.store));
+            const QLatin1String key(e.key);
+            const bool keyed = key.isEmpty() || c.key == key || (key.endsWith('.') && c.key.startsWith(key));
+            return c.where == QLatin1String(e.where) && keyed && store.startsWith(QLatin1String(e.store));
         });
     }
 
@@ -588,9 +716,14 @@ protected:
         feedback.clear();
         feedback.defaultSaveChoice = answer;
         out.ran = runAccepting(c);
-        for (const RecordingFeedback::Message& m : feedback.messages)
+        // A yes/no question whether to save first, answered No, lets the
+        // command go on as Discard does (the patches' New asks so).
+        for (const RecordingFeedback::Message& m : feedback.messages) {
             if (m.kind == MessageKind::SaveDiscardCancel)
                 out.asked << subjectOf(m.text);
+            if (m.kind == MessageKind::Question && m.text.contains(QLatin1String("save"), Qt::CaseInsensitive))
+                out.askedYesNo = true;
+        }
         if (!window)
             return out;
         const Stores after = stores();
@@ -604,8 +737,10 @@ protected:
             const auto now = after.find(name);
             const bool changed = now == after.end() || !now->second.keeps(was);
             if (changed) {
-                out.changed << name;
-                if (editsInPlace(c, was.label))
+                out.changed << was.label;
+                const auto opener = m_openers.find(c.key);
+                if (editsInPlace(c, was.label) || out.askedYesNo ||
+                    (opener != m_openers.end() && editsInPlace(opener->second, was.label)))
                     continue;
                 if (!wasAsked)
                     out.failures << QStringLiteral("the %1 changed without a question").arg(was.label);
@@ -623,8 +758,11 @@ protected:
 
     // ---- the walk -------------------------------------------------------
 
-    void walk(DocumentKind kind)
+    // `shard` of `shards`: the commands are walked in every shard (they find
+    // the windows), the buttons of their windows split between the shards.
+    void walk(DocumentKind kind, int shard = 0, int shards = 1)
     {
+        m_kind = kind;
         WalkFeedback feedback;
         feedback.saveFolder = dir.filePath(QStringLiteral("saved"));
         RecordedBrowser browser;
@@ -692,12 +830,18 @@ protected:
             }
             return true;
         };
-        for (const Command& c : commands) {
+        // The commands, then the buttons of the windows they opened.
+        std::vector<Command> buttons;
+        QStringList askedYesNo;
+        const auto walkRow = [&](const Command& c) {
             SCOPED_TRACE(c.label().toStdString());
             ASSERT_TRUE(ensureFresh(c)) << "the document did not open again";
             const Stores before = stores();
             const QList<QWidget*> windowsBefore = window->workspaceZN()->childWindows();
+            const std::set<QWidget*> shownBefore = shownWindows();
             const Outcome o = runRow(c, feedback, SaveChoice::Cancel);
+            if (c.where != QLatin1String("dialog") && c.where != QLatin1String("modal"))
+                addButtonRows(c, shownBefore, buttons);
             ran += o.ran ? 1 : 0;
             for (const QString& f : o.failures)
                 ADD_FAILURE() << f.toStdString() << " [asked: " << o.asked.join(QStringLiteral("; ")).toStdString()
@@ -706,7 +850,36 @@ protected:
             ASSERT_EQ(QApplication::activeModalWidget(), nullptr) << "a dialog stayed up";
             if (!o.asked.isEmpty())
                 asking.push_back({c, o.asked});
-            fresh = o.changed.isEmpty() && stores() == before && window->workspaceZN()->childWindows() == windowsBefore;
+            if (o.askedYesNo && !o.changed.isEmpty())
+                askedYesNo << c.key;
+            // The next row starts from here while every store holds unsaved
+            // work still (one edited in place does) and no window came or went.
+            const Stores now = stores();
+            fresh = o.failures.isEmpty() && window->workspaceZN()->childWindows() == windowsBefore &&
+                    std::all_of(before.begin(), before.end(), [&now](const auto& e) {
+                        const auto it = now.find(e.first);
+                        return !e.second.unsaved || (it != now.end() && it->second.unsaved);
+                    });
+        };
+        for (const Command& c : commands) {
+            walkRow(c);
+            if (HasFatalFailure())
+                return;
+        }
+        m_collecting = false;
+        buttons.insert(buttons.end(), m_modalRows.begin(), m_modalRows.end());
+        const std::size_t allButtons = buttons.size();
+        for (std::size_t i = buttons.size(); i-- > 0;)
+            if (int(i % std::size_t(shards)) != shard)
+                buttons.erase(buttons.begin() + std::ptrdiff_t(i));
+        if (!only.isEmpty())
+            std::erase_if(buttons, [&](const Command& c) {
+                return !c.key.contains(only) && !m_openers[c.key].key.contains(only);
+            });
+        for (const Command& c : buttons) {
+            walkRow(c);
+            if (HasFatalFailure())
+                return;
         }
         // The rows that asked, answered Discard: what they did not replace stays unsaved and asked about.
         int wentOn = 0;
@@ -722,14 +895,28 @@ protected:
             wentOn += o.changed.isEmpty() ? 0 : 1;
             fresh = false;
         }
-        std::cout << documentKindName(kind) << ": " << commands.size() << " commands, " << ran << " ran, "
+        std::cout << documentKindName(kind) << ": " << commands.size() << " commands, " << buttons.size() << " of "
+                  << allButtons << " buttons of the windows they open, " << ran << " ran, "
                   << asking.size() << " asked (";
         for (const auto& [c, asked] : asking)
             std::cout << ' ' << c.key.toStdString();
-        std::cout << " ), " << wentOn << " went on after Discard; choosers with no prepared file:";
+        std::cout << " ), " << wentOn << " went on after Discard; went on after a yes/no question to save first: "
+                  << askedYesNo.join(QLatin1Char(' ')).toStdString() << "; windows walked:";
+        std::set<QString> windows;
+        for (const Command& c : buttons)
+            windows.insert(c.key.section(QLatin1Char('.'), 0, 0));
+        for (const QString& w : windows)
+            std::cout << ' ' << w.toStdString();
+        std::cout << "; choosers with no prepared file:";
         for (const QString& f : feedback.unanswered)
             std::cout << " [" << f.toStdString() << ']';
         std::cout << '\n';
         closeAllWindows();
     }
+
+    DocumentKind m_kind = DocumentKind::Vmr;
+    std::map<QString, Command> m_openers;   // a window's button -> the command that opens the window
+    std::vector<Command> m_modalRows;       // the buttons of the modal dialogs the commands bring up
+    bool m_collecting = true;
+    int m_clicks = 0;
 };

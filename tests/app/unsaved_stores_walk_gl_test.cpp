@@ -6,7 +6,7 @@
 
 namespace {
 
-class UnsavedSceneStoresUnderEveryCommand : public UnsavedStoresWalk
+class UnsavedSceneStoresUnderEveryCommand : public UnsavedStoresWalk, public ::testing::WithParamInterface<int>
 {
 protected:
     void SetUp() override
@@ -16,9 +16,12 @@ protected:
     }
 };
 
-TEST_F(UnsavedSceneStoresUnderEveryCommand, NothingGoesUnaskedAndCancelKeepsIt)
+// Two shards: each walks the commands, and half of the buttons of their windows.
+TEST_P(UnsavedSceneStoresUnderEveryCommand, NothingGoesUnaskedAndCancelKeepsIt)
 {
-    walk(DocumentKind::Mesh);
+    walk(DocumentKind::Mesh, GetParam(), 2);
 }
+
+INSTANTIATE_TEST_SUITE_P(Shards, UnsavedSceneStoresUnderEveryCommand, ::testing::Values(0, 1));
 
 }  // namespace

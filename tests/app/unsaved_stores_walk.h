@@ -1,14 +1,20 @@
 #pragma once
 // Every command of the main window, as modal_dialogs_table.h lists it from the
-// window itself, run over one document of a kind whose every store holds work
-// no file holds: the document, its volume, native-resolution and slice maps,
-// its protocol, the VOI definitions, a 3D window's mesh with its surface maps,
-// patches, time course and mapping, and its tracked fibres. Questions are
-// answered Cancel (or No), file choosers with a prepared file of the type they
-// ask for, modal dialogs accepted as they come up. Then a store that changed
-// must have been asked about, one asked about and cancelled is as it was, and
-// nothing kept unsaved is marked saved or left out of Quit's questions. Rows
-// that asked run again answered Discard, with the same checks on what stays.
+// window itself, and every named button of the windows and modal dialogs those
+// commands bring up, run over one document of a kind whose every store holds
+// work no file holds: the document, its volume, native-resolution and slice
+// maps, its protocol, the VOI definitions, a 3D window's mesh with its surface
+// maps, patches, time course and mapping, and its tracked fibres. Questions
+// are answered Cancel (or No), file choosers with a prepared file of the type
+// they ask for, modal dialogs accepted as they come up. Then a store that
+// changed must have been asked about (a yes/no question whether to save first
+// counts, answered No), one asked about and cancelled is as it was, nothing
+// kept unsaved is marked saved or left out of Quit's questions, and Quit asks
+// about no store the walk does not know. Rows that asked run again answered
+// Discard, with the same checks on what stays. Only commands whose job is to
+// edit a store in place are listed, each with its reason (editsInPlace).
+// CXZN_WALK_ROW=<part of a command's key> walks only those commands (and the
+// buttons of their windows).
 //
 //   class Walk : public UnsavedStoresWalk {};
 //   TEST_F(Walk, X) { walk(DocumentKind::Fmr); }

@@ -566,11 +566,12 @@ protected:
     }
 
     // Some commands go on from a short timer of their own (a 3D window's
-    // mesh dialogs, 100 ms): their steps are the command's too.
+    // mesh dialogs, 100 ms, also when a 2D command opens the 3D window):
+    // their steps are the command's too.
     void settle() const
     {
         QEventLoop loop;
-        QTimer::singleShot(m_kind == DocumentKind::Mesh ? kDelayedStepsMs : 40, &loop, &QEventLoop::quit);
+        QTimer::singleShot(kDelayedStepsMs, &loop, &QEventLoop::quit);
         loop.exec();
     }
 
@@ -768,7 +769,6 @@ protected:
     // the windows), the buttons of their windows split between the shards.
     void walk(DocumentKind kind, int shard = 0, int shards = 1)
     {
-        m_kind = kind;
         WalkFeedback feedback;
         feedback.saveFolder = dir.filePath(QStringLiteral("saved"));
         RecordedBrowser browser;
@@ -920,7 +920,6 @@ protected:
         closeAllWindows();
     }
 
-    DocumentKind m_kind = DocumentKind::Vmr;
     std::map<QString, Command> m_openers;   // a window's button -> the command that opens the window
     std::vector<Command> m_modalRows;       // the buttons of the modal dialogs the commands bring up
     bool m_collecting = true;

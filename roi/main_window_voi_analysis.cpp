@@ -56,12 +56,18 @@ void installVoiAnalysisHooks(CerebrixZn& mainWindow)
         dlg->selectVOIFromIndex(newVoi);
         dlg->slotShowSelectedVOIsAsVMROverlay();
     };
+    // The list outlives its window (which goes with the last volume shown):
+    // its Save goes through the window when there is one, else straight to a file.
     mainWindow.addModifiedItemsSource([main]() -> std::vector<ModifiedItem> {
-        RegionOfInterestDlg* dlg = existingDlg(*main);
-        if (!dlg || !main->voiList.voiModified)
+        if (!main->voiList.voiModified)
             return {};
-        QPointer<RegionOfInterestDlg> guarded = dlg;
-        return {unsavedVoisItem(QStringLiteral("quitting Cerebrix ZN"),
-                                [guarded] { return guarded && guarded->saveVOIDefinitionFile(); })};
+        QPointer<CerebrixZn> guardedMain = main;
+        return {unsavedVoisItem(QStringLiteral("quitting Cerebrix ZN"), [guardedMain] {
+            if (!guardedMain)
+                return false;
+            if (RegionOfInterestDlg* dlg = existingDlg(*guardedMain))
+                return dlg->saveVOIDefinitionFile();
+            return saveVOIFileAs(guardedMain->voiList);
+        })};
     });
 }

@@ -1,10 +1,10 @@
 #include "volumetools/auto_segmentation_run.h"
 
 #include "anatomy/topology/bridge_removal.h"
-#include "foundation/close_questions.h"
 #include "app/settings_globals.h"
 #include "document/cerebrix_zn_doc.h"
 #include "document/document_busy.h"
+#include "document/modified_document_question.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "preprocessing/worker_pool.h"
@@ -642,17 +642,8 @@ bool Run::greyMatter()
 
 bool Run::mayReloadInput()
 {
-    if (!d.isModified())
-        return true;
-    const QString question = documentSaveQuestion(d.DocumentName, d.modifiedDataText(),
-                                                  QStringLiteral("running the automatic segmentation"));
-    const ModifiedItem item{d.DocumentName, question, [this] {
-                                const bool saved = d.save();
-                                if (saved)
-                                    d.setModifiedFlag(false);
-                                return saved;   // a failed save was reported by the writer
-                            }};
-    return askToSaveModifiedItems({item}, QStringLiteral(" Saving \"%1\" failed - nothing was started."));
+    return mayReplaceModifiedDocument(d, QStringLiteral("running the automatic segmentation"),
+                                      QStringLiteral(" Saving \"%1\" failed - nothing was started."));
 }
 
 AutoSegmentationResult Run::end(bool completed)

@@ -3,6 +3,7 @@
 #include "app/cerebrix_zn.h"
 #include "app/settings_globals.h"
 #include "document/cerebrix_zn_doc.h"
+#include "document/modified_document_question.h"
 #include "document/v16_file.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
@@ -201,6 +202,13 @@ void V16ToolsDlg::loadV16()
     const QString name = chooseOpenFileName(this, QStringLiteral("Select V16 File"), getCurrentDir(), kV16Filter);
     if (name.isEmpty())
         return;
+    // The file's volume goes over the document's voxels: edits no file holds are asked about first.
+    const bool hadDocument = m_doc;
+    if (m_doc && !mayReplaceModifiedDocument(*m_doc, QStringLiteral("replacing it"),
+                                             QStringLiteral(" Saving \"%1\" failed - nothing was replaced.")))
+        return;
+    if (hadDocument && !m_doc)
+        return;   // it closed while the question was up
     if (!m_doc) {
         int dimX = -1, dimY = -1, dimZ = -1;
         getV16Dims(name, dimX, dimY, dimZ);

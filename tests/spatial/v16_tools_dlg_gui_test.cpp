@@ -1,7 +1,8 @@
 // The 16-bit tools window: which controls a document and its 16-bit volume
 // enable, the volume made from the 8-bit one, shifting and mirroring through
 // the buttons in both axis conventions, loading (refused files change
-// nothing), and the iso-voxel scales with their refusal of bad sizes.
+// nothing; edited voxels are asked about first), and the iso-voxel scales
+// with their refusal of bad sizes.
 #include "spatial/dialogs/v16_tools_dlg.h"
 
 #include "app/settings_globals.h"
@@ -205,6 +206,43 @@ TEST_F(V16Tools, LoadReadsAMatchingFileAndARefusedOneChangesNothing)
     lone.LoadV16Btn->click();
     EXPECT_TRUE(rec.hasMessageContaining(QStringLiteral("Can not open specified 16 bit")));
     EXPECT_EQ(lone.document(), nullptr);
+}
+
+// Loading puts the file's volume over the document's voxels: edits no file
+// holds are asked about as closing the document asks; Cancel keeps them (and
+// the 16-bit volume), Discard loads.
+TEST_F(V16Tools, LoadingOverEditedVoxelsAsksFirstAndCancelKeepsThem)
+{
+    std::vector<std::uint16_t> fileVoxels(size_t(kX * kY * kZ), 4000);
+    QString why;
+    const QString good = tmp.filePath(QStringLiteral("good.v16"));
+    ASSERT_TRUE(writeV16File(good, fileVoxels.data(), kX, kY, kZ, why)) << why.toStdString();
+    giveV16();
+    doc.DocumentName = QStringLiteral("edited.vmr");
+    doc.setModifiedFlag(true);
+    open(&doc);
+    const auto v16 = doc.V16Data;
+    const auto vmr = doc.VMRData;
+    for (const SaveChoice answer : {SaveChoice::Cancel, SaveChoice::Discard}) {
+        SCOPED_TRACE(answer == SaveChoice::Cancel ? "Cancel" : "Discard");
+        rec.clear();
+        rec.defaultSaveChoice = answer;
+        rec.fileAnswers = {good};
+        dlg.LoadV16Btn->click();
+        ASSERT_EQ(rec.messages.size(), 1u);
+        EXPECT_EQ(rec.messages[0].kind, MessageKind::SaveDiscardCancel);
+        EXPECT_EQ(rec.messages[0].text, QStringLiteral("\"edited.vmr\" has been modified. Do you want to save the "
+                                                       "changes before replacing it?"));
+        if (answer == SaveChoice::Cancel) {
+            EXPECT_EQ(doc.VMRData, vmr);
+            EXPECT_EQ(doc.V16Data, v16);
+            EXPECT_FALSE(doc.V16FromFile);
+            EXPECT_TRUE(doc.isModified());
+        } else {
+            EXPECT_EQ(doc.V16Data, fileVoxels);
+            EXPECT_NE(doc.VMRData, vmr);
+        }
+    }
 }
 
 TEST_F(V16Tools, IsoVoxelScalesPairEachSourceSizeWithItsAxisAndAreResetAfterwards)

@@ -95,7 +95,7 @@ def main():
         print("load average: %.1f %.1f %.1f on %d processors" % (os.getloadavg() + (os.cpu_count(),)))
         print("numpy min / median / max:", stats)
         print(f"open {n}^3 16-bit: ours {med(ours):8.1f} ms   np.fromfile {med(fromfile):8.1f} ms   "
-              f"ratio {med(ours) / med(fromfile):5.2f} (goal <= 1.3)")
+              f"ratio {med(ours) / med(fromfile):5.2f} (goal <= 1.1)")
         if nib:
             print(f"                       nibabel    {med(nib):8.1f} ms   ratio {med(ours) / med(nib):5.2f}")
         print(f"peak memory {peak:.0f} MB for {data:.0f} MB of voxels: {peak / data:.2f}x (aim <= 1.1)")

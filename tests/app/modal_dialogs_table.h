@@ -230,7 +230,7 @@ protected:
             doc = w->document();
         if (auto* w = qobject_cast<MDIWindowOpenGL*>(documentWindow)) {
             doc = w->document();
-            if (CXZNOpenGLView* view = openGLViewOf(w))
+            if (CXZNOpenGLView* view = openGLViewOf(w->glView))
                 for (const SurfaceMesh& mesh : view->scene().meshes) {
                     const std::size_t m = meshContentStamp(mesh);
                     add(&m, sizeof m);

@@ -389,7 +389,13 @@ protected:
         RecordingFeedback quiet;
         quiet.defaultSaveChoice = SaveChoice::Discard;
         closeAllWindows();
-        window->voiList = VoiList();
+        {
+            // A fresh list for the row: the test's own clear, granted unasked.
+            const VoisReplaceGranted granted(window->voiList);
+            mayReplaceVOIs(window->voiList).clearVois();
+            window->voiList.voiModified = false;
+            window->voiList.voiFileName.clear();
+        }
         QWidget* w = openDocument(kind, 0);
         CerebrixZnDoc* doc = w ? documentOf(w) : nullptr;
         if (!doc) {

@@ -47,7 +47,7 @@ struct AncovaRun {
 
 struct AncovaResult {
     int designType = 0;
-    UnsetFloats maps;   // every value written by the fits
+    UnsetVector<float> maps;   // every value written by the fits
     std::vector<std::vector<float>> covariateGroupMeans;   // design 11
     std::vector<std::vector<float>> inverseXtX;           // design 11
 };

@@ -2,7 +2,7 @@
 
 // ANCOVA design and results of a document.
 
-#include "foundation/large_buffers.h"
+#include "foundation/unset_allocator.h"
 
 #include <QString>
 #include <QStringList>
@@ -11,7 +11,7 @@
 #include <vector>
 
 struct ANCOVAState {
-    UnsetFloats ancovaMaps;            // nMaps blocks of nVox floats; empty: no result
+    UnsetVector<float> ancovaMaps;     // nMaps blocks of nVox floats; empty: no result
     QString ancovaFileName;            // AVA file
     // Result box in anatomical voxels; (end - start) / resolution voxels per axis.
     int ancovaXStart = 57;

@@ -10,10 +10,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
-#include <new>
-#include <type_traits>
-#include <utility>
 #include <vector>
 
 #if defined(__linux__)
@@ -49,36 +45,6 @@ std::size_t largeBufferValues(std::size_t n)
         return n;
     return std::max(n, (((bytes + kHeader + kPage - 1) & ~(kPage - 1)) - kHeader) / sizeof(T));
 }
-
-// An allocator whose resize leaves new values as they are: for buffers whose
-// every value is written by the workers that fill them, so the pages are
-// first touched there, in parallel, and not by a serial fill before.
-template <class T>
-struct DefaultInitAllocator : std::allocator<T> {
-    template <class U>
-    struct rebind {
-        using other = DefaultInitAllocator<U>;
-    };
-    DefaultInitAllocator() = default;
-    template <class U>
-    DefaultInitAllocator(const DefaultInitAllocator<U>&) noexcept
-    {
-    }
-    template <class U>
-    void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>)
-    {
-        ::new (static_cast<void*>(p)) U;
-    }
-    template <class U, class... Args>
-    void construct(U* p, Args&&... args)
-    {
-        std::allocator_traits<std::allocator<T>>::construct(static_cast<std::allocator<T>&>(*this), p,
-                                                            std::forward<Args>(args)...);
-    }
-};
-
-// Float maps filled value by value by their writers: resize(n) leaves them unset.
-using UnsetFloats = std::vector<float, DefaultInitAllocator<float>>;
 
 // A buffer too small for n values is dropped and n values' room taken anew.
 template <class T, class A>

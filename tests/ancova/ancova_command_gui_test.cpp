@@ -170,7 +170,7 @@ TEST_F(AncovaCommandTest, GlmDesignComputesOverlaysAndKeepsEarlierResults)
         EXPECT_NEAR(m.cmpData[size_t(x)], ref[size_t(x)], 1e-4 * std::max(1.0, ref[size_t(x)])) << "voxel " << x;
 
     // Aborting the progress dialog, cancelling the dialog and a design no analysis serves keep the result.
-    const UnsetFloats first = doc->ancovaMaps;
+    const UnsetVector<float> first = doc->ancovaMaps;
     rec.cancelProgressAfter = 0;
     run(1, nameAssignGo);
     rec.cancelProgressAfter = -1;

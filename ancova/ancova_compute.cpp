@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
+#include <mutex>
 #include <new>
 
 namespace {
@@ -15,6 +17,26 @@ constexpr std::int64_t kBlockVoxels = 2048;
 constexpr std::int64_t kRowVoxels = kAncovaRowVoxels;
 // Progress steps (and cancel checks) over a run.
 constexpr std::int64_t kSteps = 50;
+
+// The threads of the runs, kept from one run to the next: a small design's
+// run takes a few milliseconds, and threads started for it would begin late
+// into it. A run that finds them busy (two runs at once) starts its own.
+std::mutex g_keptPoolMutex;
+std::unique_ptr<WorkerPool> g_keptPool;
+
+template <class Work>
+void runOnKeptPool(int threads, const Work& work)
+{
+    std::unique_lock<std::mutex> lock(g_keptPoolMutex, std::try_to_lock);
+    if (!lock.owns_lock()) {
+        WorkerPool pool(threads);
+        pool.runWithCaller(work);
+        return;
+    }
+    if (!g_keptPool || g_keptPool->threads() != threads)
+        g_keptPool = std::make_unique<WorkerPool>(threads);
+    g_keptPool->runWithCaller(work);
+}
 
 // A thread's rooms for its voxels, made once per run.
 struct AncovaRows {
@@ -107,8 +129,7 @@ AncovaRunStatus runModel(const AncovaModel& model, std::int64_t nVox, const std:
     if (threads == 1) {
         share(true);
     } else {
-        WorkerPool pool(threads);
-        pool.runWithCaller(share);
+        runOnKeptPool(threads, share);
     }
     if (stop || (run.cancelled && run.cancelled())) {   // also a cancel during the last blocks
         result = AncovaResult{};

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <thread>
 
 namespace {
 
@@ -88,6 +89,37 @@ TEST(AncovaCompute, EveryVoxelIsItsTablesStatisticsForAnyThreadCount)
             EXPECT_EQ(results[0].inverseXtX.size(), 3u);
             EXPECT_EQ(results[0].covariateGroupMeans.size(), 1u);
         }
+    }
+}
+
+TEST(AncovaCompute, RunsAtOnceFromTwoThreadsGiveTheMapsOfOneRun)
+{
+    // The runs share their kept threads; a run that finds them busy takes its own.
+    const auto maps = mapSet(16);
+    AncovaMapSource src;
+    src.V = 2;
+    for (const auto& m : maps)
+        src.maps.push_back(m.data());
+    const ANCOVAState block = blockFor({"one within", 1, 0, 0, 2, 0, 0, {}, 8, 2});
+    AncovaRun run;
+    run.threads = 3;
+    QString why;
+    AncovaResult alone;
+    ASSERT_EQ(computeAncovaMaps(block, src, kVox, run, alone, why), AncovaRunStatus::Done) << why.toStdString();
+    std::vector<AncovaResult> results(4);
+    std::vector<AncovaRunStatus> status(4, AncovaRunStatus::Refused);
+    std::vector<std::thread> callers;
+    for (size_t i = 0; i < results.size(); ++i)
+        callers.emplace_back([&, i] {
+            QString reason;
+            for (int k = 0; k < 20; ++k)
+                status[i] = computeAncovaMaps(block, src, kVox, run, results[i], reason);
+        });
+    for (std::thread& t : callers)
+        t.join();
+    for (size_t i = 0; i < results.size(); ++i) {
+        EXPECT_EQ(status[i], AncovaRunStatus::Done);
+        EXPECT_TRUE(sameBits(results[i].maps, alone.maps)) << "caller " << i;
     }
 }
 

@@ -331,6 +331,25 @@ protected:
     }
 
     // Every entry the window offers now, with a way to run it.
+    // Every command the window offers now, with the volume tools' buttons for
+    // the kinds that have them; the environment variable `onlyVariable`, when
+    // set, keeps the rows whose key holds its text.
+    std::vector<Command> listedCommands(DocumentKind kind, const char* onlyVariable)
+    {
+        if (kind != DocumentKind::Fmr && kind != DocumentKind::Dmr) {
+            window->slotVolumeTools();   // its buttons are commands too
+            QApplication::processEvents();
+        }
+        std::vector<Command> commands;
+        for (const auto& [command, trigger] : offered())
+            commands.push_back(command);
+        EXPECT_GT(commands.size(), 100u);   // the whole window was listed
+        const QString only = qEnvironmentVariable(onlyVariable);
+        if (!only.isEmpty())
+            std::erase_if(commands, [&](const Command& c) { return !c.key.contains(only); });
+        return commands;
+    }
+
     std::vector<std::pair<Command, std::function<void()>>> offered()
     {
         std::vector<std::pair<Command, std::function<void()>>> out;
@@ -600,18 +619,11 @@ protected:
         stray.start();
         QPointer<QWidget> closed, kept;
         ASSERT_TRUE(enter(kind, closed, kept));
-        if (kind != DocumentKind::Fmr && kind != DocumentKind::Dmr) {
-            window->slotVolumeTools();   // its buttons are commands too
-            QApplication::processEvents();
-        }
-        std::vector<Command> commands;
-        for (const auto& [command, trigger] : offered())
-            commands.push_back(command);
-        ASSERT_GT(commands.size(), 100u);   // the whole window was listed
         // CXZN_MODAL_ROW=fileQuitAction (a command's key, or part of it) runs only its rows.
+        const std::vector<Command> commands = listedCommands(kind, "CXZN_MODAL_ROW");
         const QString only = qEnvironmentVariable("CXZN_MODAL_ROW");
-        if (!only.isEmpty())
-            std::erase_if(commands, [&](const Command& c) { return !c.key.contains(only); });
+        if (::testing::Test::HasFailure())
+            return;
         int withDialog = 0;
         int askingFirst = 0;   // rows whose first modal window is a question box
         std::set<QString> dialogs;

@@ -813,18 +813,11 @@ protected:
                                         }))
                     << "no unsaved " << prefix;
         }
-        if (kind != DocumentKind::Fmr && kind != DocumentKind::Dmr) {
-            window->slotVolumeTools();
-            QApplication::processEvents();
-        }
-        std::vector<Command> commands;
-        for (const auto& [command, trigger] : offered())
-            commands.push_back(command);
-        ASSERT_GT(commands.size(), 100u);   // the whole window was listed
         // CXZN_WALK_ROW=<part of a command's key> runs only its rows.
+        const std::vector<Command> commands = listedCommands(kind, "CXZN_WALK_ROW");
         const QString only = qEnvironmentVariable("CXZN_WALK_ROW");
-        if (!only.isEmpty())
-            std::erase_if(commands, [&](const Command& c) { return !c.key.contains(only); });
+        if (::testing::Test::HasFailure())
+            return;
         bool fresh = true;
         std::vector<std::pair<Command, QStringList>> asking;
         int ran = 0;

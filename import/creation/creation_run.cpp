@@ -162,11 +162,12 @@ bool DocumentImageLoader::loadAsStored(CerebrixZnDoc& doc, const ImageLoad& im)
         // after the other read them. What this does not load, loadDicomFormat does.
         try {
             std::vector<std::uint16_t> former;
+            const std::uint16_t* roomBefore = m_room.data();
             if (placeDicomImage(doc, im.file, m_room, former)) {
                 // The helper's, when it loaded the image before; its spare
                 // comes back as the room of this thread's next load when
                 // larger than the room left (no fresh pages for it).
-                m_ahead->tradeRoom(former);
+                m_ahead->tradeRoom(former, doc.ImportBuffer.data() != roomBefore);
                 if (former.capacity() > m_room.capacity())
                     m_room.swap(former);
                 return true;

@@ -7,6 +7,8 @@
 
 #include <QFile>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <condition_variable>
 #include <mutex>
@@ -130,6 +132,42 @@ struct Inputs {
 // Larger files are loaded by the caller: the rooms stay small.
 constexpr off_t kLargestFile = off_t(16) << 20;
 
+// How long either side of a hand-over keeps looking before it sleeps: a
+// sleeping processor can take longer to wake than a small image takes to
+// load, while the next load of a series is usually asked for (and done)
+// within this time.
+constexpr auto kHandOverWait = std::chrono::microseconds(100);
+
+// After a run's helper came late, this many runs start none.
+constexpr int kRunsWithoutHelper = 8;
+
+// Runs still to go without a helper after one whose helper came late.
+std::atomic<int> g_runsWithoutHelper{0};
+
+// True, counting it, when this run is one of those.
+bool runWithoutHelper()
+{
+    int left = g_runsWithoutHelper.load(std::memory_order_relaxed);
+    while (left > 0 && !g_runsWithoutHelper.compare_exchange_weak(left, left - 1, std::memory_order_relaxed)) {
+    }
+    return left > 0;
+}
+
+// Waits a short while for `flag` without the lock; true when it was seen set.
+bool brieflyAwait(const std::atomic<bool>& flag, const std::atomic<bool>* orFlag = nullptr)
+{
+    const auto until = std::chrono::steady_clock::now() + kHandOverWait;
+    for (int k = 0;; ++k) {
+        if (flag.load(std::memory_order_acquire) || (orFlag && orFlag->load(std::memory_order_acquire)))
+            return true;
+        if ((k & 63) == 63 && std::chrono::steady_clock::now() >= until)
+            return false;
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+    }
+}
+
 // Processors this thread may run on.
 int usableProcessors()
 {
@@ -148,11 +186,20 @@ struct ImageLoadAhead::State {
     std::condition_variable wake;   // the helper: a load to do, or the end
     std::condition_variable done;   // the caller: the load is done
     std::thread thread;
-    bool posted = false;    // a load asked for, not yet begun
-    bool ready = false;     // the load asked for last is done
-    bool quit = false;
+    // Set and cleared under the mutex; read without it only to wait briefly.
+    std::atomic<bool> posted = false;   // a load asked for, not yet begun
+    std::atomic<bool> ready = false;    // the load asked for last is done
+    std::atomic<bool> quit = false;
     bool pending = false;   // the caller's own: a load asked for and not yet taken
     bool declined = false;  // the caller's own: no thread for this run (until finish)
+    // The caller's own: when the pending load was asked for, whether its own
+    // load after that filled a room it had not filled before, the loads
+    // taken in this run and their score.
+    std::chrono::steady_clock::time_point postedAt;
+    bool ownRoomFresh = false;
+    int takes = 0;
+    int lateScore = 0;
+    bool roomFresh = false;   // the load filled a room the helper had not filled before
     // The load: its file and inputs, what the path named before it, its result.
     QString path;
     Inputs inputs;
@@ -169,6 +216,11 @@ struct ImageLoadAhead::State {
     {
         std::unique_lock lock(mutex);
         for (;;) {
+            if (!posted && !quit) {
+                lock.unlock();
+                brieflyAwait(posted, &quit);
+                lock.lock();
+            }
             wake.wait(lock, [&] { return posted || quit; });
             if (quit)
                 return;
@@ -178,6 +230,7 @@ struct ImageLoadAhead::State {
             lock.unlock();
             // Only this thread touches the load's fields until `ready`.
             ok = false;
+            const std::uint16_t* roomBefore = room.data();
             try {
                 header = inputs.header;
                 geometry = inputs.geometry;
@@ -187,6 +240,7 @@ struct ImageLoadAhead::State {
             } catch (...) {
                 ok = false;   // the caller loads it itself
             }
+            roomFresh = !ok || image.pixels.data() != roomBefore;
             lock.lock();
             ready = true;
             done.notify_one();
@@ -196,10 +250,21 @@ struct ImageLoadAhead::State {
     // The caller waits for the load it asked for.
     void waitForLoad(std::unique_lock<std::mutex>& lock)
     {
-        if (pending)
-            done.wait(lock, [&] { return ready; });
+        if (!pending)
+            return;
+        if (!ready) {
+            lock.unlock();
+            brieflyAwait(ready);
+            lock.lock();
+        }
+        done.wait(lock, [&] { return ready.load(); });
     }
 };
+
+int nextLateScore(int score, std::chrono::nanoseconds sinceAsked, std::chrono::nanoseconds waited)
+{
+    return waited > sinceAsked / 2 ? score + 1 : std::max(0, score - 1);
+}
 
 ImageLoadAhead::ImageLoadAhead(LoadAheadStart when) : m(std::make_unique<State>())
 {
@@ -216,6 +281,16 @@ void ImageLoadAhead::start(const CerebrixZnDoc& doc, const QString& path)
     std::unique_lock lock(m->mutex);
     m->waitForLoad(lock);
     m->pending = false;
+    if (m->thread.joinable() && m->when == LoadAheadStart::WhereAProcessorIsFree && m->lateScore >= kLateScoreToStop) {
+        // The processors are taken by others after all: the caller keeps
+        // waiting for the helper.
+        g_runsWithoutHelper.store(kRunsWithoutHelper, std::memory_order_relaxed);
+        lock.unlock();
+        finish();
+        lock.lock();
+        m->declined = true;
+        return;
+    }
     if (!m->thread.joinable()) {
         // With one processor, or none standing idle, the helper would only
         // take turns with the caller. Asked once a run: the question costs
@@ -224,7 +299,8 @@ void ImageLoadAhead::start(const CerebrixZnDoc& doc, const QString& path)
             return;
         m->declined = true;
         if (usableProcessors() < 2 ||
-            (m->when == LoadAheadStart::WhereAProcessorIsFree && !platform::processorIsFree()))
+            (m->when == LoadAheadStart::WhereAProcessorIsFree &&
+             (!platform::processorIsFree() || runWithoutHelper())))
             return;
         try {
             m->thread = std::thread([s = m.get()] { s->run(); });
@@ -238,6 +314,7 @@ void ImageLoadAhead::start(const CerebrixZnDoc& doc, const QString& path)
     m->ready = false;
     m->posted = true;
     m->pending = true;
+    m->postedAt = std::chrono::steady_clock::now();
     lock.unlock();
     m->wake.notify_one();
 }
@@ -245,9 +322,18 @@ void ImageLoadAhead::start(const CerebrixZnDoc& doc, const QString& path)
 bool ImageLoadAhead::takeInto(CerebrixZnDoc& doc, const QString& path, std::vector<std::uint16_t>& former)
 {
     std::unique_lock lock(m->mutex);
-    m->waitForLoad(lock);
     if (!m->pending)
         return false;
+    // A load taken late: the caller came for it after loading one of its own
+    // (and whatever it did since), then waited more than half that long.
+    // Loads that filled fresh rooms (their pages faulted in) are not judged,
+    // nor is the first (the thread started meanwhile).
+    const auto arrived = std::chrono::steady_clock::now();
+    m->waitForLoad(lock);
+    const auto waited = std::chrono::steady_clock::now() - arrived;
+    if (++m->takes > 1 && !m->roomFresh && !m->ownRoomFresh)
+        m->lateScore = nextLateScore(m->lateScore, arrived - m->postedAt, waited);
+    m->ownRoomFresh = false;
     m->pending = false;
     Identity now;
     if (!m->ok || m->path != path || !m->inputs.sameAs(Inputs::of(doc)) || !identityNow(path, now) ||
@@ -264,9 +350,10 @@ bool ImageLoadAhead::loadsAhead() const
     return m->thread.joinable();
 }
 
-void ImageLoadAhead::tradeRoom(std::vector<std::uint16_t>& pixels)
+void ImageLoadAhead::tradeRoom(std::vector<std::uint16_t>& pixels, bool ownRoomFresh)
 {
     std::lock_guard lock(m->mutex);
+    m->ownRoomFresh = m->ownRoomFresh || ownRoomFresh;
     if (m->thread.joinable())
         m->spare.swap(pixels);
 }
@@ -283,6 +370,9 @@ void ImageLoadAhead::finish()
     m->waitForLoad(lock);
     m->pending = false;
     m->declined = false;
+    m->takes = 0;
+    m->lateScore = 0;
+    m->ownRoomFresh = false;
     if (!m->thread.joinable())
         return;
     m->quit = true;

@@ -15,9 +15,13 @@
 //
 // At most one load is pending; the thread is started by the first (where a
 // processor is free for it: LoadAheadStart; a start declined stays so until
-// finish()) and ended
-// (after waiting for its load) by finish() or the destructor. The room of
-// one image is kept until the destructor.
+// finish()) and ended (after waiting for its load) by finish() or the
+// destructor. Where a processor was free only at first, the run goes on
+// without it: when the caller keeps waiting for the helper's loads (more
+// taken late than on time, by a margin), the thread ends until finish() and
+// the next few runs start none. While loads follow one another closely,
+// both sides wait for each other awake for a moment before they sleep. The
+// room of one image is kept until the destructor.
 //
 //   if (!ahead.takeInto(doc, file, room)) {
 //       ahead.start(doc, nextFile);   // while this one is loaded here
@@ -26,6 +30,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -37,6 +42,14 @@ class CerebrixZnDoc;
 // and every image is loaded by the caller), or wherever the process may use
 // two processors (for tests of what a load ahead stores).
 enum class LoadAheadStart { WhereAProcessorIsFree, WithTwoProcessors };
+
+// The score of a run's loads taken from the helper (WhereAProcessorIsFree),
+// after one more: one up when the caller waited for it more than half as
+// long as it had been since asking for it (its own load and what it did
+// after), else one down to 0. At kLateScoreToStop the helper ends for the
+// run. Takes of loads into fresh rooms, and the first, are not scored.
+constexpr int kLateScoreToStop = 4;
+[[nodiscard]] int nextLateScore(int score, std::chrono::nanoseconds sinceAsked, std::chrono::nanoseconds waited);
 
 class ImageLoadAhead {
 public:
@@ -57,7 +70,10 @@ public:
     // Pixels whose room a later load of the helper may fill (best those it
     // filled, whose bytes are still near it), traded for the room it kept
     // spare; without a helper thread `pixels` stay as they are.
-    void tradeRoom(std::vector<std::uint16_t>& pixels);
+    // `ownRoomFresh`: the caller's own load just done filled a room it had
+    // not filled before (its pages faulted in; the pending load's take is
+    // then not judged).
+    void tradeRoom(std::vector<std::uint16_t>& pixels, bool ownRoomFresh = false);
     // True while the helper thread runs.
     [[nodiscard]] bool loadsAhead() const;
     // Waits for the pending load (it stays pending).

@@ -186,3 +186,39 @@ TEST_F(ImageLoadAheadTest, FinishAndTheDestructorEndTheThreadWithALoadPending)
 }
 
 }  // namespace
+
+// The rule that ends a helper whose processor others took after all: runs of
+// takes, each "late" (the caller waited longer than half the time since it
+// asked) or "on time". A stray late take between loads on time (a processor
+// busy for a moment) never ends the helper; loads that keep coming late end
+// it after kLateScoreToStop of them, even with an on-time take among them.
+TEST(LateLoadScore, EndsAHelperThatKeepsComingLateAndNoOtherWay)
+{
+    using std::chrono::microseconds;
+    const struct {
+        const char* takes;   // L late, o on time
+        int stopsAfter;      // takes until the score reaches the stop; -1 never
+    } cases[] = {
+        {"LLLL", 4},
+        {"LLoLLL", 6},
+        {"oooooooooo", -1},
+        {"LoooLoooLoooLoooLooo", -1},
+        {"LoLoLoLoLoLoLoLoLoLo", -1},
+        {"LLoLLoLLoLLo", 8},
+    };
+    for (const auto& c : cases) {
+        int score = 0, stopped = -1;
+        for (int k = 0; c.takes[k] && stopped < 0; ++k) {
+            const bool late = c.takes[k] == 'L';
+            // The caller loaded for 40 us; the helper's load was there or came 30 us after.
+            score = nextLateScore(score, microseconds(40), microseconds(late ? 30 : 0));
+            ASSERT_GE(score, 0);
+            if (score >= kLateScoreToStop)
+                stopped = k + 1;
+        }
+        EXPECT_EQ(stopped, c.stopsAfter) << c.takes;
+    }
+    // Exactly half the time since asking is still on time.
+    EXPECT_EQ(nextLateScore(1, microseconds(40), microseconds(20)), 0);
+    EXPECT_EQ(nextLateScore(0, microseconds(40), microseconds(21)), 1);
+}

@@ -18,6 +18,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
+#include <new>
+
 namespace {
 
 // The bench files; none (the benchmark skipped) when CXZN_DICOM_BENCH_DIR holds none.
@@ -54,12 +57,27 @@ void readEachFile(benchmark::State& state, Read read)
     state.counters["files"] = double(files.size());
 }
 
+// Each file whole into one page-aligned buffer, as dd reads. A fresh array
+// per file (readAll) can start a few bytes past the file's page offsets,
+// where the kernel's copy runs several times slower on some processors: the
+// plain read then took 13-20 ms for the 20 mosaics instead of 2.5-3.
 void BM_PlainRead(benchmark::State& state)
 {
-    readEachFile(state, [](const QString& f) {
+    struct Aligned {
+        void operator()(char* p) const { ::operator delete[](p, std::align_val_t(4096)); }
+    };
+    std::unique_ptr<char[], Aligned> buffer;
+    qint64 room = 0;
+    readEachFile(state, [&](const QString& f) {
         QFile file(f);
-        file.open(QIODevice::ReadOnly);
-        return qint64(file.readAll().size());
+        if (!file.open(QIODevice::ReadOnly))
+            return qint64(-1);
+        const qint64 size = file.size();
+        if (size > room) {
+            buffer.reset(static_cast<char*>(::operator new[](size_t(size), std::align_val_t(4096))));
+            room = size;
+        }
+        return file.read(buffer.get(), size);
     });
 }
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond);

@@ -44,6 +44,16 @@ std::vector<std::vector<float>> mapSet(int maps)
     return out;
 }
 
+// The maps as a run reads them, V values per subject.
+AncovaMapSource sourceOf(const std::vector<std::vector<float>>& maps, int V)
+{
+    AncovaMapSource src;
+    src.V = V;
+    for (const auto& m : maps)
+        src.maps.push_back(m.data());
+    return src;
+}
+
 TEST(AncovaCompute, EveryVoxelIsItsTablesStatisticsForAnyThreadCount)
 {
     const std::vector<int> groups{1, 2, 1, 2, 2, 1, 2, 2};
@@ -54,10 +64,7 @@ TEST(AncovaCompute, EveryVoxelIsItsTablesStatisticsForAnyThreadCount)
         {"contrast t", 0, 0, 0, 0, 0, 0, {}, 8, 6},
     };
     const auto maps = mapSet(48);
-    AncovaMapSource src;
-    src.V = 6;
-    for (const auto& m : maps)
-        src.maps.push_back(m.data());
+    const AncovaMapSource src = sourceOf(maps, 6);
     for (const AncovaCase& k : cases) {
         SCOPED_TRACE(k.name);
         const ANCOVAState block = blockFor(k);
@@ -96,10 +103,7 @@ TEST(AncovaCompute, RunsAtOnceFromTwoThreadsGiveTheMapsOfOneRun)
 {
     // The runs share their kept threads; a run that finds them busy takes its own.
     const auto maps = mapSet(16);
-    AncovaMapSource src;
-    src.V = 2;
-    for (const auto& m : maps)
-        src.maps.push_back(m.data());
+    const AncovaMapSource src = sourceOf(maps, 2);
     const ANCOVAState block = blockFor({"one within", 1, 0, 0, 2, 0, 0, {}, 8, 2});
     AncovaRun run;
     run.threads = 3;
@@ -126,10 +130,7 @@ TEST(AncovaCompute, RunsAtOnceFromTwoThreadsGiveTheMapsOfOneRun)
 TEST(AncovaCompute, ACancelHandsBackNothing)
 {
     const auto maps = mapSet(16);
-    AncovaMapSource src;
-    src.V = 2;
-    for (const auto& m : maps)
-        src.maps.push_back(m.data());
+    const AncovaMapSource src = sourceOf(maps, 2);
     const ANCOVAState block = blockFor({"one within", 1, 0, 0, 2, 0, 0, {}, 8, 2});
     AncovaRun run;
     run.threads = 2;

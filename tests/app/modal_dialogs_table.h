@@ -59,6 +59,21 @@
 
 enum class DocumentKind { Vmr, V16, Fmr, VtcVmr, Dmr, Mesh };
 
+// Starts `stray` failing and closing any dialog that comes up while `inRow`
+// is false (a command's late step between rows) rather than waiting for ever.
+inline void failStrayDialogs(QTimer& stray, const bool& inRow)
+{
+    stray.setInterval(5);
+    QObject::connect(&stray, &QTimer::timeout, [&inRow] {
+        QWidget* modal = inRow ? nullptr : QApplication::activeModalWidget();
+        if (auto* d = qobject_cast<QDialog*>(modal)) {
+            ADD_FAILURE() << "a dialog came up outside its command: " << d->objectName().toStdString();
+            d->reject();
+        }
+    });
+    stray.start();
+}
+
 // The program's own boxes, made before the recording sink so that it goes on top.
 struct QuestionBoxes {
     WidgetFeedback boxes;
@@ -605,18 +620,8 @@ protected:
         writeFiles(kind, 1);
         if (HasFatalFailure())
             return;
-        // A dialog that comes up between rows (a command's late step) fails
-        // rather than waiting for ever.
         QTimer stray;
-        stray.setInterval(5);
-        QObject::connect(&stray, &QTimer::timeout, [this] {
-            QWidget* modal = m_inRow ? nullptr : QApplication::activeModalWidget();
-            if (auto* d = qobject_cast<QDialog*>(modal)) {
-                ADD_FAILURE() << "a dialog came up outside its command: " << d->objectName().toStdString();
-                d->reject();
-            }
-        });
-        stray.start();
+        failStrayDialogs(stray, m_inRow);
         QPointer<QWidget> closed, kept;
         ASSERT_TRUE(enter(kind, closed, kept));
         // CXZN_MODAL_ROW=fileQuitAction (a command's key, or part of it) runs only its rows.

@@ -782,16 +782,8 @@ protected:
         writeFiles(kind, 0);
         if (HasFatalFailure())
             return;
-        QTimer stray;   // a dialog between rows fails rather than waiting for ever
-        stray.setInterval(5);
-        QObject::connect(&stray, &QTimer::timeout, [this] {
-            QWidget* modal = m_inRow ? nullptr : QApplication::activeModalWidget();
-            if (auto* d = qobject_cast<QDialog*>(modal)) {
-                ADD_FAILURE() << "a dialog came up outside its command: " << d->objectName().toStdString();
-                d->reject();
-            }
-        });
-        stray.start();
+        QTimer stray;
+        failStrayDialogs(stray, m_inRow);
         QPointer<QWidget> entered = enterWithUnsavedWork(kind);
         ASSERT_TRUE(entered);
         QDirIterator prepared(offeredFolder(), QDir::Files);

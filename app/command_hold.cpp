@@ -66,10 +66,7 @@ MDIWindow* ownerWindow(const MDIWindowOpenGL& scene)
 // event, a context menu, the command's own caller) has returned.
 void deleteWindowLater(QWidget* window)
 {
-    if (auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget()))
-        frame->deleteLater();   // takes the child window along
-    else
-        window->deleteLater();
+    deleteChildWindow(window, WindowDeletion::Later);
 }
 
 // Takes a closed window out of the workspace: hidden, in no list, still alive.

@@ -509,10 +509,7 @@ void CerebrixZn::destroyChildWindow(QWidget* window)
     // goes when that command has returned.
     if (!closingCX && closeWhileCommandHolds(*this, window))
         return;
-    if (auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget()))
-        delete frame;   // takes the child window along
-    else
-        delete window;
+    deleteChildWindow(window, WindowDeletion::Now);
 }
 
 // ---- The current document ----

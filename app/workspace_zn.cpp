@@ -67,3 +67,19 @@ void WorkspaceZN::resizeEvent(QResizeEvent* event)
     if (m_mainWindow && (subWindowList().isEmpty() || !active || !active->isMaximized()))
         m_mainWindow->setCXBackgroundImage();
 }
+
+void deleteChildWindow(QWidget* window, WindowDeletion when)
+{
+    if (!window)
+        return;
+    const QPointer<QMdiSubWindow> frame = qobject_cast<QMdiSubWindow*>(window->parentWidget());
+    if (when == WindowDeletion::Later) {
+        // Deferred deletions run in the order they were posted.
+        window->deleteLater();
+        if (frame)
+            frame->deleteLater();
+        return;
+    }
+    delete window;
+    delete frame.data();
+}

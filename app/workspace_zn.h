@@ -37,3 +37,10 @@ protected:
 private:
     QPointer<CerebrixZn> m_mainWindow;
 };
+
+// Deletes a child window and then its frame, now or from the event loop. The
+// window goes first: whatever its going sets off (its 3D window going with
+// it, a walk over the workspace's windows) meets whole frames only, never one
+// half destroyed.
+enum class WindowDeletion { Now, Later };
+void deleteChildWindow(QWidget* window, WindowDeletion when);

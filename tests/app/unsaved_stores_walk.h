@@ -745,8 +745,9 @@ protected:
         for (const auto& [name, was] : before) {
             if (!was.unsaved)
                 continue;
+            const QString& subject = was.subject;
             const bool wasAsked = std::any_of(out.asked.begin(), out.asked.end(),
-                                              [&was](const QString& s) { return s.startsWith(was.subject); });
+                                              [&subject](const QString& s) { return s.startsWith(subject); });
             const auto now = after.find(name);
             const bool changed = now == after.end() || !now->second.keeps(was);
             if (changed) {

@@ -124,11 +124,37 @@ TEST_F(WorkspaceTest, CurrentDocumentOfEveryWindowKind)
         EXPECT_EQ(got, c.expected);
     }
 
-    // Closing the volume's window takes its 3D window along.
+    // Closing the volume's window takes its 3D window along. Each window goes
+    // while its frame is still whole (a frame half destroyed is no frame to
+    // what the window's going walks over), now and from the event loop.
+    const auto goesInAWholeFrame = [](QWidget* w, bool& whole) {
+        QObject* frame = w->parentWidget();
+        QObject::connect(w, &QObject::destroyed, frame, [frame, &whole] {
+            whole = qobject_cast<QMdiSubWindow*>(frame) != nullptr;
+        });
+    };
+    bool volumeWhole = false, sceneWhole = false;
+    goesInAWholeFrame(vmr, volumeWhole);
+    goesInAWholeFrame(scene, sceneWhole);
     const QPointer<MDIWindowOpenGL> sceneGuard(scene);
+    const QPointer<QWidget> volumeFrame(vmr->parentWidget());
     window->destroyChildWindow(vmr);
     EXPECT_TRUE(sceneGuard.isNull());
+    EXPECT_TRUE(volumeFrame.isNull());
+    EXPECT_TRUE(volumeWhole);
+    EXPECT_TRUE(sceneWhole);
     EXPECT_EQ(windowCount(), 4);
+
+    bool later = false;
+    goesInAWholeFrame(bare, later);
+    const QPointer<QWidget> bareGuard(bare), bareFrame(bare->parentWidget());
+    deleteChildWindow(bare, WindowDeletion::Later);
+    EXPECT_FALSE(bareGuard.isNull());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(bareGuard.isNull());
+    EXPECT_TRUE(bareFrame.isNull());
+    EXPECT_TRUE(later);
+    EXPECT_EQ(windowCount(), 3);
 }
 
 TEST_F(WorkspaceTest, DialogsFollowTheActiveWindow)

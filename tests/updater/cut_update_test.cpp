@@ -162,8 +162,8 @@ void startUpdaterProgram(QProcess& updater, const QString& package, const QStrin
 
 // The points where the tests below kill an update.
 enum class Cut {
-    LockTaken,       // right after the lock file is made
-    BackupMade,      // right after the backup folder is made
+    LockTaken,       // with the lock taken, at the first download
+    BackupMade,      // right after the backup folder is made, before the first swap
     SecondPackage,   // after the first package's swaps
     InsideRecordWrite, // the same, inside the record's write of the second package's swaps
     EarlierRecord,   // the same, the record in the form an earlier updater wrote
@@ -197,15 +197,19 @@ static void cutUpdate(const ProgramUpdateContext& context, const QString& mirror
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        std::unique_ptr<KillWhenNamed> killer;
-        if (cut == Cut::LockTaken)
-            killer = std::make_unique<KillWhenNamed>(context.installFolder, ".cxzn-update.lock", ::getpid());
-        else if (cut == Cut::BackupMade)
-            killer = std::make_unique<KillWhenNamed>(context.installFolder, "Backup_CXZN_*", ::getpid());
+        // Killed at the updater's own log lines, never by a watch that may come late.
         PromptThatFills prompt;
         prompt.onLog = [&](const QString& line) {
-            if ((cut == Cut::SecondPackage || cut == Cut::InsideRecordWrite || cut == Cut::EarlierRecord) &&
-                line == QLatin1String("Extracting files from: b.zip ..."))
+            const bool at = cut == Cut::LockTaken
+                                // The first line: the lock is held, nothing is downloaded yet.
+                                ? line.startsWith(QLatin1String("Downloading file: "))
+                            : cut == Cut::BackupMade
+                                // Right after the backup folder is made, before the first swap.
+                                ? line == QLatin1String("Extracting files from: a.zip ...")
+                                : (cut == Cut::SecondPackage || cut == Cut::InsideRecordWrite ||
+                                   cut == Cut::EarlierRecord) &&
+                                      line == QLatin1String("Extracting files from: b.zip ...");
+            if (at)
                 ::raise(SIGKILL);
         };
         ProgramUpdateContext killed = context;

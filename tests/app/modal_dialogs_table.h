@@ -39,6 +39,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -584,9 +585,11 @@ protected:
             m_inRow = true;
             poll.start();
             ran = run(c);
-            // No dialog, also after the command's own delayed steps: not this table's row.
+            // No dialog, also after the command's own delayed steps: not this
+            // table's row. A dialog of a delayed step that is up already (its
+            // step came late) is left to the poll.
             QTimer::singleShot(kDelayedStepsMs, &row, [&] {
-                if (!shown && window)
+                if (!shown && window && !QApplication::activeModalWidget())
                     QCoreApplication::exit(kNoDialog);
             });
         });
@@ -595,8 +598,17 @@ protected:
         const int result = QApplication::exec();
         poll.stop();
         m_inRow = false;
-        if (result == kNoDialog || !ran)
+        if (!ran || (result == kNoDialog && !shown))
             return false;
+        // A dialog that came as the loop was told there was none: its Quit
+        // goes on outside the loop (the program closes when its dialog has
+        // gone), and the row is checked once it has ended.
+        QElapsedTimer quitting;
+        quitting.start();
+        while (window && closingCX && !quitting.hasExpired(10000)) {
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
         QWidget* left = QApplication::activeModalWidget();
         EXPECT_NE(result, kStillRunning) << "the program went on after Quit (closing " << closingCX << ", window "
                                          << !window.isNull() << ", dialog "

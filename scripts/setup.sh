@@ -94,7 +94,8 @@ case "$verb" in
     # the fuzzer's coverage (see fuzz/checked_tree.sh). Only the programs it
     # runs are built.
     checked="$build-sanitize"
-    CXZN_DEBUG_INFO="$debug_info" bash "$root/fuzz/checked_tree.sh" "$checked"
+    CXZN_DEBUG_INFO="$debug_info" CXZN_TESTS_PROGRAM="$build/CerebrixZn" \
+      bash "$root/fuzz/checked_tree.sh" "$checked"
     cmake --build "$checked" -j "$jobs" --target cxzn_engine_tests cxzn_fuzzers
     step_done "sanitizer and fuzz build"
     cd "$checked"

@@ -1,5 +1,5 @@
-// Updates cut at every point (a kill right after the lock is taken, right
-// after the backup folder is made, between two swaps, before the new program
+// Updates cut at every point (a kill with the lock taken, before the first
+// download; right after the backup folder is made, between two swaps, before the new program
 // is tried, and the updater's own one-package install between its swaps) and
 // what comes after them: the next updater run, the updater program, the
 // program's start (the real program too, which then runs the program on
@@ -162,7 +162,7 @@ void startUpdaterProgram(QProcess& updater, const QString& package, const QStrin
 
 // The points where the tests below kill an update.
 enum class Cut {
-    LockTaken,       // with the lock taken, at the first download
+    LockTaken,       // with the lock taken, before the first download
     BackupMade,      // right after the backup folder is made, before the first swap
     SecondPackage,   // after the first package's swaps
     InsideRecordWrite, // the same, inside the record's write of the second package's swaps
@@ -201,7 +201,7 @@ static void cutUpdate(const ProgramUpdateContext& context, const QString& mirror
         PromptThatFills prompt;
         prompt.onLog = [&](const QString& line) {
             const bool at = cut == Cut::LockTaken
-                                // The first line: the lock is held, nothing is downloaded yet.
+                                // Its first line: the lock is held, nothing is downloaded yet.
                                 ? line.startsWith(QLatin1String("Downloading file: "))
                             : cut == Cut::BackupMade
                                 // Right after the backup folder is made, before the first swap.
@@ -226,8 +226,8 @@ static void cutUpdate(const ProgramUpdateContext& context, const QString& mirror
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
 }
 
-// The updater killed at any point (right after it took the lock, right after
-// it made the backup folder, between two of its swaps, or with every file in
+// The updater killed at any point (with the lock taken, before its first
+// download; right after it made the backup folder, between two of its swaps, or with every file in
 // place before the new program was tried) leaves a mix of old and new files;
 // the next updater run, or the program's start, puts every old file back and
 // removes what the killed run left, the lock and the backup folder too. The
@@ -250,7 +250,7 @@ TEST_F(CutUpdate, AnUpdateKilledBetweenItsSwapsIsUndoneByTheNextRun)
         {"inside a write of the record, then the program", Cut::InsideRecordWrite, Next::ProgramStart},
         {"after the first package, with a record of the earlier form, then the program", Cut::EarlierRecord,
          Next::ProgramStart},
-        {"right after the lock is taken, then the program", Cut::LockTaken, Next::ProgramStart},
+        {"with the lock taken, then the program", Cut::LockTaken, Next::ProgramStart},
         {"right after the backup folder is made, then the updater", Cut::BackupMade, Next::Updater},
         {"the updater program's own install between its swaps, then the updater program", Cut::CommandLine,
          Next::UpdaterProgram},

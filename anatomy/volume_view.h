@@ -7,7 +7,7 @@
 #include <cstdint>
 
 template <typename T>
-struct VolumeView {
+struct VoxelGrid {
     T* data = nullptr;
     int dimX = 0, dimY = 0, dimZ = 0;
 
@@ -21,8 +21,8 @@ struct VolumeView {
     bool valid() const { return data && dimX > 0 && dimY > 0 && dimZ > 0; }
 };
 
-using VolumeU8 = VolumeView<unsigned char>;
-using VolumeU16 = VolumeView<std::uint16_t>;
+using VolumeU8 = VoxelGrid<unsigned char>;
+using VolumeU16 = VoxelGrid<std::uint16_t>;
 
 // An inclusive sub-volume box.
 struct VoxelBox {
@@ -31,7 +31,7 @@ struct VoxelBox {
     bool empty() const { return xFrom > xTo || yFrom > yTo || zFrom > zTo; }
     // Keeps every bound at least margin away from the faces of the volume.
     template <typename T>
-    VoxelBox clamped(const VolumeView<T>& v, int margin) const
+    VoxelBox clamped(const VoxelGrid<T>& v, int margin) const
     {
         VoxelBox b = *this;
         auto clampAxis = [margin](int& from, int& to, int dim) {
@@ -46,7 +46,7 @@ struct VoxelBox {
         return b;
     }
     template <typename T>
-    static VoxelBox whole(const VolumeView<T>& v)
+    static VoxelBox whole(const VoxelGrid<T>& v)
     {
         return {0, v.dimX - 1, 0, v.dimY - 1, 0, v.dimZ - 1};
     }

@@ -64,7 +64,7 @@ void CerebrixZnDoc::setTitle(const QString& title)
 
 int CerebrixZnDoc::computeDefaultLayout(int nrOfSlices)
 {
-    const MosaicLayout layout = defaultMosaicLayout(nrOfSlices);
+    const MosaicGrid layout = defaultMosaicLayout(nrOfSlices);
     LayoutNRows = layout.rows;
     LayoutNColumns = layout.columns;
     return layout.rows;

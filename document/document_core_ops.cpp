@@ -11,9 +11,9 @@
 
 #include <cmath>
 
-MosaicLayout defaultMosaicLayout(int nrOfSlices)
+MosaicGrid defaultMosaicLayout(int nrOfSlices)
 {
-    MosaicLayout layout;
+    MosaicGrid layout;
     const double s = std::sqrt(static_cast<double>(nrOfSlices > 0 ? nrOfSlices : 0));
     const double r = std::floor(s);
     layout.rows = static_cast<int>(r);

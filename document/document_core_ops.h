@@ -9,13 +9,13 @@
 
 #include <array>
 
-struct MosaicLayout {
+struct MosaicGrid {
     int rows = 0;
     int columns = 0;
 };
 
 // Mosaic of n slices: rows = floor(sqrt n), columns = ceil(n / rows).
-MosaicLayout defaultMosaicLayout(int nrOfSlices);
+MosaicGrid defaultMosaicLayout(int nrOfSlices);
 
 // Rotation part of m: above 0.5 -> 1, below -0.5 -> -1, else 0.
 void roundRotationToZeroAndOne(C3dMatrix& m);

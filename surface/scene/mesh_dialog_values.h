@@ -28,7 +28,7 @@ struct SlicePlaneValues
 };
 
 // Plane numbers as the view counts them.
-enum SlicePlane { kSagittalPlane = 1, kCoronalPlane = 2, kTransversalPlane = 3 };
+enum MeshSlicePlane { kSagittalPlane = 1, kCoronalPlane = 2, kTransversalPlane = 3 };
 
 SlicePlaneValues slicePlaneValuesOf(const SurfaceMesh& mesh, bool lighting, bool bothSides);
 SlicePlaneValues slicePlaneValuesOf(const ViewSlicePlanes& planes, bool lighting, bool bothSides);

@@ -66,7 +66,7 @@ struct LegendMap
     bool fdrInUse = false;
     float fdrQ = 0.05f;
 };
-struct LegendText
+struct SceneLegendText
 {
     int x = 0, y = 0;  // window pixels from the top left, baseline as renderText takes it
     QString text;
@@ -79,7 +79,7 @@ struct LegendStep
 };
 struct MapLegend
 {
-    std::vector<LegendText> texts;
+    std::vector<SceneLegendText> texts;
     std::vector<LegendStep> steps;
 };
 // The legend of the one shown map; none (nullopt) when the map count or the

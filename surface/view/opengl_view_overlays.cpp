@@ -42,7 +42,7 @@ struct CXZNOpenGLView::OverlayState
 
     std::vector<std::uint8_t> texelImage;
     int texelImageSize = 0;
-    std::vector<LegendText> legendTexts;   // painted over the frame after the GL drawing
+    std::vector<SceneLegendText> legendTexts;   // painted over the frame after the GL drawing
     QStringList lastLegendTexts;           // those the last frame painted
     QFont legendFont;
 };
@@ -487,7 +487,7 @@ void CXZNOpenGLView::paintOverlayTexts()
     QPainter painter(m_canvas);
     painter.setPen(Qt::white);
     painter.setFont(m_overlays->legendFont);
-    for (const LegendText& t : m_overlays->legendTexts) {
+    for (const SceneLegendText& t : m_overlays->legendTexts) {
         painter.drawText(t.x, t.y, t.text);
         m_overlays->lastLegendTexts << t.text;
     }

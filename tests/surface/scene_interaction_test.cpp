@@ -751,7 +751,7 @@ TEST(SceneOverlaysTest, LegendLayout)
     EXPECT_EQ(neg->steps[0].tableEntry, 10);
     EXPECT_FLOAT_EQ(neg->steps[0].color[0], 100.0f / 255.0f);
     bool minus = false;
-    for (const LegendText& t : neg->texts)
+    for (const SceneLegendText& t : neg->texts)
         minus = minus || t.text == QStringLiteral("-4.50");
     EXPECT_TRUE(minus);
     // Both signs: the long bar of 20 steps from 54, 9 high every 15.

@@ -25,18 +25,28 @@ public:
             v->updateTitle();
     }
     void processEvents() override { processPendingEvents(); }
+    bool mayCloseDocumentWindow(CerebrixZnDoc& doc) override
+    {
+        QWidget* w = documentWindowOf(doc);
+        return !w || m_main.askToCloseChildWindow(w);
+    }
     void closeDocumentWindow(CerebrixZnDoc& doc) override
     {
-        // The document window is the widget right below its workspace frame.
-        QWidget* w = qobject_cast<QWidget*>(doc.getCerebrixView());
-        while (w && !qobject_cast<QMdiSubWindow*>(w->parentWidget()))
-            w = w->parentWidget();
-        if (w)
+        if (QWidget* w = documentWindowOf(doc))
             m_main.destroyChildWindow(w);
         m_main.setFocus();
     }
     CerebrixZnDoc* openFile(const QString& fileName) override { return m_main.openFile(fileName, false); }
 
 private:
+    // The document window is the widget right below its workspace frame.
+    static QWidget* documentWindowOf(CerebrixZnDoc& doc)
+    {
+        QWidget* w = qobject_cast<QWidget*>(doc.getCerebrixView());
+        while (w && !qobject_cast<QMdiSubWindow*>(w->parentWidget()))
+            w = w->parentWidget();
+        return w;
+    }
+
     CerebrixZn& m_main;
 };

@@ -153,6 +153,10 @@ CerebrixZnDoc* SegmentationSteps::toHalfMillimeterIsoVoxel(CerebrixZnDoc& doc, c
     if (r.outputName.isEmpty())
         return nullptr;
     const QString name = withVmrExtension(r.outputName);
+    // The document's window closes for the result's: its unsaved work is
+    // asked about first, before anything is written.
+    if (!m_host.mayCloseDocumentWindow(doc))
+        return nullptr;
     bool ok = false;
     {
         DocumentBusyScope busy(&doc);

@@ -21,7 +21,10 @@ public:
     virtual void redraw(CerebrixZnDoc& doc) = 0;
     virtual void updateTitle(CerebrixZnDoc& doc) = 0;
     virtual void processEvents() = 0;
-    // Closes the document's window (the document goes with it).
+    // What closing the document's window asks about its unsaved work (Save,
+    // Discard or Cancel); false keeps the window and the work.
+    [[nodiscard]] virtual bool mayCloseDocumentWindow(CerebrixZnDoc& doc) = 0;
+    // Closes the document's window (the document goes with it), asking nothing.
     virtual void closeDocumentWindow(CerebrixZnDoc& doc) = 0;
     // Opens the file in a new window; its document, or null.
     virtual CerebrixZnDoc* openFile(const QString& fileName) = 0;

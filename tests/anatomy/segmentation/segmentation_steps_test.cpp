@@ -28,6 +28,11 @@ public:
     void redraw(CerebrixZnDoc&) override { ++redraws; }
     void updateTitle(CerebrixZnDoc&) override { ++titles; }
     void processEvents() override { ++events; }
+    bool mayCloseDocumentWindow(CerebrixZnDoc& doc) override
+    {
+        asked.push_back(&doc);
+        return mayClose;
+    }
     void closeDocumentWindow(CerebrixZnDoc& doc) override { closed.push_back(&doc); }
     CerebrixZnDoc* openFile(const QString& fileName) override
     {
@@ -39,7 +44,8 @@ public:
         return opened.back().get();
     }
     int redraws = 0, titles = 0, events = 0;
-    std::vector<CerebrixZnDoc*> closed;
+    bool mayClose = true;
+    std::vector<CerebrixZnDoc*> asked, closed;
     std::vector<std::unique_ptr<CerebrixZnDoc>> opened;
 };
 
@@ -430,8 +436,17 @@ TEST(HalfMillimeterStep, RefusesBadSizesAndClosesNothingWhenTheExportFails)
     r.outputName = dir.filePath("s1_iso");
     r.sinc = false;
     r.trilinear = true;
+    // Its window closes for the result's: Cancel on its unsaved work does nothing.
+    host.mayClose = false;
+    host.asked.clear();
+    EXPECT_EQ(steps.toHalfMillimeterIsoVoxel(doc, r), nullptr);
+    EXPECT_EQ(host.asked, std::vector<CerebrixZnDoc*>{&doc});
+    EXPECT_TRUE(host.closed.empty());
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("s1_iso.vmr")));
+    host.mayClose = true;
     CerebrixZnDoc* result = steps.toHalfMillimeterIsoVoxel(doc, r);
     ASSERT_NE(result, nullptr);
+    EXPECT_EQ(host.asked.size(), 2u);
     ASSERT_EQ(host.closed.size(), 1u);
     EXPECT_EQ(result->FileName, dir.filePath("s1_iso.vmr"));
     // Doubled in size and cropped to the content with a margin of 1.

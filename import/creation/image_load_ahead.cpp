@@ -247,19 +247,6 @@ struct ImageLoadAhead::State {
         }
     }
 
-    // The caller takes back the load it asked for when the helper has not
-    // begun it (it got no processor meanwhile): the caller then loads the
-    // image itself rather than wait. Under the lock.
-    bool withdraw()
-    {
-        if (!pending || !posted)
-            return false;
-        posted = false;   // the helper's fields are untouched since its last load
-        ok = false;
-        ready = true;
-        return true;
-    }
-
     // The caller waits for the load it asked for.
     void waitForLoad(std::unique_lock<std::mutex>& lock)
     {
@@ -292,7 +279,6 @@ ImageLoadAhead::~ImageLoadAhead()
 void ImageLoadAhead::start(const CerebrixZnDoc& doc, const QString& path)
 {
     std::unique_lock lock(m->mutex);
-    (void)m->withdraw();   // a load dropped unused need not be done
     m->waitForLoad(lock);
     m->pending = false;
     if (m->thread.joinable() && m->when == LoadAheadStart::WhereAProcessorIsFree && m->lateScore >= kLateScoreToStop) {
@@ -339,17 +325,13 @@ bool ImageLoadAhead::takeInto(CerebrixZnDoc& doc, const QString& path, std::vect
     if (!m->pending)
         return false;
     // A load taken late: the caller came for it after loading one of its own
-    // (and whatever it did since), then waited more than half that long, or
-    // found it not begun (and took it back). Loads that filled fresh rooms
-    // (their pages faulted in) are not judged, nor is the first (the thread
-    // started meanwhile).
+    // (and whatever it did since), then waited more than half that long.
+    // Loads that filled fresh rooms (their pages faulted in) are not judged,
+    // nor is the first (the thread started meanwhile).
     const auto arrived = std::chrono::steady_clock::now();
-    const bool withdrawn = m->when == LoadAheadStart::WhereAProcessorIsFree && m->withdraw();
     m->waitForLoad(lock);
     const auto waited = std::chrono::steady_clock::now() - arrived;
-    if (++m->takes > 1 && withdrawn)
-        ++m->lateScore;
-    else if (m->takes > 1 && !m->roomFresh && !m->ownRoomFresh)
+    if (++m->takes > 1 && !m->roomFresh && !m->ownRoomFresh)
         m->lateScore = nextLateScore(m->lateScore, arrived - m->postedAt, waited);
     m->ownRoomFresh = false;
     m->pending = false;
@@ -385,7 +367,6 @@ void ImageLoadAhead::wait()
 void ImageLoadAhead::finish()
 {
     std::unique_lock lock(m->mutex);
-    (void)m->withdraw();
     m->waitForLoad(lock);
     m->pending = false;
     m->declined = false;

@@ -47,9 +47,7 @@ enum class LoadAheadStart { WhereAProcessorIsFree, WithTwoProcessors };
 // after one more: one up when the caller waited for it more than half as
 // long as it had been since asking for it (its own load and what it did
 // after), else one down to 0. At kLateScoreToStop the helper ends for the
-// run. Takes of loads into fresh rooms, and the first, are not scored. A
-// load the helper had not begun when the caller came for it is taken back
-// (the caller loads the image itself, without waiting) and scores one up.
+// run. Takes of loads into fresh rooms, and the first, are not scored.
 constexpr int kLateScoreToStop = 4;
 [[nodiscard]] int nextLateScore(int score, std::chrono::nanoseconds sinceAsked, std::chrono::nanoseconds waited);
 

@@ -18,11 +18,13 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 // The lock of one update at a time in a folder: a lock of the file itself,
 // which the system lets go when its run ends however it ends, so a lock file
@@ -35,7 +37,8 @@ public:
     UpdateLock(const UpdateLock&) = delete;
     UpdateLock& operator=(const UpdateLock&) = delete;
     ~UpdateLock();
-    // Never waits: a pipe or a folder at the name is refused with why.
+    // Never waits: a pipe or a folder at the name is refused with why; a
+    // lock held says by whom when the system tells.
     State take(const QString& folder, QString& why);
 
 private:
@@ -58,6 +61,40 @@ bool sameFile(const struct stat& a, const struct stat& b)
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+// The process that holds a file lock on the file, as the system lists its
+// locks ("process 1234 (name)"); empty when it does not say.
+QString lockHolder(const struct stat& locked)
+{
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (!locks.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    const QByteArray device = QByteArray::number(major(locked.st_dev), 16).rightJustified(2, '0') + ':' +
+                              QByteArray::number(minor(locked.st_dev), 16).rightJustified(2, '0') + ':' +
+                              QByteArray::number(qulonglong(locked.st_ino));
+    // "1: FLOCK  ADVISORY  WRITE 1234 08:01:5678 0 EOF"; a waiter's line holds "->".
+    for (QByteArray line = locks.readLine(); !line.isEmpty(); line = locks.readLine()) {
+        const QList<QByteArray> f = line.simplified().split(' ');
+        if (f.size() < 6 || f[1] != "FLOCK" || f.contains("->") || f[5] != device)
+            continue;
+        bool number = false;
+        const qint64 pid = f[4].toLongLong(&number);
+        if (!number || pid <= 0)
+            continue;
+        QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        QByteArray name;
+        if (commandLine.open(QIODevice::ReadOnly))
+            name = commandLine.read(4096).split('\0').value(0);
+        if (name.isEmpty()) {
+            QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+            if (comm.open(QIODevice::ReadOnly))
+                name = comm.read(256).trimmed();
+        }
+        const QString shown = QFileInfo(QString::fromLocal8Bit(name)).fileName();
+        return shown.isEmpty() ? QStringLiteral("process %1").arg(pid) : QStringLiteral("process %1 (%2)").arg(pid).arg(shown);
+    }
+    return {};
+}
+
 } // namespace
 
 UpdateLock::State UpdateLock::take(const QString& folder, QString& why)
@@ -69,7 +106,7 @@ UpdateLock::State UpdateLock::take(const QString& folder, QString& why)
     for (int attempt = 0; attempt < 8; ++attempt) {
         int fd = -1;
         do {
-            fd = ::open(m_path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+            fd = ::open(m_path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
         } while (fd < 0 && errno == EINTR);
         if (fd < 0) {
             const int error = errno;
@@ -87,8 +124,12 @@ UpdateLock::State UpdateLock::take(const QString& folder, QString& why)
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             const int error = errno;
             ::close(fd);
-            if (error == EWOULDBLOCK)
+            if (error == EWOULDBLOCK) {
+                const QString holder = lockHolder(opened);
+                why = QStringLiteral("\"%1\" is held by %2")
+                          .arg(shown, holder.isEmpty() ? QStringLiteral("another process") : holder);
                 return State::Held;
+            }
             why = QStringLiteral("\"%1\" cannot be locked: %2").arg(shown, systemError(error));
             return State::Refused;
         }
@@ -97,7 +138,9 @@ UpdateLock::State UpdateLock::take(const QString& folder, QString& why)
             ::close(fd);
             continue;
         }
-        // Who holds it, for a person who looks; the lock itself is the file lock.
+        // Only its owner opens it (a reader could hold its lock); who holds
+        // it, for a person who looks: the lock itself is the file lock.
+        (void)::fchmod(fd, S_IRUSR | S_IWUSR);
         const QByteArray holder = QByteArray::number(QCoreApplication::applicationPid()) + '\n' +
                                   QCoreApplication::applicationName().toUtf8() + '\n' +
                                   QSysInfo::machineHostName().toUtf8() + '\n';
@@ -210,14 +253,36 @@ public:
     {
         m_install = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
         for (const QString& f : QStringList{folder} + others) {
-            if (f.isEmpty())
-                continue;
-            const QString clean = QDir::cleanPath(QFileInfo(f).absoluteFilePath());
-            const QString resolved = QFileInfo(clean).canonicalFilePath();
+            const QString clean = f.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(f).absoluteFilePath());
+            const QString resolved = clean.isEmpty() ? QString() : QFileInfo(clean).canonicalFilePath();
             m_roots.append({clean, resolved.isEmpty() ? clean : resolved});
         }
     }
     const QString& install() const { return m_install; }
+
+    // The first folder on the path's way (below the folder of Cerebrix ZN it
+    // lies in) that is a symbolic link; empty when none is.
+    QString linkOnTheWay(const QString& path)
+    {
+        for (const auto& [written, resolved] : m_roots)
+            for (const QString& root : {written, resolved})
+                if (isBelow(path, root))
+                    return linkBelow(QFileInfo(path).absolutePath(), root);
+        return {};
+    }
+    // Where the backup of `target` lies below the backup folder, as the
+    // install places it; none for a path outside the folders.
+    std::optional<QString> backupPlace(const QString& target) const
+    {
+        for (int way = 0; way < 2; ++way) {
+            QStringList roots;
+            for (const auto& [written, resolved] : m_roots)
+                roots << (way == 0 ? written : resolved);
+            if (const auto place = backupPlaceOf(target, roots.value(0), roots.value(1), roots.value(2)))
+                return place;
+        }
+        return std::nullopt;
+    }
 
     // Below one of the folders, also after the links on its way are followed.
     bool inside(const QString& path)
@@ -235,6 +300,22 @@ public:
     }
 
 private:
+    QString linkBelow(const QString& folder, const QString& root)
+    {
+        if (folder == root || !isBelow(folder, root))
+            return {};
+        const QString key = folder + QLatin1Char('\n') + root;
+        const auto known = m_links.constFind(key);
+        if (known != m_links.cend())
+            return *known;
+        QString link = linkBelow(QFileInfo(folder).absolutePath(), root);
+        struct stat st {};
+        if (link.isEmpty() && ::lstat(QFile::encodeName(folder).constData(), &st) == 0 && S_ISLNK(st.st_mode))
+            link = folder;
+        m_links.insert(key, link);
+        return link;
+    }
+
     bool resolvesBelow(const QString& path, const QString& root)
     {
         QString folder = QFileInfo(path).absolutePath();
@@ -253,6 +334,7 @@ private:
     QString m_install;
     QList<QPair<QString, QString>> m_roots;
     QHash<QString, bool> m_resolved;
+    QHash<QString, QString> m_links;
 };
 
 struct Record
@@ -281,7 +363,7 @@ public:
         if (!readRegularFile(m_file, data, why, kMaxInstallJournalBytes))
             return false;
         Record r;
-        if (!parse(data, r, why) || !checkUnfinished(r, why) || !checkBackup(r, why))
+        if (!parse(data, r, why) || !checkPairs(r, why) || !checkUnfinished(r, why) || !checkBackup(r, why))
             return false;
         out = std::move(r);
         return true;
@@ -347,6 +429,10 @@ private:
             const auto outside = [&](const QString& path) {
                 return bad(QStringLiteral("names \"%1\", outside the folders of Cerebrix ZN").arg(path));
             };
+            // Each path as it lies: a link on its way could lead anywhere.
+            for (const QString& path : paths)
+                if (const QString link = m_paths.linkOnTheWay(path); !path.isEmpty() && !link.isEmpty())
+                    return bad(QStringLiteral("names \"%1\", whose way runs through the link \"%2\"").arg(path, link));
             if (kind == "backup" && paths.size() == 1 && backup.isEmpty() && !paths[0].isEmpty()) {
                 if (!m_paths.isOwnBackup(paths[0]))
                     return outside(paths[0]);
@@ -394,6 +480,35 @@ private:
         write = Record();
     }
 
+    // Each target has one backup (or none) however often it is named, each
+    // backup one target, and a backup lies where the install places that
+    // target's: a swap that takes another file's backup is no install's.
+    bool checkPairs(const Record& r, QString& why) const
+    {
+        QHash<QString, QString> backupOf, targetOf;
+        for (const QList<FileSwap>* list : {&r.swaps, &r.unfinished})
+            for (const auto& [target, backup] : *list) {
+                const auto known = backupOf.constFind(target);
+                if (known != backupOf.cend()) {
+                    if (*known != backup)
+                        return fail(QStringLiteral("names \"%1\" twice, with two backups").arg(target), why);
+                    continue;
+                }
+                backupOf.insert(target, backup);
+                if (backup.isEmpty())
+                    continue;
+                const auto other = targetOf.constFind(backup);
+                if (other != targetOf.cend())
+                    return fail(QStringLiteral("names the backup \"%1\" for two files").arg(backup), why);
+                targetOf.insert(backup, target);
+                const auto place = m_paths.backupPlace(target);
+                if (!place || QDir(r.backup).filePath(*place) != backup)
+                    return fail(QStringLiteral("names the backup \"%1\" for \"%2\", which is not its file").arg(backup, target),
+                                why);
+            }
+        return true;
+    }
+
     // A write a kill cut came before its swaps: any of them made means the
     // record lost what it held.
     bool checkUnfinished(const Record& r, QString& why) const
@@ -428,7 +543,10 @@ private:
         while (it.hasNext()) {
             const QString path = QDir::cleanPath(it.next());
             const QFileInfo entry = it.fileInfo();
-            if (entry.isDir() && !entry.isSymLink())
+            // An undo follows no link: one in the backup may only lead out of it.
+            if (entry.isSymLink())
+                return fail(QStringLiteral("holds the link \"%1\" in the backup \"%2\"").arg(path, r.backup), why);
+            if (entry.isDir())
                 continue;
             // A copy into the backup that a kill cut is never taken for the old file.
             const QString whole =
@@ -442,6 +560,49 @@ private:
     QString m_file;
     RecordPaths& m_paths;
 };
+
+// The same bytes in both files (read side by side, a piece at a time).
+bool sameBytes(const QString& a, const QString& b)
+{
+    QFile x(a), y(b);
+    if (!x.open(QIODevice::ReadOnly) || !y.open(QIODevice::ReadOnly) || x.size() != y.size())
+        return false;
+    constexpr qint64 kPiece = qint64(1) << 20;
+    while (!x.atEnd()) {
+        const QByteArray p = x.read(kPiece);
+        if (p.isEmpty() || y.read(kPiece) != p)
+            return false;
+    }
+    return true;
+}
+
+// The files of the backup whose old file is not back in its target's place
+// after the undo (each checked: the target is the backup itself, or holds its
+// bytes); a copy a kill cut (".cxzn-part") was never the old file.
+QStringList backupsNotBack(const QString& backup, const QList<FileSwap>& swaps)
+{
+    QHash<QString, QString> targetOf;
+    for (const auto& [target, kept] : swaps)
+        if (!kept.isEmpty())
+            targetOf.insert(kept, target);
+    QStringList missing;
+    QDirIterator it(backup, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = QDir::cleanPath(it.next());
+        const QFileInfo entry = it.fileInfo();
+        if ((entry.isDir() && !entry.isSymLink()) || path.endsWith(QLatin1String(".cxzn-part")))
+            continue;
+        const QString target = targetOf.value(path);
+        struct stat kept {}, now {};
+        const bool same = !target.isEmpty() && ::lstat(QFile::encodeName(path).constData(), &kept) == 0 &&
+                          ::lstat(QFile::encodeName(target).constData(), &now) == 0 &&
+                          (sameFile(kept, now) || (S_ISREG(kept.st_mode) && S_ISREG(now.st_mode) && sameBytes(path, target)));
+        if (!same)
+            missing << (target.isEmpty() ? path : target);
+    }
+    return missing;
+}
 
 // The record that did not check, renamed so that no start acts on it.
 QString setAside(const QString& journal, const QString& folder)
@@ -508,6 +669,9 @@ CutInstallRecovery recover(const QString& folder, const QStringList& otherFolder
                 begun.append(swap);
         out.undone = true;
         out.notRestored = undoFileSwaps(begun, r.folders);
+        // The backup goes only when every file in it is back in its place.
+        if (out.notRestored.isEmpty() && QFileInfo(r.backup).isDir())
+            out.notRestored = backupsNotBack(r.backup, begun);
         for (const QString& staging : r.staging)
             if (QFileInfo(staging).isDir() && !QFileInfo(staging).isSymLink())
                 QDir(staging).removeRecursively();
@@ -540,6 +704,21 @@ CutInstallRecovery recover(const QString& folder, const QStringList& otherFolder
 }
 
 } // namespace
+
+std::optional<QString> backupPlaceOf(const QString& target, const QString& installFolder,
+                                     const QString& pluginsFolder, const QString& scriptsFolder)
+{
+    const QStringList prefixes{QString(), QStringLiteral("PluginsFolder/"), QStringLiteral("ScriptsFolder/")};
+    const QStringList folders{installFolder, pluginsFolder, scriptsFolder};
+    for (qsizetype i = 0; i < folders.size(); ++i) {
+        const QString clean = QDir::cleanPath(folders[i]);
+        if (folders[i].isEmpty() || !(target == clean || target.startsWith(clean + QLatin1Char('/'))))
+            continue;
+        const QString place = QDir(clean).relativeFilePath(target);
+        return place == QLatin1String(".") ? (i == 0 ? QString() : prefixes[i].chopped(1)) : prefixes[i] + place;
+    }
+    return std::nullopt;
+}
 
 QStringList undoFileSwaps(const QList<FileSwap>& swaps, const QStringList& createdFolders)
 {
@@ -576,8 +755,6 @@ bool InstallJournal::open(QString& error, CutInstallRecovery* recovery)
     QString why;
     switch (lock->take(m_folder, why)) {
     case UpdateLock::State::Held:
-        error = QStringLiteral("Another update of \"%1\" is running; nothing was installed.").arg(m_folder);
-        return false;
     case UpdateLock::State::Refused:
         error = QStringLiteral("The update lock of \"%1\" cannot be taken: %2; nothing was installed.").arg(m_folder, why);
         return false;
@@ -689,8 +866,7 @@ CutInstallRecovery recoverCutInstall(const QString& folder, const QStringList& o
     UpdateLock lock;
     QString why;
     switch (lock.take(folder, why)) {
-    case UpdateLock::State::Held:
-        return {};   // an update runs there now
+    case UpdateLock::State::Held:   // an update runs there now, or a process holds its lock
     case UpdateLock::State::Refused: {
         CutInstallRecovery out;
         const QString journal = InstallJournal::journalFileName(folder);

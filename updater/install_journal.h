@@ -22,12 +22,19 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 class QFile;
 class UpdateLock;
 
 // A target and its backup (empty: a file the install adds).
 using FileSwap = QPair<QString, QString>;
+
+// Where an update keeps the backup of `target` below its backup folder: its
+// place below the install folder, else "PluginsFolder/" or "ScriptsFolder/"
+// and its place below that folder; none when it lies below none of them.
+std::optional<QString> backupPlaceOf(const QString& target, const QString& installFolder,
+                                     const QString& pluginsFolder, const QString& scriptsFolder);
 
 // Puts back every swapped file (the latest swap first, each target once),
 // removes the files the swaps added and the folders made (when empty);
@@ -56,8 +63,8 @@ struct CutInstallRecovery
 class InstallJournal
 {
 public:
-    // The swaps may also reach into the given folders (plug-ins, scripts);
-    // a record naming a path anywhere else does not check.
+    // The swaps may also reach into the given folders (plug-ins, then
+    // scripts); a record naming a path anywhere else does not check.
     explicit InstallJournal(const QString& folder, const QStringList& otherFolders = {});
     ~InstallJournal();
     InstallJournal(const InstallJournal&) = delete;

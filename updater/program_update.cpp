@@ -29,17 +29,8 @@ struct PlannedFile
 // or below "PluginsFolder" / "ScriptsFolder".
 QString backupPlace(const QString& target, const ProgramUpdateContext& c)
 {
-    const auto below = [&](const QString& folder) -> QString {
-        const QString clean = QDir::cleanPath(folder);
-        if (folder.isEmpty() || !(target == clean || target.startsWith(clean + QLatin1Char('/'))))
-            return QStringLiteral("\n");
-        return QDir(clean).relativeFilePath(target);
-    };
-    if (const QString r = below(c.installFolder); r != QLatin1String("\n"))
-        return r == QLatin1String(".") ? QString() : r;
-    if (const QString r = below(c.pluginsFolder); r != QLatin1String("\n"))
-        return QStringLiteral("PluginsFolder/") + r;
-    return QStringLiteral("ScriptsFolder/") + below(c.scriptsFolder);
+    return backupPlaceOf(target, c.installFolder, c.pluginsFolder, c.scriptsFolder)
+        .value_or(QStringLiteral("ScriptsFolder"));
 }
 
 bool fetchVerifiedFiles(const QList<UpdateFileRecord>& selected,

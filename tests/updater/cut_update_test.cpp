@@ -22,7 +22,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <fnmatch.h>
+#include <sys/file.h>
 #include <poll.h>
 #include <sys/inotify.h>
 #include <sys/resource.h>
@@ -170,6 +172,24 @@ enum class Cut {
     RunCheck,        // with every file in place, before the new program is tried
     CommandLine,     // the built updater's one-package install, between its swaps
 };
+
+// The record with the checksum of each of its writes (the first one holds the
+// first line) worked out again, as a forger who knows the form writes them.
+QByteArray withChecksums(const QByteArray& record)
+{
+    QByteArray out, write;
+    const QList<QByteArray> lines = record.split('\n');
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QByteArray& line = lines[i];
+        if (line.startsWith("end ")) {
+            out += write + "end " + QCryptographicHash::hash(write, QCryptographicHash::Sha256).toHex().left(16) + '\n';
+            write.clear();
+        } else if (!line.isEmpty()) {
+            write += line + '\n';
+        }
+    }
+    return out + write;
+}
 
 } // namespace
 
@@ -381,7 +401,10 @@ TEST_F(CutUpdate, AStartNeverActsOnAnInstallRecordThatDoesNotCheck)
     oldProgram = builtProgram();
     const QByteArray newProgram = updatedBuiltProgram();
     publishPackages(newProgram);
-    enum class Damage { Empty, CutInSwaps, Nul, OutsidePath, PipeRecord, PipeLock, Oversize };
+    enum class Damage {
+        Empty, CutInSwaps, Nul, OutsidePath, PipeRecord, PipeLock, Oversize, ChangedAfterChecksum, TargetTwice,
+        BackupTwice, BackupOfAnother, LinkOnTheWay, LinkInBackup, HeldLock
+    };
     struct Case { const char* what; Damage damage; const char* said; bool setAside; };
     const Case cases[] = {
         {"an empty record", Damage::Empty, "\" is empty", true},
@@ -392,6 +415,20 @@ TEST_F(CutUpdate, AStartNeverActsOnAnInstallRecordThatDoesNotCheck)
         {"a pipe at the record's name", Damage::PipeRecord, "\" is not a regular file", true},
         {"a pipe at the lock's name", Damage::PipeLock, "the update lock cannot be taken (\"", false},
         {"a 6 GB sparse record", Damage::Oversize, "\" is larger than 67108864 bytes (it holds 6442450944)", true},
+        // Without the checksum the start would remove a user's file as one the update added.
+        {"a record whose bytes changed after its checksum", Damage::ChangedAfterChecksum,
+         "\" does not match its checksum (line ", true},
+        // The rows below carry right checksums.
+        {"a target named with its backup, then as a file the update added", Damage::TargetTwice,
+         "/install/CerebrixZn\" twice, with two backups", true},
+        {"a backup file named for two targets", Damage::BackupTwice, "/CerebrixZn\" for two files", true},
+        {"the program given the backup of another file", Damage::BackupOfAnother,
+         "/lib/core.dat\" for \"%1/install/CerebrixZn\", which is not its file", true},
+        {"a backup whose way runs through a link in the backup folder", Damage::LinkOnTheWay,
+         "/ContextHelp/victim2.txt\", whose way runs through the link \"", true},
+        {"a link in the backup folder named as a backup", Damage::LinkInBackup, "/lib/help.dat\" in the backup \"", true},
+        {"a lock held by a process that only reads it", Damage::HeldLock,
+         "the update lock cannot be taken (\"%1/install/.cxzn-update.lock\" is held by process ", false},
     };
     int row = 0;
     for (const Case& c : cases) {
@@ -400,6 +437,10 @@ TEST_F(CutUpdate, AStartNeverActsOnAnInstallRecordThatDoesNotCheck)
         useFolders(root);
         const QString victim = root + QStringLiteral("/victim.txt");
         writeFile(victim, "not the updater's");
+        const QString outsideVictim = root + QStringLiteral("/outside/dir/victim2.txt");
+        writeFile(outsideVictim, "outside every folder");
+        const QString notes = install + QStringLiteral("/notes.txt");
+        writeFile(notes, "a user's notes");
         cutUpdate(context, mirror, Cut::RunCheck);
         const QString journal = InstallJournal::journalFileName(install);
         const QStringList backups = QDir(install).entryList({QStringLiteral("Backup_CXZN_*")}, QDir::Dirs);
@@ -417,6 +458,12 @@ TEST_F(CutUpdate, AStartNeverActsOnAnInstallRecordThatDoesNotCheck)
             QFile::remove(path);
             ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
         };
+        const auto swapLine = [](const QString& target, const QString& kept) {
+            return "swap " + QUrl::toPercentEncoding(target) + ' ' + (kept.isEmpty() ? "-" : QUrl::toPercentEncoding(kept)) +
+                   '\n';
+        };
+        const auto appendWrite = [&](const QByteArray& lines) { replaceRecord(withChecksums(record + lines + "end -\n")); };
+        int heldLock = -1;
         rlim_t addressSpace = RLIM_INFINITY;
         switch (c.damage) {
         case Damage::Empty:
@@ -456,6 +503,55 @@ TEST_F(CutUpdate, AStartNeverActsOnAnInstallRecordThatDoesNotCheck)
             addressSpace = rlim_t(4) << 30;           // a read of it whole fails there
             break;
         }
+        case Damage::ChangedAfterChecksum: {
+            QByteArray bytes = record;
+            const QByteArray added = QUrl::toPercentEncoding(install + QStringLiteral("/new/deeper/added.dat"));
+            ASSERT_TRUE(bytes.contains(added));
+            replaceRecord(bytes.replace(added, QUrl::toPercentEncoding(notes)));
+            break;
+        }
+        case Damage::TargetTwice:
+            appendWrite(swapLine(install + QStringLiteral("/CerebrixZn"), QString()));
+            break;
+        case Damage::BackupTwice:
+            appendWrite(swapLine(install + QStringLiteral("/ContextHelp/v.dat"), backup + QStringLiteral("/CerebrixZn")));
+            break;
+        case Damage::BackupOfAnother: {
+            // The program and the core file each given the other's backup.
+            QByteArray bytes = record;
+            const QByteArray program = QUrl::toPercentEncoding(backup + QStringLiteral("/CerebrixZn"));
+            const QByteArray core = QUrl::toPercentEncoding(backup + QStringLiteral("/lib/core.dat"));
+            ASSERT_TRUE(bytes.contains(' ' + program + '\n') && bytes.contains(' ' + core + '\n'));
+            bytes.replace(' ' + program + '\n', " @\n").replace(' ' + core + '\n', ' ' + program + '\n').replace(" @\n", ' ' + core + '\n');
+            replaceRecord(withChecksums(bytes));
+            break;
+        }
+        case Damage::LinkOnTheWay:
+            // A link inside the backup, named by one swap, and a second swap whose backup runs through it.
+            ASSERT_EQ(::symlink(QFile::encodeName(root + QStringLiteral("/outside/dir")).constData(),
+                                QFile::encodeName(backup + QStringLiteral("/ContextHelp")).constData()),
+                      0);
+            appendWrite(swapLine(install + QStringLiteral("/ContextHelp"), backup + QStringLiteral("/ContextHelp")) +
+                        swapLine(install + QStringLiteral("/ContextHelp/v.dat"),
+                                 backup + QStringLiteral("/ContextHelp/victim2.txt")));
+            break;
+        case Damage::LinkInBackup:
+            ASSERT_EQ(::symlink(QFile::encodeName(outsideVictim).constData(),
+                                QFile::encodeName(backup + QStringLiteral("/lib/help.dat")).constData()),
+                      0);
+            appendWrite(swapLine(install + QStringLiteral("/lib/help.dat"), backup + QStringLiteral("/lib/help.dat")));
+            break;
+        case Damage::HeldLock: {
+            // Read-only, as any user who may read the lock file opens it.
+            const QString lock = install + QStringLiteral("/.cxzn-update.lock");
+            ASSERT_TRUE(QFileInfo::exists(lock));
+            EXPECT_EQ(QFileInfo(lock).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+                      QFileDevice::Permissions()) << "the lock file is its owner's only";
+            heldLock = ::open(QFile::encodeName(lock).constData(), O_RDONLY | O_CLOEXEC);
+            ASSERT_GE(heldLock, 0);
+            ASSERT_EQ(::flock(heldLock, LOCK_SH | LOCK_NB), 0);
+            break;
+        }
         }
 
         const ProgramEnd end = startProgram(install + QStringLiteral("/CerebrixZn"), home, addressSpace);
@@ -470,6 +566,10 @@ TEST_F(CutUpdate, AStartNeverActsOnAnInstallRecordThatDoesNotCheck)
         EXPECT_EQ(readAll(backup + QStringLiteral("/lib/core.dat")), QByteArray("old core"));
         EXPECT_EQ(readAll(backup + QStringLiteral("/PluginsFolder/Extra/p.so")), QByteArray("old plugin"));
         EXPECT_EQ(readAll(victim), QByteArray("not the updater's"));
+        EXPECT_EQ(readAll(outsideVictim), QByteArray("outside every folder"));
+        EXPECT_EQ(readAll(notes), QByteArray("a user's notes"));
+        EXPECT_FALSE(QFileInfo::exists(install + QStringLiteral("/ContextHelp"))) << "moved in from outside";
+        EXPECT_FALSE(QFileInfo(install + QStringLiteral("/lib/help.dat")).isSymLink()) << "a link put in the install";
         // Said, naming the reason, the record and the previous files.
         const QStringList kept = QDir(install).entryList({QStringLiteral("CXZN_install_record_*.kept")},
                                                          QDir::AllEntries | QDir::System);
@@ -478,12 +578,21 @@ TEST_F(CutUpdate, AStartNeverActsOnAnInstallRecordThatDoesNotCheck)
         EXPECT_EQ(QFileInfo::exists(journal) || QFileInfo(journal).isSymLink(), !c.setAside);
         for (const QString& said : {end.errors, end.output}) {
             EXPECT_TRUE(said.contains(QStringLiteral("An update may be incomplete: "))) << end.said();
-            EXPECT_TRUE(said.contains(QLatin1String(c.said))) << end.said();
+            const QString reason = QString::fromLatin1(c.said);
+            EXPECT_TRUE(said.contains(reason.contains(QLatin1String("%1")) ? reason.arg(root) : reason)) << end.said();
+            if (c.damage == Damage::HeldLock) {
+                EXPECT_TRUE(said.contains(QStringLiteral("is held by process %1 (%2))")
+                                              .arg(::getpid())
+                                              .arg(QString::fromLocal8Bit(program_invocation_short_name))))
+                    << end.said();
+            }
             EXPECT_TRUE(said.contains(QStringLiteral("The install record is kept as \"%1\".").arg(keptAs))) << end.said();
             EXPECT_TRUE(said.contains(QStringLiteral("The previous files are kept in \"%1\".").arg(backup))) << end.said();
         }
         EXPECT_TRUE(end.output.contains(QStringLiteral("// An update may be incomplete: "))) << "in the log";
         QFile::remove(keptAs);   // the sparse file
+        if (heldLock >= 0)
+            ::close(heldLock);
     }
 }
 
@@ -499,7 +608,9 @@ TEST_F(CutUpdate, AnUpdateRefusedForItsLockNamesTheReason)
     enum class AtLock { HeldByARun, Folder, Pipe, LeftByAGoneRun };
     struct Case { const char* what; AtLock at; const char* said; };
     const Case cases[] = {
-        {"another update runs", AtLock::HeldByARun, "Another update of \"%1\" is running; nothing was installed."},
+        {"another process holds it", AtLock::HeldByARun,
+         "The update lock of \"%1\" cannot be taken: \"%1/.cxzn-update.lock\" is held by process %2 (%3); nothing "
+         "was installed."},
         {"a folder at the lock's name", AtLock::Folder,
          "The update lock of \"%1\" cannot be taken: \"%1/.cxzn-update.lock\" is not a regular file; nothing was "
          "installed."},
@@ -532,7 +643,11 @@ TEST_F(CutUpdate, AnUpdateRefusedForItsLockNamesTheReason)
         Answers prompt;
         const ProgramUpdateOutcome out = runProgramUpdate(context, transport, prompt);
         if (c.said) {
-            EXPECT_EQ(prompt.warnings, QStringList{QString::fromLatin1(c.said).arg(install)});
+            const QString said = c.at == AtLock::HeldByARun
+                                     ? QString::fromLatin1(c.said).arg(install).arg(::getpid()).arg(
+                                           QString::fromLocal8Bit(program_invocation_short_name))
+                                     : QString::fromLatin1(c.said).arg(install);
+            EXPECT_EQ(prompt.warnings, QStringList{said});
             EXPECT_FALSE(out.programUpdated);
             expectUntouched();
             EXPECT_TRUE(QFileInfo::exists(lock)) << "what was at the lock's name stays";

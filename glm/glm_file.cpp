@@ -152,6 +152,11 @@ bool readGlmFile(const QString& path, GlmFileRecord& out, QString& why)
         why = bad.arg(QStringLiteral("negative or larger than the file"));
         return false;
     }
+    // Time points live in the design, a column per predictor: without one no block holds them.
+    if (in.ok() && r.nrOfPredictors == 0 && r.nrOfTimePoints > 0) {
+        why = QStringLiteral("ERROR: The GLM file gives %1 time points but no predictor.").arg(r.nrOfTimePoints);
+        return false;
+    }
     if (version >= 4 && r.nrOfStudies > 1) {
         int count = 0;
         read32(count);

@@ -247,6 +247,8 @@ TEST_F(GlmFile, RefusalsKeepTheCurrentGLM)
         {"missing.glm", &vmr, 2, "ERROR: Unable to open GLM file for reading!"},
         {"rfx_points26.glm", &vmr, 2, "ERROR: The GLM file gives 67108864 time points, more than its 3 studies hold (18)."},
         {"rfx_points30.glm", &vmr, 2, "ERROR: The GLM file gives 1073741824 time points, more than its 3 studies hold (18)."},
+        // No design block holds them: nothing may loop over the count.
+        {"points31.glm", &vmr, 2, "ERROR: The GLM file gives 2147483647 time points but no predictor."},
     };
     ASSERT_TRUE(vmr.readGLMFile(path("vtc3.glm"), 2, nullptr, 1));
     fmr.NrOfPredictors = 7;   // an unsaved GLM of the FMR project

@@ -82,3 +82,5 @@ glm("vtc3.glm", 3, 1, studies=one + [(6, "C:\\d\\S02_run1.vtc", "C:\\d\\S02_run1
     mask_file="C:\\masks\\cortex.msk")
 glm("rfx2.glm", 2, 1, code=11, rfx=True, subjects=3, subject_preds=2, T=18, P=6, studies=one * 3, sep=2)
 glm("vtc1.glm", 1, 1, studies=one, P=3)
+# A header of 2^31 - 1 time points with no predictor (its one study claims them all).
+glm("points31.glm", 4, 1, T=2**31 - 1, P=0, studies=[(2**31 - 1, "/d/S01_run1.vtc", "/d/S01_run1.sdm")])

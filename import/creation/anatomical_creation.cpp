@@ -118,7 +118,7 @@ bool loadInnerDicomSlices(CerebrixZnDoc& d, CreationRun& run, int n)
 {
     const dcmhdr hdr = d.dicomHeader;
     const LoaderSettings set = documentLoaderSettings(d);
-    // The run's loader read the series' first image: its scale is the series'.
+    // The series' scale, which the run's loader holds since the first load.
     const PixelScale* series = static_cast<const DocumentImageLoader*>(run.loader)->seriesScale();
     const size_t sliceValues = size_t(hdr.Columns) * size_t(hdr.Rows);
     struct Slice {
@@ -227,6 +227,15 @@ bool createAnatomicalProject(CerebrixZnDoc& d, CreationRun& run, StagedFiles& ou
     const SeriesImage rep = anatomicalSeriesImage(d, run, -1);
     if (!rep.ok)
         return failCreationRun(run, rep.why);
+    // Every slice on the series' one scale, the representative one too.
+    if (!directCopy) {
+        std::vector<ImageLoad> images;
+        for (int s = 0; s < n; ++s)
+            if (const SeriesImage im = anatomicalSeriesImage(d, run, s); im.ok)
+                images.push_back(im.load);
+        if (!run.loader->planSeriesScale(images, why))
+            return failCreationRun(run, why);
+    }
     d.scanPosReadMode = 0;
     if (isSourceFormat(d, "DICOM") && d.createDicomLayout == 2) {
         d.multiDicomInfo.IsYokogawa = 1;

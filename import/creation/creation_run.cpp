@@ -4,11 +4,15 @@
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "import/creation/image_load_ahead.h"
+#include "import/headers/dicom_header.h"
+#include "import/headers/dicom_walk.h"
+#include "import/headers/scanner_file.h"
 #include "import/loaders/image_statistics.h"
 #include "import/loaders/scanner_loaders.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 
 #include <algorithm>
 #include <new>
@@ -41,7 +45,77 @@ namespace {
 // about as much as their load.
 constexpr size_t kSmallestImageLoadedAhead = size_t(256) * 256;   // pixels
 
+// The rescale values of a single-frame DICOM file (mosaics too) as its load
+// reads them, with the byte order of the series' first file; false when they
+// cannot be read (the load then says why).
+bool dicomFileScale(const QString& file, const dcmhdr& order, PixelScale& scale)
+{
+    // The header's elements lie before the pixels: most files need only their start.
+    for (const qint64 wanted : {qint64(64) << 10, kMaxScannerFileSize}) {
+        QByteArray bytes;
+        qint64 size = 0;
+        QString why;
+        if (!readScannerFileStart(file, wanted, bytes, size, why))
+            return false;
+        float intercept = 0.0f, slope = 1.0f;
+        if (readDicomRescale(DicomFileBytes(reinterpret_cast<const unsigned char*>(bytes.constData()), bytes.size()),
+                             order, intercept, slope)) {
+            scale = pixelScale(slope, intercept);
+            return true;
+        }
+        if (bytes.size() >= size)
+            return false;
+    }
+    return false;
+}
+
 }  // namespace
+
+bool DocumentImageLoader::planSeriesScale(const std::vector<ImageLoad>& images, QString& why)
+{
+    std::vector<PixelScale> scales;
+    StoredValues kind = StoredValues::Signed;
+    dcmhdr order;
+    bool orderRead = false;
+    QHash<QString, PixelScale> ofFile;
+    for (const ImageLoad& im : images) {
+        if (im.kind == ImageLoad::Kind::Foreign) {
+            if (im.hasOwnScale)
+                scales.push_back(pixelScale(im.rescaleSlope, im.rescaleIntercept));
+            continue;
+        }
+        const bool mosaic = im.kind == ImageLoad::Kind::MosaicDicom || im.kind == ImageLoad::Kind::MosaicDicomMemory;
+        // Frames of one file share its header's scale.
+        if (!(mosaic || (im.kind == ImageLoad::Kind::Dicom && im.frameIndex < 0)) || im.file.isEmpty())
+            continue;
+        kind = mosaic ? StoredValues::Unsigned : StoredValues::SignedNegativesToZero;
+        if (const auto known = ofFile.constFind(im.file); known != ofFile.cend()) {
+            scales.push_back(*known);
+            continue;
+        }
+        if (!orderRead) {
+            QByteArray bytes;
+            ImportReport report;
+            initDicomHeader(&order);
+            // A first file that does not read is said by its load.
+            if (!readWholeDicomFile(im.file, bytes, report) ||
+                !readDicomHeaderBytes(bytes, im.file, order, nullptr, -1, report))
+                return true;
+            orderRead = true;
+        }
+        PixelScale own;
+        if (!dicomFileScale(im.file, order, own))
+            return true;   // its load says why
+        ofFile.insert(im.file, own);
+        scales.push_back(own);
+    }
+    if (scales.empty())
+        return true;
+    if (!seriesPixelScale(scales, kind, m_scale, why))
+        return false;
+    m_hasScale = true;
+    return true;
+}
 
 DocumentImageLoader::DocumentImageLoader() = default;
 

@@ -80,6 +80,15 @@ public:
     [[nodiscard]] virtual bool load(CerebrixZnDoc& doc, const ImageLoad& image) = 0;
     // The image the load after the next one asks for (a hint, used by the next load only).
     virtual void expectNext(const ImageLoad& next) { (void)next; }
+    // Before the first load: every image of the run, so that each is put on
+    // the series' one scale (seriesPixelScale); false with the message when
+    // no scale holds them all.
+    [[nodiscard]] virtual bool planSeriesScale(const std::vector<ImageLoad>& images, QString& why)
+    {
+        (void)images;
+        (void)why;
+        return true;
+    }
     // Waits for anything still loaded ahead and lets it go.
     virtual void endRun() {}
 };
@@ -104,8 +113,10 @@ public:
     [[nodiscard]] bool load(CerebrixZnDoc& doc, const ImageLoad& image) override;
     void expectNext(const ImageLoad& next) override;
     void endRun() override;
-    // The scale of the run's first DICOM, DICOM mosaic or PAR/REC image,
-    // which every later image of the run is put on; null before it.
+    // Reads the scale of each DICOM image, DICOM mosaic and PAR/REC image.
+    [[nodiscard]] bool planSeriesScale(const std::vector<ImageLoad>& images, QString& why) override;
+    // The scale every DICOM, DICOM mosaic or PAR/REC image of the run is put
+    // on: the planned one, else the first image's; null before either.
     const PixelScale* seriesScale() const { return m_hasScale ? &m_scale : nullptr; }
     // A run that read its first image itself gives its scale here.
     void setSeriesScale(const PixelScale& scale)

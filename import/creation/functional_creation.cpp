@@ -81,6 +81,20 @@ QString singleFileName(const CerebrixZnDoc& d)
                                   QStringLiteral("%1.%2").arg(d.createDataPrefix, d.createDataExtension));
 }
 
+// Puts the run's loader on the one scale of the series' N x V images (volume
+// after volume of each slice); false with the message when none holds them all.
+template <typename ImageOf>
+bool planSeriesScale(const CerebrixZnDoc& d, CreationRun& run, int N, int V, const ImageOf& imageOf, QString& why)
+{
+    std::vector<ImageLoad> images;
+    images.reserve(size_t(std::max(N, 0)) * size_t(std::max(V, 0)));
+    for (int i = 0; i < N; ++i)
+        for (int j = 0; j < V; ++j)
+            if (const SeriesImage im = imageOf(d, run, i, j); im.ok)
+                images.push_back(im.load);
+    return run.loader->planSeriesScale(images, why);
+}
+
 // The plain series: slices outside, volumes inside.
 bool readSliceSeries(CerebrixZnDoc& d, CreationRun& run, StagedFiles& out, QIODevice* single)
 {
@@ -88,6 +102,8 @@ bool readSliceSeries(CerebrixZnDoc& d, CreationRun& run, StagedFiles& out, QIODe
     const int V = d.createNrOfVolumes;
     const bool format1 = d.DataStorageFormat <= 1;
     int columns = -1, rows = -1;   // of the first image: every image must match
+    if (QString why; !planSeriesScale(d, run, N, V, functionalSeriesImage, why))
+        return failCreationRun(run, why);
     for (int i = 0; i < N; ++i) {
         if (run.showProgress && !run.progressStep(creationProgressValue(i, N)))
             return failCreationRun(run, QString());
@@ -235,9 +251,14 @@ bool readPreloadedMosaicSeries(CerebrixZnDoc& d, CreationRun& run, StagedFiles& 
                           .arg(sources[0].pixels.bigEndian ? QStringLiteral("big-endian") : QStringLiteral("little-endian"),
                                d.createBigEndian ? QStringLiteral("big-endian") : QStringLiteral("little-endian")));
 
-    // Every file is put on the scale of the first (a series of one scale
+    // Every file is put on the series' one scale (a series of one scale
     // keeps its stored values); the first value that does not fit ends the run.
-    const PixelScale series = sources[0].pixels.scale;
+    std::vector<PixelScale> scales;
+    for (const Source& src : sources)
+        scales.push_back(src.pixels.scale);
+    PixelScale series;
+    if (QString why; !seriesPixelScale(scales, StoredValues::Unsigned, series, why))
+        return failCreationRun(run, why);
     static_cast<DocumentImageLoader*>(run.loader)->setSeriesScale(series);
     std::mutex scaleLock;
     QString scaleWhy;
@@ -391,6 +412,11 @@ bool readMosaicSeries(CerebrixZnDoc& d, CreationRun& run, StagedFiles& out, QIOD
     d.mosaicSliceRows = d.ResolutionY = d.createSliceRows;
     if (m.preload && dynamic_cast<DocumentImageLoader*>(run.loader))
         return readPreloadedMosaicSeries(d, run, out, single, m);
+    const auto tile = [&m](const ProjectCreationSettings& s, const CreationRun& r, int i, int j) {
+        return mosaicSeriesImage(s, r, m, i, j);
+    };
+    if (!planSeriesScale(d, run, N, V, tile, why))
+        return failCreationRun(run, why);
     std::vector<QByteArray> preloaded;
     if (m.preload) {
         preloaded.resize(size_t(V));

@@ -230,11 +230,12 @@ TEST_F(ScannerCasesTest, ParRecImagesArePlacedByThePARImageTable)
     EXPECT_TRUE(emptyFolder(out));
 }
 
-TEST_F(ScannerCasesTest, ImagesOfSeveralScalesArePutOnTheScaleOfTheFirstImageRead)
+TEST_F(ScannerCasesTest, ImagesOfSeveralScalesArePutOnTheOneScaleThatHoldsEveryValue)
 {
     // DICOM slices of one real image at slopes 1, 2, 4, 8 (256 x 256: the
     // functional series loads every other image on its helper thread, the
-    // anatomical one its inner slices on the workers).
+    // anatomical one its inner slices on the workers), intercepts 0, 0, -10,
+    // -5: both on slope 1 from -10, pydicom's values exactly.
     const QJsonObject r = reference["rescaled"].toObject();
     ASSERT_GT(r["stored_means"].toArray()[0].toDouble(), 7.0 * r["stored_means"].toArray()[3].toDouble());
     const QString out = target("rescaled_fmr");
@@ -260,7 +261,49 @@ TEST_F(ScannerCasesTest, ImagesOfSeveralScalesArePutOnTheScaleOfTheFirstImageRea
     EXPECT_NEAR(amr.intensityMean, first.intensityMean, 0.01 * first.intensityMean);
     EXPECT_NEAR(amr.intensityStdDev, first.intensityStdDev, 0.01 * first.intensityStdDev);
 
-    // PAR/REC: 27 images at 27 scales, as nibabel's displayed values.
+    // Three MR_small slices at other scales, as an FMR and as a VMR: where
+    // the first slice's scale is coarser or its zero higher, the values it
+    // would round or clip are kept exact on the one scale of the series.
+    const QJsonObject rows = reference["scales"].toObject();
+    for (const char* row : {"larger_first", "half_steps", "two_three", "shift", "first_holds"}) {
+        SCOPED_TRACE(row);
+        const QString series = QStringLiteral("scales_%1").arg(QLatin1String(row));
+        const std::vector<std::int16_t> expected = rawI16(fixture(series + "/expected.i16"));
+        ASSERT_EQ(expected.size(), size_t(3) * 64 * 64);
+        EXPECT_EQ(rows[QLatin1String(row)].toObject()["off_on_first"].toInt() > 0, std::string(row) != "first_holds");
+        const QString fmrOut = target(series + "_fmr");
+        CerebrixZnDoc f;
+        f.createFMR = true;
+        f.DataStorageFormat = 2;
+        fill(f, "DICOM", series, "s-1.dcm", fmrOut, 3, 1, 64);
+        rec.clear();
+        ASSERT_TRUE(f.createProject(false)) << rec.lastMessageText().toStdString();
+        EXPECT_EQ(rawI16(QDir(fmrOut).filePath("run.stc")), expected);
+        CerebrixZnDoc v;
+        v.createVMR = true;
+        fill(v, "DICOM", series, "s-1.dcm", target(series + "_vmr"), 3, 1, 64);
+        ASSERT_TRUE(v.createProject(false)) << rec.lastMessageText().toStdString();
+        EXPECT_EQ(v.V16Data, std::vector<std::uint16_t>(expected.begin(), expected.end()));
+    }
+    // Slopes whose common steps are too fine for the values in 16 bits:
+    // refused, naming the slopes, nothing written.
+    for (const bool functional : {true, false}) {
+        const QString out = target(functional ? QStringLiteral("scales_none_fmr") : QStringLiteral("scales_none_vmr"));
+        CerebrixZnDoc none;
+        (functional ? none.createFMR : none.createVMR) = true;
+        fill(none, "DICOM", "scales_none", "s-1.dcm", out, 3, 1, 64);
+        rec.clear();
+        EXPECT_FALSE(none.createProject(false));
+        EXPECT_TRUE(rec.lastMessageText().startsWith(QStringLiteral("ERROR: The images of this series are stored at "
+                                                                    "different rescale slopes")))
+            << rec.lastMessageText().toStdString();
+        EXPECT_TRUE(rec.lastMessageText().contains(QStringLiteral("(slope 1, intercept 0)")) ||
+                    rec.lastMessageText().contains(QStringLiteral("(slope 0.707107, intercept 0)")))
+            << rec.lastMessageText().toStdString();
+        EXPECT_TRUE(emptyFolder(out));
+    }
+
+    // PAR/REC: 27 images at 27 scales, which no one 16-bit scale holds exactly.
     const QJsonObject v = reference["varscale"].toObject();
     ASSERT_EQ(v["scales"].toInt(), 27);
     const QString parOut = target("varscale_fmr");
@@ -269,8 +312,11 @@ TEST_F(ScannerCasesTest, ImagesOfSeveralScalesArePutOnTheScaleOfTheFirstImageRea
     par.DataStorageFormat = 2;
     fill(par, "PHILIPS_REC", "varscale", "phantom_varscale.REC", parOut, v["slices"].toInt(), v["volumes"].toInt(),
          v["side"].toInt());
-    ASSERT_TRUE(par.createProject(false)) << rec.lastMessageText().toStdString();
-    EXPECT_EQ(rawI16(QDir(parOut).filePath("run.stc")), rawI16(fixture("varscale/expected.i16")));
+    rec.clear();
+    EXPECT_FALSE(par.createProject(false));
+    EXPECT_TRUE(rec.lastMessageText().contains(QStringLiteral("stored at rescale slopes %1, ").arg(v["first_slope"].toString())))
+        << rec.lastMessageText().toStdString();
+    EXPECT_TRUE(emptyFolder(parOut));
 }
 
 // The slice data of a mosaic FMR in `out`, slice after slice (the 4-byte
@@ -289,15 +335,16 @@ std::vector<std::uint16_t> mosaicSliceData(const QString& out, int format, int s
     return all;
 }
 
-TEST_F(ScannerCasesTest, MosaicFilesOfSeveralScalesArePutOnTheScaleOfTheFirstFile)
+TEST_F(ScannerCasesTest, MosaicFilesOfSeveralScalesArePutOnTheOneScaleThatHoldsEveryValue)
 {
     // Four mosaics of one real image at slopes 2, 1, 4, 0.5 (intercepts 10,
-    // 0, -6, 3): stored means 1500 to 6014, the same real image in each.
+    // 0, -6, 3): stored means 1500 to 6014, the same real image in each,
+    // on steps of 0.5 from -6 as pydicom gives them.
     const QJsonObject r = reference["mosaic_rescaled"].toObject();
     const QJsonArray stored = r["stored_means"].toArray(), real = r["real_means"].toArray();
     ASSERT_GT(stored[3].toDouble(), 3.0 * stored[0].toDouble());
     EXPECT_NEAR(real[3].toDouble(), real[0].toDouble(), 1.0);
-    ASSERT_EQ(r["tile_differs"].toInt(), 3);   // three files change on the first one's scale
+    ASSERT_EQ(r["tile_differs"].toInt(), 4);   // every file changes on the series' scale
     const std::vector<std::uint16_t> expected = rawU16(fixture("mosaic_rescaled/expected.u16"));
     ASSERT_EQ(expected.size(), size_t(48) * 4 * 128 * 128);
     const struct {
@@ -326,22 +373,17 @@ TEST_F(ScannerCasesTest, MosaicFilesOfSeveralScalesArePutOnTheScaleOfTheFirstFil
         ASSERT_TRUE(doc.createProject(false)) << rec.lastMessageText().toStdString();
         EXPECT_EQ(wrongMosaicTiles(out, format, 2), 0);
     }
-    // Values below the first file's scale: refused, nothing written.
+    // Values below the first file's zero: the series' zero is the lowest, nothing clipped.
     const QString wideOut = target("mosaic_wide_out");
     CerebrixZnDoc wide;
     fillMosaic(wide, "mosaic_wide", wideOut, 2, 2);
     rec.clear();
-    EXPECT_FALSE(wide.createProject(false));
-    EXPECT_TRUE(rec.lastMessageText().contains(QStringLiteral("the values of \"%1\" (slope 1, intercept -5000) do "
-                                                              "not fit the 16-bit values of the series' scale (slope "
-                                                              "1, intercept 0)")
-                                                   .arg(fixture("mosaic_wide/m-2.dcm"))))
-        << rec.lastMessageText().toStdString();
-    EXPECT_TRUE(emptyFolder(wideOut));
+    ASSERT_TRUE(wide.createProject(false)) << rec.lastMessageText().toStdString();
+    EXPECT_TRUE(mosaicSliceData(wideOut, 2, 48) == rawU16(fixture("mosaic_wide/expected.u16")));
 
     // Tile by tile through the creation's loader, from the files and from
-    // memory: each tile on the first file's scale, its statistics those of
-    // the first file's tile.
+    // memory: each tile on the series' scale, its statistics those of the
+    // first file's tile.
     std::vector<QByteArray> preloaded;
     for (int j = 1; j <= 4; ++j)
         preloaded.push_back(fileBytes(fixture(QStringLiteral("mosaic_rescaled/m-%1.dcm").arg(j))));
@@ -351,7 +393,7 @@ TEST_F(ScannerCasesTest, MosaicFilesOfSeveralScalesArePutOnTheScaleOfTheFirstFil
         doc.createNrOfSlices = 48;
         ASSERT_TRUE(doc.setScanPositionParamsFromMosaicDicomHeader(fixture("mosaic_rescaled/m-1.dcm"), 128, 128));
         DocumentImageLoader loader;
-        double firstMean = 0.0;
+        std::vector<ImageLoad> images;
         for (int j = 0; j < 4; ++j) {
             ImageLoad im;
             im.kind = kind;
@@ -361,7 +403,13 @@ TEST_F(ScannerCasesTest, MosaicFilesOfSeveralScalesArePutOnTheScaleOfTheFirstFil
             im.tileIndex = 12;
             im.memoryIndex = j;
             im.preloaded = &preloaded;
-            ASSERT_TRUE(loader.load(doc, im)) << j << rec.lastMessageText().toStdString();
+            images.push_back(im);
+        }
+        QString why;
+        ASSERT_TRUE(loader.planSeriesScale(images, why)) << why.toStdString();
+        double firstMean = 0.0;
+        for (int j = 0; j < 4; ++j) {
+            ASSERT_TRUE(loader.load(doc, images[size_t(j)])) << j << rec.lastMessageText().toStdString();
             ASSERT_EQ(doc.ImportBuffer.size(), size_t(128) * 128);
             EXPECT_TRUE(std::equal(doc.ImportBuffer.begin(), doc.ImportBuffer.end(),
                                    expected.begin() + (size_t(12) * 4 + size_t(j)) * 128 * 128))

@@ -16,9 +16,12 @@ Folders written:
   rescaled/
         four 256 x 256 MR_small slices of one real image at slopes 1, 2, 4, 8;
         expected_fmr.i16 and expected_vmr.u16 from pydicom's modality LUT
+  scales_<row>/
+        three MR_small slices at the row's rescale slopes and intercepts, with
+        expected.i16: pydicom's modality LUT values on the one scale that holds
+        them all (worked out by hand for each row; checked to be exact here)
   varscale/
-        nibabel's phantom_varscale.PAR/REC; expected.i16 from nibabel's
-        displayed values on the first image's scale
+        nibabel's phantom_varscale.PAR/REC: 27 scales no one 16-bit scale holds
   float_analyze/
         three float32 ANALYZE volumes of 8 x 8 x 2 written with nibabel;
         expected.i16 holds the slice data (slice after slice, volumes inside)
@@ -166,9 +169,18 @@ small_par("T1_3echo_mag_real_imag_phase.PAR", "par_nomag", keep=lambda f: f[4] !
 # --- Series whose images carry different rescale slopes and intercepts --------
 # One real image (MR_small, 256 x 256) stored at slopes 1, 2, 4, 8 and
 # intercepts 0, 0, -10, -5; pydicom's modality LUT gives the real values. The
-# project keeps the first image read on its scale: the FMR's first slice
-# (slope 1: the real values), the VMR's representative slice N / 3 = 1 (slope 2).
+# first slice's scale (slope 1, intercept 0) would clip the values below its
+# zero: the series' scale is slope 1, intercept -10 (the lowest), for the FMR
+# and the VMR alike (whose representative slice is slope 2's).
 from pydicom.pixel_data_handlers.util import apply_modality_lut  # noqa: E402
+
+
+def on_scale(reals, slope, intercept, kind):
+    """pydicom's values as stored values of the scale: each must be exact."""
+    stored = (np.asarray(reals, dtype=np.float64) - intercept) / slope
+    assert np.array_equal(stored, np.round(stored)), "the scale does not hold every value"
+    assert stored.min() >= 0, "the scale clips"
+    return np.round(stored).astype(kind)
 
 path = folder("rescaled")
 real = np.kron(base.pixel_array.astype(np.int32), np.ones((4, 4), dtype=np.int32))
@@ -186,14 +198,48 @@ for i in range(4):
     stored.append(ds.pixel_array.astype(np.float64))
     reals.append(apply_modality_lut(ds.pixel_array, ds).astype(np.float64))
 reals = np.stack(reals)
-np.maximum(np.floor(reals + 0.5), 0).astype("<i2").tofile(os.path.join(path, "expected_fmr.i16"))
-np.maximum(np.floor(reals / 2.0 + 0.5), 0).astype("<u2").tofile(os.path.join(path, "expected_vmr.u16"))
+on_scale(reals, 1.0, -10.0, "<i2").tofile(os.path.join(path, "expected_fmr.i16"))
+on_scale(reals, 1.0, -10.0, "<u2").tofile(os.path.join(path, "expected_vmr.u16"))
 result["rescaled"] = {"stored_means": [float(v.mean()) for v in stored],
                       "real_means": [float(v.mean()) for v in reals]}
 
-# nibabel's phantom_varscale.PAR/REC: every image at its own scale. nibabel's
-# displayed values (scaling "dv": stored x RS + RI) on the scale of the first
-# image read (slice 1, dynamic 1), slice after slice, dynamics inside.
+# MR_small (64 x 64) stored at each row's scales, three slices of one real
+# image (the shift row: of one stored image); the series' scale of each row by hand: the first one's where it holds every slice,
+# else the coarsest steps of all slopes and intercept distances, the zero at
+# the lowest intercept.
+scale_rows = {
+    "larger_first": ([(4.0, 0.0), (1.0, 0.0), (1.0, 0.0)], (1.0, 0.0)),
+    "half_steps": ([(1.5, 0.0), (1.0, 0.0), (1.0, 0.0)], (0.5, 0.0)),
+    "two_three": ([(2.0, 0.0), (3.0, 0.0), (3.0, 0.0)], (1.0, 0.0)),
+    "shift": ([(1.0, 0.0), (1.0, -1000.0), (1.0, -1000.0)], (1.0, -1000.0)),
+    "first_holds": ([(1.0, 0.0), (4.0, 8.0), (2.0, 0.0)], (1.0, 0.0)),
+    "none": ([(1.0, 0.0), (0.7071068, 0.0), (1.0, 0.0)], None),
+}
+result["scales"] = {}
+small = pydicom.dcmread(get_testdata_file("MR_small.dcm"))
+for name, (scales, series) in scale_rows.items():
+    path = folder("scales_" + name)
+    reals = []
+    for i, (m, b) in enumerate(scales):
+        ds = pydicom.dcmread(get_testdata_file("MR_small.dcm"))
+        raw = small.pixel_array.astype(np.float64)
+        # The shift row stores the same numbers at both intercepts: real values below the first one's zero.
+        ds.PixelData = (raw if name == "shift" else np.floor((raw - b) / m + 0.5)).astype("<i2").tobytes()
+        ds.RescaleSlope, ds.RescaleIntercept = m, b
+        ds.ImagePositionPatient = [0.0, 0.0, 5.0 * i]
+        ds.InstanceNumber = i + 1
+        ds.save_as(os.path.join(path, "s-%d.dcm" % (i + 1)), write_like_original=False)
+        back = pydicom.dcmread(os.path.join(path, "s-%d.dcm" % (i + 1)))
+        reals.append(apply_modality_lut(back.pixel_array, back).astype(np.float64))
+    if series is not None:
+        stored = on_scale(np.stack(reals), series[0], series[1], "<i2")
+        stored.tofile(os.path.join(path, "expected.i16"))
+        # What the first slice's scale made of them: values off pydicom's.
+        m0, b0 = scales[0]
+        first = np.maximum(np.floor((np.stack(reals) - b0) / m0 + 0.5), 0) * m0 + b0
+        result["scales"][name] = {"off_on_first": int(np.count_nonzero(first != np.stack(reals)))}
+
+# nibabel's phantom_varscale.PAR/REC: every image at its own scale.
 path = folder("varscale")
 for ext in (".PAR", ".REC"):
     shutil.copy(os.path.join(pardata, "phantom_varscale" + ext), os.path.join(path, "phantom_varscale" + ext))
@@ -201,12 +247,9 @@ vimg = nib.load(os.path.join(path, "phantom_varscale.PAR"))
 dv = np.asarray(vimg.dataobj, dtype=np.float64)
 idefs = vimg.header.image_defs
 k = np.nonzero((idefs["slice number"] == 1) & (idefs["dynamic scan number"] == 1))[0][0]
-m0, b0 = float(idefs["rescale slope"][k]), float(idefs["rescale intercept"][k])
-want = np.floor((dv - b0) / m0 + 0.5)
-np.stack([np.stack([want[:, :, s_, v].T for v in range(dv.shape[3])]) for s_ in range(dv.shape[2])]) \
-    .astype("<i2").tofile(os.path.join(path, "expected.i16"))
 result["varscale"] = {"slices": int(dv.shape[2]), "volumes": int(dv.shape[3]), "side": int(dv.shape[0]),
-                      "scales": int(len(set(zip(idefs["rescale slope"], idefs["rescale intercept"]))))}
+                      "scales": int(len(set(zip(idefs["rescale slope"], idefs["rescale intercept"])))),
+                      "first_slope": "%g" % float(idefs["rescale slope"][k])}
 
 
 # Two slices whose scales lie too far apart for one 16-bit scale.
@@ -267,9 +310,11 @@ open(os.path.join(foreign, "m-2.dcm"), "w").write("not a scanner file\n" * 10000
 # (mosaic_rescaled), a series of one scale (mosaic_onescale) and one whose
 # second file's values lie below the first file's scale (mosaic_wide: both
 # files store the pattern, the second at intercept -5000).
-# expected.u16: pydicom's modality LUT values on the first file's scale, as
-# the slice data hold them (slice after slice, volumes inside); the tiles of
-# 128 x 128 lie 7 to a mosaic row.
+# expected.u16: pydicom's modality LUT values on the series' scale, as the
+# slice data hold them (slice after slice, volumes inside); the tiles of
+# 128 x 128 lie 7 to a mosaic row. The scales by hand: slopes 2, 1, 4, 0.5
+# and intercepts 10, 0, -6, 3 lie on steps of 0.5 from -6; the wide pair on
+# steps of 1 from -5000.
 def rescaled_mosaics(name, scales, real):
     path = folder(name)
     files = []
@@ -284,21 +329,26 @@ def rescaled_mosaics(name, scales, real):
     return path, files
 
 
+def mosaic_tiles(path, files, slope, intercept):
+    luts = [apply_modality_lut(pydicom.dcmread(f).pixel_array, pydicom.dcmread(f)).astype(np.float64) for f in files]
+    stored = [on_scale(lut, slope, intercept, np.float64) for lut in luts]
+    tiles = np.stack([np.stack([v[(s_ // 7) * 128:(s_ // 7) * 128 + 128, (s_ % 7) * 128:(s_ % 7) * 128 + 128]
+                                for v in stored]) for s_ in range(48)])
+    assert tiles.min() >= 0 and tiles.max() <= 65535
+    tiles.astype("<u2").tofile(os.path.join(path, "expected.u16"))
+    return luts, stored
+
+
 rescaled_real = pattern.astype(np.float64) * 2.0 + 10.0
 path, files = rescaled_mosaics("mosaic_rescaled", [(2.0, 10.0), (1.0, 0.0), (4.0, -6.0), (0.5, 3.0)], rescaled_real)
-m0, b0 = 2.0, 10.0
-luts = [apply_modality_lut(pydicom.dcmread(f).pixel_array, pydicom.dcmread(f)).astype(np.float64) for f in files]
-on_first = [np.floor((lut - b0) / m0 + 0.5) for lut in luts]
-tiles = np.stack([np.stack([v[(s_ // 7) * 128:(s_ // 7) * 128 + 128, (s_ % 7) * 128:(s_ % 7) * 128 + 128]
-                            for v in on_first]) for s_ in range(48)])
-assert tiles.min() >= 0 and tiles.max() <= 65535
-tiles.astype("<u2").tofile(os.path.join(path, "expected.u16"))
+luts, stored = mosaic_tiles(path, files, 0.5, -6.0)
 result["mosaic_rescaled"] = {
     "stored_means": [float(pydicom.dcmread(f).pixel_array.mean()) for f in files],
     "real_means": [float(lut.mean()) for lut in luts],
-    "tile_differs": int(sum(int(np.any(on_first[k] != pydicom.dcmread(files[k]).pixel_array)) for k in range(4)))}
+    "tile_differs": int(sum(int(np.any(stored[k] != pydicom.dcmread(files[k]).pixel_array)) for k in range(4)))}
 rescaled_mosaics("mosaic_onescale", [(2.0, 10.0), (2.0, 10.0)], rescaled_real)
-rescaled_mosaics("mosaic_wide", [(1.0, 0.0), (1.0, -5000.0)], None)
+path, files = rescaled_mosaics("mosaic_wide", [(1.0, 0.0), (1.0, -5000.0)], None)
+mosaic_tiles(path, files, 1.0, -5000.0)
 
 mosaic[0x00180050] = pydicom.DataElement(0x00180050, "LO", "nan")
 mosaic.save_as(os.path.join(out, "mosaic_nan.dcm"))

@@ -32,10 +32,15 @@ int g_signalPipe[2] = {-1, -1}; // to the event loop
 int g_watchPipe[2] = {-1, -1};  // to the watcher thread
 volatile std::sig_atomic_t g_arrivedSignal = 0; // set by the handler itself
 std::atomic<bool> g_signalHandled = false;       // the loop logs it and stops the run
-bool g_loopEnded = false;
+std::atomic<bool> g_loopEnded = false;
 // How long the watcher leaves a signal to the event loop before it stops
 // the script from outside.
 constexpr int kLoopGraceMs = 250;
+// How long after a signal a script may still run (a long built-in call, a
+// compilation: the engine looks at its stop only between them), and how
+// long the run may take to end at all, before the watcher ends it itself.
+constexpr int kScriptGraceMs = 3000;
+constexpr int kRunGraceMs = 8000;
 // Set once, before the watcher starts, and never freed: the watcher may
 // still run while the process exits.
 const std::function<void(int signal)>* g_stopFromOutside = nullptr;
@@ -70,6 +75,9 @@ extern "C" void writeEndSignal(int signal)
 }
 
 extern "C" void endAfterSignalAtExit();
+// Ends the run a signal asked to end, from whatever thread: its claims and
+// temporaries go, the log line when the loop never said it, status 4.
+[[noreturn]] void endAfterSignal();
 
 // Does nothing: a write to a peer that has gone (the X server that a signal
 // to the whole group ended first) then fails with EPIPE instead of ending the
@@ -98,10 +106,20 @@ void watchEndSignals()
         static bool registeredAgain = false;
         if (!std::exchange(registeredAgain, true))
             std::atexit(endAfterSignalAtExit);
-        for (int waited = 0; waited < kLoopGraceMs && !g_signalHandled; waited += 10)
+        int waited = 0;
+        for (; waited < kLoopGraceMs && !g_signalHandled; waited += 10)
             ::poll(nullptr, 0, 10);
         if (!g_signalHandled && g_stopFromOutside && *g_stopFromOutside)
             (*g_stopFromOutside)(int(byte));
+        // A script the engine does not stop (it never returns to where it
+        // looks), or a run that does not end: ended from here, as after a
+        // lost display, before a scheduler's KILL.
+        for (; !g_loopEnded; waited += 10) {
+            if ((waited >= kScriptGraceMs && isScriptRunning()) || waited >= kRunGraceMs)
+                endAfterSignal();
+            ::poll(nullptr, 0, 10);
+        }
+        return;
     }
 }
 
@@ -199,6 +217,11 @@ extern "C" void endAfterSignalAtExit()
             g_arrivedSignal = pending;
     if (g_arrivedSignal == 0 || g_loopEnded)
         return;
+    endAfterSignal();
+}
+
+void endAfterSignal()
+{
     // The toolkit may call exit on more than one thread at once: the first
     // ends the run, another waits here (it meets one of the handler's two
     // registrations) for that end instead of ending the process with its

@@ -12,6 +12,7 @@
 #include "protocols/prt_file.h"
 #include "scripting/script_project.h"
 #include "spatial/transformation_state.h"
+#include "spatial/tal_file.h"
 #include "spatial/trf_file.h"
 #include "spatial/vtc_file.h"
 #include "tests/support/functional_project.h"
@@ -631,6 +632,49 @@ void writeVtcStudy(const QString& folder)
     EXPECT_TRUE(writeTrfFile(QDir(folder).filePath(QStringLiteral("ia.trf")), ia, true, why)) << why.toStdString();
 }
 
+// A study whose creations last several seconds: an anatomical volume of
+// 256^3 (voxels of 1 x 1 x 1.2 mm), a run and a diffusion run of 400 volumes,
+// an identity alignment, an AC-PC step that adds nothing and the default
+// Talairach landmarks.
+void writeCreationStudy(const QString& folder)
+{
+    constexpr StcGeometry g{24, 24, 10, 400};
+    const auto sample = [](int v, int s, int r, int c) {
+        const double x = c - 11.5, y = r - 11.5, z = s - 4.5;
+        return std::int16_t(150 + std::lround(1200.0 * std::exp(-(x * x + y * y) / 60.0 - z * z / 10.0)) +
+                            (v * 7 + s * 3 + r * 5 + c) % 23);
+    };
+    const auto sizes = [](CerebrixZnDoc& doc) {
+        doc.InplaneResolutionX = doc.InplaneResolutionY = 3.5f;
+        doc.SliceThickness = 3.0f;
+        doc.SliceGap = 1.0f;
+        doc.VoxelResolutionVerified = true;
+    };
+    writeFunctionalProject(folder, g, 2, sample, sizes);
+    writeDiffusionProject(folder, QStringLiteral("dwi"), g, sampledDataSet(g, sample), sizes);
+    VmrFileRecord vmr;
+    vmr.dimX = vmr.dimY = vmr.dimZ = 256;
+    vmr.voxelSizeX = vmr.voxelSizeY = 1.0f;
+    vmr.voxelSizeZ = 1.2f;
+    vmr.voxelResolutionVerified = true;
+    vmr.voxels.resize(size_t(256) * 256 * 256);
+    for (size_t i = 0; i < vmr.voxels.size(); ++i)
+        vmr.voxels[i] = std::uint8_t(100 + (i * 37) % 101);
+    QString why;
+    EXPECT_TRUE(writeVmrFile(QDir(folder).filePath(QStringLiteral("anat.vmr")), vmr, why)) << why.toStdString();
+    TrfTransformation ia;
+    ia.transformationType = 1;
+    ia.createFMR3DMethod = 2;
+    EXPECT_TRUE(writeTrfFile(QDir(folder).filePath(QStringLiteral("ia.trf")), ia, true, why)) << why.toStdString();
+    TrfTransformation acpc;   // zero parameters, scales 256
+    acpc.transformationType = 2;
+    EXPECT_TRUE(writeTrfFile(QDir(folder).filePath(QStringLiteral("anat_ACPC.trf")), acpc, false, why))
+        << why.toStdString();
+    EXPECT_TRUE(writeTalFile(QDir(folder).filePath(QStringLiteral("anat.tal")), TalairachLandmarks{},
+                             QDir(folder).filePath(QStringLiteral("anat.vmr")), why))
+        << why.toStdString();
+}
+
 }  // namespace
 
 // Two programs (one home folder) create VTCs from one run at once, at 2 and
@@ -797,6 +841,17 @@ struct EndSignalCase {
     int signal;
     bool toGroup;                        // else to the program alone
     const char* computation = nullptr;   // a loop-free script expression in place of the step
+    // The engine never looks at the stop inside this computation (a long
+    // built-in call, a compilation): the run is ended from outside it, with
+    // no line of the script's own stop.
+    bool endedFromOutside = false;
+    // A creation step on the anatomical document `anat` of the study in
+    // `folder` (writeCreationStudy) in place of the slice timing, signalled
+    // a second into it; `made` is the name it would make.
+    const char* creation = nullptr;
+    const char* made = nullptr;
+    // How long after the start of the computation or creation the signal comes.
+    int signalAfterMs = 0;
 };
 
 // How long a run may take to end after its signal.
@@ -832,14 +887,49 @@ function StartUpScript() {
             ::kill(to, SIGKILL);
             FAIL() << "the computation never started:\n" << said(waitForEnd(*p, kEndAfterSignalMs));
         }
+        QThread::msleep(row.signalAfterMs);
         ASSERT_EQ(::kill(to, row.signal), 0);
         const ProgramEnd end = waitForEnd(*p, kEndAfterSignalMs);
         expectEnd(end, 4);
         const QStringList lines = end.output.split(u'\n');
         EXPECT_EQ(lines.filter(received).size(), 1) << said(end);
         EXPECT_TRUE(lines.filter(QStringLiteral("result: ")).isEmpty()) << said(end);   // the script stopped
-        if (row.screen == Screen::Offscreen)
+        if (row.screen == Screen::Offscreen && !row.endedFromOutside)
             EXPECT_EQ(lines.filter(QStringLiteral("// Script stopped by %1").arg(name)).size(), 1) << said(end);
+        return;
+    }
+    if (row.creation) {
+        const QString folder = work.filePath(QStringLiteral("study"));
+        const QString started = work.filePath(QStringLiteral("started"));
+        writeCreationStudy(folder);
+        const QStringList before = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+        writeStartUp(QStringLiteral(R"(var folder = %1;
+function StartUpScript() {
+    try {
+        var anat = CerebrixZn.OpenDocument(folder + "/anat.vmr");
+        File.write(%2, "started");
+        CerebrixZn.PrintToLog("created: " + %3);
+    } finally {
+        CerebrixZn.Exit();
+    }
+}
+)")
+                        .arg(quoted(folder), quoted(started), QString::fromLatin1(row.creation)));
+        const std::unique_ptr<QProcess> p = launch({}, row.screen);
+        if (!waitUntil(*p, [&] { return QFileInfo::exists(started); })) {
+            ::kill(pid_t(p->processId()), SIGKILL);
+            FAIL() << "the creation never started:\n" << said(waitForEnd(*p));
+        }
+        QThread::msleep(row.signalAfterMs);
+        ASSERT_EQ(::kill(pid_t(p->processId()), row.signal), 0);
+        const ProgramEnd end = waitForEnd(*p, kEndAfterSignalMs);
+        expectEnd(end, 4);
+        const QStringList lines = end.output.split(u'\n');
+        EXPECT_EQ(lines.filter(received).size(), 1) << said(end);
+        EXPECT_TRUE(lines.filter(QStringLiteral("created: ")).isEmpty()) << said(end);
+        EXPECT_FALSE(QFileInfo::exists(QDir(folder).filePath(QString::fromLatin1(row.made)))) << said(end);
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).join(u' ').toStdString(),
+                  before.join(u' ').toStdString());   // nothing made, no temporary, no claim
         return;
     }
     const QString folder = work.filePath(QStringLiteral("study"));
@@ -895,7 +985,42 @@ INSTANTIATE_TEST_SUITE_P(
                                   "new Array(3e6).fill(0).map(function (v, i) { return (i * 7919) % 1000003; })"
                                   ".sort().length"},
                     EndSignalCase{"HupToTheGroupUnderXvfbRunDuringADeepRecursion", Screen::Xvfb, SIGHUP, true,
-                                  "f(60)"}),
+                                  "f(60)"},
+                    // Built-ins that run on long after the stop, and a compilation.
+                    EndSignalCase{"TermDuringALongSortWithAComparatorOffscreen", Screen::Offscreen, SIGTERM, false,
+                                  "new Array(2e6).fill(0).map(function (v, i) { return (i * 7919) % 1000003; })"
+                                  ".sort(function (a, b) { return Math.sqrt(a) + Math.log(a + 1) - Math.sqrt(b) - "
+                                  "Math.log(b + 1); }).length",
+                                  true, nullptr, nullptr, 1500},
+                    EndSignalCase{"TermDuringARegularExpressionOverALongTextOffscreen", Screen::Offscreen, SIGTERM,
+                                  false, "\"ab\".repeat(2e5).replace(/a(?=[ab]*c)/g, \"x\").length", true},
+                    EndSignalCase{"TermDuringALongCompilationOffscreen", Screen::Offscreen, SIGTERM, false,
+                                  "eval(\"var x = 0;\\n\" + \"x += 1;\\n\".repeat(15e5))", true},
+                    // Every script-callable creation reads the stop between its volumes.
+                    EndSignalCase{"TermDuringAVtcCreationInVmrSpace", Screen::Offscreen, SIGTERM, false, nullptr,
+                                  false,
+                                  "anat.CreateVTCInVMRSpace(folder + \"/run1.fmr\", folder + \"/ia.trf\", \"\", "
+                                  "folder + \"/run1.vtc\", 1, 1, 100)",
+                                  "run1.vtc", 1000},
+                    EndSignalCase{"TermDuringAVtcCreationInAcpcSpace", Screen::Offscreen, SIGTERM, false, nullptr,
+                                  false,
+                                  "anat.CreateVTCInACPCSpace(folder + \"/run1.fmr\", folder + \"/ia.trf\", \"\", "
+                                  "folder + \"/anat_ACPC.trf\", folder + \"/run1_ACPC.vtc\", 1, 1, 100)",
+                                  "run1_ACPC.vtc", 1000},
+                    EndSignalCase{"TermDuringAVtcCreationInTalSpace", Screen::Offscreen, SIGTERM, false, nullptr,
+                                  false,
+                                  "anat.CreateVTCInTALSpace(folder + \"/run1.fmr\", folder + \"/ia.trf\", \"\", "
+                                  "folder + \"/anat_ACPC.trf\", folder + \"/anat.tal\", folder + \"/run1_TAL.vtc\", "
+                                  "1, 1, 100)",
+                                  "run1_TAL.vtc", 1000},
+                    EndSignalCase{"TermDuringAVdwCreationInVmrSpace", Screen::Offscreen, SIGTERM, false, nullptr,
+                                  false,
+                                  "anat.CreateVDWInVMRSpace(folder + \"/dwi.dmr\", folder + \"/ia.trf\", \"\", "
+                                  "folder + \"/dwi.vdw\", 1, 1, 100)",
+                                  "dwi.vdw", 1000},
+                    EndSignalCase{"TermDuringAnIsoVoxelTransformation", Screen::Offscreen, SIGTERM, false, nullptr,
+                                  false, "anat.AutoTransformToIsoVoxel(3, folder + \"/anat_ISO.vmr\")",
+                                  "anat_ISO.vmr", 200}),
     [](const testing::TestParamInfo<EndSignalCase>& info) { return std::string(info.param.name); });
 
 // A run killed outright after its first log line keeps that line on its

@@ -509,6 +509,10 @@ public:
     void endOnSignal(const QString& signalName);
     // Whether the script engine's start scheduled the start-up run (it has not begun yet).
     bool startUpRunDue() const { return m_startUpRunDue; }
+    // Whether the start-up function is running now.
+    bool runningStartUpScript() const { return m_runningStartUpScript; }
+    // The log line of a start-up function that ended with an error.
+    static QString startUpScriptFailedLogLine();
 
 private:
     bool m_endingOnSignal = false;

@@ -3,6 +3,7 @@
 #include "foundation/feedback.h"
 #include "foundation/process_temporary_tag.h"
 #include "foundation/replacement_file.h"
+#include "scripting/script_engine_stack.h"
 #include "scripting/script_state.h"
 
 #include <QFile>
@@ -239,7 +240,53 @@ void endAfterSignal()
     ::_exit(kEndedBySignalExitStatus);
 }
 
+struct sigaction g_previousFault = {};
+const std::function<bool()>* g_startUpRunning = nullptr;   // never freed, as the texts
+std::string& g_startUpLine = *new std::string;
+std::string& g_stackValues = *new std::string;
+
+// A fault in the guard page behind a script engine's stack: the run ends as
+// the script's error. A second fault while the place is looked up ends it
+// without the place.
+extern "C" void endOnScriptStackOverrun(int, siginfo_t* info, void*)
+{
+    static std::atomic<int> entered = 0;
+    const int times = entered.fetch_add(1);
+    if (times > 1 || !isScriptStackGuard(info->si_addr)) {
+        ::sigaction(SIGSEGV, &g_previousFault, nullptr);   // the fault again, taken as before
+        return;
+    }
+    const std::string place = times == 0 ? scriptPlaceAtStackOverrun(info->si_addr) : std::string();
+    std::string lines = "// Script error in " + (place.empty() ? std::string("\"-\", line 0") : place) +
+                        ": RangeError: more values at once than the script engine's stack holds (" + g_stackValues +
+                        "; a spread of a list into a call, JSON.parse of a text, an eval'd list) - the run ends.\n";
+    if (g_startUpRunning && *g_startUpRunning && (*g_startUpRunning)())
+        lines += g_startUpLine;
+    std::fwrite(lines.data(), 1, lines.size(), stdout);
+    std::fflush(nullptr);
+    removeThisRunsLeftovers();
+    ::_exit(kScriptFailedExitStatus);
+}
+
 } // namespace
+
+void installScriptStackOverrunEnd(std::function<bool()> startUpRunning, const QString& startUpLine)
+{
+    if (g_startUpRunning)
+        return;
+    g_startUpRunning = new std::function<bool()>(std::move(startUpRunning));
+    g_startUpLine = (startUpLine + QLatin1Char('\n')).toLocal8Bit().toStdString();
+    g_stackValues = "about " + std::to_string(scriptEngineStackValues()) + " values";
+    if (g_exitTexts.processId.empty()) {
+        g_exitTexts.temporaryTag = QFile::encodeName(processTemporaryTag()).toStdString();
+        g_exitTexts.processId = std::to_string(::getpid());
+    }
+    struct sigaction fault = {};
+    fault.sa_sigaction = endOnScriptStackOverrun;
+    sigemptyset(&fault.sa_mask);
+    fault.sa_flags = SA_SIGINFO | SA_NODEFER;   // a fault inside the handler is taken there too
+    ::sigaction(SIGSEGV, &fault, &g_previousFault);
+}
 
 bool installEndSignalHandlers(QObject* parent, std::function<void(int signal)> onSignal,
                               std::function<void(int signal)> stopFromOutside)

@@ -223,6 +223,12 @@ void CerebrixZn::runStartUpScript()
     afterScripts();
 }
 
+QString CerebrixZn::startUpScriptFailedLogLine()
+{
+    return QStringLiteral("// StartUpScript ended with an error - Cerebrix ZN ends (exit status %1).")
+        .arg(kScriptFailedExitStatus);
+}
+
 void CerebrixZn::afterScripts()
 {
     // The start-up function decides when it has returned (the evaluation
@@ -235,8 +241,7 @@ void CerebrixZn::afterScripts()
         m_closeAfterScripts = false;
         m_disclaimerAfterScripts = false;
         scriptExitStatus = kScriptFailedExitStatus;
-        appendLogLine(QStringLiteral("// StartUpScript ended with an error - Cerebrix ZN ends (exit status %1).")
-                          .arg(kScriptFailedExitStatus));
+        appendLogLine(startUpScriptFailedLogLine());
         closeForScript();
         return;
     }

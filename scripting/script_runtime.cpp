@@ -2,6 +2,7 @@
 
 #include "foundation/feedback.h"
 #include "scripting/script_call_object.h"
+#include "scripting/script_engine_stack.h"
 #include "scripting/script_calls.h"
 #include "scripting/script_feedback.h"
 #include "scripting/script_state.h"
@@ -423,6 +424,7 @@ ScriptRuntime::~ScriptRuntime()
     m_noted = QJSValue();
     m_kindOf = QJSValue();
     QMutexLocker lock(&m_engineMutex);
+    forgetScriptEngine(m_engine.get());
     m_engine.reset();
 }
 
@@ -464,7 +466,9 @@ void ScriptRuntime::makeEngine()
     m_utilities->install(*engine);
     {
         QMutexLocker lock(&m_engineMutex);
+        forgetScriptEngine(m_engine.get());
         m_engine = std::move(engine);
+        noteScriptEngine(m_engine.get());
     }
     for (const Published& p : m_published) {
         if (!p.object)

@@ -372,6 +372,7 @@ struct StartUpForm {
     int status = 1;
     int errorLines = 0;
     const char* line = nullptr;   // the error line's end after "// Script error in "
+    const char* environment = nullptr;   // "NAME=value" for the program
 };
 
 #define CXZN_REPEAT_ITEMS "<800000 items>"
@@ -430,6 +431,36 @@ const StartUpForm kStartUpForms[] = {
      "function StartUpScript() { deep(100000); File.write(mark, \"ran\"); CerebrixZn.Exit(); }", 2, 1,
      "\"startup.qs\", line 2: the lists open here (arrays, objects, a call's arguments) hold more than 25000 "
      "items"},
+    // Lists the scanner can not see, as long as a table read with File.read:
+    // the engine's stack holds them.
+    {"AJsonParseOfAMillionItems",
+     "function StartUpScript() {\n"
+     "    var onsets = JSON.parse(\"[\" + new Array(1e6).fill(\"1.5\").join(\",\") + \"]\");\n"
+     "    if (onsets.length === 1e6 && onsets[999999] === 1.5) " CXZN_RUN_MARK "\n"
+     "}"},
+    {"ASpreadOfAMillionItems",
+     "function StartUpScript() {\n"
+     "    var a = new Array(1e6).fill(1);\n"
+     "    a[500000] = 7;\n"
+     "    if (Math.max(...a) === 7 && [...a].length === 1e6) " CXZN_RUN_MARK "\n"
+     "}"},
+    // What still overruns the stack (here one made small) ends as an error of its line.
+    {"ASpreadPastTheEnginesStack",
+     "function StartUpScript() {\n"
+     "    var a = new Array(1e6).fill(1);\n"
+     "    Math.max(...a);\n"
+     "    " CXZN_RUN_MARK "\n"
+     "}", 2, 1,
+     "\"startup.qs\", line 4: RangeError: more values at once than the script engine's stack holds",
+     "QV4_JS_MAX_STACK_SIZE=4194304"},
+    {"AJsonParsePastTheEnginesStack",
+     "function StartUpScript() {\n"
+     "    var text = \"[\" + new Array(1e6).fill(1).join(\",\") + \"]\";\n"
+     "    JSON.parse(text);\n"
+     "    " CXZN_RUN_MARK "\n"
+     "}", 2, 1,
+     "\"startup.qs\", line 4: RangeError: more values at once than the script engine's stack holds",
+     "QV4_JS_MAX_STACK_SIZE=4194304"},
 };
 
 class StartUpFunctionForms : public UnattendedProgram, public testing::WithParamInterface<StartUpForm>
@@ -443,8 +474,12 @@ TEST_P(StartUpFunctionForms, RunAndEndTheProgram)
     // Items of a table pasted into the script.
     code.replace(QStringLiteral(CXZN_REPEAT_ITEMS), QStringLiteral(", 1").repeated(800000));
     code.replace(QStringLiteral(CXZN_REPEAT_FUNCTION_ITEMS), QStringLiteral(", 1").repeated(60000));
-    const ProgramEnd end = run(QStringLiteral("var mark = %1;\n%2\n").arg(quoted(mark), code), Screen::Offscreen,
-                               kShortRunMs);
+    writeStartUp(QStringLiteral("var mark = %1;\n%2\n").arg(quoted(mark), code));
+    QStringList environment;
+    if (GetParam().environment)
+        environment.append(QString::fromUtf8(GetParam().environment));
+    const std::unique_ptr<QProcess> p = launch(environment);
+    const ProgramEnd end = waitForEnd(*p, kShortRunMs);
     expectEnd(end, GetParam().status);
     EXPECT_EQ(bytesOf(mark), GetParam().status == 1 ? QByteArray("ran") : QByteArray()) << said(end);
     const QStringList errors = end.output.split(u'\n').filter(QStringLiteral("// Script error"));

@@ -590,7 +590,8 @@ bool ScriptRuntime::checkSyntax()
 bool ScriptRuntime::unreadableScriptNames(const QString& name) const
 {
     for (const ScriptSource& s : m_project.scripts()) {
-        if (!s.code.contains(name))
+        // Named as an identifier: not in a comment, a text or another name.
+        if (scanNameUses(s.code, name).empty())
             continue;
         if (scanScript(s.code).unreadableLine > 0)
             return true;

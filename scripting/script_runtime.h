@@ -78,7 +78,8 @@ public:
     // Checks the syntax of every script without running any of it; reports
     // each error through error(). True when all scripts parse.
     bool checkSyntax();
-    // Whether a script that names `name` cannot be read (its syntax): what
+    // Whether a script that names `name` (as an identifier, not in a comment
+    // or a text) cannot be read (its syntax): what
     // it declares is unknown then. Runs nothing, reports nothing.
     bool unreadableScriptNames(const QString& name) const;
 

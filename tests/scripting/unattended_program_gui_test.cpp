@@ -523,6 +523,27 @@ TEST_F(UnattendedProgram, AStartUpScriptThatCannotBeReadEndsWithItsReason)
     EXPECT_FALSE(QFileInfo::exists(mark));
 }
 
+// A script that cannot be read and names the start-up function only in a
+// comment (or a text) starts as one that does not name it: an ordinary
+// start that waits for a person, its syntax error in the log.
+TEST_F(UnattendedProgram, AnUnreadableScriptNamingTheStartUpFunctionOnlyInACommentIsAnOrdinaryStart)
+{
+    writeStartUp(QStringLiteral("// StartUpScript comes in the next version\n"
+                                "var note = \"StartUpScript\";\n"
+                                "function Half(x) {\n"
+                                "    return x / 2;\n"
+                                "\n"));
+    const std::unique_ptr<QProcess> p = launch();
+    const bool ended = p->waitForFinished(5000);
+    if (!ended)
+        p->kill();
+    const ProgramEnd end = waitForEnd(*p, 10000);
+    EXPECT_FALSE(ended) << "an ordinary start waits for a person\n" << said(end);
+    const QStringList lines = end.output.split(u'\n');
+    EXPECT_TRUE(lines.filter(QStringLiteral("// StartUpScript ended with an error")).isEmpty()) << said(end);
+    EXPECT_FALSE(lines.filter(QStringLiteral("// Script error in \"startup.qs\"")).isEmpty()) << said(end);
+}
+
 // Exit() with a creation never saved ends the program without asking (and
 // without a save), names it on standard output, and the status (3) says so.
 TEST_F(UnattendedProgram, ExitWithAnUnsavedCreationEndsWithTheStatusOfUnsavedWork)

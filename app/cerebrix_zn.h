@@ -471,7 +471,8 @@ private:
     void addStopScriptAction();
     // Why the project's StartUpScript can not be run as a start-up function
     // (the log line); empty when it runs or the project defines none.
-    QString startUpRefusal(const QString& startUp) const;
+    // evaluationFailed: the global code threw (and said where).
+    QString startUpRefusal(const QString& startUp, bool evaluationFailed) const;
     bool m_startUpRunDue = false;   // the start-up run is scheduled and has not begun
     // The disclaimer waits for a start-up script that is still running.
     void showDisclaimerAfterScripts();

@@ -233,6 +233,11 @@ const char* const kKindOf = R"((function () {
     };
 })())";
 
+// What reading a global throws ("Error: ..."), empty when the read does not.
+const char* const kThrownOnRead = R"((function (name) {
+    try { void globalThis[name]; return ""; } catch (e) { return String(e); }
+}))";
+
 QString overlongListMessage(const ScriptScan& scan)
 {
     return QStringLiteral("the lists open here (arrays, objects, a call's arguments) hold more than %1 items, more "
@@ -677,6 +682,10 @@ QString ScriptRuntime::globalCodeKind(const QString& name)
 {
     if (!m_engine || !m_kindOf.isCallable())
         return QStringLiteral("none");
+    // A getter that throws: what it throws, not the error's type.
+    const QJSValue thrown = m_engine->evaluate(QString::fromLatin1(kThrownOnRead)).call({name});
+    if (thrown.isString() && !thrown.toString().isEmpty())
+        return QStringLiteral("throws:") + thrown.toString();
     return m_kindOf.call({globalCodeValue(name)}).toString();
 }
 

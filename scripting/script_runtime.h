@@ -97,7 +97,8 @@ public:
     void noteGlobalCodeValue(const QString& name);
     // What `name` holds: the global object's property, else the value noted.
     QJSValue globalCodeValue(const QString& name);
-    // "function", "generator", "class", "none" (nothing) or the value's type.
+    // "function", "generator", "class", "none" (nothing), the value's type, or
+    // "throws:" and what reading it throws (a getter's error).
     QString globalCodeKind(const QString& name);
     // Script and line where the project's global code defines `name` (its
     // last declaration, else its first use); empty when it names none.

@@ -431,6 +431,25 @@ const StartUpForm kStartUpForms[] = {
      "function StartUpScript() { deep(100000); File.write(mark, \"ran\"); CerebrixZn.Exit(); }", 2, 1,
      "\"startup.qs\", line 2: the lists open here (arrays, objects, a call's arguments) hold more than 25000 "
      "items"},
+    // What the engine would call runs, a plain parameter left undefined.
+    {"APlainParameter", "function StartUpScript(x) { if (x === undefined) " CXZN_RUN_MARK " }"},
+    // Named, yet nothing once the global code has run: refused at the last line naming it.
+    {"AVarShadowedInsideAWithBlock",
+     "var holder = { StartUpScript: null };\nwith (holder) {\n    var StartUpScript = function () " CXZN_RUN_MARK
+     ";\n}",
+     2, 1,
+     "\"startup.qs\", line 4: StartUpScript is undefined once the script's global code has run (the last line "
+     "that names it), not a function, so it is not run."},
+    {"AMemberThatIsDeleted", "this.StartUpScript = function () " CXZN_RUN_MARK ";\ndelete this.StartUpScript;", 2, 1,
+     "\"startup.qs\", line 3: StartUpScript is undefined once the script's global code has run (the last line "
+     "that names it), not a function, so it is not run."},
+    {"UndefinedAssignedToTheFunction", "function StartUpScript() " CXZN_RUN_MARK "\nStartUpScript = undefined;", 2, 1,
+     "\"startup.qs\", line 3: StartUpScript is undefined once the script's global code has run (the last line "
+     "that names it), not a function, so it is not run."},
+    {"AGetterThatThrows",
+     "Object.defineProperty(globalThis, \"StartUpScript\",\n"
+     "                      { get: function () { throw new Error(\"not yet\"); } });",
+     2, 1, "\"startup.qs\", line 2: reading StartUpScript throws Error: not yet, so it is not run."},
     // Lists the scanner can not see, as long as a table read with File.read:
     // the engine's stack holds them.
     {"AJsonParseOfAMillionItems",

@@ -503,7 +503,7 @@ private:
     void afterScripts();
 
 public:
-    // A TERM, INT or HUP: the running script and computation stop (the step
+    // A TERM, INT, HUP or USR1: the running script and computation stop (the step
     // removes its intermediate files), the log says why, and the window
     // closes as a script's Exit closes it; the program ends with
     // kEndedBySignalExitStatus. Defined in app/main_window_end_signal.cpp.

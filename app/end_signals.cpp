@@ -52,15 +52,18 @@ struct ExitTexts
 {
     std::string temporaryTag; // this process's tag in file names
     std::string processId;
-    std::string logLines[3]; // TERM, INT, HUP
+    std::string logLines[4]; // TERM, INT, HUP, USR1
 };
 ExitTexts& g_exitTexts = *new ExitTexts;
 // Set by the first exit that ends the run after a signal.
 std::atomic<bool> g_endingAfterSignal = false;
 
+// The signals that end a run; USR1 is the one schedulers are often asked to send ahead of a time limit.
+constexpr int kEndSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGUSR1};
+
 int signalIndex(int signal)
 {
-    return signal == SIGTERM ? 0 : signal == SIGINT ? 1 : 2;
+    return signal == SIGTERM ? 0 : signal == SIGINT ? 1 : signal == SIGHUP ? 2 : 3;
 }
 
 extern "C" void writeEndSignal(int signal)
@@ -203,7 +206,7 @@ int pendingEndSignal()
     sigemptyset(&pending);
     if (::sigpending(&pending) != 0)
         return 0;
-    for (const int signal : {SIGTERM, SIGINT, SIGHUP})
+    for (const int signal : kEndSignals)
         if (sigismember(&pending, signal) == 1)
             return signal;
     return 0;
@@ -320,7 +323,7 @@ bool installEndSignalHandlers(QObject* parent, std::function<void(int signal)> o
     });
     g_exitTexts.temporaryTag = QFile::encodeName(processTemporaryTag()).toStdString();
     g_exitTexts.processId = std::to_string(::getpid());
-    for (const int signal : {SIGTERM, SIGINT, SIGHUP})
+    for (const int signal : kEndSignals)
         g_exitTexts.logLines[signalIndex(signal)] =
             (endSignalLogLine(endSignalName(signal)) + QLatin1Char('\n')).toLocal8Bit().toStdString();
     // Twice, so that a second thread's exit always meets one of them.
@@ -330,7 +333,7 @@ bool installEndSignalHandlers(QObject* parent, std::function<void(int signal)> o
     action.sa_handler = writeEndSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (const int signal : {SIGTERM, SIGINT, SIGHUP})
+    for (const int signal : kEndSignals)
         ::sigaction(signal, &action, nullptr);
     struct sigaction brokenPipe = {};
     brokenPipe.sa_handler = takeBrokenPipe;
@@ -358,6 +361,8 @@ QString endSignalName(int signal)
         return QStringLiteral("SIGINT");
     case SIGHUP:
         return QStringLiteral("SIGHUP");
+    case SIGUSR1:
+        return QStringLiteral("SIGUSR1");
     default:
         return QStringLiteral("signal %1").arg(signal);
     }

@@ -1,5 +1,5 @@
 #pragma once
-// TERM, INT and HUP end the program the way its own stop does. The handler
+// TERM, INT, HUP and USR1 end the program the way its own stop does. The handler
 // only writes the signal's number into a pipe (all a signal handler may
 // safely do); the event loop reads it and hands it on, so the work is done
 // on the GUI thread between two events, also inside a computation's loop.
@@ -46,7 +46,7 @@ void endSignalLoopEnded();
 // other fault is left to the handler before. Once, at the start.
 void installScriptStackOverrunEnd(std::function<bool()> startUpRunning, const QString& startUpLine);
 
-// "SIGTERM", "SIGINT", "SIGHUP" (the number for another).
+// "SIGTERM", "SIGINT", "SIGHUP", "SIGUSR1" (the number for another).
 QString endSignalName(int signal);
 
 // The log line of a run a signal ends.

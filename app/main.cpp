@@ -168,7 +168,7 @@ int main(int argc, char* argv[])
     // A normal close (File > Quit, the close box, a script's Exit) destroys
     // the window and ends the loop; the program then exits with status 1,
     // or with the status a script run set (a failed start-up function 2, an
-    // Exit that left unsaved documents 3, a TERM, INT or HUP 4).
+    // Exit that left unsaved documents 3, a TERM, INT, HUP or USR1 4).
     const int loopResult = app.exec();
     endSignalLoopEnded();
     return closingCX ? (scriptExitStatus > 0 ? scriptExitStatus : 1) : loopResult;

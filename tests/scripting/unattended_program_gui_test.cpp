@@ -903,7 +903,7 @@ function StartUpScript() {
     EXPECT_TRUE(left.isEmpty()) << left.join(u' ').toStdString();
 }
 
-// A TERM, INT or HUP while a step runs stops the script and the step: the
+// A TERM, INT, HUP or USR1 while a step runs stops the script and the step: the
 // step's temporaries and its claim go, no project is written, standard output
 // says why, and the status is the one of a run ended from outside (4). Under
 // xvfb-run a signal to the job's process group ends the X server as well;
@@ -941,9 +941,10 @@ TEST_P(EndSignalDuringAStep, RemovesItsTemporariesAndClaimAndEndsWithItsOwnStatu
     const EndSignalCase& row = GetParam();
     if (row.screen == Screen::Xvfb && QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
         GTEST_SKIP() << "no xvfb-run";
-    const QString name = row.signal == SIGTERM ? QStringLiteral("SIGTERM")
-                         : row.signal == SIGINT ? QStringLiteral("SIGINT")
-                                                : QStringLiteral("SIGHUP");
+    const QString name = row.signal == SIGTERM  ? QStringLiteral("SIGTERM")
+                         : row.signal == SIGINT  ? QStringLiteral("SIGINT")
+                         : row.signal == SIGUSR1 ? QStringLiteral("SIGUSR1")
+                                                 : QStringLiteral("SIGHUP");
     const QRegularExpression received(
         QStringLiteral("^// Cerebrix ZN received %1: .*\\(exit status 4\\)\\.$").arg(name));
     if (row.computation) {
@@ -1053,6 +1054,8 @@ INSTANTIATE_TEST_SUITE_P(
     UnattendedProgram, EndSignalDuringAStep,
     testing::Values(EndSignalCase{"TermToTheProgramOffscreen", Screen::Offscreen, SIGTERM, false},
                     EndSignalCase{"TermToTheGroupUnderXvfbRun", Screen::Xvfb, SIGTERM, true},
+                    // What schedulers are often asked to send ahead of a time limit.
+                    EndSignalCase{"Usr1ToTheProgramOffscreen", Screen::Offscreen, SIGUSR1, false},
                     EndSignalCase{"IntToTheGroupUnderXvfbRun", Screen::Xvfb, SIGINT, true},
                     EndSignalCase{"HupToTheGroupUnderXvfbRun", Screen::Xvfb, SIGHUP, true},
                     EndSignalCase{"TermDuringADeepRecursionOffscreen", Screen::Offscreen, SIGTERM, false, "f(60)"},

@@ -1098,6 +1098,9 @@ INSTANTIATE_TEST_SUITE_P(
                                   "dwi.vdw", 1000},
                     EndSignalCase{"TermDuringAnIsoVoxelTransformation", Screen::Offscreen, SIGTERM, false, nullptr,
                                   false, "anat.AutoTransformToIsoVoxel(3, folder + \"/anat_ISO.vmr\")",
+                                  "anat_ISO.vmr", 200},
+                    EndSignalCase{"TermDuringAnIsoVoxelTransformationWithSplines", Screen::Offscreen, SIGTERM, false,
+                                  nullptr, false, "anat.AutoTransformToIsoVoxel(2, folder + \"/anat_ISO.vmr\")",
                                   "anat_ISO.vmr", 200}),
     [](const testing::TestParamInfo<EndSignalCase>& info) { return std::string(info.param.name); });
 

@@ -377,6 +377,9 @@ struct StartUpForm {
 
 #define CXZN_REPEAT_ITEMS "<800000 items>"
 #define CXZN_REPEAT_FUNCTION_ITEMS "<60000 items>"
+#define CXZN_HOLDS_NOTHING \
+    "StartUpScript is undefined once the script's global code has run (the last line that names it), not a " \
+    "function, so it is not run."
 #define CXZN_RUN_MARK "{ File.write(mark, \"ran\"); CerebrixZn.Exit(); }"
 
 const StartUpForm kStartUpForms[] = {
@@ -438,14 +441,11 @@ const StartUpForm kStartUpForms[] = {
      "var holder = { StartUpScript: null };\nwith (holder) {\n    var StartUpScript = function () " CXZN_RUN_MARK
      ";\n}",
      2, 1,
-     "\"startup.qs\", line 4: StartUpScript is undefined once the script's global code has run (the last line "
-     "that names it), not a function, so it is not run."},
+     "\"startup.qs\", line 4: " CXZN_HOLDS_NOTHING},
     {"AMemberThatIsDeleted", "this.StartUpScript = function () " CXZN_RUN_MARK ";\ndelete this.StartUpScript;", 2, 1,
-     "\"startup.qs\", line 3: StartUpScript is undefined once the script's global code has run (the last line "
-     "that names it), not a function, so it is not run."},
+     "\"startup.qs\", line 3: " CXZN_HOLDS_NOTHING},
     {"UndefinedAssignedToTheFunction", "function StartUpScript() " CXZN_RUN_MARK "\nStartUpScript = undefined;", 2, 1,
-     "\"startup.qs\", line 3: StartUpScript is undefined once the script's global code has run (the last line "
-     "that names it), not a function, so it is not run."},
+     "\"startup.qs\", line 3: " CXZN_HOLDS_NOTHING},
     {"AGetterThatThrows",
      "Object.defineProperty(globalThis, \"StartUpScript\",\n"
      "                      { get: function () { throw new Error(\"not yet\"); } });",
@@ -678,33 +678,43 @@ function StartUpScript() {
 
 namespace {
 
-// A run of 40 volumes, an anatomical volume of 96^3 and an identity
-// alignment: a creation that lasts long enough for two to overlap.
-void writeVtcStudy(const QString& folder)
+// A sample of the runs below: a bright blob with a little variation.
+std::int16_t studySample(int v, int s, int r, int c)
 {
-    constexpr StcGeometry g{24, 24, 10, 40};
-    writeFunctionalProject(
-        folder, g, 2,
-        [](int v, int s, int r, int c) {
-            const double x = c - 11.5, y = r - 11.5, z = s - 4.5;
-            return std::int16_t(150 + std::lround(1200.0 * std::exp(-(x * x + y * y) / 60.0 - z * z / 10.0)) +
-                                (v * 7 + s * 3 + r * 5 + c) % 23);
-        },
-        [](CerebrixZnDoc& doc) {
-            doc.InplaneResolutionX = doc.InplaneResolutionY = 3.5f;
-            doc.SliceThickness = 3.0f;
-            doc.SliceGap = 1.0f;
-            doc.VoxelResolutionVerified = true;
-        });
-    VmrFileRecord vmr;
-    vmr.dimX = vmr.dimY = vmr.dimZ = 96;
-    vmr.voxels.assign(size_t(96) * 96 * 96, 100);
+    const double x = c - 11.5, y = r - 11.5, z = s - 4.5;
+    return std::int16_t(150 + std::lround(1200.0 * std::exp(-(x * x + y * y) / 60.0 - z * z / 10.0)) +
+                        (v * 7 + s * 3 + r * 5 + c) % 23);
+}
+
+// Voxels of 3.5 x 3.5 x 4 mm.
+void studyVoxelSizes(CerebrixZnDoc& doc)
+{
+    doc.InplaneResolutionX = doc.InplaneResolutionY = 3.5f;
+    doc.SliceThickness = 3.0f;
+    doc.SliceGap = 1.0f;
+    doc.VoxelResolutionVerified = true;
+}
+
+// Writes the anatomical volume and an identity alignment of the runs to it.
+void writeAnatomyAndAlignment(const QString& folder, const VmrFileRecord& vmr)
+{
     QString why;
     EXPECT_TRUE(writeVmrFile(QDir(folder).filePath(QStringLiteral("anat.vmr")), vmr, why)) << why.toStdString();
     TrfTransformation ia;
     ia.transformationType = 1;
     ia.createFMR3DMethod = 2;
     EXPECT_TRUE(writeTrfFile(QDir(folder).filePath(QStringLiteral("ia.trf")), ia, true, why)) << why.toStdString();
+}
+
+// A run of 40 volumes, an anatomical volume of 96^3 and an identity
+// alignment: a creation that lasts long enough for two to overlap.
+void writeVtcStudy(const QString& folder)
+{
+    writeFunctionalProject(folder, {24, 24, 10, 40}, 2, studySample, studyVoxelSizes);
+    VmrFileRecord vmr;
+    vmr.dimX = vmr.dimY = vmr.dimZ = 96;
+    vmr.voxels.assign(size_t(96) * 96 * 96, 100);
+    writeAnatomyAndAlignment(folder, vmr);
 }
 
 // A study whose creations last several seconds: an anatomical volume of
@@ -714,19 +724,8 @@ void writeVtcStudy(const QString& folder)
 void writeCreationStudy(const QString& folder)
 {
     constexpr StcGeometry g{24, 24, 10, 400};
-    const auto sample = [](int v, int s, int r, int c) {
-        const double x = c - 11.5, y = r - 11.5, z = s - 4.5;
-        return std::int16_t(150 + std::lround(1200.0 * std::exp(-(x * x + y * y) / 60.0 - z * z / 10.0)) +
-                            (v * 7 + s * 3 + r * 5 + c) % 23);
-    };
-    const auto sizes = [](CerebrixZnDoc& doc) {
-        doc.InplaneResolutionX = doc.InplaneResolutionY = 3.5f;
-        doc.SliceThickness = 3.0f;
-        doc.SliceGap = 1.0f;
-        doc.VoxelResolutionVerified = true;
-    };
-    writeFunctionalProject(folder, g, 2, sample, sizes);
-    writeDiffusionProject(folder, QStringLiteral("dwi"), g, sampledDataSet(g, sample), sizes);
+    writeFunctionalProject(folder, g, 2, studySample, studyVoxelSizes);
+    writeDiffusionProject(folder, QStringLiteral("dwi"), g, sampledDataSet(g, studySample), studyVoxelSizes);
     VmrFileRecord vmr;
     vmr.dimX = vmr.dimY = vmr.dimZ = 256;
     vmr.voxelSizeX = vmr.voxelSizeY = 1.0f;
@@ -735,12 +734,8 @@ void writeCreationStudy(const QString& folder)
     vmr.voxels.resize(size_t(256) * 256 * 256);
     for (size_t i = 0; i < vmr.voxels.size(); ++i)
         vmr.voxels[i] = std::uint8_t(100 + (i * 37) % 101);
+    writeAnatomyAndAlignment(folder, vmr);
     QString why;
-    EXPECT_TRUE(writeVmrFile(QDir(folder).filePath(QStringLiteral("anat.vmr")), vmr, why)) << why.toStdString();
-    TrfTransformation ia;
-    ia.transformationType = 1;
-    ia.createFMR3DMethod = 2;
-    EXPECT_TRUE(writeTrfFile(QDir(folder).filePath(QStringLiteral("ia.trf")), ia, true, why)) << why.toStdString();
     TrfTransformation acpc;   // zero parameters, scales 256
     acpc.transformationType = 2;
     EXPECT_TRUE(writeTrfFile(QDir(folder).filePath(QStringLiteral("anat_ACPC.trf")), acpc, false, why))

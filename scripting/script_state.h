@@ -34,7 +34,7 @@ inline std::function<QObject*(CerebrixZnDoc*)> g_RegisterDocumentForScripts;
 // ends the program otherwise sets it: kScriptFailedExitStatus when the
 // start-up function ended with an uncaught error, kUnsavedExitStatus when
 // Exit() left unsaved documents behind, kEndedBySignalExitStatus when a TERM,
-// INT or HUP ended the run. 0: not set.
+// INT, HUP or USR1 ended the run. 0: not set.
 inline constexpr int kScriptFailedExitStatus = 2;
 inline constexpr int kUnsavedExitStatus = 3;
 inline constexpr int kEndedBySignalExitStatus = 4;

@@ -471,7 +471,8 @@ private:
     void addStopScriptAction();
     // Why the project's StartUpScript can not be run as a start-up function
     // (the log line); empty when it runs or the project defines none.
-    QString startUpRefusal(const QString& startUp) const;
+    // evaluationFailed: the global code threw (and said where).
+    QString startUpRefusal(const QString& startUp, bool evaluationFailed) const;
     bool m_startUpRunDue = false;   // the start-up run is scheduled and has not begun
     // The disclaimer waits for a start-up script that is still running.
     void showDisclaimerAfterScripts();
@@ -502,13 +503,17 @@ private:
     void afterScripts();
 
 public:
-    // A TERM, INT or HUP: the running script and computation stop (the step
+    // A TERM, INT, HUP or USR1: the running script and computation stop (the step
     // removes its intermediate files), the log says why, and the window
     // closes as a script's Exit closes it; the program ends with
     // kEndedBySignalExitStatus. Defined in app/main_window_end_signal.cpp.
     void endOnSignal(const QString& signalName);
     // Whether the script engine's start scheduled the start-up run (it has not begun yet).
     bool startUpRunDue() const { return m_startUpRunDue; }
+    // Whether the start-up function is running now.
+    bool runningStartUpScript() const { return m_runningStartUpScript; }
+    // The log line of a start-up function that ended with an error.
+    static QString startUpScriptFailedLogLine();
 
 private:
     bool m_endingOnSignal = false;

@@ -3,6 +3,7 @@
 #include "foundation/feedback.h"
 #include "foundation/process_temporary_tag.h"
 #include "foundation/replacement_file.h"
+#include "scripting/script_engine_stack.h"
 #include "scripting/script_state.h"
 
 #include <QFile>
@@ -32,10 +33,15 @@ int g_signalPipe[2] = {-1, -1}; // to the event loop
 int g_watchPipe[2] = {-1, -1};  // to the watcher thread
 volatile std::sig_atomic_t g_arrivedSignal = 0; // set by the handler itself
 std::atomic<bool> g_signalHandled = false;       // the loop logs it and stops the run
-bool g_loopEnded = false;
+std::atomic<bool> g_loopEnded = false;
 // How long the watcher leaves a signal to the event loop before it stops
 // the script from outside.
 constexpr int kLoopGraceMs = 250;
+// How long after a signal a script may still run (a long built-in call, a
+// compilation: the engine looks at its stop only between them), and how
+// long the run may take to end at all, before the watcher ends it itself.
+constexpr int kScriptGraceMs = 3000;
+constexpr int kRunGraceMs = 8000;
 // Set once, before the watcher starts, and never freed: the watcher may
 // still run while the process exits.
 const std::function<void(int signal)>* g_stopFromOutside = nullptr;
@@ -46,15 +52,18 @@ struct ExitTexts
 {
     std::string temporaryTag; // this process's tag in file names
     std::string processId;
-    std::string logLines[3]; // TERM, INT, HUP
+    std::string logLines[4]; // TERM, INT, HUP, USR1
 };
 ExitTexts& g_exitTexts = *new ExitTexts;
 // Set by the first exit that ends the run after a signal.
 std::atomic<bool> g_endingAfterSignal = false;
 
+// The signals that end a run; USR1 is the one schedulers are often asked to send ahead of a time limit.
+constexpr int kEndSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGUSR1};
+
 int signalIndex(int signal)
 {
-    return signal == SIGTERM ? 0 : signal == SIGINT ? 1 : 2;
+    return signal == SIGTERM ? 0 : signal == SIGINT ? 1 : signal == SIGHUP ? 2 : 3;
 }
 
 extern "C" void writeEndSignal(int signal)
@@ -70,6 +79,9 @@ extern "C" void writeEndSignal(int signal)
 }
 
 extern "C" void endAfterSignalAtExit();
+// Ends the run a signal asked to end, from whatever thread: its claims and
+// temporaries go, the log line when the loop never said it, status 4.
+[[noreturn]] void endAfterSignal();
 
 // Does nothing: a write to a peer that has gone (the X server that a signal
 // to the whole group ended first) then fails with EPIPE instead of ending the
@@ -98,10 +110,20 @@ void watchEndSignals()
         static bool registeredAgain = false;
         if (!std::exchange(registeredAgain, true))
             std::atexit(endAfterSignalAtExit);
-        for (int waited = 0; waited < kLoopGraceMs && !g_signalHandled; waited += 10)
+        int waited = 0;
+        for (; waited < kLoopGraceMs && !g_signalHandled; waited += 10)
             ::poll(nullptr, 0, 10);
         if (!g_signalHandled && g_stopFromOutside && *g_stopFromOutside)
             (*g_stopFromOutside)(int(byte));
+        // A script the engine does not stop (it never returns to where it
+        // looks), or a run that does not end: ended from here, as after a
+        // lost display, before a scheduler's KILL.
+        for (; !g_loopEnded; waited += 10) {
+            if ((waited >= kScriptGraceMs && isScriptRunning()) || waited >= kRunGraceMs)
+                endAfterSignal();
+            ::poll(nullptr, 0, 10);
+        }
+        return;
     }
 }
 
@@ -184,7 +206,7 @@ int pendingEndSignal()
     sigemptyset(&pending);
     if (::sigpending(&pending) != 0)
         return 0;
-    for (const int signal : {SIGTERM, SIGINT, SIGHUP})
+    for (const int signal : kEndSignals)
         if (sigismember(&pending, signal) == 1)
             return signal;
     return 0;
@@ -199,6 +221,11 @@ extern "C" void endAfterSignalAtExit()
             g_arrivedSignal = pending;
     if (g_arrivedSignal == 0 || g_loopEnded)
         return;
+    endAfterSignal();
+}
+
+void endAfterSignal()
+{
     // The toolkit may call exit on more than one thread at once: the first
     // ends the run, another waits here (it meets one of the handler's two
     // registrations) for that end instead of ending the process with its
@@ -216,7 +243,53 @@ extern "C" void endAfterSignalAtExit()
     ::_exit(kEndedBySignalExitStatus);
 }
 
+struct sigaction g_previousFault = {};
+const std::function<bool()>* g_startUpRunning = nullptr;   // never freed, as the texts
+std::string& g_startUpLine = *new std::string;
+std::string& g_stackValues = *new std::string;
+
+// A fault in the guard page behind a script engine's stack: the run ends as
+// the script's error. A second fault while the place is looked up ends it
+// without the place.
+extern "C" void endOnScriptStackOverrun(int, siginfo_t* info, void*)
+{
+    static std::atomic<int> entered = 0;
+    const int times = entered.fetch_add(1);
+    if (times > 1 || !isScriptStackGuard(info->si_addr)) {
+        ::sigaction(SIGSEGV, &g_previousFault, nullptr);   // the fault again, taken as before
+        return;
+    }
+    const std::string place = times == 0 ? scriptPlaceAtStackOverrun(info->si_addr) : std::string();
+    std::string lines = "// Script error in " + (place.empty() ? std::string("\"-\", line 0") : place) +
+                        ": RangeError: more values at once than the script engine's stack holds (" + g_stackValues +
+                        "; a spread of a list into a call, JSON.parse of a text, an eval'd list) - the run ends.\n";
+    if (g_startUpRunning && *g_startUpRunning && (*g_startUpRunning)())
+        lines += g_startUpLine;
+    std::fwrite(lines.data(), 1, lines.size(), stdout);
+    std::fflush(nullptr);
+    removeThisRunsLeftovers();
+    ::_exit(kScriptFailedExitStatus);
+}
+
 } // namespace
+
+void installScriptStackOverrunEnd(std::function<bool()> startUpRunning, const QString& startUpLine)
+{
+    if (g_startUpRunning)
+        return;
+    g_startUpRunning = new std::function<bool()>(std::move(startUpRunning));
+    g_startUpLine = (startUpLine + QLatin1Char('\n')).toLocal8Bit().toStdString();
+    g_stackValues = "about " + std::to_string(scriptEngineStackValues()) + " values";
+    if (g_exitTexts.processId.empty()) {
+        g_exitTexts.temporaryTag = QFile::encodeName(processTemporaryTag()).toStdString();
+        g_exitTexts.processId = std::to_string(::getpid());
+    }
+    struct sigaction fault = {};
+    fault.sa_sigaction = endOnScriptStackOverrun;
+    sigemptyset(&fault.sa_mask);
+    fault.sa_flags = SA_SIGINFO | SA_NODEFER;   // a fault inside the handler is taken there too
+    ::sigaction(SIGSEGV, &fault, &g_previousFault);
+}
 
 bool installEndSignalHandlers(QObject* parent, std::function<void(int signal)> onSignal,
                               std::function<void(int signal)> stopFromOutside)
@@ -250,7 +323,7 @@ bool installEndSignalHandlers(QObject* parent, std::function<void(int signal)> o
     });
     g_exitTexts.temporaryTag = QFile::encodeName(processTemporaryTag()).toStdString();
     g_exitTexts.processId = std::to_string(::getpid());
-    for (const int signal : {SIGTERM, SIGINT, SIGHUP})
+    for (const int signal : kEndSignals)
         g_exitTexts.logLines[signalIndex(signal)] =
             (endSignalLogLine(endSignalName(signal)) + QLatin1Char('\n')).toLocal8Bit().toStdString();
     // Twice, so that a second thread's exit always meets one of them.
@@ -260,7 +333,7 @@ bool installEndSignalHandlers(QObject* parent, std::function<void(int signal)> o
     action.sa_handler = writeEndSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (const int signal : {SIGTERM, SIGINT, SIGHUP})
+    for (const int signal : kEndSignals)
         ::sigaction(signal, &action, nullptr);
     struct sigaction brokenPipe = {};
     brokenPipe.sa_handler = takeBrokenPipe;
@@ -288,6 +361,8 @@ QString endSignalName(int signal)
         return QStringLiteral("SIGINT");
     case SIGHUP:
         return QStringLiteral("SIGHUP");
+    case SIGUSR1:
+        return QStringLiteral("SIGUSR1");
     default:
         return QStringLiteral("signal %1").arg(signal);
     }

@@ -15,6 +15,7 @@
 #include "pluginhost/plugin_install.h"
 #include "pluginhost/plugin_probe.h"
 #include "scripting/cerebrix_zn_interface.h"
+#include "scripting/script_engine_stack.h"
 #include "scripting/script_runtime.h"
 #include "scripting/script_state.h"
 #include "updater/install_journal.h"
@@ -98,6 +99,8 @@ void checkUpdateAutoUpdater()
 
 int main(int argc, char* argv[])
 {
+    // Read when a script engine is made: before any is, and before any thread starts.
+    setScriptEngineStackSize();
     // As given: the application object takes its own options out of argv.
     const std::vector<std::string> arguments(argv, argv + argc);
     const bool startedAfterUndo = std::getenv(kStartedAfterUndo) != nullptr;
@@ -146,6 +149,13 @@ int main(int argc, char* argv[])
                 w->endOnSignal(endSignalName(signal));
         },
         [](int signal) { ScriptRuntime::interruptAllFor(endSignalName(signal)); });
+    // A script that runs over its engine's stack ends as an error of its line, not as a crash.
+    installScriptStackOverrunEnd(
+        [] {
+            const CerebrixZn* w = cxznMainWnd();
+            return w && w->runningStartUpScript();
+        },
+        CerebrixZn::startUpScriptFailedLogLine());
     for (const QString& line : extensionFolderLogLines(folders))
         appendLogLine(line);
     window->scheduleStartUpDialogs();
@@ -158,7 +168,7 @@ int main(int argc, char* argv[])
     // A normal close (File > Quit, the close box, a script's Exit) destroys
     // the window and ends the loop; the program then exits with status 1,
     // or with the status a script run set (a failed start-up function 2, an
-    // Exit that left unsaved documents 3, a TERM, INT or HUP 4).
+    // Exit that left unsaved documents 3, a TERM, INT, HUP or USR1 4).
     const int loopResult = app.exec();
     endSignalLoopEnded();
     return closingCX ? (scriptExitStatus > 0 ? scriptExitStatus : 1) : loopResult;

@@ -1,4 +1,4 @@
-// A TERM, INT or HUP from outside (a scheduler at a job's wall time, Ctrl+C,
+// A TERM, INT, HUP or USR1 from outside (a scheduler at a job's wall time, Ctrl+C,
 // a closed terminal) ends the program as cleanly as a script's Exit: the
 // running script and computation stop, and the window closes once nothing
 // works on the documents any more.

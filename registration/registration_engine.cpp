@@ -420,11 +420,12 @@ bool applyTransformationUsingSplineInterpolation(RegistrationHost* host, const u
     if (maskFromData(const_cast<unsigned char*>(source), sourceMask.data(), nx, ny, nz, 2.0, 2.0, 2.0, 2,
                      progress.get(), host, pool.get()) != 0)
         return false;
-    if (progress && progress->wasCanceled())
+    // Its Abort, a stop of the running script, a TERM.
+    if (g_StopComputations || (progress && progress->wasCanceled()))
         return false;
     const int result = dirMskTransform(&fit, source, target, sourceMask.data(), targetMask.data(), nx, ny, nz, 0, 2,
                                        progress.get(), pool.get());
-    const bool cancelled = progress && progress->wasCanceled();
+    const bool cancelled = g_StopComputations || (progress && progress->wasCanceled());
     if (progress)
         progress->setValue(100);
     return result == 0 && !cancelled;

@@ -239,7 +239,7 @@ int dirMskTransform(const fitRec* fit, const unsigned char* in, unsigned char* o
     if (progress) {
         progress->setValue(15);
         feedbackSink().processEvents();
-        if (progress->wasCanceled()) {
+        if (progress->wasCanceled() || g_StopComputations) {
             freeVolD(c);
             return 0;
         }
@@ -255,7 +255,7 @@ int dirMskTransform(const fitRec* fit, const unsigned char* in, unsigned char* o
         if (progress) {
             progress->setValue(15 + int(double(z) / double(nz + 1) * 84.0));
             feedbackSink().processEvents();
-            if (progress->wasCanceled())
+            if (progress->wasCanceled() || g_StopComputations)
                 break;
         }
         const long end = std::min<long>(nz, z + slab);

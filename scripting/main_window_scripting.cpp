@@ -69,15 +69,15 @@ void CerebrixZn::initQtScripting()
         };
         return {item};
     });
-    // One call of StartUpScript, when the evaluated project defines it
-    // without parameters in whatever form its global code resolves (a
-    // declaration's parameters as written, else the engine's count), or when
-    // a script that names it cannot be read: the run then ends with the
-    // reason instead of waiting for a person. A form that names it but can
-    // not be run so (a class, a generator, a declaration inside a block,
-    // parameters with defaults only) ends the run with status 2 and a line
-    // saying which form and why. The top-level code runs now, as listing the
-    // functions does.
+    // One call of StartUpScript, when the evaluated project holds a function
+    // of that name in whatever form its global code made it (plain
+    // parameters are left undefined), or when a script that names it cannot
+    // be read: the run then ends with the reason instead of waiting for a
+    // person. A form that names it but can not be run so (a class, a
+    // generator, a declaration inside a block, parameters with defaults or a
+    // rest, a getter that throws, nothing left once the global code has run)
+    // ends the run with status 2 and a line saying which form and why. The
+    // top-level code runs now, as listing the functions does.
     const QString startUp = QStringLiteral("StartUpScript");
     int evaluationErrors = 0;
     const QMetaObject::Connection counting = connect(&runtime, &ScriptRuntime::error, this, [&] {
@@ -90,18 +90,15 @@ void CerebrixZn::initQtScripting()
     // A signal stopped the top-level code: the run ends with its status, and
     // the stopped engine answers nothing more.
     const bool stoppedBySignal = m_endingOnSignal || runtime.wasStopped();
-    m_startUpRefusal = stoppedBySignal ? QString() : startUpRefusal(startUp);
-    bool startUpRun = !m_startUpRefusal.isEmpty();
-    bool declared = false;
-    for (const ScriptFunction& f : runtime.functions()) {
-        if (f.name == startUp) {
-            declared = true;
-            startUpRun = startUpRun || f.parameters.isEmpty();
-        }
-    }
-    int parameters = 0;
-    if (!declared)
-        startUpRun = startUpRun || (runtime.isCallable(startUp, &parameters) && parameters == 0);
+    m_startUpRefusal = stoppedBySignal ? QString() : startUpRefusal(startUp, evaluationErrors > 0);
+    // What the engine would call runs, plain parameters left undefined; the
+    // forms that can not run as one are refused above. A declaration whose
+    // script was not run (it is refused, or failed first) ends the run with
+    // that script's error.
+    const std::vector<ScriptFunction> functions = runtime.functions();
+    const bool declared = std::any_of(functions.begin(), functions.end(),
+                                      [&](const ScriptFunction& f) { return f.name == startUp; });
+    bool startUpRun = !m_startUpRefusal.isEmpty() || runtime.isCallable(startUp) || declared;
     startUpRun = (startUpRun || runtime.unreadableScriptNames(startUp)) && !stoppedBySignal;
     // Top-level code that failed before it could make the function it names
     // (as an identifier: not in a comment, a text or another name).
@@ -125,17 +122,30 @@ void CerebrixZn::initQtScripting()
     }
 }
 
-QString CerebrixZn::startUpRefusal(const QString& startUp) const
+QString CerebrixZn::startUpRefusal(const QString& startUp, bool evaluationFailed) const
 {
     ScriptRuntime& runtime = m_scriptSession->runtime();
-    const auto [script, line] = runtime.definitionPlace(startUp);
-    const auto placed = [&, script = script, line = line](const QString& why) {
+    const std::vector<ScriptSource>& scripts = m_scriptSession->project().scripts();
+    auto [script, line] = runtime.definitionPlace(startUp);
+    // Made where no identifier names it (Object.defineProperty(globalThis,
+    // "StartUpScript", ...)): the first line that spells it.
+    for (auto s = scripts.begin(); script.isEmpty() && s != scripts.end(); ++s) {
+        const QStringList lines = s->code.split(QLatin1Char('\n'));
+        for (qsizetype i = 0; i < lines.size() && script.isEmpty(); ++i)
+            if (lines[i].contains(startUp)) {
+                script = s->name;
+                line = int(i) + 1;
+            }
+    }
+    const auto placed = [&](const QString& why) {
         return QStringLiteral("// Script error in \"%1\", line %2: %3")
             .arg(script.isEmpty() ? QStringLiteral("-") : script)
             .arg(line)
             .arg(why);
     };
     const QString kind = runtime.globalCodeKind(startUp);
+    if (kind.startsWith(QLatin1String("throws:")))
+        return placed(QStringLiteral("reading %1 throws %2, so it is not run.").arg(startUp, kind.mid(7)));
     if (kind == QLatin1String("generator"))
         return placed(QStringLiteral("%1 is a generator function (function*): a call runs none of its body, so it "
                                      "is not run.")
@@ -149,7 +159,7 @@ QString CerebrixZn::startUpRefusal(const QString& startUp) const
         int parameters = 0;
         (void)runtime.isCallable(startUp, &parameters);
         for (const ScriptFunction& f : runtime.functions())
-            if (f.name == startUp && !f.parameters.isEmpty() && parameters == 0)
+            if (f.name == startUp && f.parameters.size() != parameters)
                 return placed(QStringLiteral("%1 takes parameters: a start-up function takes none, so it is not run.")
                                   .arg(f.signature()));
         return QString();
@@ -159,7 +169,7 @@ QString CerebrixZn::startUpRefusal(const QString& startUp) const
                           .arg(startUp, kind == QLatin1String("null") ? QStringLiteral("null")
                                                                       : QStringLiteral("a value of type ") + kind));
     // Nothing the global code sees: a declaration inside a block stays there.
-    for (const ScriptSource& source : m_scriptSession->project().scripts())
+    for (const ScriptSource& source : scripts)
         for (const ScriptNameUse& use : scanNameUses(source.code, startUp))
             if (use.declares() && !use.inFunction && use.inBlock && use.form != ScriptNameUse::Form::Var)
                 return QStringLiteral("// Script error in \"%1\", line %2: %3 is declared inside a block: the "
@@ -167,7 +177,24 @@ QString CerebrixZn::startUpRefusal(const QString& startUp) const
                     .arg(source.name)
                     .arg(use.line)
                     .arg(use.formText(startUp));
-    return QString();
+    // Named by the global code, yet nothing when it has run (undefined
+    // assigned, the property deleted, a var whose assignment inside a with
+    // block went to the object's member): the last line that names it.
+    // Code that failed before has told why already.
+    if (evaluationFailed)
+        return QString();
+    std::pair<QString, int> last;
+    for (const ScriptSource& source : scripts)
+        for (const ScriptNameUse& use : scanNameUses(source.code, startUp))
+            if (!use.inFunction)
+                last = {source.name, use.line};
+    if (last.first.isEmpty())
+        return QString();
+    return QStringLiteral("// Script error in \"%1\", line %2: %3 is undefined once the script's global code has "
+                          "run (the last line that names it), not a function, so it is not run.")
+        .arg(last.first)
+        .arg(last.second)
+        .arg(startUp);
 }
 
 void CerebrixZn::showDisclaimerAfterScripts()
@@ -223,6 +250,12 @@ void CerebrixZn::runStartUpScript()
     afterScripts();
 }
 
+QString CerebrixZn::startUpScriptFailedLogLine()
+{
+    return QStringLiteral("// StartUpScript ended with an error - Cerebrix ZN ends (exit status %1).")
+        .arg(kScriptFailedExitStatus);
+}
+
 void CerebrixZn::afterScripts()
 {
     // The start-up function decides when it has returned (the evaluation
@@ -235,8 +268,7 @@ void CerebrixZn::afterScripts()
         m_closeAfterScripts = false;
         m_disclaimerAfterScripts = false;
         scriptExitStatus = kScriptFailedExitStatus;
-        appendLogLine(QStringLiteral("// StartUpScript ended with an error - Cerebrix ZN ends (exit status %1).")
-                          .arg(kScriptFailedExitStatus));
+        appendLogLine(startUpScriptFailedLogLine());
         closeForScript();
         return;
     }

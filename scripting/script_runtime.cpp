@@ -2,6 +2,7 @@
 
 #include "foundation/feedback.h"
 #include "scripting/script_call_object.h"
+#include "scripting/script_engine_stack.h"
 #include "scripting/script_calls.h"
 #include "scripting/script_feedback.h"
 #include "scripting/script_state.h"
@@ -232,6 +233,11 @@ const char* const kKindOf = R"((function () {
     };
 })())";
 
+// What reading a global throws ("Error: ..."), empty when the read does not.
+const char* const kThrownOnRead = R"((function (name) {
+    try { void globalThis[name]; return ""; } catch (e) { return String(e); }
+}))";
+
 QString overlongListMessage(const ScriptScan& scan)
 {
     return QStringLiteral("the lists open here (arrays, objects, a call's arguments) hold more than %1 items, more "
@@ -423,6 +429,7 @@ ScriptRuntime::~ScriptRuntime()
     m_noted = QJSValue();
     m_kindOf = QJSValue();
     QMutexLocker lock(&m_engineMutex);
+    forgetScriptEngine(m_engine.get());
     m_engine.reset();
 }
 
@@ -464,7 +471,9 @@ void ScriptRuntime::makeEngine()
     m_utilities->install(*engine);
     {
         QMutexLocker lock(&m_engineMutex);
+        forgetScriptEngine(m_engine.get());
         m_engine = std::move(engine);
+        noteScriptEngine(m_engine.get());
     }
     for (const Published& p : m_published) {
         if (!p.object)
@@ -586,7 +595,8 @@ bool ScriptRuntime::checkSyntax()
 bool ScriptRuntime::unreadableScriptNames(const QString& name) const
 {
     for (const ScriptSource& s : m_project.scripts()) {
-        if (!s.code.contains(name))
+        // Named as an identifier: not in a comment, a text or another name.
+        if (scanNameUses(s.code, name).empty())
             continue;
         if (scanScript(s.code).unreadableLine > 0)
             return true;
@@ -672,6 +682,10 @@ QString ScriptRuntime::globalCodeKind(const QString& name)
 {
     if (!m_engine || !m_kindOf.isCallable())
         return QStringLiteral("none");
+    // A getter that throws: what it throws, not the error's type.
+    const QJSValue thrown = m_engine->evaluate(QString::fromLatin1(kThrownOnRead)).call({name});
+    if (thrown.isString() && !thrown.toString().isEmpty())
+        return QStringLiteral("throws:") + thrown.toString();
     return m_kindOf.call({globalCodeValue(name)}).toString();
 }
 

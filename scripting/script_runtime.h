@@ -78,7 +78,8 @@ public:
     // Checks the syntax of every script without running any of it; reports
     // each error through error(). True when all scripts parse.
     bool checkSyntax();
-    // Whether a script that names `name` cannot be read (its syntax): what
+    // Whether a script that names `name` (as an identifier, not in a comment
+    // or a text) cannot be read (its syntax): what
     // it declares is unknown then. Runs nothing, reports nothing.
     bool unreadableScriptNames(const QString& name) const;
 
@@ -96,7 +97,8 @@ public:
     void noteGlobalCodeValue(const QString& name);
     // What `name` holds: the global object's property, else the value noted.
     QJSValue globalCodeValue(const QString& name);
-    // "function", "generator", "class", "none" (nothing) or the value's type.
+    // "function", "generator", "class", "none" (nothing), the value's type, or
+    // "throws:" and what reading it throws (a getter's error).
     QString globalCodeKind(const QString& name);
     // Script and line where the project's global code defines `name` (its
     // last declaration, else its first use); empty when it names none.

@@ -11,13 +11,15 @@
 //   { ScriptCallScope call; doc = wnd->openFile(path); } // the slot registers doc
 //   registerNewDocumentForScripts(doc);                  // opener: unless scripted
 
+#include <atomic>
 #include <functional>
 
 class CerebrixZnDoc;
 class QObject;
 
-// Nesting depth of running scripts; 0 when none runs.
-inline int g_ScriptRunningDepth = 0;
+// Nesting depth of running scripts; 0 when none runs. Atomic: a signal's
+// watcher reads it while the script's thread runs.
+inline std::atomic<int> g_ScriptRunningDepth = 0;
 
 // Set by the script slots around the operations they call (opening a file,
 // creating a project): the operation then opens no properties dialog and
@@ -32,7 +34,7 @@ inline std::function<QObject*(CerebrixZnDoc*)> g_RegisterDocumentForScripts;
 // ends the program otherwise sets it: kScriptFailedExitStatus when the
 // start-up function ended with an uncaught error, kUnsavedExitStatus when
 // Exit() left unsaved documents behind, kEndedBySignalExitStatus when a TERM,
-// INT or HUP ended the run. 0: not set.
+// INT, HUP or USR1 ended the run. 0: not set.
 inline constexpr int kScriptFailedExitStatus = 2;
 inline constexpr int kUnsavedExitStatus = 3;
 inline constexpr int kEndedBySignalExitStatus = 4;

@@ -147,7 +147,7 @@ static bool resampleMapsAndWrite(CerebrixZnDoc& doc, const QString& fileName, co
             run.progress = [&, m](int done, int total) {
                 progress->setValue(int(float(m * total + done) / float(total * nMaps) * 99.0f));
                 processPendingEvents();
-                return !progress->wasCanceled();
+                return !progress->wasCanceled() && !g_StopComputations;
             };
         run.policy.crossCorrelation = !inverse && map.vmpMapType == kMapTypeCrossCorrelation;
         const VolumeView<float> view{map.vmpData.data(), nx, ny, nz, doc.vmpXStart, doc.vmpYStart, doc.vmpZStart};

@@ -55,7 +55,7 @@ public:
         return [this, mapIndex](int done, int total) {
             m_dialog->setValue(int(float(mapIndex * total + done) / float(total * m_maps) * 99.0f));
             processPendingEvents();
-            return !m_dialog->wasCanceled();
+            return !m_dialog->wasCanceled() && !g_StopComputations;
         };
     }
 

@@ -268,15 +268,16 @@ bool transposeIntoTarget(QFile& temp, const QString& tempName, const QString& ta
                     for (qint64 t = 0; t < n; ++t)
                         line[size_t(v * n + t)] = planes[size_t(t * plane + v)];
                 out.writeArray(line.data(), n * plane);
-                if (!in.ok() || !out.ok())
+                if (!in.ok() || !out.ok() || g_StopComputations)
                     break;
             }
             if (!in.ok())
                 w = temp.errorString();
-            return in.ok() && out.ok();
+            return in.ok() && out.ok() && !g_StopComputations;
         },
         inner);
-    if (!ok)
+    // Stopped (a TERM): nothing is written under the target's name, and that is no error to tell.
+    if (!ok && !g_StopComputations)
         why = QStringLiteral("ERROR - Unable to open %1 file for writing!").arg(header.IsVDW ? "VDW" : "VTC");
     return ok;
 }
@@ -465,7 +466,8 @@ bool CerebrixZnDoc::createVTC(bool scripted, bool vdw)
     for (int t = 0; t < volumes; ++t) {
         progress->setValue(int(float(t + 1) / float(volumes) * 99.0f));
         processPendingEvents();
-        if (progress->wasCanceled()) {
+        // Its Cancel, a stop of the running script, a TERM: the flag they all set.
+        if (progress->wasCanceled() || g_StopComputations) {
             progress->setValue(100);
             return false;
         }
@@ -511,7 +513,8 @@ bool CerebrixZnDoc::createVTC(bool scripted, bool vdw)
         QDir::setCurrent(sourceFolder);
     QString why;
     if (!transposeIntoTarget(temp, tempName, target, header, why)) {
-        showWarningMessageBox(why);
+        if (!why.isEmpty())
+            showWarningMessageBox(why);
         return false;
     }
     VTCHeaderSize = int(vtcHeaderSize(header));

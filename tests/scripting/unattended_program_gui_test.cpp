@@ -12,6 +12,7 @@
 #include "protocols/prt_file.h"
 #include "scripting/script_project.h"
 #include "spatial/transformation_state.h"
+#include "spatial/tal_file.h"
 #include "spatial/trf_file.h"
 #include "spatial/vtc_file.h"
 #include "tests/support/functional_project.h"
@@ -371,10 +372,14 @@ struct StartUpForm {
     int status = 1;
     int errorLines = 0;
     const char* line = nullptr;   // the error line's end after "// Script error in "
+    const char* environment = nullptr;   // "NAME=value" for the program
 };
 
 #define CXZN_REPEAT_ITEMS "<800000 items>"
 #define CXZN_REPEAT_FUNCTION_ITEMS "<60000 items>"
+#define CXZN_HOLDS_NOTHING \
+    "StartUpScript is undefined once the script's global code has run (the last line that names it), not a " \
+    "function, so it is not run."
 #define CXZN_RUN_MARK "{ File.write(mark, \"ran\"); CerebrixZn.Exit(); }"
 
 const StartUpForm kStartUpForms[] = {
@@ -429,6 +434,52 @@ const StartUpForm kStartUpForms[] = {
      "function StartUpScript() { deep(100000); File.write(mark, \"ran\"); CerebrixZn.Exit(); }", 2, 1,
      "\"startup.qs\", line 2: the lists open here (arrays, objects, a call's arguments) hold more than 25000 "
      "items"},
+    // What the engine would call runs, a plain parameter left undefined.
+    {"APlainParameter", "function StartUpScript(x) { if (x === undefined) " CXZN_RUN_MARK " }"},
+    // Named, yet nothing once the global code has run: refused at the last line naming it.
+    {"AVarShadowedInsideAWithBlock",
+     "var holder = { StartUpScript: null };\nwith (holder) {\n    var StartUpScript = function () " CXZN_RUN_MARK
+     ";\n}",
+     2, 1,
+     "\"startup.qs\", line 4: " CXZN_HOLDS_NOTHING},
+    {"AMemberThatIsDeleted", "this.StartUpScript = function () " CXZN_RUN_MARK ";\ndelete this.StartUpScript;", 2, 1,
+     "\"startup.qs\", line 3: " CXZN_HOLDS_NOTHING},
+    {"UndefinedAssignedToTheFunction", "function StartUpScript() " CXZN_RUN_MARK "\nStartUpScript = undefined;", 2, 1,
+     "\"startup.qs\", line 3: " CXZN_HOLDS_NOTHING},
+    {"AGetterThatThrows",
+     "Object.defineProperty(globalThis, \"StartUpScript\",\n"
+     "                      { get: function () { throw new Error(\"not yet\"); } });",
+     2, 1, "\"startup.qs\", line 2: reading StartUpScript throws Error: not yet, so it is not run."},
+    // Lists the scanner can not see, as long as a table read with File.read:
+    // the engine's stack holds them.
+    {"AJsonParseOfAMillionItems",
+     "function StartUpScript() {\n"
+     "    var onsets = JSON.parse(\"[\" + new Array(1e6).fill(\"1.5\").join(\",\") + \"]\");\n"
+     "    if (onsets.length === 1e6 && onsets[999999] === 1.5) " CXZN_RUN_MARK "\n"
+     "}"},
+    {"ASpreadOfAMillionItems",
+     "function StartUpScript() {\n"
+     "    var a = new Array(1e6).fill(1);\n"
+     "    a[500000] = 7;\n"
+     "    if (Math.max(...a) === 7 && [...a].length === 1e6) " CXZN_RUN_MARK "\n"
+     "}"},
+    // What still overruns the stack (here one made small) ends as an error of its line.
+    {"ASpreadPastTheEnginesStack",
+     "function StartUpScript() {\n"
+     "    var a = new Array(1e6).fill(1);\n"
+     "    Math.max(...a);\n"
+     "    " CXZN_RUN_MARK "\n"
+     "}", 2, 1,
+     "\"startup.qs\", line 4: RangeError: more values at once than the script engine's stack holds",
+     "QV4_JS_MAX_STACK_SIZE=4194304"},
+    {"AJsonParsePastTheEnginesStack",
+     "function StartUpScript() {\n"
+     "    var text = \"[\" + new Array(1e6).fill(1).join(\",\") + \"]\";\n"
+     "    JSON.parse(text);\n"
+     "    " CXZN_RUN_MARK "\n"
+     "}", 2, 1,
+     "\"startup.qs\", line 4: RangeError: more values at once than the script engine's stack holds",
+     "QV4_JS_MAX_STACK_SIZE=4194304"},
 };
 
 class StartUpFunctionForms : public UnattendedProgram, public testing::WithParamInterface<StartUpForm>
@@ -442,8 +493,12 @@ TEST_P(StartUpFunctionForms, RunAndEndTheProgram)
     // Items of a table pasted into the script.
     code.replace(QStringLiteral(CXZN_REPEAT_ITEMS), QStringLiteral(", 1").repeated(800000));
     code.replace(QStringLiteral(CXZN_REPEAT_FUNCTION_ITEMS), QStringLiteral(", 1").repeated(60000));
-    const ProgramEnd end = run(QStringLiteral("var mark = %1;\n%2\n").arg(quoted(mark), code), Screen::Offscreen,
-                               kShortRunMs);
+    writeStartUp(QStringLiteral("var mark = %1;\n%2\n").arg(quoted(mark), code));
+    QStringList environment;
+    if (GetParam().environment)
+        environment.append(QString::fromUtf8(GetParam().environment));
+    const std::unique_ptr<QProcess> p = launch(environment);
+    const ProgramEnd end = waitForEnd(*p, kShortRunMs);
     expectEnd(end, GetParam().status);
     EXPECT_EQ(bytesOf(mark), GetParam().status == 1 ? QByteArray("ran") : QByteArray()) << said(end);
     const QStringList errors = end.output.split(u'\n').filter(QStringLiteral("// Script error"));
@@ -485,6 +540,27 @@ TEST_F(UnattendedProgram, AStartUpScriptThatCannotBeReadEndsWithItsReason)
                                                                          << said(end);
     EXPECT_FALSE(lines.filter(QStringLiteral("// StartUpScript ended with an error")).isEmpty()) << said(end);
     EXPECT_FALSE(QFileInfo::exists(mark));
+}
+
+// A script that cannot be read and names the start-up function only in a
+// comment (or a text) starts as one that does not name it: an ordinary
+// start that waits for a person, its syntax error in the log.
+TEST_F(UnattendedProgram, AnUnreadableScriptNamingTheStartUpFunctionOnlyInACommentIsAnOrdinaryStart)
+{
+    writeStartUp(QStringLiteral("// StartUpScript comes in the next version\n"
+                                "var note = \"StartUpScript\";\n"
+                                "function Half(x) {\n"
+                                "    return x / 2;\n"
+                                "\n"));
+    const std::unique_ptr<QProcess> p = launch();
+    const bool ended = p->waitForFinished(5000);
+    if (!ended)
+        p->kill();
+    const ProgramEnd end = waitForEnd(*p, 10000);
+    EXPECT_FALSE(ended) << "an ordinary start waits for a person\n" << said(end);
+    const QStringList lines = end.output.split(u'\n');
+    EXPECT_TRUE(lines.filter(QStringLiteral("// StartUpScript ended with an error")).isEmpty()) << said(end);
+    EXPECT_FALSE(lines.filter(QStringLiteral("// Script error in \"startup.qs\"")).isEmpty()) << said(end);
 }
 
 // Exit() with a creation never saved ends the program without asking (and
@@ -602,33 +678,71 @@ function StartUpScript() {
 
 namespace {
 
-// A run of 40 volumes, an anatomical volume of 96^3 and an identity
-// alignment: a creation that lasts long enough for two to overlap.
-void writeVtcStudy(const QString& folder)
+// A sample of the runs below: a bright blob with a little variation.
+std::int16_t studySample(int v, int s, int r, int c)
 {
-    constexpr StcGeometry g{24, 24, 10, 40};
-    writeFunctionalProject(
-        folder, g, 2,
-        [](int v, int s, int r, int c) {
-            const double x = c - 11.5, y = r - 11.5, z = s - 4.5;
-            return std::int16_t(150 + std::lround(1200.0 * std::exp(-(x * x + y * y) / 60.0 - z * z / 10.0)) +
-                                (v * 7 + s * 3 + r * 5 + c) % 23);
-        },
-        [](CerebrixZnDoc& doc) {
-            doc.InplaneResolutionX = doc.InplaneResolutionY = 3.5f;
-            doc.SliceThickness = 3.0f;
-            doc.SliceGap = 1.0f;
-            doc.VoxelResolutionVerified = true;
-        });
-    VmrFileRecord vmr;
-    vmr.dimX = vmr.dimY = vmr.dimZ = 96;
-    vmr.voxels.assign(size_t(96) * 96 * 96, 100);
+    const double x = c - 11.5, y = r - 11.5, z = s - 4.5;
+    return std::int16_t(150 + std::lround(1200.0 * std::exp(-(x * x + y * y) / 60.0 - z * z / 10.0)) +
+                        (v * 7 + s * 3 + r * 5 + c) % 23);
+}
+
+// Voxels of 3.5 x 3.5 x 4 mm.
+void studyVoxelSizes(CerebrixZnDoc& doc)
+{
+    doc.InplaneResolutionX = doc.InplaneResolutionY = 3.5f;
+    doc.SliceThickness = 3.0f;
+    doc.SliceGap = 1.0f;
+    doc.VoxelResolutionVerified = true;
+}
+
+// Writes the anatomical volume and an identity alignment of the runs to it.
+void writeAnatomyAndAlignment(const QString& folder, const VmrFileRecord& vmr)
+{
     QString why;
     EXPECT_TRUE(writeVmrFile(QDir(folder).filePath(QStringLiteral("anat.vmr")), vmr, why)) << why.toStdString();
     TrfTransformation ia;
     ia.transformationType = 1;
     ia.createFMR3DMethod = 2;
     EXPECT_TRUE(writeTrfFile(QDir(folder).filePath(QStringLiteral("ia.trf")), ia, true, why)) << why.toStdString();
+}
+
+// A run of 40 volumes, an anatomical volume of 96^3 and an identity
+// alignment: a creation that lasts long enough for two to overlap.
+void writeVtcStudy(const QString& folder)
+{
+    writeFunctionalProject(folder, {24, 24, 10, 40}, 2, studySample, studyVoxelSizes);
+    VmrFileRecord vmr;
+    vmr.dimX = vmr.dimY = vmr.dimZ = 96;
+    vmr.voxels.assign(size_t(96) * 96 * 96, 100);
+    writeAnatomyAndAlignment(folder, vmr);
+}
+
+// A study whose creations last several seconds: an anatomical volume of
+// 256^3 (voxels of 1 x 1 x 1.2 mm), a run and a diffusion run of 400 volumes,
+// an identity alignment, an AC-PC step that adds nothing and the default
+// Talairach landmarks.
+void writeCreationStudy(const QString& folder)
+{
+    constexpr StcGeometry g{24, 24, 10, 400};
+    writeFunctionalProject(folder, g, 2, studySample, studyVoxelSizes);
+    writeDiffusionProject(folder, QStringLiteral("dwi"), g, sampledDataSet(g, studySample), studyVoxelSizes);
+    VmrFileRecord vmr;
+    vmr.dimX = vmr.dimY = vmr.dimZ = 256;
+    vmr.voxelSizeX = vmr.voxelSizeY = 1.0f;
+    vmr.voxelSizeZ = 1.2f;
+    vmr.voxelResolutionVerified = true;
+    vmr.voxels.resize(size_t(256) * 256 * 256);
+    for (size_t i = 0; i < vmr.voxels.size(); ++i)
+        vmr.voxels[i] = std::uint8_t(100 + (i * 37) % 101);
+    writeAnatomyAndAlignment(folder, vmr);
+    QString why;
+    TrfTransformation acpc;   // zero parameters, scales 256
+    acpc.transformationType = 2;
+    EXPECT_TRUE(writeTrfFile(QDir(folder).filePath(QStringLiteral("anat_ACPC.trf")), acpc, false, why))
+        << why.toStdString();
+    EXPECT_TRUE(writeTalFile(QDir(folder).filePath(QStringLiteral("anat.tal")), TalairachLandmarks{},
+                             QDir(folder).filePath(QStringLiteral("anat.vmr")), why))
+        << why.toStdString();
 }
 
 }  // namespace
@@ -784,7 +898,7 @@ function StartUpScript() {
     EXPECT_TRUE(left.isEmpty()) << left.join(u' ').toStdString();
 }
 
-// A TERM, INT or HUP while a step runs stops the script and the step: the
+// A TERM, INT, HUP or USR1 while a step runs stops the script and the step: the
 // step's temporaries and its claim go, no project is written, standard output
 // says why, and the status is the one of a run ended from outside (4). Under
 // xvfb-run a signal to the job's process group ends the X server as well;
@@ -797,6 +911,17 @@ struct EndSignalCase {
     int signal;
     bool toGroup;                        // else to the program alone
     const char* computation = nullptr;   // a loop-free script expression in place of the step
+    // The engine never looks at the stop inside this computation (a long
+    // built-in call, a compilation): the run is ended from outside it, with
+    // no line of the script's own stop.
+    bool endedFromOutside = false;
+    // A creation step on the anatomical document `anat` of the study in
+    // `folder` (writeCreationStudy) in place of the slice timing, signalled
+    // a second into it; `made` is the name it would make.
+    const char* creation = nullptr;
+    const char* made = nullptr;
+    // How long after the start of the computation or creation the signal comes.
+    int signalAfterMs = 0;
 };
 
 // How long a run may take to end after its signal.
@@ -811,9 +936,10 @@ TEST_P(EndSignalDuringAStep, RemovesItsTemporariesAndClaimAndEndsWithItsOwnStatu
     const EndSignalCase& row = GetParam();
     if (row.screen == Screen::Xvfb && QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
         GTEST_SKIP() << "no xvfb-run";
-    const QString name = row.signal == SIGTERM ? QStringLiteral("SIGTERM")
-                         : row.signal == SIGINT ? QStringLiteral("SIGINT")
-                                                : QStringLiteral("SIGHUP");
+    const QString name = row.signal == SIGTERM  ? QStringLiteral("SIGTERM")
+                         : row.signal == SIGINT  ? QStringLiteral("SIGINT")
+                         : row.signal == SIGUSR1 ? QStringLiteral("SIGUSR1")
+                                                 : QStringLiteral("SIGHUP");
     const QRegularExpression received(
         QStringLiteral("^// Cerebrix ZN received %1: .*\\(exit status 4\\)\\.$").arg(name));
     if (row.computation) {
@@ -832,14 +958,49 @@ function StartUpScript() {
             ::kill(to, SIGKILL);
             FAIL() << "the computation never started:\n" << said(waitForEnd(*p, kEndAfterSignalMs));
         }
+        QThread::msleep(row.signalAfterMs);
         ASSERT_EQ(::kill(to, row.signal), 0);
         const ProgramEnd end = waitForEnd(*p, kEndAfterSignalMs);
         expectEnd(end, 4);
         const QStringList lines = end.output.split(u'\n');
         EXPECT_EQ(lines.filter(received).size(), 1) << said(end);
         EXPECT_TRUE(lines.filter(QStringLiteral("result: ")).isEmpty()) << said(end);   // the script stopped
-        if (row.screen == Screen::Offscreen)
+        if (row.screen == Screen::Offscreen && !row.endedFromOutside)
             EXPECT_EQ(lines.filter(QStringLiteral("// Script stopped by %1").arg(name)).size(), 1) << said(end);
+        return;
+    }
+    if (row.creation) {
+        const QString folder = work.filePath(QStringLiteral("study"));
+        const QString started = work.filePath(QStringLiteral("started"));
+        writeCreationStudy(folder);
+        const QStringList before = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+        writeStartUp(QStringLiteral(R"(var folder = %1;
+function StartUpScript() {
+    try {
+        var anat = CerebrixZn.OpenDocument(folder + "/anat.vmr");
+        File.write(%2, "started");
+        CerebrixZn.PrintToLog("created: " + %3);
+    } finally {
+        CerebrixZn.Exit();
+    }
+}
+)")
+                        .arg(quoted(folder), quoted(started), QString::fromLatin1(row.creation)));
+        const std::unique_ptr<QProcess> p = launch({}, row.screen);
+        if (!waitUntil(*p, [&] { return QFileInfo::exists(started); })) {
+            ::kill(pid_t(p->processId()), SIGKILL);
+            FAIL() << "the creation never started:\n" << said(waitForEnd(*p));
+        }
+        QThread::msleep(row.signalAfterMs);
+        ASSERT_EQ(::kill(pid_t(p->processId()), row.signal), 0);
+        const ProgramEnd end = waitForEnd(*p, kEndAfterSignalMs);
+        expectEnd(end, 4);
+        const QStringList lines = end.output.split(u'\n');
+        EXPECT_EQ(lines.filter(received).size(), 1) << said(end);
+        EXPECT_TRUE(lines.filter(QStringLiteral("created: ")).isEmpty()) << said(end);
+        EXPECT_FALSE(QFileInfo::exists(QDir(folder).filePath(QString::fromLatin1(row.made)))) << said(end);
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).join(u' ').toStdString(),
+                  before.join(u' ').toStdString());   // nothing made, no temporary, no claim
         return;
     }
     const QString folder = work.filePath(QStringLiteral("study"));
@@ -888,6 +1049,8 @@ INSTANTIATE_TEST_SUITE_P(
     UnattendedProgram, EndSignalDuringAStep,
     testing::Values(EndSignalCase{"TermToTheProgramOffscreen", Screen::Offscreen, SIGTERM, false},
                     EndSignalCase{"TermToTheGroupUnderXvfbRun", Screen::Xvfb, SIGTERM, true},
+                    // What schedulers are often asked to send ahead of a time limit.
+                    EndSignalCase{"Usr1ToTheProgramOffscreen", Screen::Offscreen, SIGUSR1, false},
                     EndSignalCase{"IntToTheGroupUnderXvfbRun", Screen::Xvfb, SIGINT, true},
                     EndSignalCase{"HupToTheGroupUnderXvfbRun", Screen::Xvfb, SIGHUP, true},
                     EndSignalCase{"TermDuringADeepRecursionOffscreen", Screen::Offscreen, SIGTERM, false, "f(60)"},
@@ -895,7 +1058,45 @@ INSTANTIATE_TEST_SUITE_P(
                                   "new Array(3e6).fill(0).map(function (v, i) { return (i * 7919) % 1000003; })"
                                   ".sort().length"},
                     EndSignalCase{"HupToTheGroupUnderXvfbRunDuringADeepRecursion", Screen::Xvfb, SIGHUP, true,
-                                  "f(60)"}),
+                                  "f(60)"},
+                    // Built-ins that run on long after the stop, and a compilation.
+                    EndSignalCase{"TermDuringALongSortWithAComparatorOffscreen", Screen::Offscreen, SIGTERM, false,
+                                  "new Array(2e6).fill(0).map(function (v, i) { return (i * 7919) % 1000003; })"
+                                  ".sort(function (a, b) { return Math.sqrt(a) + Math.log(a + 1) - Math.sqrt(b) - "
+                                  "Math.log(b + 1); }).length",
+                                  true, nullptr, nullptr, 1500},
+                    EndSignalCase{"TermDuringARegularExpressionOverALongTextOffscreen", Screen::Offscreen, SIGTERM,
+                                  false, "\"ab\".repeat(2e5).replace(/a(?=[ab]*c)/g, \"x\").length", true},
+                    EndSignalCase{"TermDuringALongCompilationOffscreen", Screen::Offscreen, SIGTERM, false,
+                                  "eval(\"var x = 0;\\n\" + \"x += 1;\\n\".repeat(15e5))", true},
+                    // Every script-callable creation reads the stop between its volumes.
+                    EndSignalCase{"TermDuringAVtcCreationInVmrSpace", Screen::Offscreen, SIGTERM, false, nullptr,
+                                  false,
+                                  "anat.CreateVTCInVMRSpace(folder + \"/run1.fmr\", folder + \"/ia.trf\", \"\", "
+                                  "folder + \"/run1.vtc\", 1, 1, 100)",
+                                  "run1.vtc", 1000},
+                    EndSignalCase{"TermDuringAVtcCreationInAcpcSpace", Screen::Offscreen, SIGTERM, false, nullptr,
+                                  false,
+                                  "anat.CreateVTCInACPCSpace(folder + \"/run1.fmr\", folder + \"/ia.trf\", \"\", "
+                                  "folder + \"/anat_ACPC.trf\", folder + \"/run1_ACPC.vtc\", 1, 1, 100)",
+                                  "run1_ACPC.vtc", 1000},
+                    EndSignalCase{"TermDuringAVtcCreationInTalSpace", Screen::Offscreen, SIGTERM, false, nullptr,
+                                  false,
+                                  "anat.CreateVTCInTALSpace(folder + \"/run1.fmr\", folder + \"/ia.trf\", \"\", "
+                                  "folder + \"/anat_ACPC.trf\", folder + \"/anat.tal\", folder + \"/run1_TAL.vtc\", "
+                                  "1, 1, 100)",
+                                  "run1_TAL.vtc", 1000},
+                    EndSignalCase{"TermDuringAVdwCreationInVmrSpace", Screen::Offscreen, SIGTERM, false, nullptr,
+                                  false,
+                                  "anat.CreateVDWInVMRSpace(folder + \"/dwi.dmr\", folder + \"/ia.trf\", \"\", "
+                                  "folder + \"/dwi.vdw\", 1, 1, 100)",
+                                  "dwi.vdw", 1000},
+                    EndSignalCase{"TermDuringAnIsoVoxelTransformation", Screen::Offscreen, SIGTERM, false, nullptr,
+                                  false, "anat.AutoTransformToIsoVoxel(3, folder + \"/anat_ISO.vmr\")",
+                                  "anat_ISO.vmr", 200},
+                    EndSignalCase{"TermDuringAnIsoVoxelTransformationWithSplines", Screen::Offscreen, SIGTERM, false,
+                                  nullptr, false, "anat.AutoTransformToIsoVoxel(2, folder + \"/anat_ISO.vmr\")",
+                                  "anat_ISO.vmr", 200}),
     [](const testing::TestParamInfo<EndSignalCase>& info) { return std::string(info.param.name); });
 
 // A run killed outright after its first log line keeps that line on its

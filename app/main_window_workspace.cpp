@@ -501,6 +501,32 @@ bool CerebrixZn::askToCloseChildWindow(QWidget* window)
     return answered && !hold.windowClosed();
 }
 
+std::optional<AgreedWindowClose> CerebrixZn::askToCloseFromCode(QWidget* window)
+{
+    if (!window)
+        return std::nullopt;
+    const CommandHold hold(window);   // the question may outlast the window
+    if (!askToCloseChildWindow(window) || hold.windowClosed())
+        return std::nullopt;
+    return AgreedWindowClose(window);
+}
+
+bool CerebrixZn::closeChildWindow(QWidget* window)
+{
+    std::optional<AgreedWindowClose> agreed = askToCloseFromCode(window);
+    if (!agreed)
+        return false;
+    agreed->close();
+    return true;
+}
+
+void AgreedWindowClose::close()
+{
+    if (CerebrixZn* main = cxznMainWnd(); main && m_window)
+        main->destroyChildWindow(m_window);
+    m_window = nullptr;
+}
+
 void CerebrixZn::destroyChildWindow(QWidget* window)
 {
     if (!window)
@@ -765,11 +791,8 @@ void CerebrixZn::clickedOnWorkspaceButtonClose()
     const QList<QWidget*> windows = workspaceZN()->childWindows();
     if (!ok || index < 0 || index >= windows.size())
         return;
-    const QPointer<QWidget> target = windows[index];
-    const CommandHold hold(target);   // the question may outlast the window
-    if (!askToCloseChildWindow(target) || hold.windowClosed())
+    if (!closeChildWindow(windows[index]))
         return;   // Cancel keeps the window
-    destroyChildWindow(target);
     checkDialogsDelayed();
     updateWorkspaceItemsDelayed();
 }

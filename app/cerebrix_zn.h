@@ -29,6 +29,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QAction;
@@ -73,6 +74,21 @@ struct ProjectCreationSettings;
 class CorrespondingPointsDlg;
 class VolumeToolsDlg;
 class TimeCoursePlotDlg;
+
+// A child window's close that its question agreed to (Save or Discard),
+// carried out later: once the step that replaces the window has its result
+// in place. Made only by CerebrixZn::askToCloseFromCode.
+class AgreedWindowClose
+{
+public:
+    // Closes the window, when it is still there; asks nothing more.
+    void close();
+
+private:
+    friend class CerebrixZn;
+    explicit AgreedWindowClose(QWidget* window) : m_window(window) {}
+    QPointer<QWidget> m_window;
+};
 
 class CerebrixZn : public QMainWindow, public StoredPreferences
 {
@@ -215,6 +231,15 @@ public:
     // for each modified mesh of the 3D window that closes with it (the window
     // itself, or the document's 3D window); true when the window may close. Destroying takes the workspace frame along.
     bool askToCloseChildWindow(QWidget* window);
+    // The one way to close a document or 3D window from code: what a user's
+    // close asks comes first (its document, maps, protocol and meshes);
+    // Cancel leaves the window and its work as they were. closeChildWindow
+    // closes it at once (false: it stays); askToCloseFromCode gives the
+    // close to carry out later, after a step has written its result (none:
+    // it stays). The raw destroyChildWindow is for windows a step opened
+    // itself and for what these two agreed to (see the close-callers test).
+    bool closeChildWindow(QWidget* window);
+    [[nodiscard]] std::optional<AgreedWindowClose> askToCloseFromCode(QWidget* window);
     void destroyChildWindow(QWidget* window);
 
     void adjustWindowSize(bool keepMaximized);

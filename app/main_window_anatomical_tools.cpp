@@ -100,9 +100,11 @@ void CerebrixZn::applySpatialTransformation(const QString& source, const QString
             QStringLiteral("ERROR: Can not open file \"%1\" for application of spatial transformation.").arg(source), this);
         return;
     }
+    // The document whose file the result replaces closes first, as the user
+    // closes it: Cancel leaves it and its file as they were.
     if (document && QFileInfo(document->FileName) == QFileInfo(target)) {
-        if (MDIWindow* window = windowOfDocument(document))
-            destroyChildWindow(window);
+        if (MDIWindow* window = windowOfDocument(document); window && !closeChildWindow(window))
+            return;
         processPendingEvents();
     }
     CerebrixZnDoc* doc = openFile(source, true);

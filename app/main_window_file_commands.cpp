@@ -10,6 +10,7 @@
 #include "app/workspace_zn.h"
 #include "document/cerebrix_zn_doc.h"
 #include "document/document_kind.h"
+#include "document/vmr_file.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "scripting/script_state.h"
@@ -18,7 +19,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QTimer>
 
 #include <new>
@@ -31,6 +34,18 @@ QString scriptQuoted(QString name)
     name.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
     name.replace(QLatin1Char('"'), QStringLiteral("\\\""));
     return QLatin1Char('"') + name + QLatin1Char('"');
+}
+
+// Another document window whose document's file is `fileName`.
+MDIWindow* otherWindowHoldingFile(const QList<QWidget*>& windows, const QString& fileName, const QWidget* own)
+{
+    const QFileInfo file(fileName);
+    for (QWidget* w : windows) {
+        auto* window = qobject_cast<MDIWindow*>(w);
+        if (window && window != own && window->doc && QFileInfo(window->doc->FileName) == file)
+            return window;
+    }
+    return nullptr;
 }
 
 // The Save As filter of a document type; empty for any other type.
@@ -266,14 +281,24 @@ bool CerebrixZn::saveDocAs(QString name)
                 view->slotSaveMesh();   // a 3D window saves its current mesh under a new name
         return true;
     }
-    CerebrixZnDoc* doc = window->doc;
+    const QPointer<CerebrixZnDoc> doc = window->doc.data();
     const QString filter = saveFilterOf(doc->TypeExtension);
     if (filter.isEmpty())
         return false;
     if (name.isEmpty())
         name = doc->FileName;
     const QString chosen = chooseSaveFileName(this, QStringLiteral("Save File"), name, tr(filter.toLatin1().constData()));
-    if (chosen.isEmpty()) {
+    if (chosen.isEmpty() || !doc) {
+        setStatusBarString(QStringLiteral(" Saving aborted."));
+        return false;
+    }
+    // No two windows hold one file: the next save of either would overwrite
+    // the other's work.
+    if (const MDIWindow* holder =
+            otherWindowHoldingFile(workspaceZN()->childWindows(), doc->saveAsFileName(chosen), window)) {
+        showWarningMessageBox(QStringLiteral("ERROR: \"%1\" is the file of another open window (\"%2\"). Close that "
+                                             "window first, or save under another name.")
+                                  .arg(holder->doc->FileName, holder->windowTitle().trimmed()));
         setStatusBarString(QStringLiteral(" Saving aborted."));
         return false;
     }
@@ -281,7 +306,7 @@ bool CerebrixZn::saveDocAs(QString name)
     const bool saved = doc->saveAs(chosen, false);
     hideBusyCursor();
     if (!saved) {
-        showWarningMessageBox(QStringLiteral(" ERROR: Could not save file! "));
+        showWarningMessageBox(withReason(QStringLiteral(" ERROR: Could not save file! "), doc->SaveFailureReason));
         return false;
     }
     QDir::setCurrent(doc->ProjectFolder);
@@ -300,11 +325,10 @@ void CerebrixZn::slotFileClose()
     if (!active)
         return;
     setStatusBarString(QStringLiteral(" Closing window..."));
-    if (!askToCloseChildWindow(active)) {
+    if (!closeChildWindow(active)) {
         setStatusBarString(QStringLiteral("Ready."));
         return;   // Cancel keeps the window and its changes
     }
-    destroyChildWindow(active);
     checkDialogsDelayed();
     setStatusBarString(QStringLiteral("Ready."));
 }

@@ -37,9 +37,12 @@
 #include <QCursor>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QThread>
 #include <QTimer>
 #include <QToolBar>
@@ -82,6 +85,10 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        if (event->type() == QEvent::ShortcutOverride && takesEditingKey(watched, *static_cast<QKeyEvent*>(event))) {
+            event->accept();   // the field gets the key; no menu shortcut runs
+            return false;
+        }
         WorkspaceZN* ws = m_main->workspaceZN();
         if (!ws)
             return false;
@@ -116,6 +123,29 @@ public:
     }
 
 private:
+    // A focused text field takes its standard editing keys before the menu
+    // shortcuts: copy and select all always, the keys that change the text
+    // when it can be edited.
+    static bool takesEditingKey(QObject* watched, const QKeyEvent& key)
+    {
+        auto* field = qobject_cast<QWidget*>(watched);
+        if (!field || !field->hasFocus())
+            return false;
+        bool editable = false;
+        if (auto* line = qobject_cast<QLineEdit*>(field))
+            editable = !line->isReadOnly();
+        else if (auto* text = qobject_cast<QTextEdit*>(field))
+            editable = !text->isReadOnly();
+        else if (auto* plain = qobject_cast<QPlainTextEdit*>(field))
+            editable = !plain->isReadOnly();
+        else
+            return false;
+        if (key.matches(QKeySequence::Copy) || key.matches(QKeySequence::SelectAll))
+            return true;
+        return editable && (key.matches(QKeySequence::Cut) || key.matches(QKeySequence::Paste) ||
+                            key.matches(QKeySequence::Undo) || key.matches(QKeySequence::Redo));
+    }
+
     CerebrixZn* m_main;
 };
 
@@ -501,6 +531,32 @@ bool CerebrixZn::askToCloseChildWindow(QWidget* window)
     return answered && !hold.windowClosed();
 }
 
+std::optional<AgreedWindowClose> CerebrixZn::askToCloseFromCode(QWidget* window)
+{
+    if (!window)
+        return std::nullopt;
+    const CommandHold hold(window);   // the question may outlast the window
+    if (!askToCloseChildWindow(window) || hold.windowClosed())
+        return std::nullopt;
+    return AgreedWindowClose(window);
+}
+
+bool CerebrixZn::closeChildWindow(QWidget* window)
+{
+    std::optional<AgreedWindowClose> agreed = askToCloseFromCode(window);
+    if (!agreed)
+        return false;
+    agreed->close();
+    return true;
+}
+
+void AgreedWindowClose::close()
+{
+    if (CerebrixZn* main = cxznMainWnd(); main && m_window)
+        main->destroyChildWindow(m_window);
+    m_window = nullptr;
+}
+
 void CerebrixZn::destroyChildWindow(QWidget* window)
 {
     if (!window)
@@ -765,11 +821,8 @@ void CerebrixZn::clickedOnWorkspaceButtonClose()
     const QList<QWidget*> windows = workspaceZN()->childWindows();
     if (!ok || index < 0 || index >= windows.size())
         return;
-    const QPointer<QWidget> target = windows[index];
-    const CommandHold hold(target);   // the question may outlast the window
-    if (!askToCloseChildWindow(target) || hold.windowClosed())
+    if (!closeChildWindow(windows[index]))
         return;   // Cancel keeps the window
-    destroyChildWindow(target);
     checkDialogsDelayed();
     updateWorkspaceItemsDelayed();
 }

@@ -156,6 +156,12 @@ public:
     // Saving under the document's name or a new one.
     [[nodiscard]] bool save();
     [[nodiscard]] bool saveAs(const QString& newFileName, bool saveCopy = false);
+    // The full file name saveAs gives the project for `newFileName` (its
+    // type's extension added when missing, a bare name in the current folder).
+    QString saveAsFileName(const QString& newFileName) const;
+    // Why the last save() failed (the system's reason where there is one);
+    // empty after one that worked.
+    QString SaveFailureReason;
     bool renameLinkedFileNames(const QString& newFileName);
 
     // The VTC or VDW linked to an anatomical document. Report mode: 1 log, 2 box, else silent.

@@ -50,6 +50,7 @@ bool sameFile(const QString& a, const QString& b)
 
 bool CerebrixZnDoc::save()
 {
+    SaveFailureReason.clear();
     const QString ext = TypeExtension.toLower();
     if (isDocumentKind(ext, DocumentKind::FMR))
         return saveFMRFile() != 0;
@@ -62,15 +63,32 @@ bool CerebrixZnDoc::save()
     return true;
 }
 
-bool CerebrixZnDoc::saveAs(const QString& newFileName, bool saveCopy)
+namespace {
+
+QString withTypeExtension(const CerebrixZnDoc& d, const QString& newFileName)
 {
     QString name = newFileName;
     convertWinDirSlashes2UnixSlashes(name);
-    const QString ext = TypeExtension.toLower();
+    const QString ext = d.TypeExtension.toLower();
     for (QLatin1String known : {DocumentKind::VMR, DocumentKind::FMR, DocumentKind::AMR, DocumentKind::DMR}) {
         if (ext == known && !name.toLower().endsWith(known.mid(1)))
             name += known;
     }
+    return name;
+}
+
+}   // namespace
+
+QString CerebrixZnDoc::saveAsFileName(const QString& newFileName) const
+{
+    const QString name = withTypeExtension(*this, newFileName);
+    return name.contains(QLatin1Char('/')) ? name : combinePathAndFileName(getCurrentDir(), name);
+}
+
+bool CerebrixZnDoc::saveAs(const QString& newFileName, bool saveCopy)
+{
+    const QString name = withTypeExtension(*this, newFileName);
+    const QString ext = TypeExtension.toLower();
     const Names old = namesOf(*this);
 
     LinkedRenamePlan plan;

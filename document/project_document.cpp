@@ -277,6 +277,7 @@ int CerebrixZnDoc::saveFMRFile()
 {
     QString why;
     if (!writeFmrFile(FileName, projectRecordOf(*this, false), why)) {
+        SaveFailureReason = why;
         showWarningMessageBox(QStringLiteral("ERROR: Can not open FMR file \"%1\" for writing!").arg(FileName));
         return 0;
     }
@@ -287,6 +288,7 @@ int CerebrixZnDoc::saveDMRFile()
 {
     QString why;
     if (!writeDmrFile(FileName, projectRecordOf(*this, true), why)) {
+        SaveFailureReason = why;
         showWarningMessageBox(QStringLiteral("ERROR: Can not open DMR file \"%1\" for writing!").arg(FileName));
         return 0;
     }

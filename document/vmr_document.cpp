@@ -212,6 +212,7 @@ int CerebrixZnDoc::saveVMRFile()
     if (!sized)
         why = QStringLiteral("the document holds fewer voxels than its dimensions");
     if (!sized || !writeVmrFile(FileName, rec, VMRData.data(), why)) {
+        SaveFailureReason = why;
         reportVmrSaveFailure(why);
         return 0;
     }

@@ -412,9 +412,14 @@ bool writeVmrFileVersion1(const QString& path, int dimX, int dimY, int dimZ, con
         why);
 }
 
+QString withReason(const QString& text, const QString& why)
+{
+    return why.isEmpty() ? text : text + QStringLiteral("\n\n") + why;
+}
+
 void reportVmrSaveFailure(const QString& why)
 {
-    showWarningMessageBox(QStringLiteral("ERROR: Can not open .VMR file for saving !"));
+    showWarningMessageBox(withReason(QStringLiteral("ERROR: Can not open .VMR file for saving !"), why));
     appendLogLine(QStringLiteral("// ERROR: ") + why);
 }
 

@@ -115,7 +115,10 @@ inline constexpr std::int64_t kMaxVmrVoxels = 0x7fffffff;
 [[nodiscard]] bool writeVmrFileVersion1(const QString& path, int dimX, int dimY, int dimZ,
                                         const unsigned char* voxels, QString& why);
 
-// Shows a failed VMR save: the message box, and the reason in the log.
+// A failure box's text with the reason below it, when there is one.
+QString withReason(const QString& text, const QString& why);
+// Shows a failed VMR save: the message box with the reason, which the log
+// also gets.
 void reportVmrSaveFailure(const QString& why);
 
 // Quick access to bare volumes. Failures are shown as message boxes.

@@ -20,6 +20,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <optional>
+
 namespace {
 
 const QString kVMRFilter = QStringLiteral("3D MRI volumes (*.vmr)");
@@ -218,14 +220,30 @@ bool VolumeToolsDlg::changeVoxelResolution(const QString& proposedName, bool che
         cube = dlg.framingCube();
         alsoV16 = hasV16 && dlg.ApplyAlsoToV16Op->isChecked();
     }
+    const QPointer<CerebrixZnDoc> source(d);
+    const auto keepScales = [&source] {
+        if (source)
+            source->scaleX = source->scaleY = source->scaleZ = 256.0f;
+    };
     updateVolumeTools(false);
     enteringModalDlg();
     QString name = chooseSaveFileName(this, QStringLiteral("Save VMR File"), proposedName, kVMRFilter);
     leavingModalDlg();
-    if (name.isEmpty())
+    if (name.isEmpty() || !source || !takeVMRName(name)) {
+        keepScales();
         return false;
-    if (!takeVMRName(name))
-        return false;
+    }
+    CerebrixZn* main = cxznMainWnd();
+    // The source window closes for the result's: what closing it asks comes
+    // first, before anything is written; Cancel leaves it and its work.
+    std::optional<AgreedWindowClose> sourceClose;
+    if (MDIWindow* window = main && source ? main->windowOfDocument(source) : nullptr) {
+        sourceClose = main->askToCloseFromCode(window);
+        if (!sourceClose || !source) {
+            keepScales();
+            return false;
+        }
+    }
     d->ExportTargetName = name;
     d->applyInverseTransformation = false;
     bool ok = busy([&] { return d->applyTRFAndExportVMR(name, false, QStringLiteral("IsoVoxelation"), cube); });
@@ -242,19 +260,16 @@ bool VolumeToolsDlg::changeVoxelResolution(const QString& proposedName, bool che
         updateVolumeTools(false);
         return false;   // the resampling reported why; the source window stays
     }
-    CerebrixZn* main = cxznMainWnd();
     if (!main)
         return false;
     // Open the result first; the source window closes only once it is there.
     const QPointer<VolumeToolsDlg> self(this);
-    const QPointer<CerebrixZnDoc> source(d);
     CerebrixZnDoc* result = main->openFile(name, false);
     if (!result)
         return false;
     const QPointer<CerebrixZnDoc> opened(result);
-    if (source)
-        if (MDIWindow* window = main->windowOfDocument(source))
-            main->destroyChildWindow(window);
+    if (sourceClose)
+        sourceClose->close();
     processPendingEvents();
     if (!opened)
         return false;

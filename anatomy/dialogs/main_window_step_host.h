@@ -9,6 +9,9 @@
 #include "views/slice/cerebrix_zn_view.h"
 
 #include <QMdiSubWindow>
+#include <QPointer>
+
+#include <optional>
 
 class MainWindowStepHost : public SegmentationStepHost
 {
@@ -28,12 +31,24 @@ public:
     bool mayCloseDocumentWindow(CerebrixZnDoc& doc) override
     {
         QWidget* w = documentWindowOf(doc);
-        return !w || m_main.askToCloseChildWindow(w);
+        if (!w)
+            return true;
+        m_agreed = m_main.askToCloseFromCode(w);
+        m_agreedWindow = m_agreed ? w : nullptr;
+        return m_agreed.has_value();
     }
+    // The window asked about above closes as agreed; any other is one the
+    // step opened itself.
     void closeDocumentWindow(CerebrixZnDoc& doc) override
     {
-        if (QWidget* w = documentWindowOf(doc))
-            m_main.destroyChildWindow(w);
+        if (QWidget* w = documentWindowOf(doc)) {
+            if (m_agreed && w == m_agreedWindow) {
+                m_agreed->close();
+                m_agreed.reset();
+            } else {
+                m_main.destroyChildWindow(w);
+            }
+        }
         m_main.setFocus();
     }
     CerebrixZnDoc* openFile(const QString& fileName) override { return m_main.openFile(fileName, false); }
@@ -49,4 +64,6 @@ private:
     }
 
     CerebrixZn& m_main;
+    std::optional<AgreedWindowClose> m_agreed;
+    QPointer<QWidget> m_agreedWindow;
 };

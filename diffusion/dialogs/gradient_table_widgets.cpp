@@ -14,6 +14,7 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -34,8 +35,9 @@ QString cellText(const QTableWidget* t, int r, int c)
 }
 
 // Columns fitted to their contents, and the table wide enough to show all
-// of them without a horizontal scroll bar; the window's layout widens the
-// window to it (no minimum of the window's own, which would hold it back).
+// of them without a horizontal scroll bar; its window grows to hold the
+// table whole (a window manager keeps the size a window was given, so the
+// window's own minimum is raised and it is widened, not only the table).
 void fitColumns(QTableWidget* table)
 {
     table->resizeColumnsToContents();
@@ -44,6 +46,20 @@ void fitColumns(QTableWidget* table)
     for (int c = 0; c < table->columnCount(); ++c)
         width += table->columnWidth(c);
     table->setMinimumWidth(width);
+    QWidget* window = table->window();
+    if (window == table || !window->layout())
+        return;
+    // The new minimum climbs to the window now, not one event round a level.
+    for (QWidget* w = table; w && w != window; w = w->parentWidget()) {
+        if (w->layout())
+            w->layout()->activate();
+        w->updateGeometry();
+    }
+    window->layout()->activate();
+    const QSize least = window->minimumSizeHint().expandedTo(window->minimumSize());
+    window->setMinimumSize(least);
+    if (window->width() < least.width() || window->height() < least.height())
+        window->resize(window->size().expandedTo(least));
 }
 
 // Fits the columns again whenever what they are measured with changes: the

@@ -927,9 +927,7 @@ void NeuronavigationDlg::loadCoilImagePoints()
 
 void NeuronavigationDlg::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Space) {
-        showInfoMessageBox(QStringLiteral("space bar pressed"), this);
-        return;
-    }
+    if (event->key() == Qt::Key_Space)
+        return;   // taken here; it shows nothing
     event->ignore();
 }

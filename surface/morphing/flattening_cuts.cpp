@@ -296,6 +296,14 @@ bool autoCutInflatedCortexMesh(SurfaceScene& scene, CutSettings& s)
     SurfaceMesh* m = scene.current();
     if (!m || !m->neighbors)
         return false;
+    // A cut that fails leaves the mesh as it was.
+    const std::vector<int> codesBefore = m->colorCodes;
+    const bool noDeletedBefore = m->noDeletedRegions;
+    const auto keepMesh = [&] {
+        m->colorCodes = codesBefore;
+        m->noDeletedRegions = noDeletedBefore;
+        return false;
+    };
     const AutoCutTable& t = standardCutTable();
     Cutter c{scene, *m, s, hemisphereSide(*m), nullptr, false};
     s.deleteOnCut = true;
@@ -303,7 +311,7 @@ bool autoCutInflatedCortexMesh(SurfaceScene& scene, CutSettings& s)
         const int a = c.closest(t.a[size_t(k)]);
         const int b = a >= 0 ? c.closest(t.b[size_t(k)]) : -1;
         if (a < 0 || b < 0)
-            return false;
+            return keepMesh();
         c.cut(a, b);
     }
     c.spread(c.closest({128, 128, 115}));
@@ -325,6 +333,15 @@ bool autoCutInflatedCortexMesh(SurfaceScene& scene, CutSettings& s)
     for (int k = 16; k <= 23; ++k)
         c.cut(c.closest(t.a[size_t(k)]), c.closest(t.b[size_t(k)]));
     keepLargestPiece(*m);
+    // A surface the cuts take apart whole (one with a handle, say) is no result.
+    bool anyLeft = false;
+    for (int v = 0; v < m->nrOfVertices && !anyLeft; ++v)
+        anyLeft = m->colorCodes[size_t(v)] >= 0;
+    if (!anyLeft) {
+        showWarningMessageBox(QStringLiteral("ERROR: The automatic cut leaves no vertex of the mesh; the mesh is kept "
+                                             "as it was."));
+        return keepMesh();
+    }
     return true;
 }
 

@@ -65,8 +65,8 @@ float hemisphereSide(const SurfaceMesh& mesh);
 // the count deleted.
 int keepLargestPiece(SurfaceMesh& mesh);
 // The automatic cut of the scene's current (inflated, linked) mesh, which
-// leaves one piece; false when a loop point could not be found (the medial
-// wall then stays).
+// leaves one piece; false, the mesh as it was, when a loop point could not
+// be found or the cuts would leave no vertex (said in a box).
 bool autoCutInflatedCortexMesh(SurfaceScene& scene, CutSettings& s);
 // Paints the five unfolding regions (paint indices 0 to 4); their borders
 // pass over the vertices the cut deleted and leave them deleted.

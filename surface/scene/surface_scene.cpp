@@ -259,7 +259,8 @@ SurfaceMesh* SurfaceScene::takeFreeSlot()
     return &slot;
 }
 
-bool SurfaceScene::readFresh(const QString& fileName, const SurfaceMesh& colorsOf, SurfaceMesh& fresh)
+bool SurfaceScene::readFresh(const QString& fileName, const SurfaceMesh& colorsOf, SurfaceMesh& fresh,
+                             bool announceLink)
 {
     fresh.convexColor = colorsOf.convexColor;
     fresh.concaveColor = colorsOf.concaveColor;
@@ -273,7 +274,8 @@ bool SurfaceScene::readFresh(const QString& fileName, const SurfaceMesh& colorsO
             fresh.linkedMeshFile = extras.linkedMeshName;
             if (!readLinkedMeshVertices(extras.linkedMeshName, fresh, true).isEmpty()) {
                 fresh.linkedMeshOn = true;
-                m_events->linkedMeshLoaded(fresh, extras.linkedMeshName);
+                if (announceLink)
+                    m_events->linkedMeshLoaded(fresh, extras.linkedMeshName);
             } else {
                 fresh.linkedMeshOn = false;
                 fresh.linkedMeshFile = QString();
@@ -493,15 +495,18 @@ bool SurfaceScene::loadMesh(const QString& fileName, bool fromMoviePlayer)
         m_events->redraw();
         return false;
     }
+    // Read aside first: a file that can not be read is refused before the
+    // meshes it would replace are asked about, and leaves the scene as it was.
+    SurfaceMesh fresh;
+    if (!readFresh(fileName, meshes[0], fresh, false))
+        return false;
     const std::optional<MeshesMayGo> granted = askToReplaceMeshes(*this);
     if (!granted) {
         m_events->redraw();
         return false;
     }
-    // Read aside first: a file that can not be read leaves the scene as it was.
-    SurfaceMesh fresh;
-    if (!readFresh(fileName, meshes[0], fresh))
-        return false;
+    if (fresh.linkedMeshOn && fresh.linkedMeshFile)
+        m_events->linkedMeshLoaded(fresh, *fresh.linkedMeshFile);
     deleteAllMeshes(*granted);
     install(std::move(fresh), 0, false, fileName);
     if (SurfaceMesh* m = current()) {

@@ -233,7 +233,9 @@ public:
 private:
     // Reads a mesh aside, in the colours of `colorsOf`, under the busy cursor;
     // false, the reason shown, when the file can not be read.
-    bool readFresh(const QString& fileName, const SurfaceMesh& colorsOf, SurfaceMesh& fresh);
+    // With `announceLink` false the scene is not told of a folded mesh read
+    // with it (the caller tells it once the mesh is taken).
+    bool readFresh(const QString& fileName, const SurfaceMesh& colorsOf, SurfaceMesh& fresh, bool announceLink = true);
     void install(SurfaceMesh&& fresh, int index, bool addAsNewMesh, const QString& fileName);
     // placeBuiltMesh after its question: alone with the leave, else beside the others.
     SurfaceMesh* placeBuilt(SurfaceMesh&& built, const MeshesMayGo* alone, bool keepBuiltColors);

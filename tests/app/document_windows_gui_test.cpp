@@ -15,12 +15,18 @@
 #include "views/slice/cerebrix_zn_view.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QFile>
 #include <QMenu>
 #include <QMdiSubWindow>
+#include <QPlainTextEdit>
 #include <QShortcut>
+#include <QSignalSpy>
+#include <QTabWidget>
 #include <QTest>
+#include <QTextCursor>
 
 #include <gtest/gtest.h>
 
@@ -94,6 +100,46 @@ TEST_F(DocumentWindowsTest, EveryShortcutHasOneOwnerAndCtrlWClosesTheActiveDocum
     QTest::keyClick(active->view.data(), Qt::Key_W, Qt::ControlModifier);
     QCoreApplication::processEvents();
     EXPECT_EQ(windowCount(), 1);
+}
+
+// A focused text field takes its standard editing keys before the menu
+// shortcuts that share them: in the side bar's Log, Ctrl+C copies the
+// selected text and Ctrl+A selects all, where the menus have Create Mesh and
+// the averaging specification on them.
+TEST_F(DocumentWindowsTest, TheFocusedLogTakesCopyAndSelectAllBeforeTheMenus)
+{
+    RecordingFeedback rec;
+    auto* log = window->findChild<QPlainTextEdit*>(QStringLiteral("LogPane"));
+    ASSERT_NE(log, nullptr);
+    for (QWidget* w = log; w; w = w->parentWidget()) {
+        if (auto* tabs = qobject_cast<QTabWidget*>(w->parentWidget() ? w->parentWidget()->parentWidget() : nullptr))
+            if (tabs->indexOf(w) >= 0)
+                tabs->setCurrentWidget(w);
+    }
+    log->setPlainText(QStringLiteral("first line of the log\nsecond line"));
+    QTextCursor cursor = log->textCursor();
+    cursor.setPosition(0);
+    cursor.setPosition(5, QTextCursor::KeepAnchor);
+    log->setTextCursor(cursor);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    log->setFocus();
+    ASSERT_TRUE(log->hasFocus());
+    QAction* createMesh = window->findChild<QAction*>(QStringLiteral("createMeshAction"));
+    QAction* averaging = window->findChild<QAction*>(QStringLiteral("eventRelatedAVGAction"));
+    ASSERT_TRUE(createMesh && averaging);
+    ASSERT_EQ(createMesh->shortcut(), QKeySequence(QStringLiteral("Ctrl+C")));
+    ASSERT_EQ(averaging->shortcut(), QKeySequence(QStringLiteral("Ctrl+A")));
+    QSignalSpy meshRuns(createMesh, &QAction::triggered), averagingRuns(averaging, &QAction::triggered);
+    QApplication::clipboard()->clear();
+    QTest::keyClick(log, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("first"));
+    QTest::keyClick(log, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(log->textCursor().selectedText().size(), log->toPlainText().size());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(meshRuns.count(), 0);
+    EXPECT_EQ(averagingRuns.count(), 0);
+    EXPECT_EQ(log->toPlainText(), QStringLiteral("first line of the log\nsecond line"));
 }
 
 TEST_F(DocumentWindowsTest, PreferredMaximizedModeIsAppliedAsTheWindowIsCreated)

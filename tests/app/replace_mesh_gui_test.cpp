@@ -46,6 +46,7 @@
 #include <QFile>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -198,6 +199,50 @@ TEST_F(ReplaceMeshTest, LoadMeshOverUnsavedMapAndPatchesAsksAndFollowsTheAnswers
             EXPECT_FALSE(QFile::exists(dir.filePath("brain.smp")) || QFile::exists(dir.filePath("brain.poi")));
         }
     }
+}
+
+// File > Open with the 3D window in front checks the chosen file before it
+// asks about the unsaved maps and patches: a file that is no mesh is refused
+// with its reason and nothing is asked; a good one then asks.
+TEST_F(ReplaceMeshTest, FileOpenRefusesABadMeshFileBeforeAskingAboutTheOldOne)
+{
+    makeResults();
+    activate3DWindow();
+    const QString bad = dir.filePath("notamesh.srf");
+    {
+        QFile f(bad);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("this is no mesh\n");
+    }
+    QAction* open = window->findChild<QAction*>(QStringLiteral("fileOpenAction"));
+    ASSERT_NE(open, nullptr);
+    const auto openThroughTheMenu = [&](RecordingFeedback& rec) {
+        open->trigger();   // a 3D window opens meshes, 100 ms later
+        for (int i = 0; i < 40 && !rec.fileAnswers.empty(); ++i)
+            QTest::qWait(10);
+        QTest::qWait(20);
+    };
+    {
+        RecordingFeedback rec;
+        rec.fileAnswers = {bad};
+        openThroughTheMenu(rec);
+        EXPECT_TRUE(rec.fileAnswers.empty());
+        EXPECT_TRUE(questions(rec).empty());
+        ASSERT_EQ(rec.messages.size(), 1u);
+        EXPECT_EQ(rec.messages[0].kind, MessageKind::Warning);
+    }
+    const SurfaceMesh& mesh = view->scene().meshes[0];
+    EXPECT_EQ(mesh.fileName, srfFile);
+    ASSERT_EQ(nrOfSurfaceMaps(mesh), 1);
+    EXPECT_EQ(surfaceMapsOf(mesh)->maps[0].smpData, smpValues);
+    // A readable file asks about them; Cancel keeps them.
+    RecordingFeedback rec;
+    rec.fileAnswers = {otherFile};
+    rec.saveChoices = {SaveChoice::Cancel};
+    openThroughTheMenu(rec);
+    EXPECT_EQ(questions(rec).size(), 1u);
+    EXPECT_EQ(view->scene().meshes[0].fileName, srfFile);
+    EXPECT_EQ(nrOfSurfaceMaps(view->scene().meshes[0]), 1);
 }
 
 TEST_F(ReplaceMeshTest, ReconstructOverANeverSavedMeshAsksAboutIt)

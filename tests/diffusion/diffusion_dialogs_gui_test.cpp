@@ -451,6 +451,14 @@ TEST(DWIDataDialog, EveryColumnFitsItsHeaderAndEntries)
             total += t->columnWidth(c);
         }
         EXPECT_GE(t->viewport()->width(), total);
+        // The window was sized, not only the table: it holds its layout's
+        // minimum (a window manager keeps a window at the size it was given)
+        // and the table whole.
+        const QWidget* w = t->window();
+        EXPECT_GE(w->width(), w->minimumSizeHint().width());
+        EXPECT_GE(w->height(), w->minimumSizeHint().height());
+        const QRect inWindow(t->mapTo(w, QPoint(0, 0)), t->size());
+        EXPECT_TRUE(w->rect().contains(inWindow)) << "table " << inWindow.right() << " in a window of width " << w->width();
     };
     for (const int volumes : {6, 64}) {
         SCOPED_TRACE(volumes);

@@ -272,7 +272,8 @@ TEST_F(SecondaryVolumeTest, RefusedSecondaryLeavesBothVolumes)
     rec.clear();
     doc.SecondaryDimZ = 2;
     doc.saveSecondaryVMR(path("no/such/folder/s.vmr"));
-    EXPECT_EQ(rec.lastMessageText(), "ERROR: Can not open .VMR file for saving !");
+    EXPECT_TRUE(rec.lastMessageText().startsWith("ERROR: Can not open .VMR file for saving !\n\n"))
+        << rec.lastMessageText().toStdString();
     EXPECT_FALSE(QFile::exists(path("no/such/folder/s.vmr")));
 }
 

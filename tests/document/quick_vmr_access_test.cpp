@@ -98,7 +98,9 @@ TEST(QuickVmrAccess, SaveWritesTheFirstFormAndFailuresAreReported)
     EXPECT_FALSE(gSaveVMR(dir.filePath(QStringLiteral("no/such/folder/x.vmr")), 12, 1, 1, data.data()));
     ASSERT_FALSE(rec.messages.empty());
     EXPECT_EQ(rec.messages[0].kind, MessageKind::Warning);
-    EXPECT_EQ(rec.messages[0].text, QStringLiteral("ERROR: Can not open .VMR file for saving !"));
+    // The box says why below its text.
+    EXPECT_TRUE(rec.messages[0].text.startsWith(QStringLiteral("ERROR: Can not open .VMR file for saving !\n\n")))
+        << rec.messages[0].text.toStdString();
 
     rec.clear();
     int dx = 0, dy = 0, dz = 0;

@@ -154,9 +154,10 @@ TEST_F(VmrDocumentTest, SaveWritesTheFileItReadByteForByte)
     const QByteArray old = fileBytes(doc.FileName);
     doc.VMRData.resize(10);
     EXPECT_EQ(doc.saveVMRFile(), 0);
-    EXPECT_EQ(rec.lastMessageText(), "ERROR: Can not open .VMR file for saving !");
+    EXPECT_EQ(rec.lastMessageText(),
+              "ERROR: Can not open .VMR file for saving !\n\nthe document holds fewer voxels than its dimensions");
     EXPECT_EQ(fileBytes(doc.FileName), old);
-    // The disk filling up during the write: the log says the system's reason.
+    // The disk filling up during the write: the box and the log say the system's reason.
     ASSERT_TRUE(doc.readVMR(golden("v3_full.vmr")));
     rec.clear();
     {
@@ -164,10 +165,12 @@ TEST_F(VmrDocumentTest, SaveWritesTheFileItReadByteForByte)
         ASSERT_TRUE(limit.ok());
         EXPECT_EQ(doc.saveVMRFile(), 0);
     }
-    EXPECT_EQ(rec.lastMessageText(), "ERROR: Can not open .VMR file for saving !");
+    const QString reason = QString::fromLocal8Bit(std::strerror(EFBIG));
+    EXPECT_TRUE(rec.lastMessageText().startsWith("ERROR: Can not open .VMR file for saving !\n\n"));
+    EXPECT_TRUE(rec.lastMessageText().contains(reason)) << rec.lastMessageText().toStdString();
+    EXPECT_EQ(doc.SaveFailureReason, rec.lastMessageText().mid(rec.lastMessageText().indexOf("\n\n") + 2));
     ASSERT_FALSE(rec.logLines.isEmpty());
-    EXPECT_TRUE(rec.logLines.last().contains(QString::fromLocal8Bit(std::strerror(EFBIG))))
-        << rec.logLines.last().toStdString();
+    EXPECT_TRUE(rec.logLines.last().contains(reason)) << rec.logLines.last().toStdString();
     EXPECT_EQ(fileBytes(doc.FileName), old);
     doc.FileName = dir->filePath(QStringLiteral("no/such/folder/x.vmr"));
     ASSERT_TRUE(doc.readVMR(golden("v3_full.vmr")));

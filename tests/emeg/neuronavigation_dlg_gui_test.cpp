@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QTimer>
 
@@ -170,6 +171,12 @@ TEST_F(NeuronavigationPanel, OpensWithTheDefaultSetupAndTogglesHidden)
     EXPECT_EQ(dlg->CoilSelectionBox->itemText(6), QStringLiteral("Magstim Circular 90 mm"));
     EXPECT_FALSE(dlg->HeadOrCoilImageLbl->pixmap().isNull());   // the coil picture of model 0
     EXPECT_EQ(dlg->DistanceToDigitizerTipSpBx->value(), 170);
+    // The space bar and Escape show nothing and close nothing.
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Escape}) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(dlg.data(), &press);
+    }
+    EXPECT_TRUE(dlg->isVisible());
     EXPECT_TRUE(feedback.messages.empty());
     QAction* menu = window->findChild<QAction*>(QStringLiteral("tmsNeuronavigationAction"));
     ASSERT_NE(menu, nullptr);

@@ -14,11 +14,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QImage>
 #include <QInputDialog>
 #include <QListWidget>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextEdit>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -107,6 +109,35 @@ TEST_F(ScriptEditorWindowTest, ShowsOneTabPerScriptAndTheFunctions)
     // A double click on a function with parameters only informs.
     editor->functionItemDoubleClicked(editor->functionsList()->item(1));
     EXPECT_TRUE(feedback.hasMessageContaining(QStringLiteral("only global functions without arguments")));
+}
+
+// Every button of the tool bar shows a picture; the one action without a
+// picture of its own (Stop Running Script) shows its text.
+TEST_F(ScriptEditorWindowTest, EveryToolBarButtonShowsAPictureOrItsText)
+{
+    auto* bar = editor->findChild<QToolBar*>(QStringLiteral("Standard Toolbar"));
+    ASSERT_NE(bar, nullptr);
+    int pictures = 0;
+    for (QAction* a : bar->actions()) {
+        if (a->isSeparator())
+            continue;
+        SCOPED_TRACE(a->objectName().toStdString());
+        if (a->objectName() == QLatin1String("stopScriptAction")) {
+            EXPECT_TRUE(a->icon().isNull());
+            EXPECT_FALSE(a->text().isEmpty());
+            continue;
+        }
+        const QImage picture = a->icon().pixmap(QSize(16, 16)).toImage();
+        ASSERT_FALSE(picture.isNull());
+        // Not blank: some pixels are drawn.
+        int drawn = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                drawn += qAlpha(picture.pixel(x, y)) > 128;
+        EXPECT_GT(drawn, 10);
+        ++pictures;
+    }
+    EXPECT_EQ(pictures, 8);   // save, new, undo, redo, cut, copy, paste, find
 }
 
 TEST_F(ScriptEditorWindowTest, NewScriptProposesTheNextNameAndAppendsTheEnding)

@@ -420,3 +420,42 @@ TEST(FlatteningCuts, AutomaticCutStaysOneDiscThroughTheUnfoldingRegions)
     EXPECT_EQ(keepLargestPiece(*withPocket.current()), 0);
     EXPECT_TRUE(feedback.logLines.isEmpty()) << feedback.logLines.join('|').toStdString();
 }
+
+// A surface with a handle (a torus of 39 x 99 = 3,861 vertices around the
+// cut points): the cuts and the fill take every vertex. That is no result:
+// false, said in a box, and the mesh as it was.
+TEST(FlatteningCuts, AnAutomaticCutThatLeavesNoVertexFailsAndKeepsTheMesh)
+{
+    RecordingFeedback feedback;
+    const int rings = 39, around = 99;
+    std::vector<std::array<float, 3>> v;
+    std::vector<std::array<int, 3>> t;
+    const double pi = std::acos(-1.0);
+    for (int i = 0; i < around; ++i)
+        for (int j = 0; j < rings; ++j) {
+            const double u = 2 * pi * i / around, w = 2 * pi * j / rings;
+            const double radius = 60 + 20 * std::cos(w);
+            v.push_back({float(128 + radius * std::cos(u)), float(128 + radius * std::sin(u)),
+                         float(128 + 20 * std::sin(w))});
+        }
+    for (int i = 0; i < around; ++i)
+        for (int j = 0; j < rings; ++j) {
+            const int a = i * rings + j, b = ((i + 1) % around) * rings + j;
+            const int c = ((i + 1) % around) * rings + (j + 1) % rings, d = i * rings + (j + 1) % rings;
+            t.push_back({a, b, c});
+            t.push_back({a, c, d});
+        }
+    SurfaceMesh torus = meshFrom(v, t);
+    ASSERT_EQ(torus.nrOfVertices, 3861);
+    ASSERT_EQ(keptTopology(torus).euler, 0);
+    SurfaceScene scene;
+    linkedSphereScene(scene, torus);
+    SurfaceMesh& m = *scene.current();
+    m.colorCodes[7] = 10002;   // a painted vertex, kept as it was
+    const std::vector<int> before = m.colorCodes;
+    CutSettings s;
+    EXPECT_FALSE(autoCutInflatedCortexMesh(scene, s));
+    EXPECT_EQ(m.colorCodes, before);
+    EXPECT_TRUE(m.noDeletedRegions);
+    EXPECT_TRUE(feedback.hasMessageContaining(QStringLiteral("leaves no vertex"))) << feedback.lastMessageText().toStdString();
+}

@@ -267,9 +267,13 @@ void MeshMorphingDlg::slotInvokeAutoCutUnfoldDlg()
     CutSettings cut = cutSettingsOf(scene.render, *m_View.edit, p);
     if (dlg.m_AutoCut->isChecked()) {
         scene.releaseVertexTriangles();
-        autoCutInflatedCortexMesh(scene, cut);
+        const bool cutDone = autoCutInflatedCortexMesh(scene, cut);   // a failure said why, the mesh kept
         p.useCalcarineCut = cut.useCalcarine;
         scene.updateCurrentMesh();
+        if (!cutDone) {
+            hideBusyCursor();
+            return;
+        }
     }
     if (dlg.m_PrepareUnfolding->isChecked()) {
         if (dlg.AutomaticUnfoldingOp->isChecked())

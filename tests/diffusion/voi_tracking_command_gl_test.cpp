@@ -7,9 +7,11 @@
 // from the cross point (the real tracker): from the DMR's own one nothing,
 // and the status line says why; from one inside, fibres the 3D view draws.
 #include "app/cerebrix_zn.h"
+#include "app/settings_globals.h"
 #include "app/document_window.h"
 #include "app/workspace_zn.h"
 #include "diffusion/ddt_file.h"
+#include "diffusion/grb_file.h"
 #include "diffusion/dialogs/fiber_tracking_dlg.h"
 #include "diffusion/dialogs/voi_fiber_tracking_dlg.h"
 #include "diffusion/tensor_volume.h"
@@ -24,7 +26,10 @@
 #include "tests/support/when_modal_shows.h"
 #include "ui_voi_fiber_tracking_dlg.h"
 
+#include <QFileInfo>
+#include <QMdiSubWindow>
 #include <QOpenGLWidget>
+#include <QScopeGuard>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -171,4 +176,91 @@ TEST_F(VoiTrackingCommandTest, ChoosingFiberTrackingAgainOnADMRTracksFromTheCros
     for (int i = 0; i < 50 && !view->fibers().fiberLinesValid; ++i)
         QCoreApplication::processEvents();
     EXPECT_TRUE(view->fibers().fiberLinesValid) << "the new fibres are drawn, as lines";
+}
+
+// Estimate Tensors... on a DMR window while the fibre dialog and its 3D view
+// are live, on four worker threads, twice: both runs write their DDT (the
+// file chooser answered), the second the same bytes as the first, and the
+// tensors point along the direction planted in the signal. Then the dialog
+// tracks from the new tensors and the view draws the fibres.
+TEST_F(VoiTrackingCommandTest, EstimatingTensorsWithTheFiberDialogOpenWritesTheSameDDTTwice)
+{
+    // S = 1000 exp(-b g^T D g) with D = diag(1.7, 0.3, 0.3) e-3 along x; b 1000, twelve directions and one b = 0.
+    const std::vector<GradientDirection> directions = {
+        {0, 0, 0},          {1, 0, 0},          {0, 1, 0},          {0, 0, 1},          {0.7071f, 0.7071f, 0},
+        {0.7071f, 0, 0.7071f}, {0, 0.7071f, 0.7071f}, {0.7071f, -0.7071f, 0}, {0.7071f, 0, -0.7071f},
+        {0, 0.7071f, -0.7071f}, {0.5774f, 0.5774f, 0.5774f}, {-0.5774f, 0.5774f, 0.5774f}, {0.5774f, -0.5774f, 0.5774f}};
+    const int n = int(directions.size());
+    std::vector<float> bValues(size_t(n), 1000.0f);
+    bValues[0] = 0.0f;
+    const StcGeometry g{40, 40, 24, n};
+    const QString dmr = writeDiffusionProject(
+        dir.path(), QStringLiteral("dwi"), g, sampledDataSet(g, [&](int v, int, int r, int c) {
+            const GradientDirection& d = directions[size_t(v)];
+            const double length2 = double(d.x) * d.x + double(d.y) * d.y + double(d.z) * d.z;
+            const double along = length2 > 0 ? double(d.x) * d.x / length2 : 0.0;
+            const double adc = 0.3e-3 + 1.4e-3 * along;
+            return std::int16_t(std::lround(1000.0 * std::exp(-double(bValues[size_t(v)]) * adc) + (r + c) % 3));
+        }));
+    const QString grb = dir.filePath(QStringLiteral("dwi.grb"));
+    QString why;
+    ASSERT_TRUE(writeGRBFile(grb, directions, bValues, n, why)) << why.toStdString();
+    CerebrixZnDoc* doc = window->openFile(dmr, false);
+    ASSERT_NE(doc, nullptr);
+    auto* dmrWindow = qobject_cast<MDIWindow*>(window->workspaceZN()->activeChildWindow());
+    ASSERT_NE(dmrWindow, nullptr);
+    ASSERT_TRUE(doc->readGRBIntoDMR(grb));
+    doc->DisplayVolume = 0;
+    const int threads = NrOfWorkerThreads;
+    NrOfWorkerThreads = 4;
+    const auto restore = qScopeGuard([threads] { NrOfWorkerThreads = threads; });
+
+    window->slotTrackFibers();   // no tensors yet: the dialog opens over the new 3D window
+    ASSERT_TRUE(doc->Has3DView);
+    const QPointer<CXZNOpenGLView> view = openGLViewOf(doc->Linked3DView.data());
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(window->fiberTrackingDlg.data(), nullptr);
+    EXPECT_TRUE(window->fiberTrackingDlg->isVisible());
+    for (int i = 0; i < 200 && !(view->canvas()->context() && view->canvas()->window()->windowHandle()
+                                  && view->canvas()->window()->windowHandle()->isExposed());
+         ++i)
+        QCoreApplication::processEvents();
+    view->fibers().tensorsVisible = true;   // the glyphs are drawn from each new estimate
+
+    QStringList written;
+    for (const char* name : {"first.ddt", "second.ddt"}) {
+        const QString ddt = dir.filePath(QString::fromLatin1(name));
+        feedback.fileAnswers.push_back(ddt);
+        window->workspaceZN()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(dmrWindow->parentWidget()));
+        ASSERT_EQ(window->checkDocIsDMR(), doc);
+        window->slotEstimateTensorsDMR();
+        ASSERT_TRUE(QFileInfo::exists(ddt)) << feedback.lastMessageText().toStdString();
+        written << ddt;
+        for (int i = 0; i < 50; ++i)
+            QCoreApplication::processEvents();   // the view draws the new tensors
+        ASSERT_TRUE(view);
+    }
+    const auto bytes = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray first = bytes(written[0]);
+    ASSERT_GT(first.size(), qint64(40) * 40 * 24 * 48);
+    EXPECT_TRUE(first == bytes(written[1])) << "the second estimate's DDT differs";
+    ASSERT_TRUE(doc->tensorVolume);
+    const DiagonalizedTensor& t = doc->tensorVolume->record(20, 20, 12);
+    EXPECT_NEAR(std::fabs(t.eigenvector[0][0]), 1.0f, 1e-2f);
+    EXPECT_NEAR(t.eigenvalue[0], 1.7e-3f, 1e-4f);
+    EXPECT_NEAR(t.eigenvalue[1], 0.3e-3f, 1e-4f);
+
+    // Tracking from the cross point in the middle of the grid now finds fibres, which the view draws
+    // (the dialog's first showing found no tensors, so it is armed by the next choice).
+    const float r = std::floor(doc->InplaneResolutionX + 0.5f);   // the tracking grid's isotropic step
+    doc->CrossX = 20.0f * r, doc->CrossY = 20.0f * r, doc->CrossZ = 12.0f * r;
+    window->slotTrackFibers();   // armed now that there are tensors
+    window->slotTrackFibers();
+    ASSERT_TRUE(view);
+    EXPECT_GE(view->fibers().nrOfFiberGroups(), 1) << feedback.statusTexts.join(u'\n').toStdString();
+    for (int i = 0; i < 50; ++i)
+        QCoreApplication::processEvents();
 }

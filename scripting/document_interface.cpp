@@ -160,8 +160,10 @@ DocumentInterface::DocumentInterface(CerebrixZnDoc* doc, QObject* parent) : Docu
     // the engine would keep it, and with it every copied call, for good.
     if (doc)
         connect(doc, &QObject::destroyed, this, [this] {
-            if (!m_runtime) {
-                deleteLater();
+            if (!m_runtime || !m_runtime->hasEngine()) {
+                if (m_runtime)
+                    m_runtime->forgetObject(this);
+                deleteLater();   // no script has seen it
                 return;
             }
             m_runtime->forgetObject(this);

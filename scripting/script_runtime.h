@@ -74,6 +74,8 @@ public:
     void forgetObject(QObject* object);
     // How many objects' decorated wrappers the runtime keeps.
     int keptWrapperCount() const { return int(m_wrappers.size()); }
+    // Whether the engine has been made (every published object has its wrapper then).
+    bool hasEngine() const { return bool(m_engine); }
 
     // Top-level functions of the project, in project order; a name defined
     // twice is listed once, where it was last defined.

@@ -574,20 +574,24 @@ function Named() { return typeof run_1_vmr; }
 )"));
     window->scriptSession()->project() = std::move(project);
     ScriptRuntime& runtime = window->scriptSession()->runtime();
+    const auto alive = [&scriptApplication] {
+        int n = 0;
+        for (int i = 0; i < scriptApplication.getDocuments()->count(); ++i)
+            n += scriptApplication.getDocuments()->item(i) != nullptr;
+        return n;
+    };
+
     runtime.callFunction(QStringLiteral("Named"));
     const int before = runtime.keptWrapperCount();
     // The script objects alive once the engine has collected what no script
     // holds (its own stack may still hold the last one it handled).
-    const auto settle = [&runtime, &scriptApplication] {
+    const auto settle = [&runtime, &alive] {
         for (int i = 0; i < 3; ++i) {
             runtime.engine()->collectGarbage();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             QCoreApplication::processEvents();
         }
-        int alive = 0;
-        for (int i = 0; i < scriptApplication.getDocuments()->count(); ++i)
-            alive += scriptApplication.getDocuments()->item(i) != nullptr;
-        return alive;
+        return alive();
     };
 
     // Opened and closed by a script k times: the runtime keeps none of them;

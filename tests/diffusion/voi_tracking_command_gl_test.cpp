@@ -24,6 +24,7 @@
 #include "tests/support/functional_project.h"
 #include "tests/support/main_window_suite.h"
 #include "tests/support/when_modal_shows.h"
+#include "ui_fiber_tracking_dlg.h"
 #include "ui_voi_fiber_tracking_dlg.h"
 
 #include <QFileInfo>
@@ -182,7 +183,8 @@ TEST_F(VoiTrackingCommandTest, ChoosingFiberTrackingAgainOnADMRTracksFromTheCros
 // are live, on four worker threads, twice: both runs write their DDT (the
 // file chooser answered), the second the same bytes as the first, and the
 // tensors point along the direction planted in the signal. Then the dialog
-// tracks from the new tensors and the view draws the fibres.
+// tracks from the new tensors, the view draws the fibres as tubes, and two
+// more estimates over them give the same bytes again.
 TEST_F(VoiTrackingCommandTest, EstimatingTensorsWithTheFiberDialogOpenWritesTheSameDDTTwice)
 {
     // S = 1000 exp(-b g^T D g) with D = diag(1.7, 0.3, 0.3) e-3 along x; b 1000, twelve directions and one b = 0.
@@ -261,6 +263,20 @@ TEST_F(VoiTrackingCommandTest, EstimatingTensorsWithTheFiberDialogOpenWritesTheS
     window->slotTrackFibers();
     ASSERT_TRUE(view);
     EXPECT_GE(view->fibers().nrOfFiberGroups(), 1) << feedback.statusTexts.join(u'\n').toStdString();
+
+    // Estimated again with the fibres drawn as tubes, and tracked again: the same tensors each time.
+    window->fiberTrackingDlg->form().FibersAsTubesOp->click();
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents();
+        const QString again = dir.filePath(QStringLiteral("again%1.ddt").arg(round));
+        feedback.fileAnswers.push_back(again);
+        window->workspaceZN()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(dmrWindow->parentWidget()));
+        window->slotEstimateTensorsDMR();
+        EXPECT_TRUE(bytes(again) == first) << "estimate " << round + 3;
+        window->slotTrackFibers();
+        ASSERT_TRUE(view);
+    }
     for (int i = 0; i < 50; ++i)
         QCoreApplication::processEvents();
 }

@@ -6,6 +6,8 @@
 // tensors read from a DDT file: the first opens the dialog, the next track
 // from the cross point (the real tracker): from the DMR's own one nothing,
 // and the status line says why; from one inside, fibres the 3D view draws.
+// Estimate Tensors... from the DMR window's workspace button with the fibre
+// dialog live: the button's menu outlives its click, the same DDT each time.
 #include "app/cerebrix_zn.h"
 #include "app/settings_globals.h"
 #include "app/document_window.h"
@@ -27,11 +29,17 @@
 #include "ui_fiber_tracking_dlg.h"
 #include "ui_voi_fiber_tracking_dlg.h"
 
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QOpenGLWidget>
 #include <QScopeGuard>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 #include <QWindow>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
@@ -72,6 +80,60 @@ protected:
     }
     RecordingFeedback feedback;
 };
+
+// A file chooser that, like the one on screen, keeps the event loop running
+// (timers, the workspace bar's rebuild) a moment before it answers.
+class ChooserTakingItsTime : public RecordingFeedback
+{
+public:
+    QString saveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) override
+    {
+        QEventLoop loop;
+        QTimer::singleShot(300, &loop, &QEventLoop::quit);
+        loop.exec();
+        return RecordingFeedback::saveFileName(parent, caption, dir, filter);
+    }
+};
+
+// Clicks `entry` in the menu of the workspace button whose text starts with
+// `title`, as a user does: the button's menu opens and the click lands on the
+// entry. Empty, or what went wrong: no such button or entry, or the menu went
+// (with its button) before the click that ran its command had returned.
+std::string clickWorkspaceMenuEntry(CerebrixZn& window, const QString& title, const QString& entry)
+{
+    QToolButton* button = nullptr;
+    for (QToolButton* b : window.workspaceToolBar()->findChildren<QToolButton*>())
+        if (b->text().trimmed().startsWith(title))
+            button = b;
+    if (!button || !button->menu())
+        return "no workspace button " + title.toStdString();
+    const QPointer<QMenu> menu = button->menu();
+    bool clicked = false, clicking = false, goneWhileClicking = false;
+    const QObject scope;   // the watch and the click end with this call
+    QObject::connect(menu, &QObject::destroyed, &scope, [&] { goneWhileClicking = goneWhileClicking || clicking; });
+    QTimer::singleShot(50, &scope, [&] {
+        auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QAction* action = nullptr;
+        for (QAction* a : popup && popup == menu ? popup->actions() : QList<QAction*>())
+            if (a->text() == entry)
+                action = a;
+        if (!action) {
+            if (popup)
+                popup->close();
+            return;
+        }
+        const QPoint at = popup->actionGeometry(action).center();
+        QTest::mouseMove(popup, at);
+        clicking = true;
+        QTest::mouseClick(popup, Qt::LeftButton, {}, at);
+        clicking = false;
+        clicked = true;
+    });
+    button->showMenu();
+    if (!clicked)
+        return "no entry " + entry.toStdString();
+    return goneWhileClicking ? "the menu went while its entry's command ran" : "";
+}
 
 }  // namespace
 
@@ -179,12 +241,14 @@ TEST_F(VoiTrackingCommandTest, ChoosingFiberTrackingAgainOnADMRTracksFromTheCros
     EXPECT_TRUE(view->fibers().fiberLinesValid) << "the new fibres are drawn, as lines";
 }
 
-// Estimate Tensors... on a DMR window while the fibre dialog and its 3D view
-// are live, on four worker threads, twice: both runs write their DDT (the
-// file chooser answered), the second the same bytes as the first, and the
-// tensors point along the direction planted in the signal. Then the dialog
-// tracks from the new tensors, the view draws the fibres as tubes, and two
-// more estimates over them give the same bytes again.
+// Estimate Tensors... from the DMR window's workspace button while the fibre
+// dialog and its 3D view are live (the 3D window in front, so the entry
+// brings the DMR window forward and the bar is rebuilt while the file
+// chooser is up), on four worker threads, twice: the button's menu outlives
+// the click that ran the estimate, both runs write their DDT, the second the
+// same bytes as the first, and the tensors point along the direction planted
+// in the signal. Then the dialog tracks from the new tensors, the view draws
+// the fibres as tubes, and two more estimates over them give the same bytes.
 TEST_F(VoiTrackingCommandTest, EstimatingTensorsWithTheFiberDialogOpenWritesTheSameDDTTwice)
 {
     // S = 1000 exp(-b g^T D g) with D = diag(1.7, 0.3, 0.3) e-3 along x; b 1000, twelve directions and one b = 0.
@@ -216,6 +280,7 @@ TEST_F(VoiTrackingCommandTest, EstimatingTensorsWithTheFiberDialogOpenWritesTheS
     const int threads = NrOfWorkerThreads;
     NrOfWorkerThreads = 4;
     const auto restore = qScopeGuard([threads] { NrOfWorkerThreads = threads; });
+    ChooserTakingItsTime chooser;
 
     window->slotTrackFibers();   // no tensors yet: the dialog opens over the new 3D window
     ASSERT_TRUE(doc->Has3DView);
@@ -229,14 +294,21 @@ TEST_F(VoiTrackingCommandTest, EstimatingTensorsWithTheFiberDialogOpenWritesTheS
         QCoreApplication::processEvents();
     view->fibers().tensorsVisible = true;   // the glyphs are drawn from each new estimate
 
+    // With the 3D window in front and the bar showing both windows, as the
+    // user has it when reaching for the DMR window's button.
+    auto* sceneWindow = qobject_cast<MDIWindowOpenGL*>(window->workspaceZN()->activeChildWindow());
+    ASSERT_NE(sceneWindow, nullptr);
+    const auto estimate = [&](const QString& ddt) {
+        window->workspaceZN()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(sceneWindow->parentWidget()));
+        QTest::qWait(200);   // the bar's rebuild after the change
+        chooser.fileAnswers.push_back(ddt);
+        return clickWorkspaceMenuEntry(*window, QStringLiteral("dwi.dmr"), QStringLiteral("Estimate Tensors..."));
+    };
     QStringList written;
     for (const char* name : {"first.ddt", "second.ddt"}) {
         const QString ddt = dir.filePath(QString::fromLatin1(name));
-        feedback.fileAnswers.push_back(ddt);
-        window->workspaceZN()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(dmrWindow->parentWidget()));
-        ASSERT_EQ(window->checkDocIsDMR(), doc);
-        window->slotEstimateTensorsDMR();
-        ASSERT_TRUE(QFileInfo::exists(ddt)) << feedback.lastMessageText().toStdString();
+        ASSERT_EQ(estimate(ddt), "");
+        ASSERT_TRUE(QFileInfo::exists(ddt)) << chooser.lastMessageText().toStdString();
         written << ddt;
         for (int i = 0; i < 50; ++i)
             QCoreApplication::processEvents();   // the view draws the new tensors
@@ -259,10 +331,11 @@ TEST_F(VoiTrackingCommandTest, EstimatingTensorsWithTheFiberDialogOpenWritesTheS
     // (the dialog's first showing found no tensors, so it is armed by the next choice).
     const float r = std::floor(doc->InplaneResolutionX + 0.5f);   // the tracking grid's isotropic step
     doc->CrossX = 20.0f * r, doc->CrossY = 20.0f * r, doc->CrossZ = 12.0f * r;
+    window->workspaceZN()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(dmrWindow->parentWidget()));
     window->slotTrackFibers();   // armed now that there are tensors
     window->slotTrackFibers();
     ASSERT_TRUE(view);
-    EXPECT_GE(view->fibers().nrOfFiberGroups(), 1) << feedback.statusTexts.join(u'\n').toStdString();
+    EXPECT_GE(view->fibers().nrOfFiberGroups(), 1) << chooser.statusTexts.join(u'\n').toStdString();
 
     // Estimated again with the fibres drawn as tubes, and tracked again: the same tensors each time.
     window->fiberTrackingDlg->form().FibersAsTubesOp->click();
@@ -270,9 +343,7 @@ TEST_F(VoiTrackingCommandTest, EstimatingTensorsWithTheFiberDialogOpenWritesTheS
         for (int i = 0; i < 20; ++i)
             QCoreApplication::processEvents();
         const QString again = dir.filePath(QStringLiteral("again%1.ddt").arg(round));
-        feedback.fileAnswers.push_back(again);
-        window->workspaceZN()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(dmrWindow->parentWidget()));
-        window->slotEstimateTensorsDMR();
+        EXPECT_EQ(estimate(again), "") << "estimate " << round + 3;
         EXPECT_TRUE(bytes(again) == first) << "estimate " << round + 3;
         window->slotTrackFibers();
         ASSERT_TRUE(view);

@@ -13,6 +13,7 @@
 #include <QMdiSubWindow>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -21,6 +22,7 @@ struct HoldState {
     int depth = 0;                            // live holds, nested ones included
     std::vector<QPointer<QWidget>> held;      // one entry per hold and window
     std::vector<QPointer<QWidget>> waiting;   // closed under a command, deleted after the outermost one
+    std::vector<QPointer<QObject>> replaced;  // replaced under a command, deleted after the outermost one
 };
 
 HoldState& state()
@@ -130,9 +132,13 @@ CommandHold::~CommandHold()
     std::erase_if(s.waiting, [](const QPointer<QWidget>& p) { return p.isNull(); });
     if (--s.depth > 0)
         return;
-    // The outermost command returned: the windows closed under it go now.
+    // The outermost command returned: the windows closed under it go now,
+    // and what was replaced under it.
     for (const QPointer<QWidget>& w : s.waiting)
         deleteWindowLater(w);
+    for (const QPointer<QObject>& o : std::exchange(s.replaced, {}))
+        if (o)
+            o->deleteLater();
 }
 
 bool CommandHold::windowClosed() const
@@ -144,6 +150,17 @@ bool CommandHold::windowClosed() const
 bool isClosedUnderCommand(const QWidget* window)
 {
     return contains(state().waiting, window);
+}
+
+void deleteAfterCommands(QObject* object)
+{
+    if (!object)
+        return;
+    HoldState& s = state();
+    if (s.depth > 0)
+        s.replaced.emplace_back(object);
+    else
+        object->deleteLater();
 }
 
 bool closeWhileCommandHolds(CerebrixZn& main, QWidget* window)

@@ -60,6 +60,12 @@ bool closeWhileCommandHolds(CerebrixZn& mainWindow, QWidget* window);
 // True while `window` waits, closed, for its command to return.
 bool isClosedUnderCommand(const QWidget* window);
 
+// Deletes `object` (a button, menu or entry a rebuild replaced) from the
+// event loop once no command runs: at once outside a command, else after the
+// outermost one has returned. A rebuild in a command's dialog may replace the
+// very menu whose entry's command is still on the stack.
+void deleteAfterCommands(QObject* object);
+
 namespace command_hold_detail {
 inline const char* const kCommandsProperty = "cxznCommandSlots";
 template <typename Slot>

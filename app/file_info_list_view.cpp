@@ -390,11 +390,12 @@ void FileInfoListView::updateWorkspaceItems()
     QToolBar* bar = mainWindow->workspaceToolBar();
     // clear() only takes the entries off the bar: the old buttons (with their
     // menus and entries) go with their actions, later, as a rebuild may run
-    // while one of their menus is open.
+    // while one of their menus is open, or in the dialog of a command one of
+    // their entries runs (its click still on the stack).
     const QList<QAction*> old = bar->actions();
     bar->clear();
     for (QAction* action : old)
-        action->deleteLater();   // a widget action deletes its button
+        deleteAfterCommands(action);   // a widget action deletes its button
     const QList<QMdiSubWindow*> windows = mainWindow->workspace()->subWindowList(QMdiArea::CreationOrder);
     const QMdiSubWindow* active = mainWindow->workspace()->activeSubWindow();
     const int count = std::min<int>(windows.size(), kMaxWorkspaceButtons);

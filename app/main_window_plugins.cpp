@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QHash>
 #include <QMenu>
+#include <QPointer>
 
 #include <list>
 
@@ -140,7 +141,10 @@ private:
 struct PluginMenuState
 {
     PluginCatalog catalog;
-    std::vector<QAction*> actions; // no parent, never deleted
+    // What the last rebuild made: its plug-in entries and sub-menus, each a
+    // child of the menu it is in; the next rebuild deletes them.
+    std::vector<QPointer<QAction>> actions;
+    std::vector<QPointer<QMenu>> subMenus;
     QHash<QAction*, QString> actionTargets;
     PluginDialogParameters block;
     std::unique_ptr<MainWindowPluginContext> context;
@@ -183,8 +187,13 @@ void CerebrixZn::addPluginCallsToPluginsMenu()
     PluginMenuState& s = state(m_plugins, this);
     if (!m_pluginsMenu)
         return;
-    s.actions.clear();
     m_pluginsMenu->clear();
+    for (const QPointer<QAction>& a : s.actions)
+        delete a.data();
+    for (const QPointer<QMenu>& m : s.subMenus)
+        delete m.data();
+    s.actions.clear();
+    s.subMenus.clear();
     QAction* web = m_pluginsMenu->addAction(tr("Plugins Web Page..."));
     web->setObjectName(QStringLiteral("pluginsWebPageAction"));
     connectCommand(web, &QAction::triggered, this, &CerebrixZn::slotShowPluginsWebPage);
@@ -208,13 +217,14 @@ void CerebrixZn::addPluginCallsToPluginsMenu()
             m_pluginsMenu->addSeparator();
             target = m_pluginsMenu->addMenu(folder.title);
             target->setObjectName(folder.title);
+            s.subMenus.emplace_back(target);
         }
         for (const PluginCatalog::Entry& entry : folder.entries) {
-            auto* action = new QAction(entry.text);
+            auto* action = new QAction(entry.text, target);
             if (!folder.isSubFolder && entry.position == folder.entries.first().position)
                 m_pluginsMenu->addSeparator();
             target->addAction(action);
-            s.actions.push_back(action);
+            s.actions.emplace_back(action);
             s.actionTargets.insert(action, entry.key);
             connectCommand(action, &QAction::triggered, this, &CerebrixZn::slotCallPlugin);
         }
@@ -225,10 +235,10 @@ void CerebrixZn::addPluginCallsToPluginsMenu()
         const QString registration = s.catalog.componentRegistrations.value(key);
         if (registration.isEmpty())
             continue;
-        auto* action = new QAction(componentMenuEntryText(registration));
+        auto* action = new QAction(componentMenuEntryText(registration), m_pluginsMenu);
         action->setEnabled(false); // the component overlay dialog is not available yet
         m_pluginsMenu->addAction(action);
-        s.actions.push_back(action);
+        s.actions.emplace_back(action);
         s.actionTargets.insert(action, registration);
     }
 }

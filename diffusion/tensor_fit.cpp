@@ -6,6 +6,7 @@
 #include "preprocessing/worker_pool.h"
 
 #include <cmath>
+#include <limits>
 #include <new>
 
 namespace {
@@ -78,6 +79,11 @@ void normalizeGradientDirections(std::vector<GradientDirection>& directions)
 {
     for (GradientDirection& g : directions) {
         const double length = std::sqrt(double(g.x) * g.x + double(g.y) * g.y + double(g.z) * g.z);
+        // A direction already of unit length to float precision stays as it
+        // is: dividing again moves its last bits, and the next estimate on
+        // the same table would give other tensors.
+        if (std::fabs(length - 1.0) <= 2.0 * double(std::numeric_limits<float>::epsilon()))
+            continue;
         if (length > 1e-7) {
             g.x = float(g.x / length);
             g.y = float(g.y / length);

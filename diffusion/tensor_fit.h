@@ -52,7 +52,8 @@ struct TensorFitResult {
 // False with a reason for inconsistent input or memory that cannot be had.
 [[nodiscard]] bool fitTensorsOLS(const TensorFitInput& in, TensorFitResult& out, QString& why);
 
-// Scales every direction longer than 1e-7 to unit length, in place.
+// Scales every direction longer than 1e-7 to unit length, in place; one of
+// unit length to float precision is kept as it is, so a second pass changes nothing.
 void normalizeGradientDirections(std::vector<GradientDirection>& directions);
 
 // True when the three interpretation codes (1..6) name each axis once.

@@ -38,8 +38,11 @@ bool CerebrixZnDoc::correctMotion3DFMR(QString newFMRFileName, QString newSTCPre
         createMotionCorrectionParametersPlot();
         return correctMotion3D(true);
     });
-    if (ok && isScriptRunning())
-        mcParametersPlot.reset();   // scripts chain steps: the plot window goes
+    if (ok && isScriptRunning() && mcParametersPlot) {
+        // Scripts chain steps: the plot's window closes (and deletes itself), not only our handle.
+        mcParametersPlot->close();
+        mcParametersPlot.reset();
+    }
     return ok;
 }
 

@@ -10,6 +10,7 @@
 #include "scripting/script_runtime.h"
 
 #include <QFile>
+#include <QJSEngine>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QWidget>
@@ -152,6 +153,23 @@ MDIWindow* windowOfDocument(CerebrixZn* wnd, const CerebrixZnDoc* doc)
 DocumentInterface::DocumentInterface(CerebrixZnDoc* doc, QObject* parent) : DocumentScriptCalls(parent)
 {
     setDocument(doc);
+    // A closed document's script object goes with it: the runtime lets its
+    // wrapper and its global go, and the object lives on only as long as a
+    // script holds it (the script engine owns it then and deletes it once
+    // no script can reach it). While the application object is its parent
+    // the engine would keep it, and with it every copied call, for good.
+    if (doc)
+        connect(doc, &QObject::destroyed, this, [this] {
+            if (!m_runtime || !m_runtime->hasEngine()) {
+                if (m_runtime)
+                    m_runtime->forgetObject(this);
+                deleteLater();   // no script has seen it
+                return;
+            }
+            m_runtime->forgetObject(this);
+            setParent(nullptr);
+            QJSEngine::setObjectOwnership(this, QJSEngine::JavaScriptOwnership);
+        });
     new DocumentObjectScriptCalls(this);
     // One object of every registered call class, with the same document.
     for (const auto& make : scriptCallsRegistry().document) {
@@ -457,7 +475,7 @@ int DocumentInterface::GetVoxelIntensity(int x, int y, int z) const
 void DocumentInterface::Close()
 {
     if (m_runtime)
-        m_runtime->unpublishObject(this);
+        m_runtime->forgetObject(this);
     CerebrixZnDoc* doc = document();
     // This object and its call objects let the document go, also when no
     // window owns it.

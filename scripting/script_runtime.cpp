@@ -530,6 +530,20 @@ void ScriptRuntime::unpublishObject(QObject* object)
     }
 }
 
+void ScriptRuntime::forgetObject(QObject* object)
+{
+    if (!object)
+        return;
+    unpublishObject(object);
+    const auto gone = [object](const QPointer<QObject>& p) { return !p || p == object; };
+    m_published.erase(std::remove_if(m_published.begin(), m_published.end(),
+                                     [&](const Published& p) { return gone(p.object); }),
+                      m_published.end());
+    m_wrappers.erase(std::remove_if(m_wrappers.begin(), m_wrappers.end(),
+                                    [&](const auto& entry) { return gone(entry.first); }),
+                     m_wrappers.end());
+}
+
 std::vector<ScriptFunction> ScriptRuntime::functions() const
 {
     std::vector<ScriptFunction> all;

@@ -68,6 +68,14 @@ public:
     void publishObject(const QString& name, QObject* object);
     // Removes the global of the object; it stays reachable through lists.
     void unpublishObject(QObject* object);
+    // Lets the object's script value go (its document is gone): its global,
+    // its entry among the published objects and the decorated wrapper this
+    // runtime kept. What a script still holds of it stays the script's.
+    void forgetObject(QObject* object);
+    // How many objects' decorated wrappers the runtime keeps.
+    int keptWrapperCount() const { return int(m_wrappers.size()); }
+    // Whether the engine has been made (every published object has its wrapper then).
+    bool hasEngine() const { return bool(m_engine); }
 
     // Top-level functions of the project, in project order; a name defined
     // twice is listed once, where it was last defined.

@@ -13,6 +13,7 @@
 #include "document/cerebrix_zn_doc.h"
 #include "document/msk_file.h"
 #include "foundation/recording_feedback.h"
+#include "app/settings_globals.h"
 #include "preprocessing/stc_files.h"
 #include "tests/support/functional_project.h"
 #include "tests/support/python_reference.h"
@@ -117,6 +118,23 @@ TEST(DocumentDiffusion, DMREstimationAgreesWithDipyAndKeepsOldTensorsOnFailure)
                 EXPECT_NEAR(doc.getFA(t.eigenvalue[0], t.eigenvalue[1], t.eigenvalue[2]), e[3], 2e-3) << "voxel " << v;
             }
     EXPECT_GT(compared, int(voxels / 2));
+
+    // The same data give the same tensors: a second estimate (its table already
+    // normalised by the first) writes the same DDT bytes.
+    const QString ddt1 = dir.filePath(QStringLiteral("first.ddt")), ddt2 = dir.filePath(QStringLiteral("second.ddt"));
+    ASSERT_TRUE(doc.saveDiffusionTensors(ddt1, false));
+    const int threads = NrOfWorkerThreads;
+    NrOfWorkerThreads = 4;   // and for any thread count
+    const bool again = doc.estimateDiffusionTensorsUsingOLS(false, -1);
+    NrOfWorkerThreads = threads;
+    ASSERT_TRUE(again);
+    ASSERT_TRUE(doc.saveDiffusionTensors(ddt2, false));
+    QFile f1(ddt1), f2(ddt2);
+    ASSERT_TRUE(f1.open(QIODevice::ReadOnly) && f2.open(QIODevice::ReadOnly));
+    const QByteArray b1 = f1.readAll(), b2 = f2.readAll();
+    EXPECT_GT(b1.size(), voxels * 48);
+    EXPECT_TRUE(b1 == b2) << "the second estimate's DDT differs";
+    doc.tensorVolume = first;
 
     // Failures leave the fitted tensors in place.
     doc.DisplayVolume = n;   // no such volume

@@ -16,6 +16,8 @@
 #include <QMenu>
 #include <QPushButton>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -78,6 +80,32 @@ TEST_F(PluginsMenuTest, MenuListsFoldersRunsAndDescribes)
     auto* mine = menu->findChild<QMenu*>(QStringLiteral("MyPlugins"));
     ASSERT_NE(mine, nullptr);
     EXPECT_EQ(texts(mine), QStringList{"Test Plugin..."});
+
+    // Each opening rebuilds the menu: what it replaces is deleted, so k openings keep as many objects as one.
+    const auto made = [menu] {
+        std::vector<QPointer<QObject>> all;
+        for (QAction* a : menu->findChildren<QAction*>())
+            if (a != menu->menuAction())   // the menu's own entry in the menu bar
+                all.emplace_back(a);
+        for (QMenu* m : menu->findChildren<QMenu*>())
+            all.emplace_back(m);
+        for (QAction* a : menu->actions())
+            all.emplace_back(a);
+        for (QAction* a : menu->findChild<QMenu*>(QStringLiteral("MyPlugins"))->actions())
+            all.emplace_back(a);
+        return all;
+    };
+    const size_t once = made().size();
+    std::vector<QPointer<QObject>> earlier = made();
+    for (int k = 0; k < 20; ++k)
+        emit menu->aboutToShow();
+    EXPECT_EQ(made().size(), once);
+    EXPECT_EQ(std::count_if(earlier.begin(), earlier.end(), [](const QPointer<QObject>& o) { return !o.isNull(); }), 0)
+        << "entries of an earlier opening are left";
+    mine = menu->findChild<QMenu*>(QStringLiteral("MyPlugins"));
+    ASSERT_NE(mine, nullptr);
+    EXPECT_EQ(texts(menu), (QStringList{"Plugins Web Page...", "-", "Description Of Plugins...", "-", "MyPlugins", "-",
+                                        "Components...", "Test Plugin...", "-", "ICA Components... (off)"}));
     EXPECT_EQ(window->pluginKeys(), (QStringList{dir.path() + "/MyPlugins/Mine", dir.path() + "/Comp", dir.path() + "/TestPlugin"}));
 
     // A close posted while the plug-in runs does not reach the document window.

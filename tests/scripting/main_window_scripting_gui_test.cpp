@@ -4,8 +4,10 @@
 #include "app/cerebrix_zn.h"
 
 #include "app/shell_globals.h"
+#include "app/workspace_zn.h"
 #include "document/vmr_file.h"
 #include "scripting/cerebrix_zn_interface.h"
+#include "scripting/document_list_interface.h"
 #include "foundation/recording_feedback.h"
 #include "scripting/script_code_editor.h"
 #include "scripting/script_editor_main_window.h"
@@ -20,6 +22,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QFileInfo>
+#include <QJSEngine>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -535,6 +538,82 @@ function MissingRun(trf) {
     EXPECT_EQ(runtime.callFunction(QStringLiteral("Count")).toInt(), 2);
     EXPECT_TRUE(runtime.callFunction(QStringLiteral("Missing")).toBool());
     EXPECT_EQ(runtime.callFunction(QStringLiteral("Count")).toInt(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainWindowScriptingTest, AClosedDocumentsScriptObjectGoesWithIt)
+{
+    VmrFileRecord vmr;
+    vmr.dimX = vmr.dimY = vmr.dimZ = 8;
+    vmr.voxels.assign(8 * 8 * 8, 5);
+    QString why;
+    const QString path = scripts.filePath(QStringLiteral("run 1.vmr"));
+    ASSERT_TRUE(writeVmrFile(path, vmr, why)) << why.toStdString();
+
+    window = new CerebrixZn;
+    pCXZNMainWnd = window;
+    CerebrixZnInterface scriptApplication(nullptr);
+    window->defaultScriptProject = projectFile;
+    window->initQtScripting();
+    ScriptProject project;
+    project.addScript(QStringLiteral("cycles.qs"), QStringLiteral(R"(
+function Cycles(path, k) {
+    var held = null;
+    for (var i = 0; i < k; ++i) {
+        var d = CerebrixZn.OpenDocument(path);
+        if (d.DimX !== 8) return "not opened";
+        if (i === 0) held = d;
+        d.Close();
+    }
+    return [held.DimX, typeof run_1_vmr, DocumentList.Count].join(" ");
+}
+function Named() { return typeof run_1_vmr; }
+)"));
+    window->scriptSession()->project() = std::move(project);
+    ScriptRuntime& runtime = window->scriptSession()->runtime();
+    const auto alive = [&scriptApplication] {
+        int n = 0;
+        for (int i = 0; i < scriptApplication.getDocuments()->count(); ++i)
+            n += scriptApplication.getDocuments()->item(i) != nullptr;
+        return n;
+    };
+
+    runtime.callFunction(QStringLiteral("Named"));
+    const int before = runtime.keptWrapperCount();
+    // The script objects alive once the engine has collected what no script
+    // holds (its own stack may still hold the last one it handled).
+    const auto settle = [&runtime, &alive] {
+        for (int i = 0; i < 3; ++i) {
+            runtime.engine()->collectGarbage();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents();
+        }
+        return alive();
+    };
+
+    // Opened and closed by a script k times: the runtime keeps none of them;
+    // an object the script holds still answers as for a gone document.
+    constexpr int k = 12;
+    EXPECT_EQ(runtime.callFunction(QStringLiteral("Cycles"), {QJSValue(path), QJSValue(k)}).toString(),
+              QStringLiteral("-1 undefined %1").arg(k));
+    EXPECT_LE(settle(), 1);
+    EXPECT_EQ(runtime.keptWrapperCount(), before);
+
+    // Opened by the user and closed by its window's frame: the same.
+    for (int i = 0; i < k; ++i) {
+        ASSERT_TRUE(window->openFile(path, false));
+        EXPECT_EQ(runtime.callFunction(QStringLiteral("Named")).toString(), QStringLiteral("object"));
+        QWidget* front = window->workspaceZN()->activeChildWindow();
+        ASSERT_NE(front, nullptr);
+        ASSERT_TRUE(front->parentWidget()->close());
+        EXPECT_LE(settle(), 1);
+    }
+    EXPECT_EQ(runtime.keptWrapperCount(), before);
+    EXPECT_EQ(runtime.callFunction(QStringLiteral("Named")).toString(), QStringLiteral("undefined"));
+    EXPECT_TRUE(window->workspaceZN()->childWindows().isEmpty());
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include "app/shell_globals.h"
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/recording_feedback.h"
+#include "plots/plot2d_curve_sink.h"
+#include "plots/plot2d_dlg.h"
 #include "glm/design_files.h"
 #include "preprocessing/stc_files.h"
 #include "scripting/cerebrix_zn_interface.h"
@@ -282,8 +284,17 @@ function LoadDesign(fmr, sdm) {
     const QString folder = dir.filePath(QStringLiteral("study"));
     const QString source = writeMovingBlob(folder);
     const std::map<QString, QByteArray> before = folderContents(folder);
+    const Plot2DCurveSink plots;   // the motion plot in its window, as in the program
+    const auto motionPlots = [this] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        int n = 0;
+        for (const Plot2DDlg* plot : window->findChildren<Plot2DDlg*>())
+            n += plot->plotWindowTitle == QLatin1String("3D Motion Correction Parameters");
+        return n;
+    };
     const QJSValue r = runtime().callFunction(QStringLiteral("Copy"), {QJSValue(source)});
     ASSERT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+    EXPECT_EQ(motionPlots(), 0) << "a scripted motion correction leaves its plot window open";
     const QString log = rec.logLines.join(u'\n');
     EXPECT_TRUE(r.property(0).toBool()) << log.toStdString();
     EXPECT_TRUE(r.property(1).toBool()) << log.toStdString();

@@ -357,11 +357,19 @@ TEST_F(HeadlessScripts, AClosedDocumentAnswersLikeAWrongType)
     EXPECT_EQ(r.property(2).toString(), QString());
     EXPECT_EQ(r.property(3).toString(), QStringLiteral("undefined"));  // no longer a global
     EXPECT_EQ(r.property(4).toInt(), 1);                               // the list keeps it
-    // A document deleted behind the script's back also reads as gone.
+    // A document deleted behind the script's back also reads as gone where
+    // the script holds its object, and its name goes with it.
     auto other = makeDocument(".vmr", "d.vmr");
     registerNewDocumentForScripts(other.get());
+    const int kept = runtime.keptWrapperCount();
+    runMain(QStringLiteral("var held;\nfunction Main() { held = d_vmr; }\n"
+                           "function After() { return [held.DimY, typeof d_vmr]; }"));
     other.reset();
-    EXPECT_EQ(runMain(QStringLiteral("function Main() { return d_vmr.DimY; }")).toInt(), -1);
+    const QJSValue gone = runtime.callFunction(QStringLiteral("After"));
+    ASSERT_TRUE(errors.empty()) << errors[0].message.toStdString();
+    EXPECT_EQ(gone.property(0).toInt(), -1);
+    EXPECT_EQ(gone.property(1).toString(), QStringLiteral("undefined"));
+    EXPECT_EQ(runtime.keptWrapperCount(), kept - 1);
 }
 
 TEST_F(HeadlessScripts, RemoveDeletesTheProjectAndItsSliceFilesBesideIt)

@@ -247,7 +247,9 @@ struct Fit {
     int rank = 0;   // columns of the design the pseudo-inverse kept
 };
 
-Fit fitModel(const std::vector<double>& A, int N, int K, const std::vector<double>& y)
+// quiet: no box for a (close to) singular A, as for the slope terms, whose
+// df follow the rank.
+Fit fitModel(const std::vector<double>& A, int N, int K, const std::vector<double>& y, bool quiet = false)
 {
     Fit f;
     f.ata.assign(size_t(K) * K, 0.0);
@@ -263,9 +265,13 @@ Fit fitModel(const std::vector<double>& A, int N, int K, const std::vector<doubl
     for (int i = 0; i < K; ++i)
         for (int j = 0; j < i; ++j)
             f.ata[size_t(j) * K + i] = f.ata[size_t(i) * K + j];
-    symmetricPseudoInverse(f.ata, K, f.inverse);
-    std::vector<double> again;
-    f.rank = K - symmetricPseudoInverseQuiet(f.ata, K, again);
+    if (quiet) {
+        f.rank = K - symmetricPseudoInverseQuiet(f.ata, K, f.inverse);
+    } else {
+        symmetricPseudoInverse(f.ata, K, f.inverse);
+        std::vector<double> again;
+        f.rank = K - symmetricPseudoInverseQuiet(f.ata, K, again);
+    }
     f.coef.assign(size_t(K), 0.0);
     for (int i = 0; i < K; ++i)
         for (int j = 0; j < K; ++j)
@@ -576,6 +582,8 @@ bool computeTableAncova(const AncovaDesign& d, AncovaCovarianceResult& out, QStr
             for (int k = 1; k < G; ++k)
                 h[P + c * (G - 1) + (k - 1)] = x[k] * x[G + c];
     }
+    if (!covariatesIndependent(X.data(), N, P, G, d.covariateNames, message))
+        return false;
     printMatrixD(X.data(), N, P, QStringLiteral("ANCOVA-GLM, design matrix: X"), false);
     const Fit full = fitModel(X, N, P, y);
     printMatrixD(full.ata.data(), P, P, QStringLiteral("ANCOVA-GLM, sums-of-squares matrix: XX"), false);
@@ -602,7 +610,7 @@ bool computeTableAncova(const AncovaDesign& d, AncovaCovarianceResult& out, QStr
     }
 
     printMatrixD(H.data(), N, Q, QStringLiteral("ANCOVA-GLM, design matrix with slope terms: Xg"), false);
-    const Fit slopes = fitModel(H, N, Q, y);
+    const Fit slopes = fitModel(H, N, Q, y, true);
     out.bSlopes = slopes.coef;
     out.SSRg = slopes.ssm;
     // Degrees of freedom by rank: with few subjects per group the slope terms

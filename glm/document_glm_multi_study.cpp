@@ -12,6 +12,7 @@
 #include "document/document_kind.h"
 #include "document/functional_data_type.h"
 #include "foundation/feedback.h"
+#include "foundation/numerics/design_rank.h"
 #include "foundation/path_helpers.h"
 #include "glm/document_glm_run.h"
 #include "glm/glm_contrast_maps.h"
@@ -675,6 +676,16 @@ bool CerebrixZnDoc::computeMultiStudyGLM(bool showProgress, int dataType, Surfac
         NrOfConfoundsSet -= droppedConfounds;
     }
     const std::vector<float> X = GLMDesignMatrix;
+    if (const DependentColumn dep = firstDependentColumn(X.data(), T, P, P, 1); P >= 1 && dep.column >= 0) {
+        const QStringList before = PredictorNames;   // the names of the kept columns, as the GLM will name them
+        PredictorNames = msDesignPredictorNames;
+        if (removedPredictorCount > 0)
+            removeDeletedPredictorNames();
+        showWarningMessageBox(QStringLiteral("ERROR: ") + linearCombinationMessage(PredictorNames, dep));
+        PredictorNames = before;
+        removeGLM(true, false);
+        return false;
+    }
     GlmFitDesign fit;
     if (P < 1 || !prepareGlmFitDesign(fit, X.data(), T, P, CorrectForSerialCorrelations)) {
         showWarningMessageBox(QStringLiteral("ERROR: The stacked design has too few time points or predictors."));

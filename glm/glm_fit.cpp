@@ -1,5 +1,7 @@
 #include "glm/glm_fit.h"
 
+#include "foundation/numerics/design_rank.h"
+
 #include "foundation/numerics/statistics.h"
 #include "foundation/numerics/symmetric_pseudo_inverse.h"
 
@@ -468,6 +470,7 @@ struct TimeCourseDesign {
     std::vector<float> Xt;
     std::vector<double> xtx, inverse, colSums;
     int dropped = 0;
+    bool dependent = false;   // a column is a linear combination of the ones before it
 };
 
 bool timeCourseDesign(float* columns, int T, int P, TimeCourseDesign& d)
@@ -479,6 +482,10 @@ bool timeCourseDesign(float* columns, int T, int P, TimeCourseDesign& d)
             return false;
         zTransformTimeCourse(col, T);
         std::copy(col, col + T, d.Xt.begin() + std::ptrdiff_t(static_cast<size_t>(j) * T));
+    }
+    if (firstDependentColumn(d.Xt.data(), T, P, 1, T).column >= 0) {
+        d.dependent = true;
+        return false;
     }
     const float* Xt = d.Xt.data();
     d.xtx.assign(static_cast<size_t>(P) * P, 0.0);
@@ -520,8 +527,10 @@ bool fitOnTimeCourses(float* y, float* columns, int T, int P, float* out, std::s
         return false;
     };
     TimeCourseDesign d;
-    if (!timeCourseDesign(columns, T, P, d))
+    if (!timeCourseDesign(columns, T, P, d)) {
+        dropped = d.dependent ? -1 : 0;
         return clear();
+    }
     zTransformTimeCourse(y, T);
     const std::vector<float>& Xt = d.Xt;
     const std::vector<double>& xtx = d.xtx;

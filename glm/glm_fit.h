@@ -120,10 +120,11 @@ LagCorrelation correlateWithReference(const float* d, const float* ref, int K, i
 // y (T) and predictors (P - 1 columns of T values, column after column) are
 // z-normalised in place; the constant is added as the last column. Writes
 // the 2P + 3 maps to out[k x stride]; false (maps 0) when a column is
-// constant or the fit has no R. dropped gets the singular values cut;
+// constant or a linear combination of the columns before it (dropped -1),
+// or the fit has no R. dropped gets the singular values cut;
 // inverse (P x P, may be null) the voxel's (X'X)^-1, 0 where not fitted.
 bool fitOnTimeCourses(float* y, float* columns, int T, int P, float* out, std::size_t stride, float* residuals,
                       bool residualsAddConstant, int& dropped, float* inverse = nullptr);
 // The same voxel's (X'X)^-1 alone, as the fit forms it from the columns
-// (z-normalised in place); false (inverse 0) when a column is constant.
+// (z-normalised in place); false (inverse 0) when the fit leaves it out.
 bool inverseOfTimeCourseDesign(float* columns, int T, int P, float* inverse);

@@ -1,6 +1,7 @@
 #include "roi/region_glm.h"
 
 #include "foundation/feedback.h"
+#include "foundation/numerics/design_rank.h"
 #include "foundation/numerics/special_functions.h"
 #include "glm/glm_fit.h"
 
@@ -92,7 +93,7 @@ float weightOf(const RegionGlmContrast& k, int j) { return j < int(k.weights.siz
 }  // namespace
 
 bool fitRegionModel(const float* y, const float* X, int n, int p, int c, const std::vector<RegionGlmContrast>& contrasts,
-                    RegionGlmModel& out, QString& error)
+                    RegionGlmModel& out, QString& error, const QStringList& names)
 {
     if (p < 1 || c < 0 || c > p || n < 2) {
         error = QStringLiteral("ERROR: The design has no usable predictors or time points.");
@@ -101,6 +102,10 @@ bool fitRegionModel(const float* y, const float* X, int n, int p, int c, const s
     if (n <= p) {
         error = QStringLiteral("ERROR: The design has %1 predictors but only %2 data points - no residual degrees of "
                                "freedom.").arg(p).arg(n);
+        return false;
+    }
+    if (const DependentColumn dep = firstDependentColumn(X, n, p, p, 1); dep.column >= 0) {
+        error = QStringLiteral("ERROR: ") + linearCombinationMessage(names, dep);
         return false;
     }
     RegionGlmModel m;
@@ -237,10 +242,10 @@ std::vector<float> regionAutocorrelation(const float* e, int n, int maxLag)
 }
 
 bool fitRegionGlm(const float* y, const float* X, int n, int p, int c, const std::vector<RegionGlmContrast>& contrasts,
-                  RegionGlmResult& out, QString& error)
+                  RegionGlmResult& out, QString& error, const QStringList& names)
 {
     RegionGlmResult r;
-    if (!fitRegionModel(y, X, n, p, c, contrasts, r.ols, error))
+    if (!fitRegionModel(y, X, n, p, c, contrasts, r.ols, error, names))
         return false;
     const int L = regionAutocorrelationMaxLag(n);
     r.acf = regionAutocorrelation(r.ols.e.data(), n, L);
@@ -257,7 +262,7 @@ bool fitRegionGlm(const float* y, const float* X, int n, int p, int c, const std
             for (int j = 0; j < p; ++j)
                 Xs[size_t(t) * p + j] = X[size_t(t + 1) * p + j] - r.rho * X[size_t(t) * p + j];
         }
-        if (!fitRegionModel(ys.data(), Xs.data(), n - 1, p, c, contrasts, r.ar, error))
+        if (!fitRegionModel(ys.data(), Xs.data(), n - 1, p, c, contrasts, r.ar, error, names))
             return false;
         r.arFitted = true;
         r.acfCorrected = regionAutocorrelation(r.ar.e.data(), n - 1, L);

@@ -194,6 +194,21 @@ TEST(AncovaKernels, DesignsThatCannotBeComputedAreRefused)
                  s.ancovaCovariatesMatrix[size_t(2 * i + 1)] = 5.0f;
          },
          "ERROR: The covariate \"Dose\" has the same value for every subject; it can not be part of the model."},
+        // A covariate the groups or the other covariates determine: an F(1, 3) map of values near 1e-16 before.
+        {"dose of the group", {"", 0, 1, 1, 0, 0, 0, {1, 1, 1, 2, 2, 2, 1}, 7, 1},
+         [](ANCOVAState& s) {
+             s.ancovaCovariateNames = {"Dose"};
+             for (int i = 0; i < 7; ++i)
+                 s.ancovaCovariatesMatrix[size_t(i)] = 10.0f * float(s.ancovaGroupingMatrix[size_t(i)]) + 5.0f;
+         },
+         "ERROR: The covariate \"Dose\" is determined by the groups."},
+        {"Age twice", {"", 0, 1, 2, 0, 0, 0, {1, 1, 1, 2, 2, 2, 1}, 7, 1},
+         [](ANCOVAState& s) {
+             s.ancovaCovariateNames = {"Age", "Age (copy)"};
+             for (int i = 0; i < 7; ++i)
+                 s.ancovaCovariatesMatrix[size_t(2 * i + 1)] = s.ancovaCovariatesMatrix[size_t(2 * i)];
+         },
+         "ERROR: The covariate \"Age (copy)\" is a linear combination of \"Age\"."},
         {"constant covariate, correlation", {"", 0, 0, 1, 0, 0, 0, {}, 5, 2},
          [](ANCOVAState& s) { s.ancovaCovariatesMatrix.assign(5, -1.5f); },
          "ERROR: The covariate \"Covariate 1\" has the same value for every subject; it can not be part of the model."},

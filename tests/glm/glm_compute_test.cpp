@@ -283,24 +283,43 @@ TEST_F(GlmCompute, RefusalsLeaveThePreviousGlm)
 {
     doc.computeSingleStudyGLM(2, nullptr, false);
     const MapValues before = doc.glmBetaMaps;
+    // A confound that is A + B, or A twice: fitted by the column count, the ESS F of A and B was 0.5x to
+    // 81x statsmodels' compare_f_test; refused by name instead (scaled or not, the confound is A + B).
     struct Case {
         const char* what;
         int timePoints;
         const char* message;
+        const char* extraName = nullptr;   // a fourth predictor: a A + b B
+        float a = 0.0f, b = 0.0f;
     } cases[] = {
         {"shorter design", kT - 1, "The design has 119 time points, the data 120"},
         {"two time points", 2, nullptr},
+        {"A + B as a confound", kT, "ERROR: Predictor \"AplusB\" is a linear combination of \"A\", \"B\".", "AplusB",
+         1.0f, 1.0f},
+        {"A twice", kT, "ERROR: Predictor \"A2\" is a linear combination of \"A\".", "A2", 1.0f, 0.0f},
+        {"2.5 A - 1e-3 B", kT, "ERROR: Predictor \"Mix\" is a linear combination of \"A\", \"B\".", "Mix", 2.5f,
+         -1e-3f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         feedback.clear();
         setDesign(doc);
         doc.designNrOfTimePoints = c.timePoints;
+        if (c.extraName) {
+            doc.designNrOfPredictors = 4;
+            doc.designPredictorNames << QString::fromLatin1(c.extraName);
+            for (int t = 0; t < kT; ++t)
+                doc.designPredictorValues.push_back(c.a * doc.designPredictorValues[size_t(t)] +
+                                                    c.b * doc.designPredictorValues[size_t(kT + t)]);
+        }
         doc.computeSingleStudyGLM(2, nullptr, false);
-        if (c.message)
+        if (c.message) {
             EXPECT_TRUE(feedback.hasMessageContaining(QLatin1String(c.message)));
-        else
+            EXPECT_FALSE(feedback.hasMessageContaining(QLatin1String("singular")));
+        } else {
             EXPECT_TRUE(feedback.messages.empty());
+        }
+        ASSERT_EQ(doc.glmBetaMaps.size(), before.size());
         EXPECT_TRUE(std::equal(before.begin(), before.end(), doc.glmBetaMaps.begin()));
     }
     // A mesh run without an installed surface reports no data.
@@ -917,14 +936,20 @@ print(min(corr), max(corr))
             const char* what;
             bool remove;
             const char* message;
+            bool cut = false;
         } rows[] = {{"one sample of b.vtc changed", false, "no longer holds the time courses"},
+                    {"b.vtc cut short", false, "can not be read", true},
                     {"b.vtc deleted", true, "can not be found"}};
         for (const Gone& row : rows) {
             SCOPED_TRACE(row.what);
-            if (row.remove)
+            if (row.remove) {
                 ASSERT_TRUE(QFile::remove(path("b.vtc")));
-            else
+            } else if (row.cut) {
+                ASSERT_TRUE(doc.saveVTCFile(path("b.vtc"), b.data()));
+                ASSERT_TRUE(QFile::resize(path("b.vtc"), QFileInfo(path("b.vtc")).size() - 1000));
+            } else {
                 ASSERT_TRUE(doc.saveVTCFile(path("b.vtc"), changed.data()));
+            }
             feedback.clear();
             CerebrixZnDoc back;
             EXPECT_TRUE(readBack(back, "0 1 0", true).empty());
@@ -932,7 +957,31 @@ print(min(corr), max(corr))
             EXPECT_TRUE(feedback.hasMessageContaining(QLatin1String("ERROR: No contrast map")));
             EXPECT_TRUE(feedback.hasMessageContaining(QLatin1String(row.message)));
             EXPECT_TRUE(feedback.hasMessageContaining(QLatin1String("b.vtc")));
+            EXPECT_FALSE(feedback.hasMessageContaining(QLatin1String("..")));   // one full stop, the reader's or ours
         }
+        ASSERT_TRUE(doc.saveVTCFile(path("b.vtc"), b.data()));
+    }
+
+    // Moved below the GLM's folder, into a folder named like the one it was in, as a study list finds
+    // moved files: the contrast is made (it was refused as "can not be found"); a changed file found
+    // there is still refused by its stamp.
+    {
+        const QString sub = QFileInfo(dir.path()).fileName();
+        ASSERT_TRUE(QDir(dir.path()).mkdir(sub));
+        const QString moved = dir.filePath(sub + QStringLiteral("/b.vtc"));
+        ASSERT_TRUE(QFile::rename(path("b.vtc"), moved));
+        feedback.clear();
+        CerebrixZnDoc back;
+        EXPECT_EQ(readBack(back, "0 1 0", true), maps[1]);
+        EXPECT_FALSE(feedback.hasMessageContaining(QLatin1String("ERROR")));
+        std::vector<std::uint16_t> changed = b;
+        changed[size_t(5) * kT + 3] += 1;
+        ASSERT_TRUE(doc.saveVTCFile(moved, changed.data()));
+        feedback.clear();
+        CerebrixZnDoc again;
+        EXPECT_TRUE(readBack(again, "0 1 0", true).empty());
+        EXPECT_TRUE(feedback.hasMessageContaining(QLatin1String("no longer holds the time courses")));
+        ASSERT_TRUE(QFile::remove(moved));
         ASSERT_TRUE(doc.saveVTCFile(path("b.vtc"), b.data()));
     }
 

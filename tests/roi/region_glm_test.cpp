@@ -1,7 +1,7 @@
 // The region GLM engine against numpy, scipy and statsmodels: the plain fit
 // (betas, sums of squares, R, adjusted R, F, se, t, p, contrasts, the model
-// beyond the confounds, contribution tests) of a two-study design, a singular
-// design against pinv(rcond=1e-6), the AR(1) refit against a lagged
+// beyond the confounds, contribution tests) of a two-study design, a design
+// whose B is 2 A refused by name (numpy's rank 5 of 6), the AR(1) refit against a lagged
 // corrcoef and a numpy refit, the time-course transformations, the t tests
 // over subjects and the per-subject fit against lstsq.
 #include "roi/region_glm.h"
@@ -161,6 +161,22 @@ TEST(RegionGlm, FitAndAr1RefitMatchNumpy)
         RecordingFeedback feedback;
         Fixture fx(singular);
         QTemporaryDir dir;
+        if (singular) {
+            // Fitted by its columns, this design's F was half statsmodels' at its rank: refused by name.
+            const auto rank = referenceLines("import sys, numpy as np\n"
+                                             "print(np.linalg.matrix_rank(np.loadtxt(sys.argv[1])[:, 1:]))",
+                                             {fx.write(dir)});
+            ASSERT_EQ(rank.size(), 1u);
+            ASSERT_EQ(rank[0].size(), 1u);
+            EXPECT_EQ(rank[0][0], fx.p - 1);
+            RegionGlmResult r;
+            QString error;
+            EXPECT_FALSE(fitRegionGlm(fx.y.data(), fx.X.data(), fx.n, fx.p, fx.c, kContrasts, r, error,
+                                      {"A", "B", "Drift 1", "Drift 2", "Constant 1", "Constant 2"}));
+            EXPECT_EQ(error, QStringLiteral("ERROR: Predictor \"B\" is a linear combination of \"A\"."));
+            EXPECT_FALSE(feedback.hasMessageContaining("singular"));
+            continue;
+        }
         const auto ref = referenceLines(kFit, {fx.write(dir), "ar"});
         RegionGlmResult r;
         QString error;

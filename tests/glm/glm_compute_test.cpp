@@ -985,6 +985,43 @@ print(min(corr), max(corr))
         ASSERT_TRUE(doc.saveVTCFile(path("b.vtc"), b.data()));
     }
 
+    // A referenced VTC named twice: no voxel's design has full rank, refused by name and the GLM stays.
+    // A VTC that is a at every fourth voxel and b elsewhere: those voxels are left out and counted, the
+    // others fit as on a and b.
+    {
+        ASSERT_EQ(doc.glmBetaMaps, before);
+        doc.referencedVTCFiles = QStringList{path("a.vtc"), path("a.vtc")};
+        doc.designPredictorNames = QStringList{"VTC a", "VTC a again"};
+        feedback.clear();
+        doc.computeSingleStudyCrossVTCGLM();
+        EXPECT_TRUE(feedback.hasMessageContaining(QLatin1String(
+            "ERROR: Predictor \"VTC a again\" is a linear combination of \"VTC a\". No voxel is fitted.")));
+        EXPECT_EQ(doc.glmBetaMaps, before);
+        std::vector<std::uint16_t> c = b;
+        int dependent = 0;
+        for (int e = 0; e < kN; e += 4) {
+            std::copy_n(a.begin() + std::ptrdiff_t(e) * kT, kT, c.begin() + std::ptrdiff_t(e) * kT);
+            dependent += before[size_t(e)] != 0.0f || e == 20 ? 1 : 0;   // fitted on a and b, or b constant there
+        }
+        ASSERT_GT(dependent, 0);
+        ASSERT_TRUE(doc.saveVTCFile(path("c.vtc"), c.data()));
+        doc.referencedVTCFiles = QStringList{path("a.vtc"), path("c.vtc")};
+        doc.designPredictorNames = QStringList{"VTC a", "VTC c"};
+        feedback.clear();
+        doc.computeSingleStudyCrossVTCGLM();
+        EXPECT_TRUE(feedback.hasMessageContaining(
+            QStringLiteral("INFO: %1 voxels are not fitted, as a referenced time course there is a linear combination "
+                           "of the others (at voxel 1: Predictor \"VTC c\" is a linear combination of \"VTC a\".)")
+                .arg(dependent)))
+            << feedback.lastMessageText().toStdString();
+        EXPECT_FALSE(feedback.hasMessageContaining(QLatin1String("singular")));
+        ASSERT_EQ(doc.glmBetaMaps.size(), before.size());
+        for (int e = 0; e < kN; ++e)
+            for (int k = 0; k < 9; ++k)
+                EXPECT_EQ(doc.glmBetaMaps[size_t(k) * kN + size_t(e)], e % 4 == 0 ? 0.0f : before[size_t(k) * kN + size_t(e)])
+                    << "voxel " << e << " map " << k;
+    }
+
     // Abort in the progress dialog: the previous GLM stays, the dialog ends at 100.
     doc.referencedVTCFiles = QStringList{path("a.vtc"), path("b.vtc")};
     doc.designPredictorValues.assign(size_t(2) * kT, 0.0f);

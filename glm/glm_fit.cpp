@@ -378,7 +378,7 @@ bool zParameters(const float* tc, int n, const std::vector<char>* use, float& me
         if (use && !(*use)[size_t(i)])
             continue;
         S += tc[i];
-        Q += double(tc[i] * tc[i]);
+        Q += double(tc[i]) * tc[i];   // the square in double: a float square of 10,000 rounds by 4
         ++count;
     }
     const double m = S / count;

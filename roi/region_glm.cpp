@@ -360,16 +360,16 @@ bool regionOneSampleTTest(const std::vector<float>& x, RegionRfxTest& out, QStri
         error = QStringLiteral("ERROR - A random-effects test needs at least 2 subjects.");
         return false;
     }
-    float s = 0.0f, s2 = 0.0f;
+    double s = 0.0, s2 = 0.0;   // in double: values near 10,000 keep a spread of a few units
     for (float v : x) {
         s += v;
-        s2 += v * v;
+        s2 += double(v) * v;
     }
     RegionRfxTest r;
     r.n1 = n;
     r.df = n - 1;
-    r.mean1 = s / n;
-    r.se = std::sqrt(std::max(0.0f, (s2 - s * s / n) / (n - 1) / n));
+    r.mean1 = float(s / n);
+    r.se = float(std::sqrt(std::max(0.0, (s2 - s * s / n) / (n - 1) / n)));
     r.t = r.se > 0.000001f ? r.mean1 / r.se : 0.0f;
     r.p = tToP(r.t, r.df);
     out = r;
@@ -385,14 +385,14 @@ bool regionTwoGroupTTest(const std::vector<float>& x, const std::vector<int>& gr
         return false;
     }
     int n[2] = {0, 0};
-    float s[2] = {0.0f, 0.0f}, s2[2] = {0.0f, 0.0f};
+    double s[2] = {0.0, 0.0}, s2[2] = {0.0, 0.0};
     for (size_t i = 0; i < x.size(); ++i) {
         const int g = groupOfSubject[i] - 1;
         if (g != 0 && g != 1)
             continue;
         ++n[g];
         s[g] += x[i];
-        s2[g] += x[i] * x[i];
+        s2[g] += double(x[i]) * x[i];
     }
     if (n[0] < 1 || n[1] < 1 || n[0] + n[1] < 3) {
         error = QStringLiteral("ERROR - A two-group test needs subjects in both groups and at least 3 in all.");
@@ -402,13 +402,13 @@ bool regionTwoGroupTTest(const std::vector<float>& x, const std::vector<int>& gr
     r.n1 = n[0];
     r.n2 = n[1];
     r.df = n[0] + n[1] - 2;
-    r.mean1 = s[0] / n[0];
-    r.mean2 = s[1] / n[1];
-    const float ss1 = s2[0] - s[0] * s[0] / n[0];
-    const float ss2 = s2[1] - s[1] * s[1] / n[1];
-    const float pooled = float(std::sqrt(std::max(0.0, double(ss1 + ss2) / r.df)));
+    r.mean1 = float(s[0] / n[0]);
+    r.mean2 = float(s[1] / n[1]);
+    const double ss1 = s2[0] - s[0] * s[0] / n[0];
+    const double ss2 = s2[1] - s[1] * s[1] / n[1];
+    const float pooled = float(std::sqrt(std::max(0.0, (ss1 + ss2) / r.df)));
     r.se = pooled * float(std::sqrt(1.0 / n[0] + 1.0 / n[1]));
-    r.t = r.se > 0.000001f ? (r.mean1 - r.mean2) / r.se : 0.0f;
+    r.t = r.se > 0.000001f ? float((s[0] / n[0] - s[1] / n[1]) / r.se) : 0.0f;   // the difference of double means
     r.p = tToP(r.t, r.df);
     out = r;
     return true;

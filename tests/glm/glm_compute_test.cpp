@@ -1554,29 +1554,38 @@ for k in range(19):
 TEST(GlmKernels, NormalisationsMatchScipy)
 {
     SKIP_WITHOUT_PYTHON("numpy", "scipy");
-    std::vector<float> tc(kT);
-    Noise noise;
-    for (float& v : tc)
-        v = 800.0f + noise.next() * 3.0f;
-    std::vector<float> z = tc;
-    EXPECT_TRUE(zTransformTimeCourse(z.data(), kT));
-    QString values;
-    for (float v : tc)
-        values += QString::number(double(v), 'g', 9) + QLatin1Char(',');
-    values.chop(1);
-    const auto ref = referenceNumbers(QStringLiteral(R"(
+    // Values near 800 with an SD of 15, and raw values near 10,000 with an SD of 3, whose float squares
+    // (rounded by up to 4 each) took a few percent off the SD; the float mean costs the last digits of z.
+    struct Level {
+        float level, spread;
+        double zTolerance;
+    } levels[] = {{800.0f, 3.0f, 1e-4}, {10000.0f, 0.6f, 5e-4}};
+    for (const Level& l : levels) {
+        SCOPED_TRACE(l.level);
+        std::vector<float> tc(kT);
+        Noise noise;
+        for (float& v : tc)
+            v = l.level + noise.next() * l.spread;
+        std::vector<float> z = tc;
+        EXPECT_TRUE(zTransformTimeCourse(z.data(), kT));
+        QString values;
+        for (float v : tc)
+            values += QString::number(double(v), 'g', 9) + QLatin1Char(',');
+        values.chop(1);
+        const auto ref = referenceNumbers(QStringLiteral(R"(
 import sys, numpy as np, scipy.stats as st
 v = np.array([float(x) for x in sys.argv[1].split(',')], dtype=np.float32).astype(np.float64)
 print(' '.join(repr(float(x)) for x in st.zscore(v, ddof=0)))
 print(' '.join(repr(float(x)) for x in (v / v.mean() - 1) * 100 + 100))
 )"),
-                                      {values});
-    ASSERT_EQ(ref.size(), size_t(2 * kT));
-    std::vector<float> psc = tc;
-    pscTransformTimeCourse(psc.data(), kT);
-    for (int t = 0; t < kT; ++t) {
-        EXPECT_NEAR(z[size_t(t)], ref[size_t(t)], 1e-4);
-        EXPECT_NEAR(psc[size_t(t)], ref[size_t(kT + t)], 1e-3);
+                                          {values});
+        ASSERT_EQ(ref.size(), size_t(2 * kT));
+        std::vector<float> psc = tc;
+        pscTransformTimeCourse(psc.data(), kT);
+        for (int t = 0; t < kT; ++t) {
+            EXPECT_NEAR(z[size_t(t)], ref[size_t(t)], l.zTolerance);
+            EXPECT_NEAR(psc[size_t(t)], ref[size_t(kT + t)], 1e-3);
+        }
     }
     // The edge cases of the operations.
     struct Case {

@@ -50,7 +50,7 @@ DependentColumn firstDependent(const V* X, int rows, int columns, std::ptrdiff_t
             }
             out.column = c;
             for (size_t j = 0; j < K; ++j)
-                if (std::fabs(b[j]) * lengths[j] > 1e-6 * length)   // above the rounding of float designs
+                if (std::fabs(b[j]) * lengths[j] > kDependentColumnTolerance * length)
                     out.combination.push_back(kept[j]);
             return out;
         }

@@ -4,8 +4,10 @@
 // twice), and the earlier columns that make it up. A column counts as
 // determined when what is left of it after the earlier columns is below
 // kDependentColumnTolerance of its length (the scale of the column does not
-// matter); all-zero columns are passed over (callers remove them). Every fit
-// that refuses a design of lower rank asks this one test.
+// matter; float designs round at 1e-7, and raw values near 10,000 with a
+// spread of 3 beside the constant keep 3e-4); all-zero columns are passed
+// over (callers remove them). Every fit that refuses a design of lower rank
+// asks this one test.
 //
 //   const DependentColumn dep = firstDependentColumn(X.data(), T, P, P, 1);   // row after row
 //   if (dep.column >= 0) refuse(linearCombinationMessage(names, dep));
@@ -16,7 +18,7 @@
 #include <cstddef>
 #include <vector>
 
-inline constexpr double kDependentColumnTolerance = 1e-3;
+inline constexpr double kDependentColumnTolerance = 1e-5;
 
 struct DependentColumn {
     int column = -1;                // -1: the columns are independent

@@ -455,7 +455,8 @@ TEST(AncovaTableStats, RefusesBadGroupsAndTooFewSubjects)
             QString message;
         };
         const Dependent rows[] = {
-            {"dose of the group", {"Dose"}, {{10, 0, 0}}, QStringLiteral("ERROR: The covariate \"Dose\" is determined by the groups.")},
+            {"dose of the group", {"Dose"}, {{10, 0, 0}},
+             QStringLiteral("ERROR: The covariate \"Dose\" is determined by the groups.")},
             {"Age twice", {"Age", "Age (copy)"}, {{0, 0, 0}, {0, 1, 0}},
              QStringLiteral("ERROR: The covariate \"Age (copy)\" is a linear combination of \"Age\".")},
             {"Age, IQ and their sum", {"Age", "IQ", "AgePlusIQ"}, {{0, 0, 0}, {0, 0, 0}, {0, 1, 1}},

@@ -1018,7 +1018,8 @@ print(min(corr), max(corr))
         ASSERT_EQ(doc.glmBetaMaps.size(), before.size());
         for (int e = 0; e < kN; ++e)
             for (int k = 0; k < 9; ++k)
-                EXPECT_EQ(doc.glmBetaMaps[size_t(k) * kN + size_t(e)], e % 4 == 0 ? 0.0f : before[size_t(k) * kN + size_t(e)])
+                EXPECT_EQ(doc.glmBetaMaps[size_t(k) * kN + size_t(e)],
+                          e % 4 == 0 ? 0.0f : before[size_t(k) * kN + size_t(e)])
                     << "voxel " << e << " map " << k;
     }
 

@@ -235,10 +235,11 @@ TEST_F(MultiStudyGlm, DependentPredictorsAreRefusedByNameByBothFits)
     ASSERT_TRUE(x.open(QIODevice::WriteOnly));
     x.write(reinterpret_cast<const char*>(doc.GLMDesignMatrix.data()), qint64(doc.GLMDesignMatrix.size()) * 4);
     x.close();
-    const auto rank = referenceLines(QStringLiteral("import sys, numpy as np\n"
-                                                    "X = np.fromfile(sys.argv[1], '<f4').reshape(int(sys.argv[2]), -1)\n"
-                                                    "print(np.linalg.matrix_rank(X.astype(np.float64)), X.shape[1])"),
-                                     {path("X.raw"), QString::number(T)});
+    const auto rank = referenceLines(
+        QStringLiteral("import sys, numpy as np\n"
+                       "X = np.fromfile(sys.argv[1], '<f4').reshape(int(sys.argv[2]), -1)\n"
+                       "print(np.linalg.matrix_rank(X.astype(np.float64)), X.shape[1])"),
+        {path("X.raw"), QString::number(T)});
     ASSERT_EQ(rank.size(), 1u);
     ASSERT_EQ(rank[0].size(), 2u);
     EXPECT_EQ(rank[0][1], P);
@@ -247,12 +248,14 @@ TEST_F(MultiStudyGlm, DependentPredictorsAreRefusedByNameByBothFits)
     // is refused as its single-study fit would be.
     for (const bool rfx : {false, true}) {
         SCOPED_TRACE(rfx ? "random effects" : "fixed effects");
-        const QString want = rfx ? QStringLiteral("ERROR: Predictor \"AplusB\" is a linear combination of \"A\", \"B\".")
-                                 : QStringLiteral("ERROR: Predictor \"Study 2: AplusB\" is a linear combination of "
-                                                  "\"A\", \"B\", \"Study 1: AplusB\".");
+        const QString want =
+            rfx ? QStringLiteral("ERROR: Predictor \"AplusB\" is a linear combination of \"A\", \"B\".")
+                : QStringLiteral("ERROR: Predictor \"Study 2: AplusB\" is a linear combination of \"A\", \"B\", "
+                                 "\"Study 1: AplusB\".");
         feedback.clear();
         list(pairs);
-        EXPECT_FALSE(rfx ? doc.computeMultiStudyRFXGLM(false, 2, nullptr, 10) : doc.computeMultiStudyGLM(false, 2, nullptr));
+        EXPECT_FALSE(rfx ? doc.computeMultiStudyRFXGLM(false, 2, nullptr, 10)
+                         : doc.computeMultiStudyGLM(false, 2, nullptr));
         EXPECT_TRUE(feedback.hasMessageContaining(want)) << feedback.lastMessageText().toStdString();
         EXPECT_FALSE(feedback.hasMessageContaining(QStringLiteral("singular")));
         EXPECT_TRUE(doc.glmBetaMaps.empty());

@@ -20,8 +20,9 @@
 namespace {
 
 // Runs of n volumes: baseline `level` + a boxcar of height 5 for 3 volumes at each onset, noise of SD `sd`.
-std::vector<AveragingRun> syntheticRuns(const std::vector<float>& trs, int n, const std::vector<std::vector<int>>& onsets,
-                                        float level = 100.0f, float sd = 1.0f)
+std::vector<AveragingRun> syntheticRuns(const std::vector<float>& trs, int n,
+                                        const std::vector<std::vector<int>>& onsets, float level = 100.0f,
+                                        float sd = 1.0f)
 {
     std::mt19937 gen(1234);
     std::normal_distribution<float> noise(0.0f, sd);

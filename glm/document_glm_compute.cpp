@@ -576,14 +576,11 @@ void runSingleStudy(CerebrixZnDoc& d, int dataType, SurfaceMesh* mesh, const Sin
     }
     const bool ar1 = o.fit.serialCorrelation;
     SingleStudyFitDesign& design = out.design;
-    if (!singleStudyFitDesign(studyDesign, false, design))
-        return;
-    if (const DependentColumn dep = firstDependentColumn(design.X.data(), design.T, design.P, design.P, 1);
-        dep.column >= 0) {
-        showWarningMessageBox(QStringLiteral("ERROR: ") + linearCombinationMessage(design.names, dep));
+    if (!prepareSingleStudyFit(studyDesign, false, ar1, design)) {
+        if (design.dependent.column >= 0)
+            showWarningMessageBox(QStringLiteral("ERROR: ") + linearCombinationMessage(design.names, design.dependent));
         return;
     }
-    prepareGlmFitDesign(design.fit, design.X.data(), design.T, design.P, ar1);
     const int P = design.P;
     out.stage = SingleStudyRun::Prepared;
     publishDesign(design);

@@ -676,18 +676,19 @@ bool CerebrixZnDoc::computeMultiStudyGLM(bool showProgress, int dataType, Surfac
         NrOfConfoundsSet -= droppedConfounds;
     }
     const std::vector<float> X = GLMDesignMatrix;
-    if (const DependentColumn dep = firstDependentColumn(X.data(), T, P, P, 1); P >= 1 && dep.column >= 0) {
+    GlmFitDesign fit;
+    if (P >= 1 && !prepareGlmFitDesign(fit, X.data(), T, P, CorrectForSerialCorrelations) &&
+        fit.dependent.column >= 0) {
         const QStringList before = PredictorNames;   // the names of the kept columns, as the GLM will name them
         PredictorNames = msDesignPredictorNames;
         if (removedPredictorCount > 0)
             removeDeletedPredictorNames();
-        showWarningMessageBox(QStringLiteral("ERROR: ") + linearCombinationMessage(PredictorNames, dep));
+        showWarningMessageBox(QStringLiteral("ERROR: ") + linearCombinationMessage(PredictorNames, fit.dependent));
         PredictorNames = before;
         removeGLM(true, false);
         return false;
     }
-    GlmFitDesign fit;
-    if (P < 1 || !prepareGlmFitDesign(fit, X.data(), T, P, CorrectForSerialCorrelations)) {
+    if (P < 1 || fit.P != P) {
         showWarningMessageBox(QStringLiteral("ERROR: The stacked design has too few time points or predictors."));
         removeGLM(true, false);
         return false;

@@ -211,6 +211,9 @@ bool prepareGlmFitDesign(GlmFitDesign& d, const float* X, int T, int P, bool ar1
     d = GlmFitDesign();
     if (T < 3 || P < 1)
         return false;
+    d.dependent = firstDependentColumn(X, T, P, P, 1);
+    if (d.dependent.column >= 0)
+        return false;
     d.T = T;
     d.P = P;
     const auto transposed = [&](float rho, int rows) {

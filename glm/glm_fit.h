@@ -12,6 +12,8 @@
 //   GlmFitWork w(d);
 //   GlmElementFit f = fitGlmElement(d, options, y, maps + e, N, nullptr, w);
 
+#include "foundation/numerics/design_rank.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -54,8 +56,10 @@ struct GlmFitDesign {
     std::vector<std::vector<float>> arXt;
     std::vector<std::vector<double>> arXtX, arInverse, arColumnSums;
     int dropped = 0;                  // singular values cut
+    DependentColumn dependent;        // set when refused: the column the ones before it determine
 };
-// False when T < 3 or P < 1.
+// False when T < 3 or P < 1, or when a column of X is a linear combination of
+// the columns before it (d.dependent says which, for the caller's message).
 bool prepareGlmFitDesign(GlmFitDesign& d, const float* X, int T, int P, bool ar1);
 
 struct GlmFitOptions {

@@ -72,11 +72,9 @@ bool prepareSingleStudyFit(const SingleStudyDesign& design, bool keepZeroColumns
 {
     if (!singleStudyFitDesign(design, keepZeroColumns, out))
         return false;
-    out.dependent = firstDependentColumn(out.X.data(), out.T, out.P, out.P, 1);
-    if (out.dependent.column >= 0)
-        return false;
     prepareGlmFitDesign(out.fit, out.X.data(), out.T, out.P, ar1);
-    return true;
+    out.dependent = out.fit.dependent;
+    return out.dependent.column < 0;
 }
 
 bool fitSingleStudyBlocks(const SingleStudyFitDesign& design, const GlmFitOptions& options,

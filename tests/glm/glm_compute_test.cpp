@@ -19,6 +19,7 @@
 #include "maps/lag_codec.h"
 #include "maps/map_type.h"
 #include "preprocessing/worker_pool.h"
+#include "roi/region_glm.h"
 #include "roi/voi_analysis_design.h"
 #include "spatial/vtc_file.h"
 #include "spatial/vtc_samples.h"
@@ -42,6 +43,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -631,6 +633,98 @@ TEST_F(GlmCompute, FmrAndMeshTwinsFitLikeTheVtc)
     resetGLMSurfaceAccess();
     EXPECT_EQ(smpType, 1);
     EXPECT_EQ(smp, vtcT);
+}
+
+// One design through every fit of time courses: A, B, the drift and a
+// confound AplusB = A + B (numpy's rank one short of the columns), on the
+// VTC, its FMR twin, a mesh of the same courses, the region GLM and the fit
+// kernel; each refuses it naming AplusB, with no singular box and no maps.
+// (The multi-study and ANCOVA fits refuse theirs in their own tables.)
+TEST_F(GlmCompute, EveryTimeCourseFitRefusesADependentConfoundByName)
+{
+    SKIP_WITHOUT_PYTHON("numpy");
+    const auto withSum = [](CerebrixZnDoc& d) {
+        setDesign(d);
+        d.designNrOfPredictors = 4;
+        d.designPredictorNames << QStringLiteral("AplusB");
+        for (int t = 0; t < kT; ++t)
+            d.designPredictorValues.push_back(d.designPredictorValues[size_t(t)] +
+                                              d.designPredictorValues[size_t(kT + t)]);
+    };
+    withSum(doc);
+    const SingleStudyDesign design = singleStudyDesignOf(doc);
+    std::vector<float> X(size_t(kT) * 5, 1.0f);   // the fitted layout: the constant appended
+    for (int t = 0; t < kT; ++t)
+        for (int j = 0; j < 4; ++j)
+            X[size_t(t) * 5 + size_t(j)] = design.values[size_t(j) * kT + size_t(t)];
+    writeRaw("X.raw", X.data(), qint64(X.size()) * 4);
+    const auto rank = referenceLines(QStringLiteral("import sys, numpy as np\n"
+                                                    "X = np.fromfile(sys.argv[1], '<f4').reshape(-1, 5)\n"
+                                                    "print(np.linalg.matrix_rank(X.astype(np.float64)))"),
+                                     {path("X.raw")});
+    ASSERT_EQ(rank.size(), 1u);
+    ASSERT_EQ(rank[0].size(), 1u);
+    ASSERT_EQ(rank[0][0], 4);
+    const QString want = QStringLiteral("ERROR: Predictor \"AplusB\" is a linear combination of \"A\", \"B\".");
+    const QStringList names{"A", "B", "Drift", "AplusB", "Constant"};
+
+    GLMSurfaceAccess surface;
+    const std::vector<std::uint16_t> data = vtcValues();
+    surface.vertexCount = [](SurfaceMesh*) { return kN; };
+    surface.mtcTimePoints = [](SurfaceMesh*) { return kT; };
+    surface.mtcFileName = [](SurfaceMesh*) { return QStringLiteral("mesh.mtc"); };
+    surface.mtcTimeCourses = [&](SurfaceMesh*, int first, int count, float* out, QString&) {
+        for (size_t i = 0; i < size_t(count) * kT; ++i)
+            out[i] = float(std::int16_t(data[size_t(first) * kT + i]));
+        return true;
+    };
+    setGLMSurfaceAccess(surface);
+    const QString fmrProject = writeFmrTwin(path("fmr"));
+    struct Route {
+        const char* name;
+        std::function<QString()> run;   // the message the route gave, empty when it fitted
+    };
+    const Route routes[] = {
+        {"VTC", [&] {
+             doc.computeSingleStudyGLM(2, nullptr, false);
+             return doc.glmBetaMaps.empty() ? feedback.lastMessageText() : QString();
+         }},
+        {"FMR", [&] {
+             CerebrixZnDoc fmr;
+             if (!openFunctionalProject(fmr, fmrProject))
+                 return QStringLiteral("no FMR");
+             withSum(fmr);
+             fmr.computeSingleStudyGLM(1, nullptr, false);
+             return fmr.glmBetaMaps.empty() ? feedback.lastMessageText() : QString();
+         }},
+        {"mesh", [&] {
+             CerebrixZnDoc meshDoc;
+             withSum(meshDoc);
+             meshDoc.computeSingleStudyGLM(3, reinterpret_cast<SurfaceMesh*>(&meshDoc), false);
+             return meshDoc.glmBetaMaps.empty() ? feedback.lastMessageText() : QString();
+         }},
+        {"region", [&] {
+             std::vector<float> y(static_cast<size_t>(kT));
+             for (int t = 0; t < kT; ++t)
+                 y[size_t(t)] = float(std::int16_t(data[size_t(t)]));
+             RegionGlmResult r;
+             QString error;
+             return fitRegionGlm(y.data(), X.data(), kT, 5, 3, {}, r, error, names) ? QString() : error;
+         }},
+        {"fit kernel", [&] {
+             GlmFitDesign d;
+             return prepareGlmFitDesign(d, X.data(), kT, 5, true)
+                        ? QString()
+                        : QStringLiteral("ERROR: ") + linearCombinationMessage(names, d.dependent);
+         }},
+    };
+    for (const Route& route : routes) {
+        SCOPED_TRACE(route.name);
+        feedback.clear();
+        EXPECT_EQ(route.run(), want);
+        EXPECT_FALSE(feedback.hasMessageContaining(QLatin1String("singular")));
+    }
+    resetGLMSurfaceAccess();
 }
 
 // Residuals of the VTC: y - X b of each fitted voxel truncated toward zero,

@@ -298,7 +298,8 @@ void publishCrossVtcGlm(GLMState& g, CrossVtcRun&& run, const CrossVtcResult& re
     SingleStudyFitDesign kept = design;
     kept.X = result.lastDesign;
     GlmFitDesign fit;
-    prepareGlmFitDesign(fit, kept.X.data(), T, P, false);
+    if (!prepareGlmFitDesign(fit, kept.X.data(), T, P, false))
+        fit.inverse.assign(size_t(P) * size_t(P), 0.0);   // no voxel fitted: the constant alone in every column
     g.GLMDesignMatrix = kept.X;
     g.glmXtXInverse.assign(fit.inverse.begin(), fit.inverse.end());
     g.glmVoxelXtXInverse = std::move(run.inverses);   // what every contrast map uses

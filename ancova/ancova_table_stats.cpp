@@ -91,7 +91,7 @@ void testEffect(AncovaTableRow& effect, const AncovaTableRow& error, double floo
     if (singleF)
         F = double(float(F));
     effect.F = F;
-    effect.p = double(nr::F_to_p(float(F), std::uint32_t(std::max(effect.df, 0)), std::uint32_t(std::max(error.df, 0))));
+    effect.p = nr::F_to_p(F, std::uint32_t(std::max(effect.df, 0)), std::uint32_t(std::max(error.df, 0)));
 }
 
 AncovaTableRow row(AncovaTableRow::Kind kind, const QString& label, double ss, int df)
@@ -356,7 +356,7 @@ bool computeTableTTest(const AncovaDesign& d, AncovaTTestResult& out, QString& n
     }
     const double var = ss / (n - 1);
     out.t = out.mean / std::sqrt(var / n);
-    out.p = double(nr::t_to_p(float(out.t), std::uint32_t(out.df)));
+    out.p = nr::t_to_p(out.t, std::uint32_t(out.df));
     return true;
 }
 
@@ -624,7 +624,7 @@ bool computeTableAncova(const AncovaDesign& d, AncovaCovarianceResult& out, QStr
         const double msS = (out.SSRg - out.SSR) / out.dfS;
         if (sseg / out.dfSE > 0.0) {
             out.FS = msS / (sseg / out.dfSE);
-            out.pS = double(nr::F_to_p(float(out.FS), std::uint32_t(out.dfS), std::uint32_t(out.dfSE)));
+            out.pS = nr::F_to_p(out.FS, std::uint32_t(out.dfS), std::uint32_t(out.dfSE));
         } else {
             out.slopesTestable = false;
         }
@@ -659,7 +659,7 @@ bool computeTableAncova(const AncovaDesign& d, AncovaCovarianceResult& out, QStr
         const double q = quadratic(out.xtxInverse, w);
         const double se = std::sqrt(std::max(0.0, q * out.mseT));
         t = se > 0.0 ? estimate / se : 0.0;
-        p = double(nr::t_to_p(float(t), std::uint32_t(N - P)));
+        p = nr::t_to_p(t, std::uint32_t(N - P));
     };
     for (int i = 1; i <= G; ++i)
         for (int j = i + 1; j <= G; ++j) {
@@ -735,7 +735,7 @@ bool computeTableCorrelations(const AncovaDesign& d, AncovaCorrelationResult& ou
         const double root = std::sqrt(syy * szz);
         const double r = root > 0.0 ? syz / root : 0.0;
         out.r.push_back(r);
-        out.p.push_back(r == 0.0 ? 1.0 : double(nr::r_to_p(r, std::uint32_t(n - 2))));
+        out.p.push_back(r == 0.0 ? 1.0 : nr::r_to_p(r, std::uint32_t(n - 2)));
     }
     return true;
 }

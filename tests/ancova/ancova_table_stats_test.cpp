@@ -75,7 +75,8 @@ void near(double ours, double ref, const char* what, double rel = 1e-6)
     EXPECT_NEAR(ours, ref, rel * std::max(1.0, std::fabs(ref))) << what;
 }
 
-void nearP(double ours, double ref, const char* what) { EXPECT_NEAR(ours, ref, 1e-5) << what; }
+// p in double: 1e-7 of p, however close to 1 (a float tail was 3e-5 off there).
+void nearP(double ours, double ref, const char* what) { EXPECT_NEAR(ours, ref, 1e-7 * std::max(ref, 1e-3)) << what; }
 
 const AncovaTableRow& byLabel(const std::vector<AncovaTableRow>& rows, const QString& label)
 {

@@ -149,7 +149,7 @@ TEST(MapStatistics, VoxelQueriesAndTheLagCodecReadTheSameValue)
     doc.allocateVMPMemory2(1);
     doc.sliceMaps.assign(2, {});
     doc.sliceMaps[1].assign(6, 0.0f);
-    const float r62 = nr::r_to_p(0.62, 20);
+    const float r62 = float(nr::r_to_p(0.62, 20));
     const struct {
         const char* what;
         float value;
@@ -162,9 +162,9 @@ TEST(MapStatistics, VoxelQueriesAndTheLagCodecReadTheSameValue)
         {"surface lag x 1000 + r", 2000.62f, 1000, false, 3, 20, 0, 0, 0, 2.0f, r62},
         {"slice lag + folded r", 2.38f, 1, true, 3, 0, 0, 20, 0, 2.0f, r62},
         {"volume relative contribution", 3.25f, 1, false, 3, 20, 4, 0, 0, (3 - 9.5f) / 9.5f,
-         nr::r_to_p(0.25, 20)},
-        {"t read as F with the map's df2", 4.0f, 1, false, 1, 2, 30, 15, 0, 4.0f, nr::F_to_p(4.0f, 2, 30)},
-        {"slice t", -2.5f, 1, true, 1, 0, 0, 15, 0, -2.5f, nr::t_to_p(-2.5f, 15)},
+         float(nr::r_to_p(0.25, 20))},
+        {"t read as F with the map's df2", 4.0f, 1, false, 1, 2, 30, 15, 0, 4.0f, float(nr::F_to_p(4.0f, 2, 30))},
+        {"slice t", -2.5f, 1, true, 1, 0, 0, 15, 0, -2.5f, float(nr::t_to_p(-2.5f, 15))},
         {"volume z", 1.96f, 1, false, 5, 0, 0, 0, 0, 1.96f, float(nr::z_to_p(1.96))},
         {"chi-square has no p", 3.0f, 1, false, 14, 3, 0, 3, 0, 0.0f, 0.0f},
     };

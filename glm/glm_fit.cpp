@@ -373,7 +373,9 @@ void pscTransformTimeCourse(float* tc, int n)
 namespace {
 
 // Mean and divisor of the points where `use` holds (all when null); false when sd < 0.01.
-bool zParameters(const float* tc, int n, const std::vector<char>* use, float& mean, float& divisor)
+// Both stay in double: a float mean of values near 10,000 is off by up to 5e-4, and
+// every z with it (1.3e-4 at an SD of 3).
+bool zParameters(const float* tc, int n, const std::vector<char>* use, double& mean, double& divisor)
 {
     double S = 0.0, Q = 0.0;
     int count = 0;
@@ -386,9 +388,9 @@ bool zParameters(const float* tc, int n, const std::vector<char>* use, float& me
     }
     const double m = S / count;
     const double sd = std::sqrt(std::max(0.0, (Q - S * S / count) / count));
-    mean = float(m);
+    mean = m;
     const bool ok = sd >= 0.01;
-    divisor = ok ? float(sd) : 1.0f;
+    divisor = ok ? sd : 1.0;
     return ok;
 }
 
@@ -398,10 +400,10 @@ bool zTransformTimeCourse(float* tc, int n)
 {
     if (n <= 0)
         return true;
-    float mean, divisor;
+    double mean, divisor;
     const bool ok = zParameters(tc, n, nullptr, mean, divisor);
     for (int i = 0; i < n; ++i)
-        tc[i] = (tc[i] - mean) / divisor;
+        tc[i] = float((tc[i] - mean) / divisor);
     return ok;
 }
 
@@ -422,10 +424,10 @@ int zTransformTimeCourseBaselineOnly(float* tc, int n, const float* design, int 
     }
     if (count < 10)
         return -1;
-    float mean, divisor;
+    double mean, divisor;
     const bool ok = zParameters(tc, n, &baseline, mean, divisor);
     for (int i = 0; i < n; ++i)
-        tc[i] = (tc[i] - mean) / divisor;
+        tc[i] = float((tc[i] - mean) / divisor);
     return ok ? 1 : 0;
 }
 

@@ -3,6 +3,7 @@
 // 120 volumes (two boxcars, drift, seeded noise; a threshold, a constant and
 // a >= 32768 voxel), in memory and on disk, and its FMR twin.
 
+#include "ancova/ancova_table_stats.h"
 #include "app/settings_globals.h"
 #include "document/cerebrix_zn_doc.h"
 #include "document/unsaved_document_results.h"
@@ -23,6 +24,8 @@
 #include "roi/voi_analysis_design.h"
 #include "spatial/vtc_file.h"
 #include "spatial/vtc_samples.h"
+#include "surface/maps/surface_clusters.h"
+#include "surface/maps/surface_map_block.h"
 #include "tests/support/functional_project.h"
 #include "tests/support/other_file_system.h"
 #include "tests/support/python_reference.h"
@@ -635,14 +638,47 @@ TEST_F(GlmCompute, FmrAndMeshTwinsFitLikeTheVtc)
     EXPECT_EQ(smp, vtcT);
 }
 
-// One design through every fit of time courses: A, B, the drift and a
-// confound AplusB = A + B (numpy's rank one short of the columns), on the
-// VTC, its FMR twin, a mesh of the same courses, the region GLM and the fit
-// kernel; each refuses it naming AplusB, with no singular box and no maps.
-// (The multi-study and ANCOVA fits refuse theirs in their own tables.)
-TEST_F(GlmCompute, EveryTimeCourseFitRefusesADependentConfoundByName)
+// Raw values near 10,000 with an SD near 3 (int16 courses, as numpy reads them):
+// the effects of A are a few units, the drift one.
+std::vector<std::uint16_t> valuesNearTenThousand()
 {
-    SKIP_WITHOUT_PYTHON("numpy");
+    const std::vector<float> d = designValues();
+    std::vector<std::uint16_t> data(size_t(kN) * kT);
+    Noise noise;
+    for (int e = 0; e < kN; ++e)
+        for (int t = 0; t < kT; ++t) {
+            const float y = 10000.0f + 2.0f * float(e % 5) * d[size_t(t)] + float(e % 3) * d[size_t(kT + t)] +
+                            d[size_t(2 * kT + t)] + 0.3f * noise.next();
+            data[size_t(e) * kT + t] = std::uint16_t(std::lround(y));
+        }
+    return data;
+}
+
+// statsmodels' Benjamini-Hochberg set of a map of tied t values (every one
+// 2.5, signs alternating, df 100; p .014) at q = 0.05: its size and weakest
+// |t|. A walk that stops at the first p above its line keeps none.
+const char* kTiedFdrScript = R"(
+import sys, numpy as np, scipy.stats as st
+from statsmodels.stats.multitest import multipletests
+n = int(sys.argv[1])
+v = 2.5 * np.where(np.arange(n) % 2, -1, 1)
+a = np.abs(v.astype(np.float32).astype(np.float64))
+rej = multipletests(2 * st.t.sf(a, 100), alpha=0.05, method='fdr_bh')[0]
+print(rej.sum(), a[rej].min())
+)";
+
+// The fits and thresholds of the program, each with the three kinds of edge
+// data: a dependent column (A, B, the drift and a confound AplusB = A + B,
+// numpy's rank one short of the columns), tied p (a map whose every t is
+// 2.5) and raw values near 10,000 with an SD near 3. A fit refuses the
+// dependent design naming AplusB, with no singular box and no maps, and fits
+// the raw values as numpy does; a threshold keeps statsmodels' set of the tied
+// map. A route a kind does not reach names why in its cell; a cell with no
+// driver and no reason fails. (The multi-study and ANCOVA fits meet theirs in
+// their own tables.)
+TEST_F(GlmCompute, EveryRouteMeetsTheEdgeData)
+{
+    SKIP_WITHOUT_PYTHON("numpy", "scipy", "statsmodels");
     const auto withSum = [](CerebrixZnDoc& d) {
         setDesign(d);
         d.designNrOfPredictors = 4;
@@ -668,61 +704,345 @@ TEST_F(GlmCompute, EveryTimeCourseFitRefusesADependentConfoundByName)
     const QString want = QStringLiteral("ERROR: Predictor \"AplusB\" is a linear combination of \"A\", \"B\".");
     const QStringList names{"A", "B", "Drift", "AplusB", "Constant"};
 
+    // numpy's maps (R, SST, betas, X'y, mean) of courses under the full-rank design.
+    const std::vector<std::uint16_t> raw = valuesNearTenThousand();
+    std::vector<float> fullX(size_t(kT) * 4, 1.0f);
+    {
+        const std::vector<float> v = designValues();
+        for (int t = 0; t < kT; ++t)
+            for (int j = 0; j < 3; ++j)
+                fullX[size_t(t) * 4 + size_t(j)] = v[size_t(j) * kT + size_t(t)];
+    }
+    writeRaw("y.raw", raw.data(), qint64(raw.size()) * 2);
+    writeRaw("X.raw", fullX.data(), qint64(fullX.size()) * 4);
+    const auto rawRef = referenceLines(QString::fromLatin1(kGlmScript), {dir.path(), QString::number(kT), "4", "0"});
+    const auto rawT = referenceLines(QString::fromLatin1(kContrastScript),
+                                     {dir.path(), QString::number(kT), "4", "1,-1,0,0"});
+    ASSERT_EQ(rawRef.size(), 11u);
+    ASSERT_FALSE(rawT.empty());
+    // Betas of a few units within 1e-4 of numpy's, the constant near 10,000 within two float steps.
+    const auto expectBetas = [&](const MapValues& maps) {
+        ASSERT_EQ(maps.size(), rawRef.size() * kN);
+        for (size_t k = 2; k < 6; ++k)
+            for (int e = 0; e < kN; ++e)
+                EXPECT_NEAR(maps[k * kN + size_t(e)], rawRef[k][size_t(e)], k == 5 ? 2e-3 : 1e-4)
+                    << "beta " << k - 2 << " voxel " << e;
+        for (int e = 0; e < kN; ++e)   // R, which squares of deviations decide
+            EXPECT_NEAR(maps[size_t(e)], rawRef[0][size_t(e)], 1e-4) << "R voxel " << e;
+    };
+
+    // The tied map and statsmodels' set.
+    const auto tiedRef = referenceLines(QString::fromLatin1(kTiedFdrScript), {QString::number(kN)});
+    ASSERT_EQ(tiedRef.size(), 1u);
+    ASSERT_EQ(tiedRef[0].size(), 2u);
+    ASSERT_GT(tiedRef[0][0], 0.0);
+    std::vector<float> tiedMap(static_cast<size_t>(kN));
+    for (int e = 0; e < kN; ++e)
+        tiedMap[size_t(e)] = e % 2 ? -2.5f : 2.5f;
+    const auto expectTiedSet = [&](float threshold) {
+        EXPECT_NEAR(threshold, tiedRef[0][1], 1e-6);
+        EXPECT_EQ(std::count_if(tiedMap.begin(), tiedMap.end(), [&](float v) { return std::fabs(v) >= threshold; }),
+                  long(tiedRef[0][0]));
+    };
+
     GLMSurfaceAccess surface;
     const std::vector<std::uint16_t> data = vtcValues();
+    const std::vector<std::uint16_t>* courses = &data;
     surface.vertexCount = [](SurfaceMesh*) { return kN; };
     surface.mtcTimePoints = [](SurfaceMesh*) { return kT; };
     surface.mtcFileName = [](SurfaceMesh*) { return QStringLiteral("mesh.mtc"); };
     surface.mtcTimeCourses = [&](SurfaceMesh*, int first, int count, float* out, QString&) {
         for (size_t i = 0; i < size_t(count) * kT; ++i)
-            out[i] = float(std::int16_t(data[size_t(first) * kT + i]));
+            out[i] = float(std::int16_t((*courses)[size_t(first) * kT + i]));
         return true;
     };
     setGLMSurfaceAccess(surface);
     const QString fmrProject = writeFmrTwin(path("fmr"));
+    const QString rawFmrProject =
+        writeFunctionalProject(path("fmrRaw"), {kNy, kNx, kNz, kT}, 2, [&](int v, int s, int r, int c) {
+            return std::int16_t(raw[size_t(c + kNx * (r + kNy * s)) * kT + size_t(v)]);
+        });
+    // A refused dependent design: the route's message, no singular box.
+    const auto refuses = [&](const std::function<QString()>& run, const QString& message = QString()) {
+        return [&, run, message] {
+            feedback.clear();
+            EXPECT_EQ(run(), message.isEmpty() ? want : message);
+            EXPECT_FALSE(feedback.hasMessageContaining(QLatin1String("singular")));
+        };
+    };
+    struct Cell {
+        std::function<void()> drive;
+        const char* notReached = nullptr;   // why the kind does not reach the route
+    };
     struct Route {
         const char* name;
-        std::function<QString()> run;   // the message the route gave, empty when it fitted
+        Cell dependent, tied, nearTenThousand;
     };
+    const char* fitNoThreshold = "a fit makes statistics; its maps meet tied p in the threshold rows";
+    const char* thresholdNoDesign = "a threshold of a map has no design";
+    const char* thresholdNoRaw = "a threshold reads statistics, not raw values";
+    const char* simulated = "it simulates smoothed noise for one p; no design, no p table, no raw values";
+
+    // Across referenced VTCs: one VTC referenced twice; the document's and
+    // two references' courses near 10,000 against numpy's z-scored fit.
+    const std::vector<std::uint16_t> shifted = [&] {   // another voxel's course: a second reference
+        std::vector<std::uint16_t> v(raw.size());
+        for (int e = 0; e < kN; ++e)
+            std::copy_n(raw.begin() + std::ptrdiff_t((e + 7) % kN) * kT, kT, v.begin() + std::ptrdiff_t(e) * kT);
+        return v;
+    }();
+    const auto crossVtc = [&](CerebrixZnDoc& d, const std::vector<std::uint16_t>& own,
+                              const std::vector<std::uint16_t>& a, const std::vector<std::uint16_t>& b,
+                              const QStringList& predictorNames) {
+        setDesign(d);
+        setVtc(d);
+        d.VTCData = own;
+        if (!d.saveVTCFile(path("ra.vtc"), a.data()) || !d.saveVTCFile(path("rb.vtc"), b.data()))
+            return false;
+        d.designNrOfPredictors = 2;
+        d.designPredictorNames = predictorNames;
+        d.referencedVTCFiles = QStringList{path("ra.vtc"), &a == &b ? path("ra.vtc") : path("rb.vtc")};
+        d.computeSingleStudyCrossVTCGLM();
+        return true;
+    };
+    writeRaw("own.raw", raw.data(), qint64(raw.size()) * 2);
+    writeRaw("a.raw", shifted.data(), qint64(shifted.size()) * 2);
+    writeRaw("b.raw", data.data(), qint64(data.size()) * 2);
+    const auto crossRef = referenceLines(QStringLiteral(R"(
+import sys, numpy as np
+d = sys.argv[1]; T = int(sys.argv[2])
+def z(v):
+    sd = v.std()
+    return (v - v.mean()) / (sd if sd >= 0.01 else 1.0)
+y, a, b = (np.fromfile(d + '/' + n + '.raw', '<i2').astype(np.float64).reshape(-1, T) for n in ('own', 'a', 'b'))
+out = np.zeros((3, y.shape[0]))
+for e in range(y.shape[0]):
+    v = y[e]
+    if not (v[T // 2] + v[T - 1]) * 0.5 > 100 or np.ptp(v) == 0 or np.ptp(a[e]) == 0 or np.ptp(b[e]) == 0:
+        continue
+    X = np.column_stack([z(a[e]), z(b[e]), np.ones(T)])
+    out[:, e] = np.linalg.lstsq(X, z(v), rcond=None)[0]
+for row in out:
+    print(' '.join(repr(float(x)) for x in row))
+)"),
+                                         {dir.path(), QString::number(kT)});
+    ASSERT_EQ(crossRef.size(), 3u);
+
+    // The ANCOVA table: three groups, a covariate, values near 10,000 with an SD near 3.
+    const std::vector<int> groups{1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3, 1};
+    const auto ancovaDesign = [&](bool doseOfTheGroup) {
+        AncovaDesign d;
+        d.nrOfLevels = {1, 1, 1};
+        d.nrOfSubjects = int(groups.size());
+        d.nrOfBetweenFactors = 1;
+        d.nrOfGroups[0] = 3;
+        d.betweenFactorNames[0] = QStringLiteral("Group");
+        d.groupNames[0] = QStringList{"G1", "G2", "G3"};
+        d.groupingMatrix = QVector<int>(groups.begin(), groups.end());
+        d.nrOfCovariates = 1;
+        d.covariateNames = QStringList{doseOfTheGroup ? "Dose" : "Age"};
+        Noise n;
+        for (size_t s = 0; s < groups.size(); ++s) {
+            const float age = 30.0f + 0.5f * n.next();
+            d.covariatesMatrix.push_back(doseOfTheGroup ? 10.0f * float(groups[s]) + 5.0f : age);
+            d.dependentDataMatrix.push_back(
+                std::round((10000.0f + float(groups[s]) + 0.2f * (age - 30.0f) + 0.3f * n.next()) * 100.0f) / 100.0f);
+        }
+        return d;
+    };
+    const AncovaDesign nearDesign = ancovaDesign(false);
+    QString ancovaColumns;
+    for (int s = 0; s < nearDesign.nrOfSubjects; ++s)
+        ancovaColumns += QStringLiteral("%1,%2,%3;")
+                             .arg(groups[size_t(s)])
+                             .arg(double(nearDesign.covariatesMatrix[s]), 0, 'g', 17)
+                             .arg(double(nearDesign.dependentDataMatrix[s]), 0, 'g', 17);
+    const auto ancovaRef = referenceLines(QStringLiteral(R"(
+import sys, numpy as np, pandas as pd, statsmodels.formula.api as smf, statsmodels.api as sm
+rows = [[float(v) for v in r.split(',')] for r in sys.argv[1].strip(';').split(';')]
+df = pd.DataFrame(rows, columns=['g', 'x', 'y'])
+fit = smf.ols('y ~ C(g) + x', df).fit()
+a = sm.stats.anova_lm(fit, typ=2)
+print(a.loc['C(g)', 'F'], a.loc['C(g)', 'PR(>F)'], a.loc['Residual', 'sum_sq'], fit.params['x'], fit.tvalues['x'],
+      fit.pvalues['x'])
+)"),
+                                          {ancovaColumns});
+    ASSERT_EQ(ancovaRef.size(), 1u);
+    ASSERT_EQ(ancovaRef[0].size(), 6u);
     const Route routes[] = {
-        {"VTC", [&] {
+        {"single-study VTC",
+         {refuses([&] {
              doc.computeSingleStudyGLM(2, nullptr, false);
              return doc.glmBetaMaps.empty() ? feedback.lastMessageText() : QString();
-         }},
-        {"FMR", [&] {
+         })},
+         {{}, fitNoThreshold},
+         {[&] {
+             CerebrixZnDoc d;
+             setDesign(d);
+             setVtc(d);
+             d.VTCData = raw;
+             d.computeSingleStudyGLM(2, nullptr, false);
+             expectBetas(d.glmBetaMaps);
+             d.setContrastString("1 -1 0 0");
+             d.overlayGLM(2, nullptr, false, true, false, QString(), false);
+             ASSERT_EQ(d.cmpNrOfMaps, 1);
+             for (int e = 0; e < kN; ++e)
+                 EXPECT_NEAR(d.CMPs[0].cmpData[size_t(e)], rawT[0][size_t(e)],
+                             1e-4 * std::max(1.0, std::fabs(rawT[0][size_t(e)])))
+                     << "t voxel " << e;
+         }}},
+        {"single-study FMR",
+         {refuses([&] {
              CerebrixZnDoc fmr;
              if (!openFunctionalProject(fmr, fmrProject))
                  return QStringLiteral("no FMR");
              withSum(fmr);
              fmr.computeSingleStudyGLM(1, nullptr, false);
              return fmr.glmBetaMaps.empty() ? feedback.lastMessageText() : QString();
-         }},
-        {"mesh", [&] {
+         })},
+         {{}, fitNoThreshold},
+         {[&] {
+             CerebrixZnDoc fmr;
+             ASSERT_TRUE(openFunctionalProject(fmr, rawFmrProject));
+             setDesign(fmr);
+             fmr.computeSingleStudyGLM(1, nullptr, false);
+             expectBetas(fmr.glmBetaMaps);
+         }}},
+        {"surface GLM on an MTC",
+         {refuses([&] {
              CerebrixZnDoc meshDoc;
              withSum(meshDoc);
+             courses = &data;
              meshDoc.computeSingleStudyGLM(3, reinterpret_cast<SurfaceMesh*>(&meshDoc), false);
              return meshDoc.glmBetaMaps.empty() ? feedback.lastMessageText() : QString();
-         }},
-        {"region", [&] {
+         })},
+         {{}, fitNoThreshold},
+         {[&] {
+             CerebrixZnDoc meshDoc;
+             setDesign(meshDoc);
+             courses = &raw;
+             meshDoc.computeSingleStudyGLM(3, reinterpret_cast<SurfaceMesh*>(&meshDoc), false);
+             courses = &data;
+             expectBetas(meshDoc.glmBetaMaps);
+         }}},
+        {"region GLM",
+         {refuses([&] {
              std::vector<float> y(static_cast<size_t>(kT));
              for (int t = 0; t < kT; ++t)
                  y[size_t(t)] = float(std::int16_t(data[size_t(t)]));
              RegionGlmResult r;
              QString error;
              return fitRegionGlm(y.data(), X.data(), kT, 5, 3, {}, r, error, names) ? QString() : error;
-         }},
-        {"fit kernel", [&] {
+         })},
+         {{}, fitNoThreshold},
+         {[&] {
+             for (const int e : {1, 4, kN - 1}) {
+                 SCOPED_TRACE(e);
+                 std::vector<float> y(static_cast<size_t>(kT));
+                 for (int t = 0; t < kT; ++t)
+                     y[size_t(t)] = float(std::int16_t(raw[size_t(e) * kT + size_t(t)]));
+                 RegionGlmModel m;
+                 QString error;
+                 ASSERT_TRUE(fitRegionModel(y.data(), fullX.data(), kT, 4, 2, {}, m, error)) << error.toStdString();
+                 ASSERT_EQ(m.predictors.size(), 4u);
+                 for (size_t k = 0; k < 4; ++k)
+                     EXPECT_NEAR(m.predictors[k].value, rawRef[2 + k][size_t(e)], k == 3 ? 2e-3 : 1e-4) << "beta " << k;
+             }
+         }}},
+        {"fit kernel",
+         {refuses([&] {
              GlmFitDesign d;
              return prepareGlmFitDesign(d, X.data(), kT, 5, true)
                         ? QString()
                         : QStringLiteral("ERROR: ") + linearCombinationMessage(names, d.dependent);
+         })},
+         {{}, fitNoThreshold},
+         {{}, "the VTC, FMR and MTC rows fit their raw values through it"}},
+        {"GLM across referenced VTCs",
+         {refuses(
+             [&] {
+                 CerebrixZnDoc d;
+                 return crossVtc(d, data, data, data, {"VTC a", "VTC a again"}) && d.glmBetaMaps.empty()
+                            ? feedback.lastMessageText()
+                            : QString();
+             },
+             QStringLiteral("ERROR: Predictor \"VTC a again\" is a linear combination of \"VTC a\". No voxel is "
+                            "fitted."))},
+         {{}, fitNoThreshold},
+         {[&] {
+             CerebrixZnDoc d;
+             ASSERT_TRUE(crossVtc(d, raw, shifted, data, {"VTC a", "VTC b"}));
+             ASSERT_EQ(d.glmBetaMaps.size(), size_t(9) * kN);
+             for (int k = 0; k < 3; ++k)
+                 for (int e = 0; e < kN; ++e)
+                     EXPECT_NEAR(d.glmBetaMaps[size_t(2 + k) * kN + size_t(e)], crossRef[size_t(k)][size_t(e)], 1e-5)
+                         << "beta " << k << " voxel " << e;
+         }}},
+        {"ANCOVA table",
+         {refuses(
+             [&] {
+                 AncovaCovarianceResult r;
+                 QString note, message;
+                 return computeTableAncova(ancovaDesign(true), r, note, message) ? QString() : message;
+             },
+             QStringLiteral("ERROR: The covariate \"Dose\" is determined by the groups."))},
+         {{}, "its p are of one table, not a map's"},
+         {[&] {
+             AncovaCovarianceResult r;
+             QString note, message;
+             ASSERT_TRUE(computeTableAncova(nearDesign, r, note, message)) << message.toStdString();
+             const std::vector<double>& w = ancovaRef[0];
+             EXPECT_NEAR(r.treatments.F, w[0], 1e-5 * w[0]);
+             EXPECT_NEAR(r.treatments.p, w[1], 1e-6 * w[1]);
+             EXPECT_NEAR(r.error.ss, w[2], 1e-5 * w[2]);
+             ASSERT_EQ(r.covariates.size(), 1u);
+             EXPECT_NEAR(r.covariates[0].coefficient, w[3], 1e-5 * std::fabs(w[3]));
+             EXPECT_NEAR(r.covariates[0].t, w[4], 1e-5 * std::fabs(w[4]));
+             EXPECT_NEAR(r.covariates[0].p, w[5], 1e-6 * w[5] + 1e-12);
+         }}},
+        {"FDR of a volume map",
+         {{}, thresholdNoDesign},
+         {[&] {
+             CerebrixZnDoc d;
+             setDesign(d);
+             setVtc(d);
+             d.computeSingleStudyGLM(2, nullptr, false);
+             d.setContrastString("1 -1 0 0");
+             d.overlayGLM(2, nullptr, false, true, false, QString(), false);
+             ASSERT_EQ(d.cmpNrOfMaps, 1);
+             d.CMPs[0].cmpData = tiedMap;
+             d.CMPs[0].cmpDF1 = 100;
+             d.currentDF1 = 100;
+             d.fdrIndependent = true;
+             ASSERT_TRUE(d.computeFDRThresholdTableCMP(0));
+             expectTiedSet(d.getThresholdFromFDR(0.05f));
          }},
+         {{}, thresholdNoRaw}},
+        {"FDR of a surface map",
+         {{}, thresholdNoDesign},
+         {[&] {
+             SurfaceMap m;
+             m.smpData = tiedMap;
+             m.smpType = kSmpTypeT;
+             m.smpDF1 = 100;
+             m.smpFDRcVIsOne = 1;
+             ASSERT_TRUE(recomputeSortedPValuesForFDR(m));
+             bool none = true;
+             expectTiedSet(getThresholdFromFDR(m, 0.05f, none));
+             EXPECT_FALSE(none);
+         }},
+         {{}, thresholdNoRaw}},
+        {"cluster threshold of a surface map", {{}, simulated}, {{}, simulated}, {{}, simulated}},
     };
     for (const Route& route : routes) {
-        SCOPED_TRACE(route.name);
-        feedback.clear();
-        EXPECT_EQ(route.run(), want);
-        EXPECT_FALSE(feedback.hasMessageContaining(QLatin1String("singular")));
+        const std::pair<const char*, const Cell*> cells[] = {
+            {"dependent column", &route.dependent}, {"tied p", &route.tied}, {"near 10,000", &route.nearTenThousand}};
+        for (const auto& [kind, cell] : cells) {
+            SCOPED_TRACE(testing::Message() << route.name << ", " << kind);
+            ASSERT_TRUE(bool(cell->drive) != (cell->notReached != nullptr)) << "a driver or a reason";
+            if (cell->drive)
+                cell->drive();
+        }
     }
     resetGLMSurfaceAccess();
 }

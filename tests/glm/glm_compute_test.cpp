@@ -766,7 +766,7 @@ TEST_F(GlmCompute, EveryRouteMeetsTheEdgeData)
     const auto refuses = [&](const std::function<QString()>& run, const QString& message = QString()) {
         return [&, run, message] {
             feedback.clear();
-            EXPECT_EQ(run(), message.isEmpty() ? want : message);
+            EXPECT_EQ(run().toStdString(), (message.isEmpty() ? want : message).toStdString());
             EXPECT_FALSE(feedback.hasMessageContaining(QLatin1String("singular")));
         };
     };
@@ -827,6 +827,56 @@ for row in out:
 )"),
                                          {dir.path(), QString::number(kT)});
     ASSERT_EQ(crossRef.size(), 3u);
+
+    // Multi-study fits over two studies of one course set each; with the raw
+    // courses twice, the pooled fit is the single study's (numpy's rawRef).
+    const auto multiStudy = [&](CerebrixZnDoc& d, const std::vector<std::uint16_t>& courses, bool withSum,
+                                bool rfx) {
+        d.TypeExtension = QStringLiteral(".vmr");
+        d.ResolutionX = d.ResolutionY = d.DimZ = 256;
+        d.glmIntensityThreshold = 100;
+        d.mdmZTransformation = 0;
+        setVtc(d);
+        d.clearStudiesGLM();
+        for (const char* study : {"S1_run", "S2_run"}) {   // subject IDs before the underscore
+            SdmRecord sdm;
+            sdm.nrOfDataPoints = kT;
+            sdm.values = designValues();
+            sdm.names = QStringList{"A", "B", "Drift"};
+            if (withSum) {
+                for (int t = 0; t < kT; ++t)
+                    sdm.values.push_back(sdm.values[size_t(t)] + sdm.values[size_t(kT + t)]);
+                sdm.names << QStringLiteral("AplusB");
+            }
+            sdm.values.insert(sdm.values.end(), size_t(kT), 1.0f);
+            sdm.names << QStringLiteral("Constant");
+            sdm.nrOfPredictors = int(sdm.names.size());
+            sdm.includesConstant = true;
+            sdm.firstConfoundPredictor = 3;
+            sdm.colors.assign(size_t(sdm.nrOfPredictors), {128, 128, 128});
+            const QString name = QString::fromLatin1(study);
+            QString why;
+            if (!d.saveVTCFile(path(name + ".vtc"), courses.data()) || !writeSdmFile(path(name + ".sdm"), sdm, why))
+                return false;
+            d.addStudyAndDesignMatrix(path(name + ".vtc"), path(name + ".sdm"));
+        }
+        return rfx ? d.computeMultiStudyRFXGLM(false, 2, nullptr, 10) : d.computeMultiStudyGLM(false, 2, nullptr);
+    };
+
+    // Correlation maps: r of the raw courses with A, scipy's.
+    const std::vector<float> design3 = designValues();
+    const std::vector<float> courseA(design3.begin(), design3.begin() + kT);
+    writeRaw("y.raw", raw.data(), qint64(raw.size()) * 2);
+    writeRaw("r.raw", courseA.data(), qint64(courseA.size()) * 4);
+    const auto rawR = referenceLines(QStringLiteral(R"(
+import sys, numpy as np, scipy.stats as st
+d = sys.argv[1]; T = int(sys.argv[2])
+y = np.fromfile(d + '/y.raw', '<i2').astype(np.float64).reshape(-1, T)
+r = np.fromfile(d + '/r.raw', '<f4').astype(np.float64)
+print(' '.join(repr(float(st.pearsonr(v, r)[0])) for v in y))
+)"),
+                                     {dir.path(), QString::number(kT)});
+    ASSERT_EQ(rawR.size(), 1u);
 
     // The ANCOVA table: three groups, a covariate, values near 10,000 with an SD near 3.
     const std::vector<int> groups{1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3, 1};
@@ -977,6 +1027,56 @@ print(a.loc['C(g)', 'F'], a.loc['C(g)', 'PR(>F)'], a.loc['Residual', 'sum_sq'], 
                  for (int e = 0; e < kN; ++e)
                      EXPECT_NEAR(d.glmBetaMaps[size_t(2 + k) * kN + size_t(e)], crossRef[size_t(k)][size_t(e)], 1e-5)
                          << "beta " << k << " voxel " << e;
+         }}},
+        {"multi-study fixed effects",
+         {refuses(
+             [&] {
+                 CerebrixZnDoc d;
+                 const QString refusal = QStringLiteral("ERROR: Predictor \"Study 2: AplusB\" is a linear "
+                                                        "combination of \"A\", \"B\", \"Study 1: AplusB\".");
+                 return multiStudy(d, data, true, false) || !d.glmBetaMaps.empty() ? QString()
+                        : feedback.hasMessageContaining(refusal)                 ? refusal
+                                                                                 : feedback.lastMessageText();
+             },
+             QStringLiteral("ERROR: Predictor \"Study 2: AplusB\" is a linear combination of \"A\", \"B\", "
+                            "\"Study 1: AplusB\"."))},
+         {{}, fitNoThreshold},
+         {[&] {
+             CerebrixZnDoc d;
+             ASSERT_TRUE(multiStudy(d, raw, false, false)) << feedback.lastMessageText().toStdString();
+             ASSERT_EQ(d.NrOfPredictors, 6);   // A, B, each study's drift and constant
+             for (int k = 0; k < 3; ++k)
+                 for (int e = 0; e < kN; ++e)
+                     EXPECT_NEAR(d.glmBetaMaps[size_t(2 + k) * kN + size_t(e)], rawRef[size_t(2 + k)][size_t(e)], 1e-4)
+                         << "beta " << k << " voxel " << e;
+         }}},
+        {"multi-study random effects",
+         {refuses(
+             [&] {
+                 CerebrixZnDoc d;
+                 return multiStudy(d, data, true, true) || !d.glmBetaMaps.empty() ? QString()
+                        : feedback.hasMessageContaining(want)                   ? want
+                                                                                : feedback.lastMessageText();
+             },
+             want)},
+         {{}, fitNoThreshold},
+         {{}, "each study is fitted by the single-study kernel (the rows above); its statistics over subjects "
+              "take betas of a few units, not raw values"}},
+        {"correlation maps",
+         {{}, "one reference course: no design whose columns could depend"},
+         {{}, fitNoThreshold},
+         {[&] {
+             CerebrixZnDoc d;
+             setDesign(d);
+             setVtc(d);
+             d.VTCData = raw;
+             d.designNrOfPredictors = 1;
+             d.designPredictorValues = courseA;
+             d.computeLinearCorrelation(2, nullptr);
+             ASSERT_EQ(d.cmpNrOfMaps, 1);
+             ASSERT_EQ(d.CMPs[0].cmpMapType, 2);
+             for (int e = 0; e < kN; ++e)
+                 EXPECT_NEAR(d.CMPs[0].cmpData[size_t(e)], rawR[0][size_t(e)], 2e-5) << "r voxel " << e;
          }}},
         {"ANCOVA table",
          {refuses(

@@ -3,6 +3,7 @@
 // 120 volumes (two boxcars, drift, seeded noise; a threshold, a constant and
 // a >= 32768 voxel), in memory and on disk, and its FMR twin.
 
+#include "ancova/ancova_compute.h"
 #include "ancova/ancova_table_stats.h"
 #include "app/settings_globals.h"
 #include "document/cerebrix_zn_doc.h"
@@ -26,6 +27,7 @@
 #include "spatial/vtc_samples.h"
 #include "surface/maps/surface_clusters.h"
 #include "surface/maps/surface_map_block.h"
+#include "tests/ancova/ancova_test_support.h"
 #include "tests/support/functional_project.h"
 #include "tests/support/other_file_system.h"
 #include "tests/support/python_reference.h"
@@ -674,11 +676,11 @@ print(rej.sum(), a[rej].min())
 // dependent design naming AplusB, with no singular box and no maps, and fits
 // the raw values as numpy does; a threshold keeps statsmodels' set of the tied
 // map. A route a kind does not reach names why in its cell; a cell with no
-// driver and no reason fails. (The multi-study and ANCOVA fits meet theirs in
-// their own tables.)
+// driver and no reason fails. The program keeps no list of its routes: a new
+// one gets its row here.
 TEST_F(GlmCompute, EveryRouteMeetsTheEdgeData)
 {
-    SKIP_WITHOUT_PYTHON("numpy", "scipy", "statsmodels");
+    SKIP_WITHOUT_PYTHON("numpy", "scipy", "statsmodels", "pandas");
     const auto withSum = [](CerebrixZnDoc& d) {
         setDesign(d);
         d.designNrOfPredictors = 4;
@@ -919,6 +921,51 @@ print(a.loc['C(g)', 'F'], a.loc['C(g)', 'PR(>F)'], a.loc['Residual', 'sum_sq'], 
                                           {ancovaColumns});
     ASSERT_EQ(ancovaRef.size(), 1u);
     ASSERT_EQ(ancovaRef[0].size(), 6u);
+
+    // The map-wise ANCOVA (regression, three groups, a covariate) of per-subject
+    // maps near 10,000 with an SD near 3: statsmodels' mean squares of the groups
+    // and of the error at every voxel.
+    constexpr int kAncovaVoxels = 24;
+    const AncovaCase regression{"regression ANCOVA", 0, 1, 1, 0, 0, 0, groups, int(groups.size()), 1};
+    const ANCOVAState block = blockFor(regression);
+    std::vector<std::vector<float>> subjectMaps(groups.size(), std::vector<float>(size_t(kAncovaVoxels)));
+    {
+        Noise n;
+        for (size_t i = 0; i < groups.size(); ++i)
+            for (int v = 0; v < kAncovaVoxels; ++v)
+                subjectMaps[i][size_t(v)] = std::round(10000.0f + float(groups[i] * (v % 4)) +
+                                                       0.2f * (block.ancovaCovariatesMatrix[i] - 20.0f) +
+                                                       0.3f * n.next());
+    }
+    std::vector<float> subjectTable;
+    for (const auto& m : subjectMaps)
+        subjectTable.insert(subjectTable.end(), m.begin(), m.end());
+    writeRaw("subjects.raw", subjectTable.data(), qint64(subjectTable.size()) * 4);
+    writeRaw("covariate.raw", block.ancovaCovariatesMatrix.data(), qint64(groups.size()) * 4);
+    QStringList groupArgs;
+    for (int g : groups)
+        groupArgs << QString::number(g);
+    const auto ancovaMapRef = referenceLines(QStringLiteral(R"(
+import sys, numpy as np, pandas as pd, statsmodels.formula.api as smf, statsmodels.api as sm
+d = sys.argv[1]; g = [int(v) for v in sys.argv[2].split(',')]; n = len(g)
+y = np.fromfile(d + '/subjects.raw', '<f4').astype(np.float64).reshape(n, -1)
+x = np.fromfile(d + '/covariate.raw', '<f4').astype(np.float64)
+out = np.zeros((2, y.shape[1]))
+for v in range(y.shape[1]):
+    a = sm.stats.anova_lm(smf.ols('y ~ C(g) + x', pd.DataFrame({'g': g, 'x': x, 'y': y[:, v]})).fit(), typ=2)
+    out[:, v] = [a.loc['C(g)', 'sum_sq'] / a.loc['C(g)', 'df'], a.loc['Residual', 'sum_sq'] / a.loc['Residual', 'df']]
+for row in out:
+    print(' '.join(repr(float(v)) for v in row))
+)"),
+                                            {dir.path(), groupArgs.join(',')});
+    ASSERT_EQ(ancovaMapRef.size(), 2u);
+    const auto ancovaMaps = [&](const ANCOVAState& design, AncovaResult& r, QString& why) {
+        AncovaMapSource src;
+        for (const auto& m : subjectMaps)
+            src.maps.push_back(m.data());
+        src.V = 1;
+        return computeAncovaMaps(design, src, kAncovaVoxels, AncovaRun{}, r, why);
+    };
     const Route routes[] = {
         {"single-study VTC",
          {refuses([&] {
@@ -1062,6 +1109,31 @@ print(a.loc['C(g)', 'F'], a.loc['C(g)', 'PR(>F)'], a.loc['Residual', 'sum_sq'], 
          {{}, fitNoThreshold},
          {{}, "each study is fitted by the single-study kernel (the rows above); its statistics over subjects "
               "take betas of a few units, not raw values"}},
+        {"map-wise ANCOVA",
+         {refuses(
+             [&] {
+                 ANCOVAState dose = block;
+                 dose.ancovaCovariateNames = {"Dose"};
+                 for (size_t i = 0; i < groups.size(); ++i)
+                     dose.ancovaCovariatesMatrix[i] = 10.0f * float(groups[i]) + 5.0f;
+                 AncovaResult r;
+                 QString why;
+                 return ancovaMaps(dose, r, why) == AncovaRunStatus::Refused ? why : QString();
+             },
+             QStringLiteral("ERROR: The covariate \"Dose\" is determined by the groups."))},
+         {{}, "its F maps meet tied p in the FDR rows"},
+         {[&] {
+             AncovaResult r;
+             QString why;
+             ASSERT_EQ(ancovaMaps(block, r, why), AncovaRunStatus::Done) << why.toStdString();
+             ASSERT_GE(r.maps.size(), size_t(2) * kAncovaVoxels);
+             for (int v = 0; v < kAncovaVoxels; ++v)
+                 for (int k = 0; k < 2; ++k) {
+                     const double w = ancovaMapRef[size_t(k)][size_t(v)];
+                     EXPECT_NEAR(r.maps[size_t(k) * kAncovaVoxels + size_t(v)], w, 1e-4 * std::max(1.0, w))
+                         << (k ? "error" : "group") << " mean square, voxel " << v;
+                 }
+         }}},
         {"correlation maps",
          {{}, "one reference course: no design whose columns could depend"},
          {{}, fitNoThreshold},
@@ -1132,6 +1204,10 @@ print(a.loc['C(g)', 'F'], a.loc['C(g)', 'PR(>F)'], a.loc['Residual', 'sum_sq'], 
              EXPECT_FALSE(none);
          }},
          {{}, thresholdNoRaw}},
+        {"VOI tables",
+         {{}, "not driven on its own: its fits are the region GLM's and its tables the ANCOVA table's (rows above)"},
+         {{}, fitNoThreshold},
+         {{}, "not driven on its own: its fits are the region GLM's and its tables the ANCOVA table's (rows above)"}},
         {"cluster threshold of a surface map", {{}, simulated}, {{}, simulated}, {{}, simulated}},
     };
     for (const Route& route : routes) {

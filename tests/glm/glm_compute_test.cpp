@@ -183,6 +183,27 @@ for row in out:
     print(' '.join(repr(float(v)) for v in row))
 )";
 
+// numpy's fit of each voxel of y.raw on a.raw and b.raw, all z-normalised,
+// and the constant: per line R, the three betas, the mean of z(y).
+const char* kCrossVtcScript = R"(
+import sys, numpy as np
+d = sys.argv[1]; T = int(sys.argv[2])
+def z(v):
+    sd = v.std()
+    return (v - v.mean()) / (sd if sd >= 0.01 else 1.0)
+y, a, b = (np.fromfile(d + '/' + n + '.raw', '<i2').astype(np.float64).reshape(-1, T) for n in ('y', 'a', 'b'))
+out = np.zeros((5, y.shape[0]))
+for e in range(y.shape[0]):
+    v = y[e]
+    if not (v[T // 2] + v[T - 1]) * 0.5 > 100 or np.ptp(v) == 0 or np.ptp(a[e]) == 0 or np.ptp(b[e]) == 0:
+        continue
+    X = np.column_stack([z(a[e]), z(b[e]), np.ones(T)])
+    w = z(v); beta = np.linalg.lstsq(X, w, rcond=None)[0]; f = X @ beta
+    out[0, e] = np.sqrt(np.sum(f ** 2) / np.sum(w ** 2)); out[1:4, e] = beta; out[4, e] = w.mean()
+for row in out:
+    print(' '.join(repr(float(x)) for x in row))
+)";
+
 class GlmCompute : public ::testing::Test {
 protected:
     void SetUp() override
@@ -764,6 +785,11 @@ TEST_F(GlmCompute, EveryRouteMeetsTheEdgeData)
         writeFunctionalProject(path("fmrRaw"), {kNy, kNx, kNz, kT}, 2, [&](int v, int s, int r, int c) {
             return std::int16_t(raw[size_t(c + kNx * (r + kNy * s)) * kT + size_t(v)]);
         });
+    const auto withRawCourses = [&](CerebrixZnDoc& d) {   // the full-rank design on the raw courses
+        setDesign(d);
+        setVtc(d);
+        d.VTCData = raw;
+    };
     // A refused dependent design: the route's message, no singular box.
     const auto refuses = [&](const std::function<QString()>& run, const QString& message = QString()) {
         return [&, run, message] {
@@ -807,28 +833,12 @@ TEST_F(GlmCompute, EveryRouteMeetsTheEdgeData)
         d.computeSingleStudyCrossVTCGLM();
         return true;
     };
-    writeRaw("own.raw", raw.data(), qint64(raw.size()) * 2);
+    writeRaw("y.raw", raw.data(), qint64(raw.size()) * 2);
     writeRaw("a.raw", shifted.data(), qint64(shifted.size()) * 2);
     writeRaw("b.raw", data.data(), qint64(data.size()) * 2);
-    const auto crossRef = referenceLines(QStringLiteral(R"(
-import sys, numpy as np
-d = sys.argv[1]; T = int(sys.argv[2])
-def z(v):
-    sd = v.std()
-    return (v - v.mean()) / (sd if sd >= 0.01 else 1.0)
-y, a, b = (np.fromfile(d + '/' + n + '.raw', '<i2').astype(np.float64).reshape(-1, T) for n in ('own', 'a', 'b'))
-out = np.zeros((3, y.shape[0]))
-for e in range(y.shape[0]):
-    v = y[e]
-    if not (v[T // 2] + v[T - 1]) * 0.5 > 100 or np.ptp(v) == 0 or np.ptp(a[e]) == 0 or np.ptp(b[e]) == 0:
-        continue
-    X = np.column_stack([z(a[e]), z(b[e]), np.ones(T)])
-    out[:, e] = np.linalg.lstsq(X, z(v), rcond=None)[0]
-for row in out:
-    print(' '.join(repr(float(x)) for x in row))
-)"),
+    const auto crossRef = referenceLines(QString::fromLatin1(kCrossVtcScript),
                                          {dir.path(), QString::number(kT)});
-    ASSERT_EQ(crossRef.size(), 3u);
+    ASSERT_EQ(crossRef.size(), 5u);   // R, the three betas, the mean
 
     // Multi-study fits over two studies of one course set each; with the raw
     // courses twice, the pooled fit is the single study's (numpy's rawRef).
@@ -975,9 +985,7 @@ for row in out:
          {{}, fitNoThreshold},
          {[&] {
              CerebrixZnDoc d;
-             setDesign(d);
-             setVtc(d);
-             d.VTCData = raw;
+             withRawCourses(d);
              d.computeSingleStudyGLM(2, nullptr, false);
              expectBetas(d.glmBetaMaps);
              d.setContrastString("1 -1 0 0");
@@ -1072,7 +1080,8 @@ for row in out:
              ASSERT_EQ(d.glmBetaMaps.size(), size_t(9) * kN);
              for (int k = 0; k < 3; ++k)
                  for (int e = 0; e < kN; ++e)
-                     EXPECT_NEAR(d.glmBetaMaps[size_t(2 + k) * kN + size_t(e)], crossRef[size_t(k)][size_t(e)], 1e-5)
+                     EXPECT_NEAR(d.glmBetaMaps[size_t(2 + k) * kN + size_t(e)], crossRef[size_t(1 + k)][size_t(e)],
+                                 1e-5)
                          << "beta " << k << " voxel " << e;
          }}},
         {"multi-study fixed effects",
@@ -1139,9 +1148,7 @@ for row in out:
          {{}, fitNoThreshold},
          {[&] {
              CerebrixZnDoc d;
-             setDesign(d);
-             setVtc(d);
-             d.VTCData = raw;
+             withRawCourses(d);
              d.designNrOfPredictors = 1;
              d.designPredictorValues = courseA;
              d.computeLinearCorrelation(2, nullptr);
@@ -1337,24 +1344,7 @@ TEST_F(GlmCompute, AcrossReferencedVtcsMatchesZScoredLeastSquares)
     ASSERT_EQ(doc.NrOfPredictors, 3);
     ASSERT_EQ(doc.glmBetaMaps.size(), size_t(9) * kN);
     EXPECT_EQ(doc.glmType, 1);
-    const auto ref = referenceLines(QStringLiteral(R"(
-import sys, numpy as np
-d = sys.argv[1]; T = int(sys.argv[2])
-def z(v):
-    sd = v.std()
-    return (v - v.mean()) / (sd if sd >= 0.01 else 1.0)
-y, a, b = (np.fromfile(d + '/' + n + '.raw', '<i2').astype(np.float64).reshape(-1, T) for n in ('y', 'a', 'b'))
-out = np.zeros((5, y.shape[0]))
-for e in range(y.shape[0]):
-    v = y[e]
-    if not (v[T // 2] + v[T - 1]) * 0.5 > 100 or np.ptp(v) == 0 or np.ptp(a[e]) == 0 or np.ptp(b[e]) == 0:
-        continue
-    X = np.column_stack([z(a[e]), z(b[e]), np.ones(T)])
-    w = z(v); beta = np.linalg.lstsq(X, w, rcond=None)[0]; f = X @ beta
-    out[0, e] = np.sqrt(np.sum(f ** 2) / np.sum(w ** 2)); out[1:4, e] = beta; out[4, e] = w.mean()
-for row in out:
-    print(' '.join(repr(float(x)) for x in row))
-)"),
+    const auto ref = referenceLines(QString::fromLatin1(kCrossVtcScript),
                                     {dir.path(), QString::number(kT)});
     ASSERT_EQ(ref.size(), 5u);
     for (int e = 0; e < kN; ++e) {

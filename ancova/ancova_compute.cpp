@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -176,9 +177,26 @@ AncovaRunStatus computeAncovaMaps(const ANCOVAState& design, const AncovaMapSour
     }
     const int n = model.n, V = src.V;
     const std::vector<const float*> inputs(src.maps.begin(), src.maps.begin() + std::ptrdiff_t(n) * V);
-    // The row holds the table as it is: value j of subject s is input s * V + j.
-    const auto gather = [](const float* row, float*, float*) { return row; };
-    return runModel(model, nVox, inputs, run, gather, result, why);
+    // The row holds the table as it is: value j of subject s is input s * V + j. A subject's value
+    // that is not a number, or its 0 where its GLM fitted nothing, is no data: the voxel is left out,
+    // as the GLM input leaves it out.
+    const bool zeroSkips = model.zeroSkips();
+    const size_t values = size_t(n) * size_t(V);
+    std::atomic<std::int64_t> leftOut{0};
+    const auto gather = [&leftOut, zeroSkips, values](const float* row, float*, float*) -> const float* {
+        size_t missing = 0;
+        for (size_t i = 0; i < values; ++i)
+            missing += !std::isfinite(row[i]) || (zeroSkips && row[i] == 0.0f) ? 1 : 0;
+        if (missing == 0)
+            return row;
+        if (missing < values)
+            leftOut.fetch_add(1, std::memory_order_relaxed);
+        return nullptr;
+    };
+    const AncovaRunStatus status = runModel(model, nVox, inputs, run, gather, result, why);
+    if (status == AncovaRunStatus::Done)
+        result.leftOutVoxels = leftOut.load();
+    return status;
 }
 
 AncovaRunStatus computeAncovaMaps(const ANCOVAState& design, const AncovaGlmSource& g, std::int64_t nVox,

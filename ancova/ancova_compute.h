@@ -50,6 +50,10 @@ struct AncovaResult {
     UnsetVector<float> maps;   // every value written by the fits
     std::vector<std::vector<float>> covariateGroupMeans;   // design 11
     std::vector<std::vector<float>> inverseXtX;           // design 11
+    // Per-subject maps: voxels left out where some subject's value is not a
+    // number (or 0, in the designs whose GLM input skips a 0); voxels where
+    // no subject has a value are not counted.
+    std::int64_t leftOutVoxels = 0;
 };
 
 enum class AncovaRunStatus { Done, Refused, Cancelled };

@@ -1,6 +1,7 @@
 #include "ancova/ancova_design.h"
 
 #include "document/functional_data_type.h"
+#include "foundation/numerics/design_rank.h"
 
 #include <algorithm>
 
@@ -50,6 +51,39 @@ bool covariatesVary(const float* values, int n, int C, const QStringList& names,
         }
     }
     return true;
+}
+
+bool covariatesIndependent(const double* X, int n, int p, int firstCovariate, const QStringList& names, QString& why)
+{
+    const DependentColumn dep = firstDependentColumn(X, n, p, p, 1);
+    if (dep.column < 0)
+        return true;
+    const auto nameOf = [&](int column) {
+        const int c = column - firstCovariate;
+        return c >= 0 && c < names.size() && !names[c].isEmpty() ? names[c] : QStringLiteral("Covariate %1").arg(c + 1);
+    };
+    if (dep.column < firstCovariate) {   // the groups alone (a group without subjects)
+        why = QStringLiteral("ERROR: The groups of the design are linearly dependent.");
+        return false;
+    }
+    bool groups = false;
+    QStringList covariates;
+    for (int c : dep.combination) {
+        if (c >= firstCovariate)
+            covariates << QStringLiteral("\"%1\"").arg(nameOf(c));
+        else if (c > 0)
+            groups = true;
+    }
+    const QString name = nameOf(dep.column);
+    if (covariates.isEmpty())
+        why = QStringLiteral("ERROR: The covariate \"%1\" is determined by the groups.").arg(name);
+    else if (groups)
+        why = QStringLiteral("ERROR: The covariate \"%1\" is determined by the groups and %2.")
+                  .arg(name, covariates.join(QStringLiteral(", ")));
+    else
+        why = QStringLiteral("ERROR: The covariate \"%1\" is a linear combination of %2.")
+                  .arg(name, covariates.join(QStringLiteral(", ")));
+    return false;
 }
 
 bool covariatesVary(const ANCOVAState& block, QString& why)

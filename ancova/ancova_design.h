@@ -72,6 +72,12 @@ int designCodeFor(int W, int B, int C);
 // the first such covariate.
 [[nodiscard]] bool covariatesVary(const float* values, int n, int C, const QStringList& names, QString& why);
 [[nodiscard]] bool covariatesVary(const ANCOVAState& block, QString& why);
+// No covariate may be determined by the groups and the covariates before it:
+// X is the model (n x p, row after row) whose columns from firstCovariate on
+// are the covariates. False with why naming the first such covariate ("The
+// covariate "Dose" is determined by the groups.").
+[[nodiscard]] bool covariatesIndependent(const double* X, int n, int p, int firstCovariate, const QStringList& names,
+                                         QString& why);
 
 // Number of result maps of a design code (1 for a code without maps of its own).
 std::int64_t nrOfMapsFor(int code, int a, int b, int c, int G, int C);

@@ -365,14 +365,17 @@ bool prepareAncovaModel(const ANCOVAState& s, int V, AncovaModel& m, QString& wh
                 for (int j = 0; j < G - 1; ++j)
                     h[m.p + k * (G - 1) + j] = x[1 + j] * x[G + k];
         }
+        if (!covariatesIndependent(m.X.data(), n, m.p, G, s.ancovaCovariateNames, why))
+            return false;
         symmetricPseudoInverse(crossProduct(m.X, n, m.p), m.p, m.XtXinv);
         symmetricPseudoInverse(crossProduct(m.R, n, C + 1), C + 1, m.RtRinv);
-        symmetricPseudoInverse(crossProduct(m.H, n, m.q), m.q, m.HtHinv);
+        // The slope terms may be collinear (a group of one subject has no slope): their df follow the rank.
+        const int rankH = m.q - symmetricPseudoInverseQuiet(crossProduct(m.H, n, m.q), m.q, m.HtHinv);
         const auto atLeastOne = [](int df) { return df < 2 ? 1.0 : double(df); };
         m.dfG = atLeastOne(m.p - (C + 1));
         m.dfE = atLeastOne(n - m.p);
-        m.dfI = atLeastOne(m.q - m.p);
-        m.dfEI = atLeastOne(n - m.q);
+        m.dfI = atLeastOne(rankH - m.p);
+        m.dfEI = atLeastOne(n - rankH);
         m.covariateGroupMeans.assign(size_t(C), std::vector<float>(size_t(G), 0.0f));
         for (int k = 0; k < C; ++k)
             for (int g = 0; g < G; ++g) {

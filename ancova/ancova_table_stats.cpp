@@ -91,7 +91,7 @@ void testEffect(AncovaTableRow& effect, const AncovaTableRow& error, double floo
     if (singleF)
         F = double(float(F));
     effect.F = F;
-    effect.p = double(nr::F_to_p(float(F), std::uint32_t(std::max(effect.df, 0)), std::uint32_t(std::max(error.df, 0))));
+    effect.p = nr::F_to_p(F, std::uint32_t(std::max(effect.df, 0)), std::uint32_t(std::max(error.df, 0)));
 }
 
 AncovaTableRow row(AncovaTableRow::Kind kind, const QString& label, double ss, int df)
@@ -247,7 +247,9 @@ struct Fit {
     int rank = 0;   // columns of the design the pseudo-inverse kept
 };
 
-Fit fitModel(const std::vector<double>& A, int N, int K, const std::vector<double>& y)
+// quiet: no box for a (close to) singular A, as for the slope terms, whose
+// df follow the rank.
+Fit fitModel(const std::vector<double>& A, int N, int K, const std::vector<double>& y, bool quiet = false)
 {
     Fit f;
     f.ata.assign(size_t(K) * K, 0.0);
@@ -263,9 +265,13 @@ Fit fitModel(const std::vector<double>& A, int N, int K, const std::vector<doubl
     for (int i = 0; i < K; ++i)
         for (int j = 0; j < i; ++j)
             f.ata[size_t(j) * K + i] = f.ata[size_t(i) * K + j];
-    symmetricPseudoInverse(f.ata, K, f.inverse);
-    std::vector<double> again;
-    f.rank = K - symmetricPseudoInverseQuiet(f.ata, K, again);
+    if (quiet) {
+        f.rank = K - symmetricPseudoInverseQuiet(f.ata, K, f.inverse);
+    } else {
+        symmetricPseudoInverse(f.ata, K, f.inverse);
+        std::vector<double> again;
+        f.rank = K - symmetricPseudoInverseQuiet(f.ata, K, again);
+    }
     f.coef.assign(size_t(K), 0.0);
     for (int i = 0; i < K; ++i)
         for (int j = 0; j < K; ++j)
@@ -350,7 +356,7 @@ bool computeTableTTest(const AncovaDesign& d, AncovaTTestResult& out, QString& n
     }
     const double var = ss / (n - 1);
     out.t = out.mean / std::sqrt(var / n);
-    out.p = double(nr::t_to_p(float(out.t), std::uint32_t(out.df)));
+    out.p = nr::t_to_p(out.t, std::uint32_t(out.df));
     return true;
 }
 
@@ -576,6 +582,8 @@ bool computeTableAncova(const AncovaDesign& d, AncovaCovarianceResult& out, QStr
             for (int k = 1; k < G; ++k)
                 h[P + c * (G - 1) + (k - 1)] = x[k] * x[G + c];
     }
+    if (!covariatesIndependent(X.data(), N, P, G, d.covariateNames, message))
+        return false;
     printMatrixD(X.data(), N, P, QStringLiteral("ANCOVA-GLM, design matrix: X"), false);
     const Fit full = fitModel(X, N, P, y);
     printMatrixD(full.ata.data(), P, P, QStringLiteral("ANCOVA-GLM, sums-of-squares matrix: XX"), false);
@@ -602,7 +610,7 @@ bool computeTableAncova(const AncovaDesign& d, AncovaCovarianceResult& out, QStr
     }
 
     printMatrixD(H.data(), N, Q, QStringLiteral("ANCOVA-GLM, design matrix with slope terms: Xg"), false);
-    const Fit slopes = fitModel(H, N, Q, y);
+    const Fit slopes = fitModel(H, N, Q, y, true);
     out.bSlopes = slopes.coef;
     out.SSRg = slopes.ssm;
     // Degrees of freedom by rank: with few subjects per group the slope terms
@@ -616,7 +624,7 @@ bool computeTableAncova(const AncovaDesign& d, AncovaCovarianceResult& out, QStr
         const double msS = (out.SSRg - out.SSR) / out.dfS;
         if (sseg / out.dfSE > 0.0) {
             out.FS = msS / (sseg / out.dfSE);
-            out.pS = double(nr::F_to_p(float(out.FS), std::uint32_t(out.dfS), std::uint32_t(out.dfSE)));
+            out.pS = nr::F_to_p(out.FS, std::uint32_t(out.dfS), std::uint32_t(out.dfSE));
         } else {
             out.slopesTestable = false;
         }
@@ -651,7 +659,7 @@ bool computeTableAncova(const AncovaDesign& d, AncovaCovarianceResult& out, QStr
         const double q = quadratic(out.xtxInverse, w);
         const double se = std::sqrt(std::max(0.0, q * out.mseT));
         t = se > 0.0 ? estimate / se : 0.0;
-        p = double(nr::t_to_p(float(t), std::uint32_t(N - P)));
+        p = nr::t_to_p(t, std::uint32_t(N - P));
     };
     for (int i = 1; i <= G; ++i)
         for (int j = i + 1; j <= G; ++j) {
@@ -727,7 +735,7 @@ bool computeTableCorrelations(const AncovaDesign& d, AncovaCorrelationResult& ou
         const double root = std::sqrt(syy * szz);
         const double r = root > 0.0 ? syz / root : 0.0;
         out.r.push_back(r);
-        out.p.push_back(r == 0.0 ? 1.0 : double(nr::r_to_p(r, std::uint32_t(n - 2))));
+        out.p.push_back(r == 0.0 ? 1.0 : nr::r_to_p(r, std::uint32_t(n - 2)));
     }
     return true;
 }

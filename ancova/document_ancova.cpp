@@ -230,6 +230,14 @@ bool CerebrixZnDoc::computeANCOVA(bool /*saveFile*/, int dataType, SurfaceMesh* 
     }
     if (status != AncovaRunStatus::Done)
         return fail(why);
+    if (result.leftOutVoxels > 0) {
+        const bool surface = dataType == FunctionalDataType::MTC;
+        showInfoMessageBox(QStringLiteral("INFO: %1 %2 left out of the ANCOVA: a subject's value there is 0 (not "
+                                          "fitted) or not a number.")
+                               .arg(result.leftOutVoxels)
+                               .arg(result.leftOutVoxels == 1 ? (surface ? "vertex was" : "voxel was")
+                                                              : (surface ? "vertices were" : "voxels were")));
+    }
     next.ancovaDesignType = result.designType;
     next.ancovaMaps = std::move(result.maps);
     if (result.designType == kAncovaRegression) {

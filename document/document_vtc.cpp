@@ -157,24 +157,7 @@ bool CerebrixZnDoc::readLinkedVTCFile(int reportMode)
 
 QString CerebrixZnDoc::checkReadingFromSubFolder(const QString& name, const QString& folder)
 {
-    QString path = name;
-    convertWinDirSlashes2UnixSlashes(path);
-    const QString fileFolder = selectPath(path);
-    if (fileFolder.isEmpty())
-        return {};
-    const QStringList parts = fileFolder.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    // The innermost folder name of the path that exists directly in folder, then its inner ones.
-    for (qsizetype i = parts.size() - 1; i >= 0; --i) {
-        QString candidate = combinePathAndFileName(folder, parts[i]);
-        if (!QFileInfo(candidate).isDir())
-            continue;
-        for (qsizetype k = i + 1; k < parts.size(); ++k)
-            candidate = combinePathAndFileName(candidate, parts[k]);
-        candidate = combinePathAndFileName(candidate, getFileNameFromFullFileName(path));
-        const QString found = platform::findPathCaseInsensitive(candidate);
-        return QFileInfo(found).isFile() ? found : QString();
-    }
-    return {};
+    return fileInSubFolderOf(name, folder);
 }
 
 bool CerebrixZnDoc::switchToVTC(const QString& name, bool loadData, int reportMode)

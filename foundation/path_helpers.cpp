@@ -1,9 +1,12 @@
 #include "foundation/path_helpers.h"
 
 #include "foundation/regular_file.h"
+#include "platform/platform.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStringList>
 
 QString getFileNameFromFullFileName(const QString& path)
 {
@@ -114,4 +117,26 @@ bool tryOpenWrite(const QString& name)
     const bool opened = file.open(QIODevice::WriteOnly | QIODevice::Append);
     file.close();
     return opened;
+}
+
+QString fileInSubFolderOf(const QString& name, const QString& folder)
+{
+    QString path = name;
+    convertWinDirSlashes2UnixSlashes(path);
+    const QString fileFolder = selectPath(path);
+    if (fileFolder.isEmpty() || folder.isEmpty())
+        return {};
+    const QStringList parts = fileFolder.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    // The innermost folder name of the path that exists directly in folder, then its inner ones.
+    for (qsizetype i = parts.size() - 1; i >= 0; --i) {
+        QString candidate = combinePathAndFileName(folder, parts[i]);
+        if (!QFileInfo(candidate).isDir())
+            continue;
+        for (qsizetype k = i + 1; k < parts.size(); ++k)
+            candidate = combinePathAndFileName(candidate, parts[k]);
+        candidate = combinePathAndFileName(candidate, getFileNameFromFullFileName(path));
+        const QString found = platform::findPathCaseInsensitive(candidate);
+        return QFileInfo(found).isFile() ? found : QString();
+    }
+    return {};
 }

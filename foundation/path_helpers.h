@@ -45,6 +45,11 @@ QString getPartUntilUnderscore(const QString& name);
 void convertWinDirSlashes2UnixSlashes(QString& path);
 void convertUnixDirSlashes2WinSlashes(QString& path);
 
+// The file of name below folder, in the sub folders named like name's
+// trailing folders (the innermost that lies directly in folder first; names
+// match ignoring case); empty if none. How moved files are found again.
+QString fileInSubFolderOf(const QString& name, const QString& folder);
+
 // Whether the file exists and can be opened for reading.
 bool tryOpen(const QString& name);
 

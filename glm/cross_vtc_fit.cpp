@@ -1,5 +1,6 @@
 #include "glm/cross_vtc_fit.h"
 
+#include "foundation/path_helpers.h"
 #include "glm/document_glm_run.h"
 #include "glm/glm_fit.h"
 #include "glm/single_study_fit.h"
@@ -68,7 +69,7 @@ void fitCrossVtcPlane(CrossVtcRun& run, int z, const CrossVtcPlane& data, Worker
             int cut = 0;
             run.passed[size_t(e)] = fitOnTimeCourses(y.data(), cols.data(), T, P, out, size_t(N), nullptr, false, cut,
                                                      run.inverses.data() + size_t(e) * size_t(P) * size_t(P));
-            run.dropped[size_t(e)] = cut > 0 ? 1 : 0;
+            run.dropped[size_t(e)] = cut > 0 ? 1 : (cut < 0 ? 2 : 0);
         }
     });
 }
@@ -81,7 +82,9 @@ CrossVtcSummary summariseCrossVtcRun(const CrossVtcRun& run)
             ++s.maskVoxels;
             s.lastFitted = e;
         }
-        s.anyDropped = s.anyDropped || run.dropped[size_t(e)];
+        s.anyDropped = s.anyDropped || run.dropped[size_t(e)] == 1;
+        if (run.dropped[size_t(e)] == 2 && s.dependentVoxels++ == 0)
+            s.firstDependent = e;
     }
     return s;
 }
@@ -179,6 +182,8 @@ CrossVtcRunOutcome runCrossVtcFit(CrossVtcRun& run, int nz, VtcSamples& source, 
     }
     result.summary = summariseCrossVtcRun(run);
     result.lastDesign = crossVtcDesignAt(result.summary.lastFitted, source, references, run.T, run.P);
+    if (result.summary.firstDependent >= 0)
+        result.dependentDesign = crossVtcDesignAt(result.summary.firstDependent, source, references, run.T, run.P);
     result.references.clear();
     for (int i = 0; i < files.size(); ++i) {
         ReferencedVtcStamp stamp;
@@ -194,13 +199,19 @@ CrossVtcRunOutcome runCrossVtcFit(CrossVtcRun& run, int nz, VtcSamples& source, 
 
 namespace {
 
-// The referenced VTC where the stamp says, else by its name in folder; empty when neither is a file.
+// The referenced VTC where the stamp says, else by its name in folder, else
+// below folder as the study list finds moved files; empty when none is a
+// file. The stamp decides whether what is found is the file fitted on.
 QString findReferencedVtc(const ReferencedVtcStamp& stamp, const QString& folder)
 {
     if (QFileInfo(stamp.file).isFile())
         return stamp.file;
+    if (folder.isEmpty())
+        return {};
     const QString beside = QDir(folder).filePath(QFileInfo(stamp.file).fileName());
-    return !folder.isEmpty() && QFileInfo(beside).isFile() ? beside : QString();
+    if (QFileInfo(beside).isFile())
+        return beside;
+    return fileInSubFolderOf(stamp.file, folder);
 }
 
 }  // namespace
@@ -287,7 +298,8 @@ void publishCrossVtcGlm(GLMState& g, CrossVtcRun&& run, const CrossVtcResult& re
     SingleStudyFitDesign kept = design;
     kept.X = result.lastDesign;
     GlmFitDesign fit;
-    prepareGlmFitDesign(fit, kept.X.data(), T, P, false);
+    if (!prepareGlmFitDesign(fit, kept.X.data(), T, P, false))
+        fit.inverse.assign(size_t(P) * size_t(P), 0.0);   // no voxel fitted: the constant alone in every column
     g.GLMDesignMatrix = kept.X;
     g.glmXtXInverse.assign(fit.inverse.begin(), fit.inverse.end());
     g.glmVoxelXtXInverse = std::move(run.inverses);   // what every contrast map uses

@@ -38,7 +38,7 @@ struct CrossVtcRun {
     MapValues maps;                   // 2P + 3 maps of N values, map k at k x N
     std::vector<float> inverses;      // each voxel's (X'X)^-1, P x P at e x P x P; 0 where not fitted
     std::vector<char> passed;         // 1: fitted, counted in the mask
-    std::vector<char> dropped;        // 1: the fit cut a singular value
+    std::vector<char> dropped;        // 1: the fit cut a singular value; 2: not fitted, its columns dependent
     std::vector<unsigned> referenceCrcs;   // CRC-32 of each reference's samples read so far
 };
 
@@ -63,6 +63,9 @@ struct CrossVtcSummary {
     std::int64_t maskVoxels = 0;
     std::int64_t lastFitted = -1;   // the voxel whose design is kept; -1: none
     bool anyDropped = false;
+    // Voxels left out because a reference is a linear combination of the
+    // others and the constant there, and the first of them.
+    std::int64_t dependentVoxels = 0, firstDependent = -1;
 };
 CrossVtcSummary summariseCrossVtcRun(const CrossVtcRun& run);
 
@@ -91,6 +94,7 @@ enum class CrossVtcRunOutcome { Fitted, Stopped, Failed };
 struct CrossVtcResult {
     CrossVtcSummary summary;
     std::vector<float> lastDesign;   // T x P
+    std::vector<float> dependentDesign;   // T x P: the design of the first voxel left out as dependent
     std::vector<ReferencedVtcStamp> references;   // each referenced VTC as the fit read it
 };
 CrossVtcRunOutcome runCrossVtcFit(CrossVtcRun& run, int nz, VtcSamples& source, const QStringList& files,

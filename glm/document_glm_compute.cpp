@@ -14,6 +14,7 @@
 #include "document/unsaved_document_results.h"
 #include "foundation/content_stamp.h"
 #include "foundation/feedback.h"
+#include "foundation/numerics/design_rank.h"
 #include "foundation/numerics/linear_least_squares.h"
 #include "glm/cross_vtc_fit.h"
 #include "glm/design_model.h"
@@ -575,8 +576,11 @@ void runSingleStudy(CerebrixZnDoc& d, int dataType, SurfaceMesh* mesh, const Sin
     }
     const bool ar1 = o.fit.serialCorrelation;
     SingleStudyFitDesign& design = out.design;
-    if (!prepareSingleStudyFit(studyDesign, false, ar1, design))
+    if (!prepareSingleStudyFit(studyDesign, false, ar1, design)) {
+        if (design.dependent.column >= 0)
+            showWarningMessageBox(QStringLiteral("ERROR: ") + linearCombinationMessage(design.names, design.dependent));
         return;
+    }
     const int P = design.P;
     out.stage = SingleStudyRun::Prepared;
     publishDesign(design);
@@ -889,6 +893,24 @@ void CerebrixZnDoc::computeSingleStudyCrossVTCGLM()
         closeDialog();   // the previous GLM stays; nothing of this run is kept
         return;
     }
+    if (result.summary.dependentVoxels > 0) {
+        // Where a referenced time course is a linear combination of the others, the voxel is not fitted;
+        // where that holds at every voxel, no GLM is made.
+        const DependentColumn dep = firstDependentColumn(result.dependentDesign.data(), T, P, P, 1);
+        const QString what = dep.column >= 0 ? linearCombinationMessage(design.names, dep)
+                                             : QStringLiteral("A referenced time course is a linear combination of "
+                                                              "the others.");
+        if (result.summary.maskVoxels == 0) {
+            refuse(QStringLiteral("ERROR: ") + what + QStringLiteral(" No voxel is fitted."));
+            return;
+        }
+        showInfoMessageBox(QStringLiteral("INFO: %1 %2 not fitted, as a referenced time course there is a linear "
+                                          "combination of the others (at voxel %3: %4)")
+                               .arg(result.summary.dependentVoxels)
+                               .arg(result.summary.dependentVoxels == 1 ? "voxel is" : "voxels are")
+                               .arg(result.summary.firstDependent + 1)
+                               .arg(what));
+    }
     if (result.summary.anyDropped)
         showInfoMessageBox(kSingular);
     publishDesign(result.lastDesign.data(), T, P);
@@ -932,11 +954,13 @@ void CerebrixZnDoc::overlayGLM(int target, SurfaceMesh* mesh, bool /*ignoredFlag
     // Elements fitted each on its own design take only their own inverses.
     const bool perElement = !glmElementDesignSources.empty();
     if (perElement && (CorrectForSerialCorrelations || glmVoxelXtXInverse.size() != size_t(N) * size_t(P) * size_t(P))) {
+        QString reason = glmElementInversesMissing.isEmpty() ? QStringLiteral("the voxels' inverses do not fit the GLM")
+                                                             : glmElementInversesMissing;
+        while (reason.endsWith(QLatin1Char('.')))   // a reader's reason ends in its own full stop
+            reason.chop(1);
         showWarningMessageBox(QStringLiteral("ERROR: No contrast map: each voxel of this GLM across referenced VTCs "
                                              "has its own design, which can not be had again: %1.")
-                                  .arg(glmElementInversesMissing.isEmpty()
-                                           ? QStringLiteral("the voxels' inverses do not fit the GLM")
-                                           : glmElementInversesMissing));
+                                  .arg(reason));
         return;
     }
     // Slice maps are asked about before anything changes; another contrast of

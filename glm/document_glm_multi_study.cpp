@@ -12,6 +12,7 @@
 #include "document/document_kind.h"
 #include "document/functional_data_type.h"
 #include "foundation/feedback.h"
+#include "foundation/numerics/design_rank.h"
 #include "foundation/path_helpers.h"
 #include "glm/document_glm_run.h"
 #include "glm/glm_contrast_maps.h"
@@ -676,7 +677,18 @@ bool CerebrixZnDoc::computeMultiStudyGLM(bool showProgress, int dataType, Surfac
     }
     const std::vector<float> X = GLMDesignMatrix;
     GlmFitDesign fit;
-    if (P < 1 || !prepareGlmFitDesign(fit, X.data(), T, P, CorrectForSerialCorrelations)) {
+    if (P >= 1 && !prepareGlmFitDesign(fit, X.data(), T, P, CorrectForSerialCorrelations) &&
+        fit.dependent.column >= 0) {
+        const QStringList before = PredictorNames;   // the names of the kept columns, as the GLM will name them
+        PredictorNames = msDesignPredictorNames;
+        if (removedPredictorCount > 0)
+            removeDeletedPredictorNames();
+        showWarningMessageBox(QStringLiteral("ERROR: ") + linearCombinationMessage(PredictorNames, fit.dependent));
+        PredictorNames = before;
+        removeGLM(true, false);
+        return false;
+    }
+    if (P < 1 || fit.P != P) {
         showWarningMessageBox(QStringLiteral("ERROR: The stacked design has too few time points or predictors."));
         removeGLM(true, false);
         return false;

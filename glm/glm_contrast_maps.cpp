@@ -279,7 +279,7 @@ GlmContrastMap computeGlmContrastMap(const GlmContrastInput& in, WorkerPool* poo
                 for (int j = 0; j < P; ++j)
                     cb += c[size_t(j)] * b[size_t(j)];
                 const double t = cb / std::sqrt(sigma2 * side.q0);
-                const float p = nr::t_to_p(float(t), std::uint32_t(std::max(0.0, Teff - P)));
+                const double p = nr::t_to_p(t, std::uint32_t(std::max(0.0, Teff - P)));
                 bin = p < in.twoSetPThreshold ? (t >= 0 ? 19 : 0) : 9;
             }
             return float(bin * lagScale + r);

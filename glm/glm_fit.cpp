@@ -1,5 +1,7 @@
 #include "glm/glm_fit.h"
 
+#include "foundation/numerics/design_rank.h"
+
 #include "foundation/numerics/statistics.h"
 #include "foundation/numerics/symmetric_pseudo_inverse.h"
 
@@ -209,6 +211,9 @@ bool prepareGlmFitDesign(GlmFitDesign& d, const float* X, int T, int P, bool ar1
     d = GlmFitDesign();
     if (T < 3 || P < 1)
         return false;
+    d.dependent = firstDependentColumn(X, T, P, P, 1);
+    if (d.dependent.column >= 0)
+        return false;
     d.T = T;
     d.P = P;
     const auto transposed = [&](float rho, int rows) {
@@ -368,7 +373,9 @@ void pscTransformTimeCourse(float* tc, int n)
 namespace {
 
 // Mean and divisor of the points where `use` holds (all when null); false when sd < 0.01.
-bool zParameters(const float* tc, int n, const std::vector<char>* use, float& mean, float& divisor)
+// Both stay in double: a float mean of values near 10,000 is off by up to 5e-4, and
+// every z with it (1.3e-4 at an SD of 3).
+bool zParameters(const float* tc, int n, const std::vector<char>* use, double& mean, double& divisor)
 {
     double S = 0.0, Q = 0.0;
     int count = 0;
@@ -376,14 +383,14 @@ bool zParameters(const float* tc, int n, const std::vector<char>* use, float& me
         if (use && !(*use)[size_t(i)])
             continue;
         S += tc[i];
-        Q += double(tc[i] * tc[i]);
+        Q += double(tc[i]) * tc[i];   // the square in double: a float square of 10,000 rounds by 4
         ++count;
     }
     const double m = S / count;
     const double sd = std::sqrt(std::max(0.0, (Q - S * S / count) / count));
-    mean = float(m);
+    mean = m;
     const bool ok = sd >= 0.01;
-    divisor = ok ? float(sd) : 1.0f;
+    divisor = ok ? sd : 1.0;
     return ok;
 }
 
@@ -393,10 +400,10 @@ bool zTransformTimeCourse(float* tc, int n)
 {
     if (n <= 0)
         return true;
-    float mean, divisor;
+    double mean, divisor;
     const bool ok = zParameters(tc, n, nullptr, mean, divisor);
     for (int i = 0; i < n; ++i)
-        tc[i] = (tc[i] - mean) / divisor;
+        tc[i] = float((tc[i] - mean) / divisor);
     return ok;
 }
 
@@ -417,10 +424,10 @@ int zTransformTimeCourseBaselineOnly(float* tc, int n, const float* design, int 
     }
     if (count < 10)
         return -1;
-    float mean, divisor;
+    double mean, divisor;
     const bool ok = zParameters(tc, n, &baseline, mean, divisor);
     for (int i = 0; i < n; ++i)
-        tc[i] = (tc[i] - mean) / divisor;
+        tc[i] = float((tc[i] - mean) / divisor);
     return ok ? 1 : 0;
 }
 
@@ -468,6 +475,7 @@ struct TimeCourseDesign {
     std::vector<float> Xt;
     std::vector<double> xtx, inverse, colSums;
     int dropped = 0;
+    bool dependent = false;   // a column is a linear combination of the ones before it
 };
 
 bool timeCourseDesign(float* columns, int T, int P, TimeCourseDesign& d)
@@ -479,6 +487,10 @@ bool timeCourseDesign(float* columns, int T, int P, TimeCourseDesign& d)
             return false;
         zTransformTimeCourse(col, T);
         std::copy(col, col + T, d.Xt.begin() + std::ptrdiff_t(static_cast<size_t>(j) * T));
+    }
+    if (firstDependentColumn(d.Xt.data(), T, P, 1, T).column >= 0) {
+        d.dependent = true;
+        return false;
     }
     const float* Xt = d.Xt.data();
     d.xtx.assign(static_cast<size_t>(P) * P, 0.0);
@@ -520,8 +532,10 @@ bool fitOnTimeCourses(float* y, float* columns, int T, int P, float* out, std::s
         return false;
     };
     TimeCourseDesign d;
-    if (!timeCourseDesign(columns, T, P, d))
+    if (!timeCourseDesign(columns, T, P, d)) {
+        dropped = d.dependent ? -1 : 0;
         return clear();
+    }
     zTransformTimeCourse(y, T);
     const std::vector<float>& Xt = d.Xt;
     const std::vector<double>& xtx = d.xtx;

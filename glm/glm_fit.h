@@ -12,6 +12,8 @@
 //   GlmFitWork w(d);
 //   GlmElementFit f = fitGlmElement(d, options, y, maps + e, N, nullptr, w);
 
+#include "foundation/numerics/design_rank.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -54,8 +56,10 @@ struct GlmFitDesign {
     std::vector<std::vector<float>> arXt;
     std::vector<std::vector<double>> arXtX, arInverse, arColumnSums;
     int dropped = 0;                  // singular values cut
+    DependentColumn dependent;        // set when refused: the column the ones before it determine
 };
-// False when T < 3 or P < 1.
+// False when T < 3 or P < 1, or when a column of X is a linear combination of
+// the columns before it (d.dependent says which, for the caller's message).
 bool prepareGlmFitDesign(GlmFitDesign& d, const float* X, int T, int P, bool ar1);
 
 struct GlmFitOptions {
@@ -120,10 +124,11 @@ LagCorrelation correlateWithReference(const float* d, const float* ref, int K, i
 // y (T) and predictors (P - 1 columns of T values, column after column) are
 // z-normalised in place; the constant is added as the last column. Writes
 // the 2P + 3 maps to out[k x stride]; false (maps 0) when a column is
-// constant or the fit has no R. dropped gets the singular values cut;
+// constant or a linear combination of the columns before it (dropped -1),
+// or the fit has no R. dropped gets the singular values cut;
 // inverse (P x P, may be null) the voxel's (X'X)^-1, 0 where not fitted.
 bool fitOnTimeCourses(float* y, float* columns, int T, int P, float* out, std::size_t stride, float* residuals,
                       bool residualsAddConstant, int& dropped, float* inverse = nullptr);
 // The same voxel's (X'X)^-1 alone, as the fit forms it from the columns
-// (z-normalised in place); false (inverse 0) when a column is constant.
+// (z-normalised in place); false (inverse 0) when the fit leaves it out.
 bool inverseOfTimeCourseDesign(float* columns, int T, int P, float* inverse);

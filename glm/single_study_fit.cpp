@@ -73,7 +73,8 @@ bool prepareSingleStudyFit(const SingleStudyDesign& design, bool keepZeroColumns
     if (!singleStudyFitDesign(design, keepZeroColumns, out))
         return false;
     prepareGlmFitDesign(out.fit, out.X.data(), out.T, out.P, ar1);
-    return true;
+    out.dependent = out.fit.dependent;
+    return out.dependent.column < 0;
 }
 
 bool fitSingleStudyBlocks(const SingleStudyFitDesign& design, const GlmFitOptions& options,

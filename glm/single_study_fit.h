@@ -6,11 +6,12 @@
 // Nothing here reads or writes a document.
 //
 //   SingleStudyFitDesign fit;
-//   if (!prepareSingleStudyFit(design, false, ar1, fit)) return;   // no predictor
+//   if (!prepareSingleStudyFit(design, false, ar1, fit)) return;   // no predictor, or fit.dependent
 //   GlmRunMaps run;
 //   if (allocateGlmRunMaps(run, glmMapCount(fit.P, ar1), N, options.estimateAR1, ar1) &&
 //       fitSingleStudyBlocks(fit, options, reader, run, pool)) ...
 
+#include "foundation/numerics/design_rank.h"
 #include "glm/glm_block_fit.h"
 #include "glm/glm_fit.h"
 
@@ -51,9 +52,11 @@ struct SingleStudyFitDesign
     QStringList names;
     int firstConfound = 0;
     GlmFitDesign fit; // prepared for the fit (its inverse, dropped columns)
+    DependentColumn dependent; // the column the ones before it determine (prepareSingleStudyFit)
 };
 // The fitted copy of the design; with prepare also the fit's design (AR(1)
-// when ar1). False when no predictor is left.
+// when ar1). False when no predictor is left, or (prepare) when a column is
+// a linear combination of the ones before it (out.dependent names them).
 bool singleStudyFitDesign(const SingleStudyDesign& design, bool keepZeroColumns, SingleStudyFitDesign& out);
 bool prepareSingleStudyFit(const SingleStudyDesign& design, bool keepZeroColumns, bool ar1, SingleStudyFitDesign& out);
 

@@ -72,7 +72,8 @@ float CerebrixZnDoc::getThresholdFromFDR(float q)
     setFdrQ(*this, q);
     if (fdrPValues.empty())
         return currentThreshMin;
-    const long j = fdrWalkIndex(fdrPValues, fdrLevel(q), fdrConstant(fdrPValues.size(), fdrIndependent));
+    // The table's step-up rule: tied p, as in maps of a few distinct values, pass or fail together.
+    const long j = fdrStepUpIndex(fdrPValues, fdrLevel(q), fdrConstant(fdrPValues.size(), fdrIndependent));
     int df = currentDF1;
     if (currentMapType == kMapTypeCrossCorrelation && currentDF2 > 0)
         df = currentDF2;

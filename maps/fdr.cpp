@@ -132,16 +132,6 @@ double fdrLevel(float q)
     return std::strtod(text, nullptr);
 }
 
-long fdrWalkIndex(const FdrTable& t, double q, double c)
-{
-    const std::size_t V = t.size();
-    const double line = q / c;
-    std::size_t k = 0;
-    while (k < V && t.p[k] <= double(k + 1) / double(V) * line)
-        ++k;
-    return long(k) - 1;
-}
-
 long fdrStepUpIndex(const FdrTable& t, double q, double c, long from)
 {
     const std::size_t V = t.size();

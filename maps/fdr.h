@@ -8,9 +8,9 @@
 // it is never 0 while a value passes and that value is shown.
 //
 // c(V) is 1 for independent tests, ln V + 0.5772 otherwise. A value passes
-// when p <= (i + 1) / V * q / c. The walk stops at the first value that does
-// not pass; the step-up search takes the last one that passes over the whole
-// table. Both answer -1 when none passes.
+// when p <= (i + 1) / V * q / c. The step-up search takes the last one that
+// passes over the whole table (tied p pass or fail together), -1 when none
+// passes; every FDR threshold of the program is found by it.
 //
 //   const FdrTable t = fdrTableOfValues(map.data(), n, 1, 475, 0, false, threads);
 //   const long j = fdrStepUpIndex(t, fdrLevel(0.05f), fdrConstant(t.size(), true));
@@ -35,7 +35,6 @@ FdrTable fdrTableOfValues(const float* values, std::int64_t count, int type, int
 double fdrConstant(std::size_t nrOfPValues, bool independent);
 // The decimal level a single-precision q stands for (0.05f is 0.05).
 double fdrLevel(float q);
-long fdrWalkIndex(const FdrTable& t, double q, double c);
 // from: the index a smaller q gave (the answer can only grow with q).
 long fdrStepUpIndex(const FdrTable& t, double q, double c, long from = 0);
 

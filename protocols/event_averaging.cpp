@@ -311,7 +311,9 @@ void averageCurve(AveragingPass& p, std::size_t ci, AVGCurve& c, std::vector<flo
 {
     const bool legacy = legacyIndexing(p.d);
     const auto n = std::size_t(c.nrOfTimePoints);
-    std::vector<float> sum(n, 0.0f), sumSq(n, 0.0f);
+    // Sums in double: raw values near 10,000 with a spread of a few units lose
+    // their whole variance to a single-precision sum of squares.
+    std::vector<double> sum(n, 0.0), sumSq(n, 0.0);
     std::vector<int> count(n, c.nrOfConditionEvents);
     const auto dropSample = [&count](std::size_t k) { count[k] = std::max(1, count[k] - 1); };
     for (int e = 0; e < c.nrOfConditionEvents; ++e) {
@@ -335,18 +337,18 @@ void averageCurve(AveragingPass& p, std::size_t ci, AVGCurve& c, std::vector<flo
                 continue;
             }
             const float x = p.mode == 0 ? v : (v - base) * 100.0f / base;
-            sum[k] += x;
-            sumSq[k] += x * x;
+            sum[k] += double(x);
+            sumSq[k] += double(x) * double(x);
         }
     }
     values.resize(n);
     errors.resize(n);
     for (std::size_t k = 0; k < n; ++k) {
-        const float cnt = float(count[k]);
-        const float var = sumSq[k] - sum[k] * sum[k] / cnt;
-        const float sd = var < 0.0000001f ? 0.0f : std::sqrt(var / cnt);
-        errors[k] = p.d.variationBarsStdErr ? float(double(sd) / std::sqrt(double(count[k]))) : sd;
-        values[k] = sum[k] / cnt;
+        const double cnt = double(count[k]);
+        const double var = sumSq[k] - sum[k] * sum[k] / cnt;
+        const double sd = var < 0.0000001 ? 0.0 : std::sqrt(var / cnt);
+        errors[k] = float(p.d.variationBarsStdErr ? sd / std::sqrt(cnt) : sd);
+        values[k] = float(sum[k] / cnt);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "roi/region_glm.h"
 
 #include "foundation/feedback.h"
+#include "foundation/numerics/design_rank.h"
 #include "foundation/numerics/special_functions.h"
 #include "glm/glm_fit.h"
 
@@ -92,7 +93,7 @@ float weightOf(const RegionGlmContrast& k, int j) { return j < int(k.weights.siz
 }  // namespace
 
 bool fitRegionModel(const float* y, const float* X, int n, int p, int c, const std::vector<RegionGlmContrast>& contrasts,
-                    RegionGlmModel& out, QString& error)
+                    RegionGlmModel& out, QString& error, const QStringList& names)
 {
     if (p < 1 || c < 0 || c > p || n < 2) {
         error = QStringLiteral("ERROR: The design has no usable predictors or time points.");
@@ -101,6 +102,10 @@ bool fitRegionModel(const float* y, const float* X, int n, int p, int c, const s
     if (n <= p) {
         error = QStringLiteral("ERROR: The design has %1 predictors but only %2 data points - no residual degrees of "
                                "freedom.").arg(p).arg(n);
+        return false;
+    }
+    if (const DependentColumn dep = firstDependentColumn(X, n, p, p, 1); dep.column >= 0) {
+        error = QStringLiteral("ERROR: ") + linearCombinationMessage(names, dep);
         return false;
     }
     RegionGlmModel m;
@@ -237,10 +242,10 @@ std::vector<float> regionAutocorrelation(const float* e, int n, int maxLag)
 }
 
 bool fitRegionGlm(const float* y, const float* X, int n, int p, int c, const std::vector<RegionGlmContrast>& contrasts,
-                  RegionGlmResult& out, QString& error)
+                  RegionGlmResult& out, QString& error, const QStringList& names)
 {
     RegionGlmResult r;
-    if (!fitRegionModel(y, X, n, p, c, contrasts, r.ols, error))
+    if (!fitRegionModel(y, X, n, p, c, contrasts, r.ols, error, names))
         return false;
     const int L = regionAutocorrelationMaxLag(n);
     r.acf = regionAutocorrelation(r.ols.e.data(), n, L);
@@ -257,7 +262,7 @@ bool fitRegionGlm(const float* y, const float* X, int n, int p, int c, const std
             for (int j = 0; j < p; ++j)
                 Xs[size_t(t) * p + j] = X[size_t(t + 1) * p + j] - r.rho * X[size_t(t) * p + j];
         }
-        if (!fitRegionModel(ys.data(), Xs.data(), n - 1, p, c, contrasts, r.ar, error))
+        if (!fitRegionModel(ys.data(), Xs.data(), n - 1, p, c, contrasts, r.ar, error, names))
             return false;
         r.arFitted = true;
         r.acfCorrected = regionAutocorrelation(r.ar.e.data(), n - 1, L);
@@ -355,16 +360,16 @@ bool regionOneSampleTTest(const std::vector<float>& x, RegionRfxTest& out, QStri
         error = QStringLiteral("ERROR - A random-effects test needs at least 2 subjects.");
         return false;
     }
-    float s = 0.0f, s2 = 0.0f;
+    double s = 0.0, s2 = 0.0;   // in double: values near 10,000 keep a spread of a few units
     for (float v : x) {
         s += v;
-        s2 += v * v;
+        s2 += double(v) * v;
     }
     RegionRfxTest r;
     r.n1 = n;
     r.df = n - 1;
-    r.mean1 = s / n;
-    r.se = std::sqrt(std::max(0.0f, (s2 - s * s / n) / (n - 1) / n));
+    r.mean1 = float(s / n);
+    r.se = float(std::sqrt(std::max(0.0, (s2 - s * s / n) / (n - 1) / n)));
     r.t = r.se > 0.000001f ? r.mean1 / r.se : 0.0f;
     r.p = tToP(r.t, r.df);
     out = r;
@@ -380,14 +385,14 @@ bool regionTwoGroupTTest(const std::vector<float>& x, const std::vector<int>& gr
         return false;
     }
     int n[2] = {0, 0};
-    float s[2] = {0.0f, 0.0f}, s2[2] = {0.0f, 0.0f};
+    double s[2] = {0.0, 0.0}, s2[2] = {0.0, 0.0};
     for (size_t i = 0; i < x.size(); ++i) {
         const int g = groupOfSubject[i] - 1;
         if (g != 0 && g != 1)
             continue;
         ++n[g];
         s[g] += x[i];
-        s2[g] += x[i] * x[i];
+        s2[g] += double(x[i]) * x[i];
     }
     if (n[0] < 1 || n[1] < 1 || n[0] + n[1] < 3) {
         error = QStringLiteral("ERROR - A two-group test needs subjects in both groups and at least 3 in all.");
@@ -397,13 +402,13 @@ bool regionTwoGroupTTest(const std::vector<float>& x, const std::vector<int>& gr
     r.n1 = n[0];
     r.n2 = n[1];
     r.df = n[0] + n[1] - 2;
-    r.mean1 = s[0] / n[0];
-    r.mean2 = s[1] / n[1];
-    const float ss1 = s2[0] - s[0] * s[0] / n[0];
-    const float ss2 = s2[1] - s[1] * s[1] / n[1];
-    const float pooled = float(std::sqrt(std::max(0.0, double(ss1 + ss2) / r.df)));
+    r.mean1 = float(s[0] / n[0]);
+    r.mean2 = float(s[1] / n[1]);
+    const double ss1 = s2[0] - s[0] * s[0] / n[0];
+    const double ss2 = s2[1] - s[1] * s[1] / n[1];
+    const float pooled = float(std::sqrt(std::max(0.0, (ss1 + ss2) / r.df)));
     r.se = pooled * float(std::sqrt(1.0 / n[0] + 1.0 / n[1]));
-    r.t = r.se > 0.000001f ? (r.mean1 - r.mean2) / r.se : 0.0f;
+    r.t = r.se > 0.000001f ? float((s[0] / n[0] - s[1] / n[1]) / r.se) : 0.0f;   // the difference of double means
     r.p = tToP(r.t, r.df);
     out = r;
     return true;

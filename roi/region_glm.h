@@ -60,9 +60,11 @@ struct RegionGlmResult {
 };
 
 // Fits y (n) on X (n x p) whose last c columns are the confounds. False with
-// a message when n <= p or the sizes are not usable.
+// a message when n <= p, the sizes are not usable or a column is a linear
+// combination of the columns before it (named by names, the design's
+// predictor names).
 bool fitRegionModel(const float* y, const float* X, int n, int p, int c, const std::vector<RegionGlmContrast>& contrasts,
-                    RegionGlmModel& out, QString& error);
+                    RegionGlmModel& out, QString& error, const QStringList& names = {});
 
 // r_k, k = 0 .. maxLag, the Pearson correlation of (e_t+k, e_t); 0 where a
 // series has no variance.
@@ -73,7 +75,7 @@ inline int regionAutocorrelationMaxLag(int n) { return n / 4 < 40 ? n / 4 : 40; 
 // than 4 points the refit is skipped (rho 0); a refit without residual degrees
 // of freedom is refused.
 bool fitRegionGlm(const float* y, const float* X, int n, int p, int c, const std::vector<RegionGlmContrast>& contrasts,
-                  RegionGlmResult& out, QString& error);
+                  RegionGlmResult& out, QString& error, const QStringList& names = {});
 
 // Transformation of the region time courses of all studies (in place): z of
 // each study (1), z on the baseline time points (2; fewer than 10 in a study

@@ -297,7 +297,7 @@ bool ROIGLMDlg::slotFitGLM(bool CalledFromROIDlg, int VOI_Index, bool LastVOIToP
 
     RegionGlmResult r;
     QString error;
-    if (!fitRegionGlm(y.data(), X.data(), n, p, c, regionContrastsOf(d), r, error)) {
+    if (!fitRegionGlm(y.data(), X.data(), n, p, c, regionContrastsOf(d), r, error, d.PredictorNames)) {
         showWarningMessageBox(error);
         return false;
     }

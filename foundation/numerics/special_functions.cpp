@@ -356,14 +356,13 @@ double p_to_z(double p)
     return std::sqrt(2.0) * inverfc(p);
 }
 
-float t_to_p(float t, std::uint32_t df)
+double t_to_p(double t, std::uint32_t df)
 {
     if (df < 2) {
         appendLogLine(QStringLiteral("// ERROR - Can not compute \"p\" value for \"t\" value because df < 2."));
-        return 1.0f;
+        return 1.0;
     }
-    const float fdf = static_cast<float>(df);
-    return betai(0.5f * fdf, 0.5f, fdf / (fdf + t * t));
+    return TailProbability(TailProbability::Kind::T, df)(t);
 }
 
 double p_to_t(double p, double df)
@@ -377,17 +376,13 @@ double p_to_t(double p, double df)
     return std::sqrt(df * at.y / at.x);
 }
 
-float F_to_p(float F, std::uint32_t df1, std::uint32_t df2)
+double F_to_p(double F, std::uint32_t df1, std::uint32_t df2)
 {
     if (df1 == 0 || df2 == 0) {
         appendLogLine(QStringLiteral("// ERROR - Can not compute \"p\" value for \"F\" value because df < 1."));
-        return 1.0f;
+        return 1.0;
     }
-    if (F <= 0.0f)
-        return 1.0f;
-    const float f1 = static_cast<float>(df1);
-    const float f2 = static_cast<float>(df2);
-    return betai(0.5f * f2, 0.5f * f1, f2 / (f2 + f1 * F));
+    return TailProbability(TailProbability::Kind::F, df1, df2)(F);
 }
 
 double p_to_F(double p, double df1, double df2)
@@ -402,21 +397,15 @@ double p_to_F(double p, double df1, double df2)
     return df2 * at.y / (df1 * at.x);
 }
 
-float r_to_p(double r, std::uint32_t df)
+double r_to_p(double r, std::uint32_t df)
 {
     if (df == 0) {
         appendLogLine(
             QStringLiteral("// ERROR - Can not compute \"p\" value from correlation value because n < 3."));
-        return 1.0f;
+        return 1.0;
     }
-    if (r == 0.0)
-        return 1.0f;
-    // |r| >= 1 is a perfect correlation; beyond 1 the formula would give NaN.
-    if (std::fabs(r) >= 1.0)
-        return 0.0f;
-    const double fdf = df;
-    const double t = r * std::sqrt(fdf / ((1.0 - r + 1.0e-20) * (1.0 + r + 1.0e-20)));
-    return betai(static_cast<float>(0.5 * fdf), 0.5f, static_cast<float>(fdf / (fdf + t * t)));
+    // |r| >= 1 is a perfect correlation (p 0); r = 0 gives 1.
+    return TailProbability(TailProbability::Kind::R, df)(r);
 }
 
 float p_to_r(float p, std::uint32_t df)

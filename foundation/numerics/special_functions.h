@@ -1,10 +1,11 @@
 #pragma once
 // Special functions and conversions between test statistics (t, F, r, chi-square,
 // z) and upper-tail probabilities. All p values are upper-tail; for t, r and z
-// they are two-tailed. The routines keep their historical float/double argument
-// types, so results that pass through `betai` or `gammq` are single precision.
+// they are two-tailed. The p of t, F and r are tails in double precision (the
+// float `betai` was 3e-5 off near p = 1); what passes through `gammq` is single
+// precision.
 //
-//   float p = nr::t_to_p(3.2f, 40);          // two-tailed p of t = 3.2 with 40 df
+//   double p = nr::t_to_p(3.2, 40);          // two-tailed p of t = 3.2 with 40 df
 //   double t = nr::p_to_t(0.001, 40);        // threshold for p < 0.001
 //   double z = nr::p_to_z(0.05);             // 1.959964
 //
@@ -46,11 +47,11 @@ double normaldist_invcdf(double p, double mu, double sigma);
 // the smallest p a map holds.
 double z_to_p(double z);
 double p_to_z(double p);
-float t_to_p(float t, std::uint32_t df);
+double t_to_p(double t, std::uint32_t df);
 double p_to_t(double p, double df);
-float F_to_p(float F, std::uint32_t df1, std::uint32_t df2);
+double F_to_p(double F, std::uint32_t df1, std::uint32_t df2);
 double p_to_F(double p, double df1, double df2);
-float r_to_p(double r, std::uint32_t df);
+double r_to_p(double r, std::uint32_t df);
 float p_to_r(float p, std::uint32_t df);
 float X2_to_p(float chi2, std::uint32_t df);
 

@@ -110,9 +110,7 @@ void pearsn_prob(const float x[], const float y[], unsigned long n, float* r, fl
     deviationSums(x, y, n, sxx, syy, sxy);
     const double root = std::sqrt(double(sxx) * double(syy));
     *r = root > 0.0 ? static_cast<float>(sxy / root) : 0.0f;
-    const float df = static_cast<float>(n - 2);
-    const float t = *r * std::sqrt(df / ((1.0f - *r + 1.0e-20f) * (1.0f + *r + 1.0e-20f)));
-    *prob = betai(0.5f * df, 0.5f, df / (df + t * t));
+    *prob = static_cast<float>(r_to_p(*r, std::uint32_t(n - 2)));
 }
 
 namespace {

@@ -8,7 +8,7 @@
 //
 //   float ave, var; nr::avevar(data, n, &ave, &var);
 //   float t, unused; nr::ttest(a, na, b, nb, &t, &unused);
-//   float p = nr::t_to_p(t, na + nb - 2);
+//   double p = nr::t_to_p(t, na + nb - 2);
 
 namespace nr {
 

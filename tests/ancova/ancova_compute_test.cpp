@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -95,6 +96,49 @@ TEST(AncovaCompute, EveryVoxelIsItsTablesStatisticsForAnyThreadCount)
         if (model.code == 11) {
             EXPECT_EQ(results[0].inverseXtX.size(), 3u);
             EXPECT_EQ(results[0].covariateGroupMeans.size(), 1u);
+        }
+    }
+}
+
+// Per-subject maps with a subject's 0 where its GLM fitted nothing, or a NaN:
+// taken as data, the 0 gave about half the F. The voxel is left out (0 in
+// every map) and counted; a voxel where no subject has a value is not; the
+// other voxels keep their table's statistics.
+TEST(AncovaCompute, UnfittedSubjectValuesLeaveTheirVoxelOut)
+{
+    const std::vector<int> groups{1, 2, 1, 2, 2, 1, 2, 2};
+    auto maps = mapSet(8);
+    maps[3][5] = maps[3][17] = maps[6][40] = 0.0f;
+    maps[0][60] = std::numeric_limits<float>::quiet_NaN();
+    for (auto& m : maps)
+        m[70] = 0.0f;
+    const AncovaMapSource src = sourceOf(maps, 1);
+    const std::vector<int> leftOut{5, 17, 40, 60, 70};
+    for (const AncovaCase& k : {AncovaCase{"regression ANCOVA", 0, 1, 1, 0, 0, 0, groups, 8, 1},
+                                AncovaCase{"one-way ANOVA", 0, 1, 0, 0, 0, 0, groups, 8, 1}}) {
+        SCOPED_TRACE(k.name);
+        const ANCOVAState block = blockFor(k);
+        AncovaModel model;
+        QString why;
+        ASSERT_TRUE(prepareAncovaModel(block, 1, model, why)) << why.toStdString();
+        ASSERT_TRUE(model.zeroSkips());
+        AncovaRun run;
+        run.threads = 2;
+        AncovaResult r;
+        ASSERT_EQ(computeAncovaMaps(block, src, kVox, run, r, why), AncovaRunStatus::Done) << why.toStdString();
+        EXPECT_EQ(r.leftOutVoxels, 4);
+        AncovaScratch scratch(model);
+        std::vector<float> table(8), out(size_t(model.nMaps));
+        for (int v = 0; v < kVox; ++v) {
+            const bool out1 = std::find(leftOut.begin(), leftOut.end(), v) != leftOut.end();
+            for (int i = 0; i < 8; ++i)
+                table[size_t(i)] = maps[size_t(i)][size_t(v)];
+            model.compute(table.data(), out.data(), scratch);
+            for (int m = 0; m < model.nMaps; ++m) {
+                const float got = r.maps[size_t(m) * kVox + v];
+                ASSERT_TRUE(std::isfinite(got)) << "voxel " << v << " map " << m;
+                EXPECT_EQ(got, out1 ? 0.0f : out[size_t(m)]) << "voxel " << v << " map " << m;
+            }
         }
     }
 }

@@ -4,6 +4,7 @@
 // that refuse a design before any voxel.
 
 #include "ancova/ancova_kernels.h"
+#include "foundation/recording_feedback.h"
 #include "tests/ancova/ancova_test_support.h"
 #include "tests/support/python_reference.h"
 #include "tests/support/test_paths.h"
@@ -36,6 +37,8 @@ TEST(AncovaKernels, EveryDesignCodeMatchesStatsmodels)
         {"two within one between", 2, 1, 0, 2, 3, 0, groups35, 8, 6},
         {"one between", 0, 1, 0, 0, 0, 0, groups35, 8, 3},
         {"regression ANCOVA", 0, 1, 2, 0, 0, 0, {1, 2, 3, 1, 2, 3, 1, 2, 3, 3, 1, 2}, 12, 2},
+        // Full rank, but group 3's slope is no term of its own: the slope df by rank, no singular box.
+        {"regression ANCOVA, a group of one subject", 0, 1, 1, 0, 0, 0, {2, 1, 2, 1, 3, 2, 1, 2, 1, 2, 1, 2, 1}, 13, 2},
         {"covariate correlation", 0, 0, 3, 0, 0, 0, {}, 9, 3},
         {"contrast t", 0, 0, 0, 0, 0, 0, {}, 9, 3},
     };
@@ -49,14 +52,16 @@ TEST(AncovaKernels, EveryDesignCodeMatchesStatsmodels)
         const ANCOVAState block = blockFor(k);
         AncovaModel model;
         QString why;
+        RecordingFeedback feedback;
         ASSERT_TRUE(prepareAncovaModel(block, k.V, model, why)) << why.toStdString();
+        EXPECT_FALSE(feedback.hasMessageContaining(QStringLiteral("singular")));
         ASSERT_EQ(model.code, block.ancovaDesignType);
         const std::vector<float> table = noisyTable(k.n, k.V, 11 + unsigned(model.code));
         AncovaScratch scratch(model);
         std::vector<float> out(size_t(model.nMaps));
         model.compute(table.data(), out.data(), scratch);
 
-        const QString path = dir.filePath(QStringLiteral("case%1.json").arg(model.code));
+        const QString path = dir.filePath(QStringLiteral("case%1.json").arg(runs.size()));
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(referenceJson(block, table, k.V));
@@ -194,6 +199,21 @@ TEST(AncovaKernels, DesignsThatCannotBeComputedAreRefused)
                  s.ancovaCovariatesMatrix[size_t(2 * i + 1)] = 5.0f;
          },
          "ERROR: The covariate \"Dose\" has the same value for every subject; it can not be part of the model."},
+        // A covariate the groups or the other covariates determine: an F(1, 3) map of values near 1e-16 before.
+        {"dose of the group", {"", 0, 1, 1, 0, 0, 0, {1, 1, 1, 2, 2, 2, 1}, 7, 1},
+         [](ANCOVAState& s) {
+             s.ancovaCovariateNames = {"Dose"};
+             for (int i = 0; i < 7; ++i)
+                 s.ancovaCovariatesMatrix[size_t(i)] = 10.0f * float(s.ancovaGroupingMatrix[size_t(i)]) + 5.0f;
+         },
+         "ERROR: The covariate \"Dose\" is determined by the groups."},
+        {"Age twice", {"", 0, 1, 2, 0, 0, 0, {1, 1, 1, 2, 2, 2, 1}, 7, 1},
+         [](ANCOVAState& s) {
+             s.ancovaCovariateNames = {"Age", "Age (copy)"};
+             for (int i = 0; i < 7; ++i)
+                 s.ancovaCovariatesMatrix[size_t(2 * i + 1)] = s.ancovaCovariatesMatrix[size_t(2 * i)];
+         },
+         "ERROR: The covariate \"Age (copy)\" is a linear combination of \"Age\"."},
         {"constant covariate, correlation", {"", 0, 0, 1, 0, 0, 0, {}, 5, 2},
          [](ANCOVAState& s) { s.ancovaCovariatesMatrix.assign(5, -1.5f); },
          "ERROR: The covariate \"Covariate 1\" has the same value for every subject; it can not be part of the model."},

@@ -3,6 +3,7 @@
 // the refusals.
 
 #include "ancova/ancova_table_stats.h"
+#include "foundation/recording_feedback.h"
 #include "tests/ancova/ancova_test_support.h"
 #include "tests/support/python_reference.h"
 
@@ -74,7 +75,8 @@ void near(double ours, double ref, const char* what, double rel = 1e-6)
     EXPECT_NEAR(ours, ref, rel * std::max(1.0, std::fabs(ref))) << what;
 }
 
-void nearP(double ours, double ref, const char* what) { EXPECT_NEAR(ours, ref, 1e-5) << what; }
+// p in double: 1e-7 of p, however close to 1 (a float tail was 3e-5 off there).
+void nearP(double ours, double ref, const char* what) { EXPECT_NEAR(ours, ref, 1e-7 * std::max(ref, 1e-3)) << what; }
 
 const AncovaTableRow& byLabel(const std::vector<AncovaTableRow>& rows, const QString& label)
 {
@@ -254,6 +256,8 @@ TEST(AncovaTableStats, AncovaMatchesOls)
         {"two groups, one covariate", 0, {1, 1, 1}, 12, {1, 2, 1, 2, 1, 2, 1, 2, 1, 2, 2, 2}, 1},
         {"three groups, two covariates", 0, {1, 1, 1}, 15, {1, 2, 3, 1, 2, 3, 1, 2, 3, 3, 1, 2, 1, 1, 2}, 2},
         {"three groups, one covariate", 0, {1, 1, 1}, 14, {1, 2, 3, 1, 2, 3, 1, 2, 3, 3, 1, 2, 3, 1}, 1},
+        // Full rank, but the slope terms are not (group 3 has no slope of its own): no singular box.
+        {"a group of one subject", 0, {1, 1, 1}, 13, {2, 1, 2, 1, 3, 2, 1, 2, 1, 2, 1, 2, 1}, 1},
     };
     QTemporaryDir dir;
     std::vector<std::pair<QString, AncovaDesign>> designs;
@@ -266,7 +270,9 @@ TEST(AncovaTableStats, AncovaMatchesOls)
         const AncovaDesign& d = designs[c].second;
         AncovaCovarianceResult r;
         QString note, message;
+        RecordingFeedback feedback;
         ASSERT_TRUE(computeTableAncova(d, r, note, message)) << message.toStdString();
+        EXPECT_FALSE(feedback.hasMessageContaining(QStringLiteral("singular")));
         const auto& ref = refs[c];
         ASSERT_GE(ref.size(), 5u);
         near(r.treatments.ss, ref[0][0], "SS treatments");
@@ -292,8 +298,9 @@ TEST(AncovaTableStats, AncovaMatchesOls)
         }
         if (r.C == 1) {
             ASSERT_EQ(ref.size(), 6u);
-            for (int g = 0; g < r.G; ++g)
-                near(r.groupSlopes[size_t(g)], ref[5][size_t(g)], "group slope");
+            for (int g = 0; g < r.G; ++g)   // a group of one subject has no slope to compare
+                if (std::count(k.groups.begin(), k.groups.end(), g + 1) > 1)
+                    near(r.groupSlopes[size_t(g)], ref[5][size_t(g)], "group slope");
             near(r.meanSlope, ref[5][size_t(r.G)], "mean slope");
             const auto curves = ancovaScatterCurves(d, r);
             ASSERT_EQ(curves.size(), size_t(3 * r.G));
@@ -437,4 +444,63 @@ TEST(AncovaTableStats, RefusesBadGroupsAndTooFewSubjects)
     AncovaDesign q = designFor({"slopes", 0, {1, 1, 1}, 4, {1, 2, 1, 2}, 1}, 2);
     ASSERT_TRUE(computeTableAncova(q, cr, note, message)) << message.toStdString();
     EXPECT_FALSE(cr.slopesTestable);
+    // Covariates the groups or the other covariates determine: fitted by the column count, a dose of
+    // 10 x group + 5 gave F(2, 12) 0.169 where the rank gives F(1, 13) 0.366, Age twice F(2, 11) 5.467 for
+    // F(2, 12) 5.964. Refused by name, each where numpy's rank of the model falls short of its columns.
+    SKIP_WITHOUT_PYTHON("numpy");
+    {
+        struct Dependent {
+            const char* name;
+            QStringList covariates;
+            std::vector<std::array<float, 3>> weights;   // per covariate: of the group, of Cov1, of Cov2 (+ 5)
+            QString message;
+        };
+        const Dependent rows[] = {
+            {"dose of the group", {"Dose"}, {{10, 0, 0}},
+             QStringLiteral("ERROR: The covariate \"Dose\" is determined by the groups.")},
+            {"Age twice", {"Age", "Age (copy)"}, {{0, 0, 0}, {0, 1, 0}},
+             QStringLiteral("ERROR: The covariate \"Age (copy)\" is a linear combination of \"Age\".")},
+            {"Age, IQ and their sum", {"Age", "IQ", "AgePlusIQ"}, {{0, 0, 0}, {0, 0, 0}, {0, 1, 1}},
+             QStringLiteral("ERROR: The covariate \"AgePlusIQ\" is a linear combination of \"Age\", \"IQ\".")},
+            {"the group plus Age", {"Age", "AgePlusGroup"}, {{0, 0, 0}, {3, 1, 0}},
+             QStringLiteral("ERROR: The covariate \"AgePlusGroup\" is determined by the groups and \"Age\".")},
+        };
+        const std::vector<int> groups{1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3, 1};
+        for (const Dependent& k : rows) {
+            SCOPED_TRACE(k.name);
+            const int C = int(k.covariates.size());
+            AncovaDesign d = designFor({k.name, 0, {1, 1, 1}, 16, groups, C}, 4);
+            d.covariateNames = k.covariates;
+            QString columns;
+            for (int s = 0; s < d.nrOfSubjects; ++s) {
+                for (int c = 0; c < C; ++c) {
+                    const auto& w = k.weights[size_t(c)];
+                    float& v = d.covariatesMatrix[s * C + c];
+                    if (w[0] != 0 || w[1] != 0 || w[2] != 0)
+                        v = w[0] * float(groups[size_t(s)]) + w[1] * d.covariatesMatrix[s * C] +
+                            (C > 1 ? w[2] * d.covariatesMatrix[s * C + 1] : 0.0f) + 5.0f;
+                    columns += QString::number(double(v), 'g', 9) + QLatin1Char(c + 1 < C ? ',' : ';');
+                }
+            }
+            // numpy's rank of [1, the group dummies, the covariates] against its column count, to float rounding.
+            const auto rank = referenceLines(QStringLiteral(R"(
+import sys, numpy as np
+g = np.array([1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3, 1])
+z = np.array([[float(v) for v in row.split(',')] for row in sys.argv[1].strip(';').split(';')])
+X = np.column_stack([np.ones(len(g)), g == 1, g == 2, z])
+s = np.linalg.svd(X, compute_uv=False)   # the values are float sums: their rounding is no rank
+print(int((s > 1e-5 * s[0]).sum()), X.shape[1])
+)"),
+                                             {columns});
+            ASSERT_EQ(rank.size(), 1u);
+            ASSERT_EQ(rank[0].size(), 2u);
+            EXPECT_LT(rank[0][0], rank[0][1]);
+            RecordingFeedback feedback;
+            QString note = QStringLiteral("old"), message;
+            AncovaCovarianceResult r;
+            EXPECT_FALSE(computeTableAncova(d, r, note, message));
+            EXPECT_EQ(message, k.message);
+            EXPECT_FALSE(feedback.hasMessageContaining(QStringLiteral("singular")));
+        }
+    }
 }

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -102,6 +103,26 @@ TEST_F(DocumentAncova, OneWithinDesignRunsReloadsBitForBitAndOverlaysStatsmodels
     ASSERT_EQ(ref.size(), size_t(nVox));
     for (int v = 0; v < nVox; ++v)
         EXPECT_NEAR(m.cmpData[size_t(v)], ref[size_t(v)], 1e-5 * std::max(1.0, ref[size_t(v)])) << "voxel " << v;
+}
+
+// A subject's map that is not a number at two voxels: they are left out (0 in every map, where the
+// fit gave NaN) and a message says how many; the other voxels keep their values.
+TEST_F(DocumentAncova, SubjectValuesThatAreNoNumberLeaveTheirVoxelsOut)
+{
+    ASSERT_TRUE(doc.computeANCOVA(true, 2, nullptr)) << feedback.lastMessageText().toStdString();
+    const std::vector<float> whole(doc.ancovaMaps.begin(), doc.ancovaMaps.end());
+    doc.CMPs[4].cmpData[7] = std::numeric_limits<float>::quiet_NaN();
+    doc.CMPs[20].cmpData[33] = std::numeric_limits<float>::infinity();
+    feedback.clear();
+    ASSERT_TRUE(doc.computeANCOVA(true, 2, nullptr)) << feedback.lastMessageText().toStdString();
+    EXPECT_TRUE(feedback.hasMessageContaining(
+        QStringLiteral("INFO: 2 voxels were left out of the ANCOVA: a subject's value there is 0 (not fitted) or not "
+                       "a number.")));
+    ASSERT_EQ(doc.ancovaMaps.size(), whole.size());
+    for (size_t i = 0; i < whole.size(); ++i) {
+        const int v = int(i % size_t(nVox));
+        EXPECT_EQ(doc.ancovaMaps[i], v == 7 || v == 33 ? 0.0f : whole[i]) << "value " << i;
+    }
 }
 
 // The kept ANCOVA's overlay replaces its own earlier overlay unasked, and the

@@ -3,6 +3,8 @@
 // 120 volumes (two boxcars, drift, seeded noise; a threshold, a constant and
 // a >= 32768 voxel), in memory and on disk, and its FMR twin.
 
+#include "ancova/ancova_compute.h"
+#include "ancova/ancova_table_stats.h"
 #include "app/settings_globals.h"
 #include "document/cerebrix_zn_doc.h"
 #include "document/unsaved_document_results.h"
@@ -19,9 +21,13 @@
 #include "maps/lag_codec.h"
 #include "maps/map_type.h"
 #include "preprocessing/worker_pool.h"
+#include "roi/region_glm.h"
 #include "roi/voi_analysis_design.h"
 #include "spatial/vtc_file.h"
 #include "spatial/vtc_samples.h"
+#include "surface/maps/surface_clusters.h"
+#include "surface/maps/surface_map_block.h"
+#include "tests/ancova/ancova_test_support.h"
 #include "tests/support/functional_project.h"
 #include "tests/support/other_file_system.h"
 #include "tests/support/python_reference.h"
@@ -42,6 +48,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -176,6 +183,27 @@ for row in out:
     print(' '.join(repr(float(v)) for v in row))
 )";
 
+// numpy's fit of each voxel of y.raw on a.raw and b.raw, all z-normalised,
+// and the constant: per line R, the three betas, the mean of z(y).
+const char* kCrossVtcScript = R"(
+import sys, numpy as np
+d = sys.argv[1]; T = int(sys.argv[2])
+def z(v):
+    sd = v.std()
+    return (v - v.mean()) / (sd if sd >= 0.01 else 1.0)
+y, a, b = (np.fromfile(d + '/' + n + '.raw', '<i2').astype(np.float64).reshape(-1, T) for n in ('y', 'a', 'b'))
+out = np.zeros((5, y.shape[0]))
+for e in range(y.shape[0]):
+    v = y[e]
+    if not (v[T // 2] + v[T - 1]) * 0.5 > 100 or np.ptp(v) == 0 or np.ptp(a[e]) == 0 or np.ptp(b[e]) == 0:
+        continue
+    X = np.column_stack([z(a[e]), z(b[e]), np.ones(T)])
+    w = z(v); beta = np.linalg.lstsq(X, w, rcond=None)[0]; f = X @ beta
+    out[0, e] = np.sqrt(np.sum(f ** 2) / np.sum(w ** 2)); out[1:4, e] = beta; out[4, e] = w.mean()
+for row in out:
+    print(' '.join(repr(float(x)) for x in row))
+)";
+
 class GlmCompute : public ::testing::Test {
 protected:
     void SetUp() override
@@ -283,24 +311,43 @@ TEST_F(GlmCompute, RefusalsLeaveThePreviousGlm)
 {
     doc.computeSingleStudyGLM(2, nullptr, false);
     const MapValues before = doc.glmBetaMaps;
+    // A confound that is A + B, or A twice: fitted by the column count, the ESS F of A and B was 0.5x to
+    // 81x statsmodels' compare_f_test; refused by name instead (scaled or not, the confound is A + B).
     struct Case {
         const char* what;
         int timePoints;
         const char* message;
+        const char* extraName = nullptr;   // a fourth predictor: a A + b B
+        float a = 0.0f, b = 0.0f;
     } cases[] = {
         {"shorter design", kT - 1, "The design has 119 time points, the data 120"},
         {"two time points", 2, nullptr},
+        {"A + B as a confound", kT, "ERROR: Predictor \"AplusB\" is a linear combination of \"A\", \"B\".", "AplusB",
+         1.0f, 1.0f},
+        {"A twice", kT, "ERROR: Predictor \"A2\" is a linear combination of \"A\".", "A2", 1.0f, 0.0f},
+        {"2.5 A - 1e-3 B", kT, "ERROR: Predictor \"Mix\" is a linear combination of \"A\", \"B\".", "Mix", 2.5f,
+         -1e-3f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         feedback.clear();
         setDesign(doc);
         doc.designNrOfTimePoints = c.timePoints;
+        if (c.extraName) {
+            doc.designNrOfPredictors = 4;
+            doc.designPredictorNames << QString::fromLatin1(c.extraName);
+            for (int t = 0; t < kT; ++t)
+                doc.designPredictorValues.push_back(c.a * doc.designPredictorValues[size_t(t)] +
+                                                    c.b * doc.designPredictorValues[size_t(kT + t)]);
+        }
         doc.computeSingleStudyGLM(2, nullptr, false);
-        if (c.message)
+        if (c.message) {
             EXPECT_TRUE(feedback.hasMessageContaining(QLatin1String(c.message)));
-        else
+            EXPECT_FALSE(feedback.hasMessageContaining(QLatin1String("singular")));
+        } else {
             EXPECT_TRUE(feedback.messages.empty());
+        }
+        ASSERT_EQ(doc.glmBetaMaps.size(), before.size());
         EXPECT_TRUE(std::equal(before.begin(), before.end(), doc.glmBetaMaps.begin()));
     }
     // A mesh run without an installed surface reports no data.
@@ -614,6 +661,575 @@ TEST_F(GlmCompute, FmrAndMeshTwinsFitLikeTheVtc)
     EXPECT_EQ(smp, vtcT);
 }
 
+// Raw values near 10,000 with an SD near 3 (int16 courses, as numpy reads them):
+// the effects of A are a few units, the drift one.
+std::vector<std::uint16_t> valuesNearTenThousand()
+{
+    const std::vector<float> d = designValues();
+    std::vector<std::uint16_t> data(size_t(kN) * kT);
+    Noise noise;
+    for (int e = 0; e < kN; ++e)
+        for (int t = 0; t < kT; ++t) {
+            const float y = 10000.0f + 2.0f * float(e % 5) * d[size_t(t)] + float(e % 3) * d[size_t(kT + t)] +
+                            d[size_t(2 * kT + t)] + 0.3f * noise.next();
+            data[size_t(e) * kT + t] = std::uint16_t(std::lround(y));
+        }
+    return data;
+}
+
+// statsmodels' Benjamini-Hochberg set of a map of tied t values (every one
+// 2.5, signs alternating, df 100; p .014) at q = 0.05: its size and weakest
+// |t|. A walk that stops at the first p above its line keeps none.
+const char* kTiedFdrScript = R"(
+import sys, numpy as np, scipy.stats as st
+from statsmodels.stats.multitest import multipletests
+n = int(sys.argv[1])
+v = 2.5 * np.where(np.arange(n) % 2, -1, 1)
+a = np.abs(v.astype(np.float32).astype(np.float64))
+rej = multipletests(2 * st.t.sf(a, 100), alpha=0.05, method='fdr_bh')[0]
+print(rej.sum(), a[rej].min())
+)";
+
+// The fits and thresholds of the program, each with the three kinds of edge
+// data: a dependent column (A, B, the drift and a confound AplusB = A + B,
+// numpy's rank one short of the columns), tied p (a map whose every t is
+// 2.5) and raw values near 10,000 with an SD near 3. A fit refuses the
+// dependent design naming AplusB, with no singular box and no maps, and fits
+// the raw values as numpy does; a threshold keeps statsmodels' set of the tied
+// map. A route a kind does not reach names why in its cell; a cell with no
+// driver and no reason fails. The program keeps no list of its routes: a new
+// one gets its row here.
+TEST_F(GlmCompute, EveryRouteMeetsTheEdgeData)
+{
+    SKIP_WITHOUT_PYTHON("numpy", "scipy", "statsmodels", "pandas");
+    const auto withSum = [](CerebrixZnDoc& d) {
+        setDesign(d);
+        d.designNrOfPredictors = 4;
+        d.designPredictorNames << QStringLiteral("AplusB");
+        for (int t = 0; t < kT; ++t)
+            d.designPredictorValues.push_back(d.designPredictorValues[size_t(t)] +
+                                              d.designPredictorValues[size_t(kT + t)]);
+    };
+    withSum(doc);
+    const SingleStudyDesign design = singleStudyDesignOf(doc);
+    std::vector<float> X(size_t(kT) * 5, 1.0f);   // the fitted layout: the constant appended
+    for (int t = 0; t < kT; ++t)
+        for (int j = 0; j < 4; ++j)
+            X[size_t(t) * 5 + size_t(j)] = design.values[size_t(j) * kT + size_t(t)];
+    writeRaw("X.raw", X.data(), qint64(X.size()) * 4);
+    const auto rank = referenceLines(QStringLiteral("import sys, numpy as np\n"
+                                                    "X = np.fromfile(sys.argv[1], '<f4').reshape(-1, 5)\n"
+                                                    "print(np.linalg.matrix_rank(X.astype(np.float64)))"),
+                                     {path("X.raw")});
+    ASSERT_EQ(rank.size(), 1u);
+    ASSERT_EQ(rank[0].size(), 1u);
+    ASSERT_EQ(rank[0][0], 4);
+    const QString want = QStringLiteral("ERROR: Predictor \"AplusB\" is a linear combination of \"A\", \"B\".");
+    const QStringList names{"A", "B", "Drift", "AplusB", "Constant"};
+
+    // numpy's maps (R, SST, betas, X'y, mean) of courses under the full-rank design.
+    const std::vector<std::uint16_t> raw = valuesNearTenThousand();
+    std::vector<float> fullX(size_t(kT) * 4, 1.0f);
+    {
+        const std::vector<float> v = designValues();
+        for (int t = 0; t < kT; ++t)
+            for (int j = 0; j < 3; ++j)
+                fullX[size_t(t) * 4 + size_t(j)] = v[size_t(j) * kT + size_t(t)];
+    }
+    writeRaw("y.raw", raw.data(), qint64(raw.size()) * 2);
+    writeRaw("X.raw", fullX.data(), qint64(fullX.size()) * 4);
+    const auto rawRef = referenceLines(QString::fromLatin1(kGlmScript), {dir.path(), QString::number(kT), "4", "0"});
+    const auto rawT = referenceLines(QString::fromLatin1(kContrastScript),
+                                     {dir.path(), QString::number(kT), "4", "1,-1,0,0"});
+    ASSERT_EQ(rawRef.size(), 11u);
+    ASSERT_FALSE(rawT.empty());
+    // Betas of a few units within 1e-4 of numpy's, the constant near 10,000 within two float steps.
+    const auto expectBetas = [&](const MapValues& maps) {
+        ASSERT_EQ(maps.size(), rawRef.size() * kN);
+        for (size_t k = 2; k < 6; ++k)
+            for (int e = 0; e < kN; ++e)
+                EXPECT_NEAR(maps[k * kN + size_t(e)], rawRef[k][size_t(e)], k == 5 ? 2e-3 : 1e-4)
+                    << "beta " << k - 2 << " voxel " << e;
+        for (int e = 0; e < kN; ++e)   // R, which squares of deviations decide
+            EXPECT_NEAR(maps[size_t(e)], rawRef[0][size_t(e)], 1e-4) << "R voxel " << e;
+    };
+
+    // The tied map and statsmodels' set.
+    const auto tiedRef = referenceLines(QString::fromLatin1(kTiedFdrScript), {QString::number(kN)});
+    ASSERT_EQ(tiedRef.size(), 1u);
+    ASSERT_EQ(tiedRef[0].size(), 2u);
+    ASSERT_GT(tiedRef[0][0], 0.0);
+    std::vector<float> tiedMap(static_cast<size_t>(kN));
+    for (int e = 0; e < kN; ++e)
+        tiedMap[size_t(e)] = e % 2 ? -2.5f : 2.5f;
+    const auto expectTiedSet = [&](float threshold) {
+        EXPECT_NEAR(threshold, tiedRef[0][1], 1e-6);
+        EXPECT_EQ(std::count_if(tiedMap.begin(), tiedMap.end(), [&](float v) { return std::fabs(v) >= threshold; }),
+                  long(tiedRef[0][0]));
+    };
+
+    GLMSurfaceAccess surface;
+    const std::vector<std::uint16_t> data = vtcValues();
+    const std::vector<std::uint16_t>* courses = &data;
+    surface.vertexCount = [](SurfaceMesh*) { return kN; };
+    surface.mtcTimePoints = [](SurfaceMesh*) { return kT; };
+    surface.mtcFileName = [](SurfaceMesh*) { return QStringLiteral("mesh.mtc"); };
+    surface.mtcTimeCourses = [&](SurfaceMesh*, int first, int count, float* out, QString&) {
+        for (size_t i = 0; i < size_t(count) * kT; ++i)
+            out[i] = float(std::int16_t((*courses)[size_t(first) * kT + i]));
+        return true;
+    };
+    setGLMSurfaceAccess(surface);
+    const QString fmrProject = writeFmrTwin(path("fmr"));
+    const QString rawFmrProject =
+        writeFunctionalProject(path("fmrRaw"), {kNy, kNx, kNz, kT}, 2, [&](int v, int s, int r, int c) {
+            return std::int16_t(raw[size_t(c + kNx * (r + kNy * s)) * kT + size_t(v)]);
+        });
+    const auto withRawCourses = [&](CerebrixZnDoc& d) {   // the full-rank design on the raw courses
+        setDesign(d);
+        setVtc(d);
+        d.VTCData = raw;
+    };
+    // A refused dependent design: the route's message, no singular box.
+    const auto refuses = [&](const std::function<QString()>& run, const QString& message = QString()) {
+        return [&, run, message] {
+            feedback.clear();
+            EXPECT_EQ(run().toStdString(), (message.isEmpty() ? want : message).toStdString());
+            EXPECT_FALSE(feedback.hasMessageContaining(QLatin1String("singular")));
+        };
+    };
+    struct Cell {
+        std::function<void()> drive;
+        const char* notReached = nullptr;   // why the kind does not reach the route
+    };
+    struct Route {
+        const char* name;
+        Cell dependent, tied, nearTenThousand;
+    };
+    const char* fitNoThreshold = "a fit makes statistics; its maps meet tied p in the threshold rows";
+    const char* thresholdNoDesign = "a threshold of a map has no design";
+    const char* thresholdNoRaw = "a threshold reads statistics, not raw values";
+    const char* simulated = "it simulates smoothed noise for one p; no design, no p table, no raw values";
+
+    // Across referenced VTCs: one VTC referenced twice; the document's and
+    // two references' courses near 10,000 against numpy's z-scored fit.
+    const std::vector<std::uint16_t> shifted = [&] {   // another voxel's course: a second reference
+        std::vector<std::uint16_t> v(raw.size());
+        for (int e = 0; e < kN; ++e)
+            std::copy_n(raw.begin() + std::ptrdiff_t((e + 7) % kN) * kT, kT, v.begin() + std::ptrdiff_t(e) * kT);
+        return v;
+    }();
+    const auto crossVtc = [&](CerebrixZnDoc& d, const std::vector<std::uint16_t>& own,
+                              const std::vector<std::uint16_t>& a, const std::vector<std::uint16_t>& b,
+                              const QStringList& predictorNames) {
+        setDesign(d);
+        setVtc(d);
+        d.VTCData = own;
+        if (!d.saveVTCFile(path("ra.vtc"), a.data()) || !d.saveVTCFile(path("rb.vtc"), b.data()))
+            return false;
+        d.designNrOfPredictors = 2;
+        d.designPredictorNames = predictorNames;
+        d.referencedVTCFiles = QStringList{path("ra.vtc"), &a == &b ? path("ra.vtc") : path("rb.vtc")};
+        d.computeSingleStudyCrossVTCGLM();
+        return true;
+    };
+    writeRaw("y.raw", raw.data(), qint64(raw.size()) * 2);
+    writeRaw("a.raw", shifted.data(), qint64(shifted.size()) * 2);
+    writeRaw("b.raw", data.data(), qint64(data.size()) * 2);
+    const auto crossRef = referenceLines(QString::fromLatin1(kCrossVtcScript),
+                                         {dir.path(), QString::number(kT)});
+    ASSERT_EQ(crossRef.size(), 5u);   // R, the three betas, the mean
+
+    // Multi-study fits over two studies of one course set each; with the raw
+    // courses twice, the pooled fit is the single study's (numpy's rawRef).
+    const auto multiStudy = [&](CerebrixZnDoc& d, const std::vector<std::uint16_t>& courses, bool withSum,
+                                bool rfx) {
+        d.TypeExtension = QStringLiteral(".vmr");
+        d.ResolutionX = d.ResolutionY = d.DimZ = 256;
+        d.glmIntensityThreshold = 100;
+        d.mdmZTransformation = 0;
+        setVtc(d);
+        d.clearStudiesGLM();
+        for (const char* study : {"S1_run", "S2_run"}) {   // subject IDs before the underscore
+            SdmRecord sdm;
+            sdm.nrOfDataPoints = kT;
+            sdm.values = designValues();
+            sdm.names = QStringList{"A", "B", "Drift"};
+            if (withSum) {
+                for (int t = 0; t < kT; ++t)
+                    sdm.values.push_back(sdm.values[size_t(t)] + sdm.values[size_t(kT + t)]);
+                sdm.names << QStringLiteral("AplusB");
+            }
+            sdm.values.insert(sdm.values.end(), size_t(kT), 1.0f);
+            sdm.names << QStringLiteral("Constant");
+            sdm.nrOfPredictors = int(sdm.names.size());
+            sdm.includesConstant = true;
+            sdm.firstConfoundPredictor = 3;
+            sdm.colors.assign(size_t(sdm.nrOfPredictors), {128, 128, 128});
+            const QString name = QString::fromLatin1(study);
+            QString why;
+            if (!d.saveVTCFile(path(name + ".vtc"), courses.data()) || !writeSdmFile(path(name + ".sdm"), sdm, why))
+                return false;
+            d.addStudyAndDesignMatrix(path(name + ".vtc"), path(name + ".sdm"));
+        }
+        return rfx ? d.computeMultiStudyRFXGLM(false, 2, nullptr, 10) : d.computeMultiStudyGLM(false, 2, nullptr);
+    };
+
+    // Correlation maps: r of the raw courses with A, scipy's.
+    const std::vector<float> design3 = designValues();
+    const std::vector<float> courseA(design3.begin(), design3.begin() + kT);
+    writeRaw("y.raw", raw.data(), qint64(raw.size()) * 2);
+    writeRaw("r.raw", courseA.data(), qint64(courseA.size()) * 4);
+    const auto rawR = referenceLines(QStringLiteral(R"(
+import sys, numpy as np, scipy.stats as st
+d = sys.argv[1]; T = int(sys.argv[2])
+y = np.fromfile(d + '/y.raw', '<i2').astype(np.float64).reshape(-1, T)
+r = np.fromfile(d + '/r.raw', '<f4').astype(np.float64)
+print(' '.join(repr(float(st.pearsonr(v, r)[0])) for v in y))
+)"),
+                                     {dir.path(), QString::number(kT)});
+    ASSERT_EQ(rawR.size(), 1u);
+
+    // The ANCOVA table: three groups, a covariate, values near 10,000 with an SD near 3.
+    const std::vector<int> groups{1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3, 1};
+    const auto ancovaDesign = [&](bool doseOfTheGroup) {
+        AncovaDesign d;
+        d.nrOfLevels = {1, 1, 1};
+        d.nrOfSubjects = int(groups.size());
+        d.nrOfBetweenFactors = 1;
+        d.nrOfGroups[0] = 3;
+        d.betweenFactorNames[0] = QStringLiteral("Group");
+        d.groupNames[0] = QStringList{"G1", "G2", "G3"};
+        d.groupingMatrix = QVector<int>(groups.begin(), groups.end());
+        d.nrOfCovariates = 1;
+        d.covariateNames = QStringList{doseOfTheGroup ? "Dose" : "Age"};
+        Noise n;
+        for (size_t s = 0; s < groups.size(); ++s) {
+            const float age = 30.0f + 0.5f * n.next();
+            d.covariatesMatrix.push_back(doseOfTheGroup ? 10.0f * float(groups[s]) + 5.0f : age);
+            d.dependentDataMatrix.push_back(
+                std::round((10000.0f + float(groups[s]) + 0.2f * (age - 30.0f) + 0.3f * n.next()) * 100.0f) / 100.0f);
+        }
+        return d;
+    };
+    const AncovaDesign nearDesign = ancovaDesign(false);
+    QString ancovaColumns;
+    for (int s = 0; s < nearDesign.nrOfSubjects; ++s)
+        ancovaColumns += QStringLiteral("%1,%2,%3;")
+                             .arg(groups[size_t(s)])
+                             .arg(double(nearDesign.covariatesMatrix[s]), 0, 'g', 17)
+                             .arg(double(nearDesign.dependentDataMatrix[s]), 0, 'g', 17);
+    const auto ancovaRef = referenceLines(QStringLiteral(R"(
+import sys, numpy as np, pandas as pd, statsmodels.formula.api as smf, statsmodels.api as sm
+rows = [[float(v) for v in r.split(',')] for r in sys.argv[1].strip(';').split(';')]
+df = pd.DataFrame(rows, columns=['g', 'x', 'y'])
+fit = smf.ols('y ~ C(g) + x', df).fit()
+a = sm.stats.anova_lm(fit, typ=2)
+print(a.loc['C(g)', 'F'], a.loc['C(g)', 'PR(>F)'], a.loc['Residual', 'sum_sq'], fit.params['x'], fit.tvalues['x'],
+      fit.pvalues['x'])
+)"),
+                                          {ancovaColumns});
+    ASSERT_EQ(ancovaRef.size(), 1u);
+    ASSERT_EQ(ancovaRef[0].size(), 6u);
+
+    // The map-wise ANCOVA (regression, three groups, a covariate) of per-subject
+    // maps near 10,000 with an SD near 3: statsmodels' mean squares of the groups
+    // and of the error at every voxel.
+    constexpr int kAncovaVoxels = 24;
+    const AncovaCase regression{"regression ANCOVA", 0, 1, 1, 0, 0, 0, groups, int(groups.size()), 1};
+    const ANCOVAState block = blockFor(regression);
+    std::vector<std::vector<float>> subjectMaps(groups.size(), std::vector<float>(size_t(kAncovaVoxels)));
+    {
+        Noise n;
+        for (size_t i = 0; i < groups.size(); ++i)
+            for (int v = 0; v < kAncovaVoxels; ++v)
+                subjectMaps[i][size_t(v)] = std::round(10000.0f + float(groups[i] * (v % 4)) +
+                                                       0.2f * (block.ancovaCovariatesMatrix[i] - 20.0f) +
+                                                       0.3f * n.next());
+    }
+    std::vector<float> subjectTable;
+    for (const auto& m : subjectMaps)
+        subjectTable.insert(subjectTable.end(), m.begin(), m.end());
+    writeRaw("subjects.raw", subjectTable.data(), qint64(subjectTable.size()) * 4);
+    writeRaw("covariate.raw", block.ancovaCovariatesMatrix.data(), qint64(groups.size()) * 4);
+    QStringList groupArgs;
+    for (int g : groups)
+        groupArgs << QString::number(g);
+    const auto ancovaMapRef = referenceLines(QStringLiteral(R"(
+import sys, numpy as np, pandas as pd, statsmodels.formula.api as smf, statsmodels.api as sm
+d = sys.argv[1]; g = [int(v) for v in sys.argv[2].split(',')]; n = len(g)
+y = np.fromfile(d + '/subjects.raw', '<f4').astype(np.float64).reshape(n, -1)
+x = np.fromfile(d + '/covariate.raw', '<f4').astype(np.float64)
+out = np.zeros((2, y.shape[1]))
+for v in range(y.shape[1]):
+    a = sm.stats.anova_lm(smf.ols('y ~ C(g) + x', pd.DataFrame({'g': g, 'x': x, 'y': y[:, v]})).fit(), typ=2)
+    out[:, v] = [a.loc['C(g)', 'sum_sq'] / a.loc['C(g)', 'df'], a.loc['Residual', 'sum_sq'] / a.loc['Residual', 'df']]
+for row in out:
+    print(' '.join(repr(float(v)) for v in row))
+)"),
+                                            {dir.path(), groupArgs.join(',')});
+    ASSERT_EQ(ancovaMapRef.size(), 2u);
+    const auto ancovaMaps = [&](const ANCOVAState& design, AncovaResult& r, QString& why) {
+        AncovaMapSource src;
+        for (const auto& m : subjectMaps)
+            src.maps.push_back(m.data());
+        src.V = 1;
+        return computeAncovaMaps(design, src, kAncovaVoxels, AncovaRun{}, r, why);
+    };
+    const Route routes[] = {
+        {"single-study VTC",
+         {refuses([&] {
+             doc.computeSingleStudyGLM(2, nullptr, false);
+             return doc.glmBetaMaps.empty() ? feedback.lastMessageText() : QString();
+         })},
+         {{}, fitNoThreshold},
+         {[&] {
+             CerebrixZnDoc d;
+             withRawCourses(d);
+             d.computeSingleStudyGLM(2, nullptr, false);
+             expectBetas(d.glmBetaMaps);
+             d.setContrastString("1 -1 0 0");
+             d.overlayGLM(2, nullptr, false, true, false, QString(), false);
+             ASSERT_EQ(d.cmpNrOfMaps, 1);
+             for (int e = 0; e < kN; ++e)
+                 EXPECT_NEAR(d.CMPs[0].cmpData[size_t(e)], rawT[0][size_t(e)],
+                             1e-4 * std::max(1.0, std::fabs(rawT[0][size_t(e)])))
+                     << "t voxel " << e;
+         }}},
+        {"single-study FMR",
+         {refuses([&] {
+             CerebrixZnDoc fmr;
+             if (!openFunctionalProject(fmr, fmrProject))
+                 return QStringLiteral("no FMR");
+             withSum(fmr);
+             fmr.computeSingleStudyGLM(1, nullptr, false);
+             return fmr.glmBetaMaps.empty() ? feedback.lastMessageText() : QString();
+         })},
+         {{}, fitNoThreshold},
+         {[&] {
+             CerebrixZnDoc fmr;
+             ASSERT_TRUE(openFunctionalProject(fmr, rawFmrProject));
+             setDesign(fmr);
+             fmr.computeSingleStudyGLM(1, nullptr, false);
+             expectBetas(fmr.glmBetaMaps);
+         }}},
+        {"surface GLM on an MTC",
+         {refuses([&] {
+             CerebrixZnDoc meshDoc;
+             withSum(meshDoc);
+             courses = &data;
+             meshDoc.computeSingleStudyGLM(3, reinterpret_cast<SurfaceMesh*>(&meshDoc), false);
+             return meshDoc.glmBetaMaps.empty() ? feedback.lastMessageText() : QString();
+         })},
+         {{}, fitNoThreshold},
+         {[&] {
+             CerebrixZnDoc meshDoc;
+             setDesign(meshDoc);
+             courses = &raw;
+             meshDoc.computeSingleStudyGLM(3, reinterpret_cast<SurfaceMesh*>(&meshDoc), false);
+             courses = &data;
+             expectBetas(meshDoc.glmBetaMaps);
+         }}},
+        {"region GLM",
+         {refuses([&] {
+             std::vector<float> y(static_cast<size_t>(kT));
+             for (int t = 0; t < kT; ++t)
+                 y[size_t(t)] = float(std::int16_t(data[size_t(t)]));
+             RegionGlmResult r;
+             QString error;
+             return fitRegionGlm(y.data(), X.data(), kT, 5, 3, {}, r, error, names) ? QString() : error;
+         })},
+         {{}, fitNoThreshold},
+         {[&] {
+             for (const int e : {1, 4, kN - 1}) {
+                 SCOPED_TRACE(e);
+                 std::vector<float> y(static_cast<size_t>(kT));
+                 for (int t = 0; t < kT; ++t)
+                     y[size_t(t)] = float(std::int16_t(raw[size_t(e) * kT + size_t(t)]));
+                 RegionGlmModel m;
+                 QString error;
+                 ASSERT_TRUE(fitRegionModel(y.data(), fullX.data(), kT, 4, 2, {}, m, error)) << error.toStdString();
+                 ASSERT_EQ(m.predictors.size(), 4u);
+                 for (size_t k = 0; k < 4; ++k)
+                     EXPECT_NEAR(m.predictors[k].value, rawRef[2 + k][size_t(e)], k == 3 ? 2e-3 : 1e-4) << "beta " << k;
+             }
+         }}},
+        {"fit kernel",
+         {refuses([&] {
+             GlmFitDesign d;
+             return prepareGlmFitDesign(d, X.data(), kT, 5, true)
+                        ? QString()
+                        : QStringLiteral("ERROR: ") + linearCombinationMessage(names, d.dependent);
+         })},
+         {{}, fitNoThreshold},
+         {{}, "the VTC, FMR and MTC rows fit their raw values through it"}},
+        {"GLM across referenced VTCs",
+         {refuses(
+             [&] {
+                 CerebrixZnDoc d;
+                 return crossVtc(d, data, data, data, {"VTC a", "VTC a again"}) && d.glmBetaMaps.empty()
+                            ? feedback.lastMessageText()
+                            : QString();
+             },
+             QStringLiteral("ERROR: Predictor \"VTC a again\" is a linear combination of \"VTC a\". No voxel is "
+                            "fitted."))},
+         {{}, fitNoThreshold},
+         {[&] {
+             CerebrixZnDoc d;
+             ASSERT_TRUE(crossVtc(d, raw, shifted, data, {"VTC a", "VTC b"}));
+             ASSERT_EQ(d.glmBetaMaps.size(), size_t(9) * kN);
+             for (int k = 0; k < 3; ++k)
+                 for (int e = 0; e < kN; ++e)
+                     EXPECT_NEAR(d.glmBetaMaps[size_t(2 + k) * kN + size_t(e)], crossRef[size_t(1 + k)][size_t(e)],
+                                 1e-5)
+                         << "beta " << k << " voxel " << e;
+         }}},
+        {"multi-study fixed effects",
+         {refuses(
+             [&] {
+                 CerebrixZnDoc d;
+                 const QString refusal = QStringLiteral("ERROR: Predictor \"Study 2: AplusB\" is a linear "
+                                                        "combination of \"A\", \"B\", \"Study 1: AplusB\".");
+                 return multiStudy(d, data, true, false) || !d.glmBetaMaps.empty() ? QString()
+                        : feedback.hasMessageContaining(refusal)                 ? refusal
+                                                                                 : feedback.lastMessageText();
+             },
+             QStringLiteral("ERROR: Predictor \"Study 2: AplusB\" is a linear combination of \"A\", \"B\", "
+                            "\"Study 1: AplusB\"."))},
+         {{}, fitNoThreshold},
+         {[&] {
+             CerebrixZnDoc d;
+             ASSERT_TRUE(multiStudy(d, raw, false, false)) << feedback.lastMessageText().toStdString();
+             ASSERT_EQ(d.NrOfPredictors, 6);   // A, B, each study's drift and constant
+             for (int k = 0; k < 3; ++k)
+                 for (int e = 0; e < kN; ++e)
+                     EXPECT_NEAR(d.glmBetaMaps[size_t(2 + k) * kN + size_t(e)], rawRef[size_t(2 + k)][size_t(e)], 1e-4)
+                         << "beta " << k << " voxel " << e;
+         }}},
+        {"multi-study random effects",
+         {refuses(
+             [&] {
+                 CerebrixZnDoc d;
+                 return multiStudy(d, data, true, true) || !d.glmBetaMaps.empty() ? QString()
+                        : feedback.hasMessageContaining(want)                   ? want
+                                                                                : feedback.lastMessageText();
+             },
+             want)},
+         {{}, fitNoThreshold},
+         {{}, "each study is fitted by the single-study kernel (the rows above); its statistics over subjects "
+              "take betas of a few units, not raw values"}},
+        {"map-wise ANCOVA",
+         {refuses(
+             [&] {
+                 ANCOVAState dose = block;
+                 dose.ancovaCovariateNames = {"Dose"};
+                 for (size_t i = 0; i < groups.size(); ++i)
+                     dose.ancovaCovariatesMatrix[i] = 10.0f * float(groups[i]) + 5.0f;
+                 AncovaResult r;
+                 QString why;
+                 return ancovaMaps(dose, r, why) == AncovaRunStatus::Refused ? why : QString();
+             },
+             QStringLiteral("ERROR: The covariate \"Dose\" is determined by the groups."))},
+         {{}, "its F maps meet tied p in the FDR rows"},
+         {[&] {
+             AncovaResult r;
+             QString why;
+             ASSERT_EQ(ancovaMaps(block, r, why), AncovaRunStatus::Done) << why.toStdString();
+             ASSERT_GE(r.maps.size(), size_t(2) * kAncovaVoxels);
+             for (int v = 0; v < kAncovaVoxels; ++v)
+                 for (int k = 0; k < 2; ++k) {
+                     const double w = ancovaMapRef[size_t(k)][size_t(v)];
+                     EXPECT_NEAR(r.maps[size_t(k) * kAncovaVoxels + size_t(v)], w, 1e-4 * std::max(1.0, w))
+                         << (k ? "error" : "group") << " mean square, voxel " << v;
+                 }
+         }}},
+        {"correlation maps",
+         {{}, "one reference course: no design whose columns could depend"},
+         {{}, fitNoThreshold},
+         {[&] {
+             CerebrixZnDoc d;
+             withRawCourses(d);
+             d.designNrOfPredictors = 1;
+             d.designPredictorValues = courseA;
+             d.computeLinearCorrelation(2, nullptr);
+             ASSERT_EQ(d.cmpNrOfMaps, 1);
+             ASSERT_EQ(d.CMPs[0].cmpMapType, 2);
+             for (int e = 0; e < kN; ++e)
+                 EXPECT_NEAR(d.CMPs[0].cmpData[size_t(e)], rawR[0][size_t(e)], 2e-5) << "r voxel " << e;
+         }}},
+        {"ANCOVA table",
+         {refuses(
+             [&] {
+                 AncovaCovarianceResult r;
+                 QString note, message;
+                 return computeTableAncova(ancovaDesign(true), r, note, message) ? QString() : message;
+             },
+             QStringLiteral("ERROR: The covariate \"Dose\" is determined by the groups."))},
+         {{}, "its p are of one table, not a map's"},
+         {[&] {
+             AncovaCovarianceResult r;
+             QString note, message;
+             ASSERT_TRUE(computeTableAncova(nearDesign, r, note, message)) << message.toStdString();
+             const std::vector<double>& w = ancovaRef[0];
+             EXPECT_NEAR(r.treatments.F, w[0], 1e-5 * w[0]);
+             EXPECT_NEAR(r.treatments.p, w[1], 1e-6 * w[1]);
+             EXPECT_NEAR(r.error.ss, w[2], 1e-5 * w[2]);
+             ASSERT_EQ(r.covariates.size(), 1u);
+             EXPECT_NEAR(r.covariates[0].coefficient, w[3], 1e-5 * std::fabs(w[3]));
+             EXPECT_NEAR(r.covariates[0].t, w[4], 1e-5 * std::fabs(w[4]));
+             EXPECT_NEAR(r.covariates[0].p, w[5], 1e-6 * w[5] + 1e-12);
+         }}},
+        {"FDR of a volume map",
+         {{}, thresholdNoDesign},
+         {[&] {
+             CerebrixZnDoc d;
+             setDesign(d);
+             setVtc(d);
+             d.computeSingleStudyGLM(2, nullptr, false);
+             d.setContrastString("1 -1 0 0");
+             d.overlayGLM(2, nullptr, false, true, false, QString(), false);
+             ASSERT_EQ(d.cmpNrOfMaps, 1);
+             d.CMPs[0].cmpData = tiedMap;
+             d.CMPs[0].cmpDF1 = 100;
+             d.currentDF1 = 100;
+             d.fdrIndependent = true;
+             ASSERT_TRUE(d.computeFDRThresholdTableCMP(0));
+             expectTiedSet(d.getThresholdFromFDR(0.05f));
+         }},
+         {{}, thresholdNoRaw}},
+        {"FDR of a surface map",
+         {{}, thresholdNoDesign},
+         {[&] {
+             SurfaceMap m;
+             m.smpData = tiedMap;
+             m.smpType = kSmpTypeT;
+             m.smpDF1 = 100;
+             m.smpFDRcVIsOne = 1;
+             ASSERT_TRUE(recomputeSortedPValuesForFDR(m));
+             bool none = true;
+             expectTiedSet(getThresholdFromFDR(m, 0.05f, none));
+             EXPECT_FALSE(none);
+         }},
+         {{}, thresholdNoRaw}},
+        {"VOI tables",
+         {{}, "not driven on its own: its fits are the region GLM's and its tables the ANCOVA table's (rows above)"},
+         {{}, fitNoThreshold},
+         {{}, "not driven on its own: its fits are the region GLM's and its tables the ANCOVA table's (rows above)"}},
+        {"cluster threshold of a surface map", {{}, simulated}, {{}, simulated}, {{}, simulated}},
+    };
+    for (const Route& route : routes) {
+        const std::pair<const char*, const Cell*> cells[] = {
+            {"dependent column", &route.dependent}, {"tied p", &route.tied}, {"near 10,000", &route.nearTenThousand}};
+        for (const auto& [kind, cell] : cells) {
+            SCOPED_TRACE(testing::Message() << route.name << ", " << kind);
+            ASSERT_TRUE(bool(cell->drive) != (cell->notReached != nullptr)) << "a driver or a reason";
+            if (cell->drive)
+                cell->drive();
+        }
+    }
+    resetGLMSurfaceAccess();
+}
+
 // Residuals of the VTC: y - X b of each fitted voxel truncated toward zero,
 // 0 at voxels not fitted; refused for normalised time courses.
 TEST_F(GlmCompute, ResidualsAreTruncatedAndRefusedUnderNormalisation)
@@ -728,24 +1344,7 @@ TEST_F(GlmCompute, AcrossReferencedVtcsMatchesZScoredLeastSquares)
     ASSERT_EQ(doc.NrOfPredictors, 3);
     ASSERT_EQ(doc.glmBetaMaps.size(), size_t(9) * kN);
     EXPECT_EQ(doc.glmType, 1);
-    const auto ref = referenceLines(QStringLiteral(R"(
-import sys, numpy as np
-d = sys.argv[1]; T = int(sys.argv[2])
-def z(v):
-    sd = v.std()
-    return (v - v.mean()) / (sd if sd >= 0.01 else 1.0)
-y, a, b = (np.fromfile(d + '/' + n + '.raw', '<i2').astype(np.float64).reshape(-1, T) for n in ('y', 'a', 'b'))
-out = np.zeros((5, y.shape[0]))
-for e in range(y.shape[0]):
-    v = y[e]
-    if not (v[T // 2] + v[T - 1]) * 0.5 > 100 or np.ptp(v) == 0 or np.ptp(a[e]) == 0 or np.ptp(b[e]) == 0:
-        continue
-    X = np.column_stack([z(a[e]), z(b[e]), np.ones(T)])
-    w = z(v); beta = np.linalg.lstsq(X, w, rcond=None)[0]; f = X @ beta
-    out[0, e] = np.sqrt(np.sum(f ** 2) / np.sum(w ** 2)); out[1:4, e] = beta; out[4, e] = w.mean()
-for row in out:
-    print(' '.join(repr(float(x)) for x in row))
-)"),
+    const auto ref = referenceLines(QString::fromLatin1(kCrossVtcScript),
                                     {dir.path(), QString::number(kT)});
     ASSERT_EQ(ref.size(), 5u);
     for (int e = 0; e < kN; ++e) {
@@ -917,14 +1516,20 @@ print(min(corr), max(corr))
             const char* what;
             bool remove;
             const char* message;
+            bool cut = false;
         } rows[] = {{"one sample of b.vtc changed", false, "no longer holds the time courses"},
+                    {"b.vtc cut short", false, "can not be read", true},
                     {"b.vtc deleted", true, "can not be found"}};
         for (const Gone& row : rows) {
             SCOPED_TRACE(row.what);
-            if (row.remove)
+            if (row.remove) {
                 ASSERT_TRUE(QFile::remove(path("b.vtc")));
-            else
+            } else if (row.cut) {
+                ASSERT_TRUE(doc.saveVTCFile(path("b.vtc"), b.data()));
+                ASSERT_TRUE(QFile::resize(path("b.vtc"), QFileInfo(path("b.vtc")).size() - 1000));
+            } else {
                 ASSERT_TRUE(doc.saveVTCFile(path("b.vtc"), changed.data()));
+            }
             feedback.clear();
             CerebrixZnDoc back;
             EXPECT_TRUE(readBack(back, "0 1 0", true).empty());
@@ -932,8 +1537,70 @@ print(min(corr), max(corr))
             EXPECT_TRUE(feedback.hasMessageContaining(QLatin1String("ERROR: No contrast map")));
             EXPECT_TRUE(feedback.hasMessageContaining(QLatin1String(row.message)));
             EXPECT_TRUE(feedback.hasMessageContaining(QLatin1String("b.vtc")));
+            EXPECT_FALSE(feedback.hasMessageContaining(QLatin1String("..")));   // one full stop, the reader's or ours
         }
         ASSERT_TRUE(doc.saveVTCFile(path("b.vtc"), b.data()));
+    }
+
+    // Moved below the GLM's folder, into a folder named like the one it was in, as a study list finds
+    // moved files: the contrast is made (it was refused as "can not be found"); a changed file found
+    // there is still refused by its stamp.
+    {
+        const QString sub = QFileInfo(dir.path()).fileName();
+        ASSERT_TRUE(QDir(dir.path()).mkdir(sub));
+        const QString moved = dir.filePath(sub + QStringLiteral("/b.vtc"));
+        ASSERT_TRUE(QFile::rename(path("b.vtc"), moved));
+        feedback.clear();
+        CerebrixZnDoc back;
+        EXPECT_EQ(readBack(back, "0 1 0", true), maps[1]);
+        EXPECT_FALSE(feedback.hasMessageContaining(QLatin1String("ERROR")));
+        std::vector<std::uint16_t> changed = b;
+        changed[size_t(5) * kT + 3] += 1;
+        ASSERT_TRUE(doc.saveVTCFile(moved, changed.data()));
+        feedback.clear();
+        CerebrixZnDoc again;
+        EXPECT_TRUE(readBack(again, "0 1 0", true).empty());
+        EXPECT_TRUE(feedback.hasMessageContaining(QLatin1String("no longer holds the time courses")));
+        ASSERT_TRUE(QFile::remove(moved));
+        ASSERT_TRUE(doc.saveVTCFile(path("b.vtc"), b.data()));
+    }
+
+    // A referenced VTC named twice: no voxel's design has full rank, refused by name and the GLM stays.
+    // A VTC that is a at every fourth voxel and b elsewhere: those voxels are left out and counted, the
+    // others fit as on a and b.
+    {
+        ASSERT_EQ(doc.glmBetaMaps, before);
+        doc.referencedVTCFiles = QStringList{path("a.vtc"), path("a.vtc")};
+        doc.designPredictorNames = QStringList{"VTC a", "VTC a again"};
+        feedback.clear();
+        doc.computeSingleStudyCrossVTCGLM();
+        EXPECT_TRUE(feedback.hasMessageContaining(QLatin1String(
+            "ERROR: Predictor \"VTC a again\" is a linear combination of \"VTC a\". No voxel is fitted.")));
+        EXPECT_EQ(doc.glmBetaMaps, before);
+        std::vector<std::uint16_t> c = b;
+        int dependent = 0;
+        for (int e = 0; e < kN; e += 4) {
+            std::copy_n(a.begin() + std::ptrdiff_t(e) * kT, kT, c.begin() + std::ptrdiff_t(e) * kT);
+            dependent += before[size_t(e)] != 0.0f || e == 20 ? 1 : 0;   // fitted on a and b, or b constant there
+        }
+        ASSERT_GT(dependent, 0);
+        ASSERT_TRUE(doc.saveVTCFile(path("c.vtc"), c.data()));
+        doc.referencedVTCFiles = QStringList{path("a.vtc"), path("c.vtc")};
+        doc.designPredictorNames = QStringList{"VTC a", "VTC c"};
+        feedback.clear();
+        doc.computeSingleStudyCrossVTCGLM();
+        EXPECT_TRUE(feedback.hasMessageContaining(
+            QStringLiteral("INFO: %1 voxels are not fitted, as a referenced time course there is a linear combination "
+                           "of the others (at voxel 1: Predictor \"VTC c\" is a linear combination of \"VTC a\".)")
+                .arg(dependent)))
+            << feedback.lastMessageText().toStdString();
+        EXPECT_FALSE(feedback.hasMessageContaining(QLatin1String("singular")));
+        ASSERT_EQ(doc.glmBetaMaps.size(), before.size());
+        for (int e = 0; e < kN; ++e)
+            for (int k = 0; k < 9; ++k)
+                EXPECT_EQ(doc.glmBetaMaps[size_t(k) * kN + size_t(e)],
+                          e % 4 == 0 ? 0.0f : before[size_t(k) * kN + size_t(e)])
+                    << "voxel " << e << " map " << k;
     }
 
     // Abort in the progress dialog: the previous GLM stays, the dialog ends at 100.
@@ -1468,29 +2135,38 @@ for k in range(19):
 TEST(GlmKernels, NormalisationsMatchScipy)
 {
     SKIP_WITHOUT_PYTHON("numpy", "scipy");
-    std::vector<float> tc(kT);
-    Noise noise;
-    for (float& v : tc)
-        v = 800.0f + noise.next() * 3.0f;
-    std::vector<float> z = tc;
-    EXPECT_TRUE(zTransformTimeCourse(z.data(), kT));
-    QString values;
-    for (float v : tc)
-        values += QString::number(double(v), 'g', 9) + QLatin1Char(',');
-    values.chop(1);
-    const auto ref = referenceNumbers(QStringLiteral(R"(
+    // Values near 800 with an SD of 15, and raw values near 10,000 with an SD of 3, whose float squares
+    // (rounded by up to 4 each) took a few percent off the SD; the float mean costs the last digits of z.
+    struct Level {
+        float level, spread;
+        double zTolerance;
+    } levels[] = {{800.0f, 3.0f, 1e-4}, {10000.0f, 0.6f, 5e-4}};
+    for (const Level& l : levels) {
+        SCOPED_TRACE(l.level);
+        std::vector<float> tc(kT);
+        Noise noise;
+        for (float& v : tc)
+            v = l.level + noise.next() * l.spread;
+        std::vector<float> z = tc;
+        EXPECT_TRUE(zTransformTimeCourse(z.data(), kT));
+        QString values;
+        for (float v : tc)
+            values += QString::number(double(v), 'g', 9) + QLatin1Char(',');
+        values.chop(1);
+        const auto ref = referenceNumbers(QStringLiteral(R"(
 import sys, numpy as np, scipy.stats as st
 v = np.array([float(x) for x in sys.argv[1].split(',')], dtype=np.float32).astype(np.float64)
 print(' '.join(repr(float(x)) for x in st.zscore(v, ddof=0)))
 print(' '.join(repr(float(x)) for x in (v / v.mean() - 1) * 100 + 100))
 )"),
-                                      {values});
-    ASSERT_EQ(ref.size(), size_t(2 * kT));
-    std::vector<float> psc = tc;
-    pscTransformTimeCourse(psc.data(), kT);
-    for (int t = 0; t < kT; ++t) {
-        EXPECT_NEAR(z[size_t(t)], ref[size_t(t)], 1e-4);
-        EXPECT_NEAR(psc[size_t(t)], ref[size_t(kT + t)], 1e-3);
+                                          {values});
+        ASSERT_EQ(ref.size(), size_t(2 * kT));
+        std::vector<float> psc = tc;
+        pscTransformTimeCourse(psc.data(), kT);
+        for (int t = 0; t < kT; ++t) {
+            EXPECT_NEAR(z[size_t(t)], ref[size_t(t)], l.zTolerance);
+            EXPECT_NEAR(psc[size_t(t)], ref[size_t(kT + t)], 1e-3);
+        }
     }
     // The edge cases of the operations.
     struct Case {

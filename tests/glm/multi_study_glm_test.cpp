@@ -9,6 +9,7 @@
 #include "app/settings_globals.h"
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/recording_feedback.h"
+#include "glm/design_files.h"
 #include "glm/glm_fit.h"
 #include "maps/map_type.h"
 #include "glm/glm_rfx_maps.h"
@@ -200,6 +201,65 @@ TEST_F(MultiStudyGlm, RefusedDesignsLeaveThePreviousDesign)
         // The fit stops too and keeps the list.
         EXPECT_FALSE(doc.computeMultiStudyGLM(false, 2, nullptr));
         EXPECT_EQ(doc.nrOfListedStudies, c.pairs.size());
+    }
+}
+
+// A confound that is A + B in every study: fitted by the column count, the
+// ESS F of A and B came from a rank-deficient fit; both fits refuse it by
+// name (numpy's rank of the stacked design is one short) and keep the list.
+TEST_F(MultiStudyGlm, DependentPredictorsAreRefusedByNameByBothFits)
+{
+    QStringList pairs;
+    for (const char* study : {"S1_a", "S2_a"}) {
+        SdmRecord sdm;
+        QString why;
+        ASSERT_TRUE(readSdmFile(path(QString::fromLatin1(study) + ".sdm"), sdm, why)) << why.toStdString();
+        ASSERT_EQ(sdm.nrOfPredictors, 3);   // A, B, the constant
+        const int T = sdm.nrOfDataPoints;
+        std::vector<float> sum(static_cast<size_t>(T));
+        for (int t = 0; t < T; ++t)
+            sum[size_t(t)] = sdm.values[size_t(t)] + sdm.values[size_t(T + t)];
+        sdm.values.insert(sdm.values.begin() + 2 * T, sum.begin(), sum.end());
+        sdm.names.insert(2, QStringLiteral("AplusB"));
+        sdm.colors.insert(sdm.colors.begin() + 2, {128, 128, 128});
+        sdm.nrOfPredictors = 4;
+        sdm.firstConfoundPredictor = 3;
+        const QString name = QString::fromLatin1(study) + "_dependent.sdm";
+        ASSERT_TRUE(writeSdmFile(path(name), sdm, why)) << why.toStdString();
+        pairs << QString::fromLatin1(study) + ".vtc:" + name;
+    }
+    list(pairs);
+    ASSERT_TRUE(doc.fillMultiStudyDesignMatrix(2, nullptr, false));
+    const int P = doc.NrOfPredictors, T = doc.glmNrOfTimePoints;
+    QFile x(path("X.raw"));
+    ASSERT_TRUE(x.open(QIODevice::WriteOnly));
+    x.write(reinterpret_cast<const char*>(doc.GLMDesignMatrix.data()), qint64(doc.GLMDesignMatrix.size()) * 4);
+    x.close();
+    const auto rank = referenceLines(
+        QStringLiteral("import sys, numpy as np\n"
+                       "X = np.fromfile(sys.argv[1], '<f4').reshape(int(sys.argv[2]), -1)\n"
+                       "print(np.linalg.matrix_rank(X.astype(np.float64)), X.shape[1])"),
+        {path("X.raw"), QString::number(T)});
+    ASSERT_EQ(rank.size(), 1u);
+    ASSERT_EQ(rank[0].size(), 2u);
+    EXPECT_EQ(rank[0][1], P);
+    EXPECT_EQ(rank[0][0], P - 1);
+    // The stacked design keeps each study's confound apart: together they are A + B. Each study alone
+    // is refused as its single-study fit would be.
+    for (const bool rfx : {false, true}) {
+        SCOPED_TRACE(rfx ? "random effects" : "fixed effects");
+        const QString want =
+            rfx ? QStringLiteral("ERROR: Predictor \"AplusB\" is a linear combination of \"A\", \"B\".")
+                : QStringLiteral("ERROR: Predictor \"Study 2: AplusB\" is a linear combination of \"A\", \"B\", "
+                                 "\"Study 1: AplusB\".");
+        feedback.clear();
+        list(pairs);
+        EXPECT_FALSE(rfx ? doc.computeMultiStudyRFXGLM(false, 2, nullptr, 10)
+                         : doc.computeMultiStudyGLM(false, 2, nullptr));
+        EXPECT_TRUE(feedback.hasMessageContaining(want)) << feedback.lastMessageText().toStdString();
+        EXPECT_FALSE(feedback.hasMessageContaining(QStringLiteral("singular")));
+        EXPECT_TRUE(doc.glmBetaMaps.empty());
+        EXPECT_EQ(doc.nrOfListedStudies, 2);
     }
 }
 

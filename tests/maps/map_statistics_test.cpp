@@ -149,7 +149,7 @@ TEST(MapStatistics, VoxelQueriesAndTheLagCodecReadTheSameValue)
     doc.allocateVMPMemory2(1);
     doc.sliceMaps.assign(2, {});
     doc.sliceMaps[1].assign(6, 0.0f);
-    const float r62 = nr::r_to_p(0.62, 20);
+    const float r62 = float(nr::r_to_p(0.62, 20));
     const struct {
         const char* what;
         float value;
@@ -162,9 +162,9 @@ TEST(MapStatistics, VoxelQueriesAndTheLagCodecReadTheSameValue)
         {"surface lag x 1000 + r", 2000.62f, 1000, false, 3, 20, 0, 0, 0, 2.0f, r62},
         {"slice lag + folded r", 2.38f, 1, true, 3, 0, 0, 20, 0, 2.0f, r62},
         {"volume relative contribution", 3.25f, 1, false, 3, 20, 4, 0, 0, (3 - 9.5f) / 9.5f,
-         nr::r_to_p(0.25, 20)},
-        {"t read as F with the map's df2", 4.0f, 1, false, 1, 2, 30, 15, 0, 4.0f, nr::F_to_p(4.0f, 2, 30)},
-        {"slice t", -2.5f, 1, true, 1, 0, 0, 15, 0, -2.5f, nr::t_to_p(-2.5f, 15)},
+         float(nr::r_to_p(0.25, 20))},
+        {"t read as F with the map's df2", 4.0f, 1, false, 1, 2, 30, 15, 0, 4.0f, float(nr::F_to_p(4.0f, 2, 30))},
+        {"slice t", -2.5f, 1, true, 1, 0, 0, 15, 0, -2.5f, float(nr::t_to_p(-2.5f, 15))},
         {"volume z", 1.96f, 1, false, 5, 0, 0, 0, 0, 1.96f, float(nr::z_to_p(1.96))},
         {"chi-square has no p", 3.0f, 1, false, 14, 3, 0, 3, 0, 0.0f, 0.0f},
     };
@@ -203,17 +203,14 @@ TEST(MapStatistics, VoxelQueriesAndTheLagCodecReadTheSameValue)
     EXPECT_EQ(stat, 0.0f);
 }
 
-// The two searches over a p table in double against statsmodels (the step-up
-// search) and numpy (the walk), with p exactly on the line, p far below the
-// single-precision range and p of 0.
+// The step-up search over a p table in double against statsmodels, with p
+// exactly on the line, p far below the single-precision range and p of 0.
 TEST(MapStatistics, FdrSearchesMatchNumpy)
 {
-    // The worked example: the walk stops at the first failure, the table takes the last pass.
+    // The worked example: the last p that passes decides, though 0.03 lies above its line.
     const FdrTable example{0.01, 0.03, 0.035, 0.04};
-    EXPECT_EQ(fdrWalkIndex(example, 0.05, 1.0), 0);
     EXPECT_EQ(fdrStepUpIndex(example, 0.05, 1.0), 3);
     const FdrTable none{0.5, 0.6};
-    EXPECT_EQ(fdrWalkIndex(none, 0.05, 1.0), -1);
     EXPECT_EQ(fdrStepUpIndex(none, 0.05, 1.0), -1);
     // A p on the line passes: 0.05 = 3 / 3 * 0.05.
     EXPECT_EQ(fdrStepUpIndex(FdrTable{0.01, 0.04, 0.05}, 0.05, 1.0), 2);
@@ -234,10 +231,8 @@ for c in (1.0, np.log(V) + 0.5772):
         rej = multipletests(p, alpha=q / c, method='fdr_bh', is_sorted=True)[0]
         up = np.nonzero(rej)[0].max() if rej.any() else -1
         assert rej.sum() == up + 1
-        fail = p > (np.arange(1, V + 1) / V) * (q / c)
-        walk = (np.argmax(fail) if fail.any() else V) - 1
         by = multipletests(p, alpha=q, method='fdr_by', is_sorted=True)[0].sum() if c != 1.0 else rej.sum()
-        print(up, walk, by)
+        print(up, by)
 )"));
     ASSERT_EQ(lines.size(), 17u);
     FdrTable p;
@@ -251,11 +246,10 @@ for c in (1.0, np.log(V) + 0.5772):
         for (const float q : kFdrTableLevels) {
             SCOPED_TRACE(QStringLiteral("c %1 q %2").arg(c).arg(q).toStdString());
             const std::vector<double>& want = lines[size_t(row++)];
-            ASSERT_EQ(want.size(), 3u);
+            ASSERT_EQ(want.size(), 2u);
             const long up = fdrStepUpIndex(p, fdrLevel(q), c);
             EXPECT_EQ(up, long(want[0]));
-            EXPECT_EQ(up + 1, long(want[2]));   // c(V) = ln V + 0.5772 against the harmonic sum
-            EXPECT_EQ(fdrWalkIndex(p, fdrLevel(q), c), long(want[1]));
+            EXPECT_EQ(up + 1, long(want[1]));   // c(V) = ln V + 0.5772 against the harmonic sum
             if (independent && q == 0.05f) {
                 EXPECT_EQ(up, 120);   // the p that lies on its line passes
             }
@@ -268,7 +262,10 @@ for c in (1.0, np.log(V) + 0.5772):
 // whose strongest voxels have p below the single-precision range, where a
 // search in float found threshold 0 and let every voxel pass, a weak map
 // where some levels let nothing pass, and a brain of 3200 voxels in a grid of
-// NaN, whose NaN are no tests (statsmodels on the finite values).
+// NaN, whose NaN are no tests (statsmodels on the finite values). Maps of
+// tied values: every voxel t = 2.5, ten distinct values, and one voxel 6.0
+// among 2.5, where a walk that stops at the first p above the line kept 0,
+// 0 and 1 voxels; the current threshold is the table's at every level.
 TEST(MapStatistics, FdrTableOfANativeMapAndTheCurrentThreshold)
 {
     SKIP_WITHOUT_PYTHON("numpy", "scipy", "statsmodels");
@@ -287,9 +284,16 @@ if kind == 'strong':
     v[i[230:530]] = rng.uniform(2.5, 4, 300) * rng.choice([-1, 1], 300)
 elif kind == 'weak':
     v[i[:4]] = rng.uniform(4.6, 5.2, 4)
-else:
+elif kind == 'outside':
     v[i[:150]] = rng.uniform(3, 6, 150) * rng.choice([-1, 1], 150)
     v[i[3200:]] = np.nan
+elif kind == 'tied':
+    v[:] = 2.5
+elif kind == 'ten':
+    v = rng.choice(np.linspace(0.5, 5.0, 10), n) * rng.choice([-1, 1], n)
+else:
+    v[:] = 2.5
+    v[i[0]] = 6.0
 v[i[530:1330]] = 0
 v = v.astype(np.float32)
 print(' '.join('%.9g' % x if np.isfinite(x) else '1e30' for x in v))   # 1e30 stands for NaN
@@ -297,22 +301,19 @@ a = np.abs(v[np.isfinite(v) & (v != 0)].astype(np.float64))
 p = 2 * stats.t.sf(a, df)
 assert np.all(np.isfinite(p))
 V = len(p)
-order = np.lexsort((-a, p))
 for c in (1.0, np.log(V) + 0.5772):
     for q in (0.1, 0.05, 0.04, 0.03, 0.02, 0.01, 0.005, 0.001):
         rej = multipletests(p, alpha=q / c, method='fdr_bh')[0]
         by = multipletests(p, alpha=q, method='fdr_by')[0].sum() if c != 1.0 else rej.sum()
-        ps = p[order]
-        fail = ps > (np.arange(1, V + 1) / V) * (q / c)
-        k = np.argmax(fail) if fail.any() else V
-        print(rej.sum(), a[rej].min() if rej.any() else -1, by, k, a[order[k - 1]] if k > 0 else -1)
+        print(rej.sum(), a[rej].min() if rej.any() else -1, by)
 )");
     const struct {
         const char* kind;
         int df;
         int levelsWithin;   // levels whose cut lies among p below the float range
         bool someLevelEmpty;
-    } fixtures[] = {{"strong", 475, 4, false}, {"weak", 40, 0, true}, {"outside", 60, 0, false}};
+    } fixtures[] = {{"strong", 475, 4, false}, {"weak", 40, 0, true}, {"outside", 60, 0, false},
+                    {"tied", 100, 0, true},     {"ten", 60, 0, false},  {"spike", 100, 0, true}};
     for (const auto& f : fixtures) {
         SCOPED_TRACE(f.kind);
         const auto ref = referenceLines(script, {QString::fromLatin1(f.kind), QString::number(f.df)});
@@ -350,33 +351,28 @@ for c in (1.0, np.log(V) + 0.5772):
             for (int r = 0; r < 8; ++r) {
                 const std::vector<double>& want = ref[size_t(1 + pass * 8 + r)];
                 SCOPED_TRACE(QStringLiteral("c(V) %1 q %2").arg(pass).arg(kFdrTableLevels[r]).toStdString());
-                ASSERT_EQ(want.size(), 5u);
+                ASSERT_EQ(want.size(), 3u);
                 for (double x : want)
                     ASSERT_TRUE(std::isfinite(x));
                 EXPECT_EQ(m.cmpFDRTable[size_t(3 * r)], kFdrTableLevels[r]);
                 const float got = m.cmpFDRTable[size_t(3 * r + 1 + pass)];
                 EXPECT_EQ(want[0], want[2]);   // c(V) against fdr_by's harmonic sum: the same voxels
-                if (want[0] == 0) {            // nothing passes: above the largest |t|
+                // The current threshold: the table's, by the same rule.
+                doc.fdrIndependent = pass == 0;
+                doc.currentMapType = 1;
+                doc.currentDF1 = f.df;
+                const float current = doc.getThresholdFromFDR(kFdrTableLevels[r]);
+                if (want[0] == 0) {   // nothing passes: above the largest |t|
                     EXPECT_GT(got, strongest);
+                    EXPECT_GT(current, strongest);
                     ++nothing;
                     continue;
                 }
                 EXPECT_GT(got, 0.0f);
                 EXPECT_EQ(got, float(want[1]));   // the |t| of the last voxel that passes
                 EXPECT_EQ(passing(got), long(want[0]));
+                EXPECT_EQ(current, got);
                 within += got >= 17.0f ? 1 : 0;
-
-                // The current threshold walks the same table.
-                doc.fdrIndependent = pass == 0;
-                doc.currentMapType = 1;
-                doc.currentDF1 = f.df;
-                const float walk = doc.getThresholdFromFDR(kFdrTableLevels[r]);
-                if (want[3] == 0) {
-                    EXPECT_GT(walk, strongest);
-                } else {
-                    EXPECT_EQ(walk, float(want[4]));
-                }
-                EXPECT_GE(walk, got);   // the walk lets no more voxels through than the step-up search
             }
         EXPECT_EQ(within, f.levelsWithin);
         EXPECT_EQ(nothing > 0, f.someLevelEmpty);
@@ -394,8 +390,8 @@ for c in (1.0, np.log(V) + 0.5772):
             EXPECT_EQ(threshold, m.cmpFDRTable[size_t(3 * r + 1)]);
             EXPECT_EQ(doc.fdrPValues.size(), size_t(nonZero));
             doc.fdrIndependent = true;
-            if (ref[size_t(1 + r)][3] > 0) {
-                EXPECT_EQ(doc.getThresholdFromFDR(q), float(ref[size_t(1 + r)][4]));
+            if (ref[size_t(1 + r)][0] > 0) {
+                EXPECT_EQ(doc.getThresholdFromFDR(q), float(ref[size_t(1 + r)][1]));
             }
         }
 
@@ -435,8 +431,8 @@ TEST(MapStatistics, CurrentThresholdOfAPTableAndMapsWithoutATable)
     EXPECT_FLOAT_EQ(doc.fdrQ, 0.03f);
     EXPECT_GT(above, float(nr::p_to_t(0.2, 40)));
     EXPECT_TRUE(rec.hasMessageContaining("No value survives"));
-    doc.fdrPValues = {0.01f, 0.03f, 0.035f, 0.04f};
-    EXPECT_NEAR(doc.getThresholdFromFDR(0.05f), nr::p_to_t(0.01, 40), 1e-4);
+    doc.fdrPValues = {0.01f, 0.03f, 0.035f, 0.04f};   // the last p passes: 0.04 <= 4 / 4 * 0.05
+    EXPECT_NEAR(doc.getThresholdFromFDR(0.05f), nr::p_to_t(0.04, 40), 1e-4);
     EXPECT_EQ(doc.getThresholdFromFDR(3.0f), doc.getThresholdFromFDR(1.0f));
     EXPECT_EQ(doc.fdrQ, 1.0f);
 

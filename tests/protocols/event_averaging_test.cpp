@@ -14,22 +14,25 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <random>
 
 namespace {
 
-// Runs of n volumes: baseline 100 + a boxcar of height 5 for 3 volumes at each onset, noise of SD 1.
-std::vector<AveragingRun> syntheticRuns(const std::vector<float>& trs, int n, const std::vector<std::vector<int>>& onsets)
+// Runs of n volumes: baseline `level` + a boxcar of height 5 for 3 volumes at each onset, noise of SD `sd`.
+std::vector<AveragingRun> syntheticRuns(const std::vector<float>& trs, int n,
+                                        const std::vector<std::vector<int>>& onsets, float level = 100.0f,
+                                        float sd = 1.0f)
 {
     std::mt19937 gen(1234);
-    std::normal_distribution<float> noise(0.0f, 1.0f);
+    std::normal_distribution<float> noise(0.0f, sd);
     std::vector<AveragingRun> runs;
     for (std::size_t r = 0; r < trs.size(); ++r) {
         AveragingRun run;
         run.TR = trs[r];
         run.values.assign(std::size_t(n), 0.0f);
         for (int i = 0; i < n; ++i)
-            run.values[std::size_t(i)] = 100.0f + float(r) * 7.0f + noise(gen);
+            run.values[std::size_t(i)] = level + float(r) * 7.0f + noise(gen);
         for (int o : onsets[r])
             for (int k = 1; k <= 3 && o + k < n; ++k)
                 run.values[std::size_t(o + k)] += 5.0f;
@@ -63,6 +66,8 @@ struct NumpyCase {
     int pointResolution;   // -1, -2, ms
     int baselineMode;
     bool stdErr;
+    float level = 100.0f;   // raw values near 10,000 with a small spread lose their SD to float sums of squares
+    float sd = 1.0f;
 };
 
 class AveragingAgainstNumpy : public ::testing::TestWithParam<NumpyCase> {};
@@ -142,7 +147,7 @@ TEST_P(AveragingAgainstNumpy, CurvesMatch)
     const NumpyCase& p = GetParam();
     const bool ms = p.protocolUnit == 2;
     const std::vector<std::vector<int>> onsetVolumes{{10, 40, 70, 100, 130}, {20, 60, 100, 140}, {15, 55, 95}};
-    std::vector<AveragingRun> runs = syntheticRuns({2000.0f, 2500.0f, 2000.0f}, 160, onsetVolumes);
+    std::vector<AveragingRun> runs = syntheticRuns({2000.0f, 2500.0f, 2000.0f}, 160, onsetVolumes, p.level, p.sd);
     if (p.protocolUnit == 1 && p.pointResolution == -1)
         runs[1].TR = 2000.0f;
     AVGDefinition d;
@@ -202,10 +207,12 @@ TEST_P(AveragingAgainstNumpy, CurvesMatch)
     for (std::size_t c = 0; c < 2; ++c) {
         ASSERT_EQ(r.values[c].size(), 12u);
         for (std::size_t k = 0; k < 12; ++k) {
-            // Single-precision sums against double: a few units in the 5th digit.
+            // Single-precision samples against double: a few units in the 6th digit of the mean; the SD
+            // and SE to the 4th digit also where the values lie near 10,000.
             EXPECT_NEAR(r.values[c][k], lines[2 * c][k], 2e-3 * std::max(1.0, std::fabs(lines[2 * c][k])))
                 << "curve " << c << " point " << k;
-            EXPECT_NEAR(r.errors[c][k], lines[2 * c + 1][k], 2e-3 * std::max(1.0, std::fabs(lines[2 * c + 1][k])))
+            ASSERT_TRUE(std::isfinite(lines[2 * c][k]) && std::isfinite(lines[2 * c + 1][k]));
+            EXPECT_NEAR(r.errors[c][k], lines[2 * c + 1][k], 1e-4 * std::max(1.0, std::fabs(lines[2 * c + 1][k])))
                 << "curve " << c << " point " << k;
         }
     }
@@ -221,7 +228,9 @@ INSTANTIATE_TEST_SUITE_P(
                       NumpyCase{"SecondsConditionBaselineTwoTRs", 4, 1, -2, 2, true},
                       NumpyCase{"MsProtocol500msEpochBaseline", 4, 2, 500, 3, true},
                       NumpyCase{"MsProtocolVolumePointsFileBaseline", 4, 2, -1, 1, false},
-                      NumpyCase{"Version2FileBaseline", 2, 1, -1, 1, true}),
+                      NumpyCase{"Version2FileBaseline", 2, 1, -1, 1, true},
+                      NumpyCase{"RawValuesNear10000SD", 4, 1, -1, 0, false, 10000.0f, 3.0f},
+                      NumpyCase{"RawValuesNear10000SE", 4, 1, -2, 0, true, 10000.0f, 3.0f}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // One run of n volumes holding 0, 1, 2, ...

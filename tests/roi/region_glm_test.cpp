@@ -1,7 +1,7 @@
 // The region GLM engine against numpy, scipy and statsmodels: the plain fit
 // (betas, sums of squares, R, adjusted R, F, se, t, p, contrasts, the model
-// beyond the confounds, contribution tests) of a two-study design, a singular
-// design against pinv(rcond=1e-6), the AR(1) refit against a lagged
+// beyond the confounds, contribution tests) of a two-study design, a design
+// whose B is 2 A refused by name (numpy's rank 5 of 6), the AR(1) refit against a lagged
 // corrcoef and a numpy refit, the time-course transformations, the t tests
 // over subjects and the per-subject fit against lstsq.
 #include "roi/region_glm.h"
@@ -161,6 +161,22 @@ TEST(RegionGlm, FitAndAr1RefitMatchNumpy)
         RecordingFeedback feedback;
         Fixture fx(singular);
         QTemporaryDir dir;
+        if (singular) {
+            // Fitted by its columns, this design's F was half statsmodels' at its rank: refused by name.
+            const auto rank = referenceLines("import sys, numpy as np\n"
+                                             "print(np.linalg.matrix_rank(np.loadtxt(sys.argv[1])[:, 1:]))",
+                                             {fx.write(dir)});
+            ASSERT_EQ(rank.size(), 1u);
+            ASSERT_EQ(rank[0].size(), 1u);
+            EXPECT_EQ(rank[0][0], fx.p - 1);
+            RegionGlmResult r;
+            QString error;
+            EXPECT_FALSE(fitRegionGlm(fx.y.data(), fx.X.data(), fx.n, fx.p, fx.c, kContrasts, r, error,
+                                      {"A", "B", "Drift 1", "Drift 2", "Constant 1", "Constant 2"}));
+            EXPECT_EQ(error, QStringLiteral("ERROR: Predictor \"B\" is a linear combination of \"A\"."));
+            EXPECT_FALSE(feedback.hasMessageContaining("singular"));
+            continue;
+        }
         const auto ref = referenceLines(kFit, {fx.write(dir), "ar"});
         RegionGlmResult r;
         QString error;
@@ -304,6 +320,27 @@ r = stats.ttest_ind([1, 2, 3], [4, 5, 6], equal_var=True); print(r.statistic, r.
     EXPECT_EQ(r.df, int(ref[1][2]));
     ASSERT_TRUE(regionTwoGroupTTest(two, groups, r, error));
     expectNear(r.p, ref[2][1], "two-group p", 1);
+    // Values near 10,000 with a spread of about 3: sums of squares in single precision lost the spread.
+    const auto nearRef = referenceLines(R"PY(
+import numpy as np
+from scipy import stats
+v = (10000 + 3 * np.sin(np.arange(12) * 1.7)).astype(np.float32)
+print(*[repr(float(x)) for x in v])
+x = v.astype(np.float64); print(stats.sem(x), x.mean())
+r = stats.ttest_ind(x[0::2], x[1::2], equal_var=True); print(r.statistic, r.pvalue)
+)PY");
+    ASSERT_EQ(nearRef.size(), 3u);
+    const std::vector<float> near(nearRef[0].begin(), nearRef[0].end());
+    ASSERT_EQ(near.size(), 12u);
+    ASSERT_TRUE(regionOneSampleTTest(near, r, error));
+    EXPECT_NEAR(r.se, nearRef[1][0], 1e-4 * nearRef[1][0]);
+    EXPECT_NEAR(r.mean1, nearRef[1][1], 1e-3);
+    std::vector<int> alternate;
+    for (int i = 0; i < 12; ++i)
+        alternate.push_back(1 + i % 2);
+    ASSERT_TRUE(regionTwoGroupTTest(near, alternate, r, error));
+    EXPECT_NEAR(r.t, nearRef[2][0], 1e-4 * std::max(1.0, std::fabs(nearRef[2][0])));
+    EXPECT_NEAR(r.p, nearRef[2][1], 1e-4);
     // Constant values: t 0; refusals.
     ASSERT_TRUE(regionOneSampleTTest({2, 2, 2}, r, error));
     EXPECT_EQ(r.t, 0.0f);

@@ -141,19 +141,9 @@ def same(got, want, dec, what):
         print("BAD", what, got, want)
 
 def two_groups(x):
-    # scipy's t; the p of the t the single-precision sums give
+    # scipy's t and p (the sums run in double)
     r = stats.ttest_ind(x[:3], x[3:], equal_var=True)
-    f = np.float32
-    def sums(v):
-        s, q = f(0), f(0)
-        for a in v.astype(np.float32): s = f(s + a); q = f(q + a * a)
-        return s, f(q - s * s / f(len(v)))
-    (s1, q1), (s2, q2) = sums(x[:3]), sums(x[3:])
-    m1, m2 = f(s1 / f(3)), f(s2 / f(3))
-    se = f(np.sqrt(float(q1 + q2) / 4)) * f(np.sqrt(2 / 3))
-    t32 = float(f(m1 - m2) / se)
-    if abs(t32 - r.statistic) > 1e-3 * max(1, abs(r.statistic)): print("BAD single precision t", t32, r.statistic)
-    return x[:3].mean(), x[3:].mean(), (x[:3].mean() - x[3:].mean()) / r.statistic, r.statistic, 2 * stats.t.sf(abs(t32), 4)
+    return x[:3].mean(), x[3:].mean(), (x[:3].mean() - x[3:].mean()) / r.statistic, r.statistic, r.pvalue
 
 def row(cells, want, what):
     if len(cells) != len(want):

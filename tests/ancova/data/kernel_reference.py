@@ -113,8 +113,11 @@ elif code == 11:
     p = G + nC
     q = p + nC * (G - 1)
     ms0 = anova_lm(red, full).ss_diff[1] / (G - 1)
-    msI = anova_lm(full, slopes).ss_diff[1] / max(1, nC * (G - 1))
-    out += [ms0, full.ssr / (n - p)] + list(full.params) + [msI, slopes.ssr / (n - q if n - q >= 2 else 1)]
+    # The slope terms' df are statsmodels' (their rank): a group of one subject has no slope of its own.
+    ts = anova_lm(full, slopes)
+    msI = ts.ss_diff[1] / max(1, ts.df_diff[1])
+    dfEI = slopes.df_resid
+    out += [ms0, full.ssr / (n - p)] + list(full.params) + [msI, slopes.ssr / (dfEI if dfEI >= 2 else 1)]
     print(" ".join("%.17g" % v for v in out))
     out = list(np.asarray(full.normalized_cov_params).ravel())
 elif code == 4:

@@ -3,6 +3,7 @@
 // precision, so float results are held to ~1e-5 of the matrix scale; gaussj is
 // double and is held to 1e-10.
 
+#include "foundation/numerics/design_rank.h"
 #include "foundation/numerics/linear_algebra.h"
 #include "foundation/numerics/nr_arrays.h"
 
@@ -328,6 +329,72 @@ TEST(LinearAlgebra, PseudoInverseMatchesNumpyAndReportsSingularInputOnce)
         nr::free_matrix(a, 0, n - 1, 0, n - 1);
         nr::free_matrix(ainv, 0, n - 1, 0, n - 1);
     }
+}
+
+// The rank test of designs against numpy: the first column whose addition
+// leaves numpy's matrix_rank unchanged, and the earlier columns with a weight
+// in its lstsq fit; fed the float values. A zero column is passed over; raw
+// values near 10,000 with an SD of 3 beside the constant are independent.
+TEST(LinearAlgebra, RankTestNamesTheColumnsNumpyFindsDependent)
+{
+    SKIP_WITHOUT_PYTHON("numpy");
+    const char* names[] = {"independent", "AplusB", "A twice", "2.5 A - 1e-3 B", "zero column", "raw near 10000",
+                           "constant times 7"};
+    const auto lines = referenceLines(QStringLiteral(R"(
+import numpy as np
+T = 60; t = np.arange(T); rng = np.random.default_rng(5)
+A = ((t // 6) % 3 == 1).astype(float); B = ((t // 6) % 3 == 2).astype(float); one = np.ones(T)
+drift = t / (T - 1) - 0.5; raw = 10000 + 3 * rng.standard_normal(T)
+designs = [[one, A, B, drift], [A, B, A + B, one], [A, A, one], [A, B, 2.5 * A - 1e-3 * B, one],
+           [A, np.zeros(T), B, one], [one, raw, A], [A, one, B, 7 * one]]
+def first_dependent(X):
+    kept = []
+    for c in range(X.shape[1]):
+        col = X[:, c]
+        if not col.any():
+            continue
+        if kept and np.linalg.matrix_rank(X[:, kept + [c]]) < len(kept) + 1:
+            w = np.linalg.lstsq(X[:, kept], col, rcond=None)[0]
+            return [c] + [kept[i] for i in range(len(kept))
+                          if abs(w[i]) * np.linalg.norm(X[:, kept[i]]) > 1e-5 * np.linalg.norm(col)]
+        kept.append(c)
+    return [-1]
+for d in designs:
+    X = np.column_stack(d)
+    print(X.shape[1], *[repr(float(v)) for v in X.astype(np.float32).ravel()])
+    print(*first_dependent(X))
+)"));
+    ASSERT_EQ(lines.size(), 2 * std::size(names));
+    for (size_t k = 0; k < std::size(names); ++k) {
+        SCOPED_TRACE(names[k]);
+        const std::vector<double>& flat = lines[2 * k];
+        ASSERT_FALSE(flat.empty());
+        const int P = int(flat[0]);
+        const int T = int(flat.size() - 1) / P;
+        ASSERT_EQ(T, 60);
+        std::vector<float> X;
+        for (size_t i = 1; i < flat.size(); ++i) {
+            ASSERT_TRUE(std::isfinite(flat[i]));
+            X.push_back(float(flat[i]));
+        }
+        const DependentColumn dep = firstDependentColumn(X.data(), T, P, P, 1);
+        const std::vector<double>& want = lines[2 * k + 1];
+        ASSERT_FALSE(want.empty());
+        EXPECT_EQ(dep.column, int(want[0]));
+        EXPECT_EQ(std::vector<double>(dep.combination.begin(), dep.combination.end()),
+                  std::vector<double>(want.begin() + 1, want.end()));
+        // The same design column after column, in double.
+        std::vector<double> columns(X.size());
+        for (int t = 0; t < T; ++t)
+            for (int c = 0; c < P; ++c)
+                columns[size_t(c) * T + size_t(t)] = X[size_t(t) * P + size_t(c)];
+        EXPECT_EQ(firstDependentColumn(columns.data(), T, P, 1, T).column, dep.column);
+    }
+    const DependentColumn dep{2, {0, 1}};
+    EXPECT_EQ(linearCombinationMessage({"A", "B", "AplusB"}, dep),
+              QStringLiteral("Predictor \"AplusB\" is a linear combination of \"A\", \"B\"."));
+    EXPECT_EQ(linearCombinationMessage({"A"}, dep),
+              QStringLiteral("Predictor \"Predictor 3\" is a linear combination of \"A\", \"Predictor 2\"."));
 }
 
 TEST(LinearAlgebra, GaussjInvertsAndSolvesLikeNumpy)

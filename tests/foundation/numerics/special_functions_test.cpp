@@ -180,11 +180,11 @@ TEST(SpecialFunctions, StatisticToPMatchesScipy)
         kHeader +
             "for z in [0, 0.4, 1.959964, -3, 7, 12]: out(0, z, 0, 0, 2 * st.norm.sf(abs(z)))\n"
             "for df in [2, 3, 7, 30, 250]:\n"
-            "    for t in [0, 0.5, -2.1, 4, 9, 25]: out(1, t, df, 0, 2 * st.t.sf(abs(t), df))\n"
+            "    for t in [0, 0.006, 0.5, -2.1, 4, 9, 25]: out(1, t, df, 0, 2 * st.t.sf(abs(t), df))\n"
             "for d1, d2 in [(1, 5), (3, 20), (12, 4), (40, 200)]:\n"
-            "    for f in [0.2, 1, 3.5, 12, 60]: out(2, f, d1, d2, st.f.sf(f, d1, d2))\n"
+            "    for f in [0.0004, 0.2, 1, 3.5, 12, 60]: out(2, f, d1, d2, st.f.sf(f, d1, d2))\n"
             "for df in [1, 4, 18, 120]:\n"
-            "    for r in [0.05, -0.3, 0.6, 0.93, -0.999]:\n"
+            "    for r in [0.0015, 0.05, -0.3, 0.6, 0.93, -0.999]:\n"
             "        t = r * np.sqrt(df / (1 - r * r)); out(3, r, df, 0, 2 * st.t.sf(abs(t), df))\n"
             "for df in [1, 2, 9, 60]:\n"
             "    for c in [0.01, 0.8, df, 3 * df + 10, 150]: out(4, c, df, 0, st.chi2.sf(c, df))\n",
@@ -196,9 +196,10 @@ TEST(SpecialFunctions, StatisticToPMatchesScipy)
         const auto df2 = static_cast<std::uint32_t>(r[3]);
         switch (static_cast<int>(r[0])) {
         case 0: EXPECT_NEAR(nr::z_to_p(r[1]), r[4], 1e-12 * r[4]); break;
-        case 1: EXPECT_NEAR(nr::t_to_p(float(r[1]), df1), r[4], 2e-5 * r[4] + 2e-7); break;
-        case 2: EXPECT_NEAR(nr::F_to_p(float(r[1]), df1, df2), r[4], 2e-5 * r[4] + 2e-7); break;
-        case 3: EXPECT_NEAR(nr::r_to_p(r[1], df1), r[4], 2e-5 * r[4] + 2e-7); break;
+        // t, F and r in double, also near p = 1, where the float tail was 3e-5 off.
+        case 1: EXPECT_NEAR(nr::t_to_p(r[1], df1), r[4], 1e-10 * r[4]); break;
+        case 2: EXPECT_NEAR(nr::F_to_p(r[1], df1, df2), r[4], 1e-10 * r[4]); break;
+        case 3: EXPECT_NEAR(nr::r_to_p(r[1], df1), r[4], 1e-10 * r[4]); break;
         case 4: EXPECT_NEAR(nr::X2_to_p(float(r[1]), df1), r[4], 2e-5 * r[4] + 2e-7); break;
         }
     }

@@ -34,60 +34,73 @@ int processorCount()
     return n > 0 ? n : 1;
 }
 
+#if defined(__linux__)
+namespace {
+
+// Calls `visit` with each entry of `folder` whose name is a number (a process,
+// a task) while it returns true; false when the folder can not be read.
+template <typename Visit>
+bool forEachNumberedEntry(const std::string& folder, Visit visit)
+{
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return false;
+    while (const dirent* e = ::readdir(dir))
+        if (e->d_name[0] >= '0' && e->d_name[0] <= '9' && !visit(folder + '/' + e->d_name))
+            break;
+    ::closedir(dir);
+    return true;
+}
+
+// The state and last processor (fields 3 and 39) of a task's stat file; false
+// when it can not be read (the task has ended).
+bool taskState(const std::string& task, char& state, long& processor)
+{
+    char stat[1024];
+    const int fd = ::open((task + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const ssize_t n = ::read(fd, stat, sizeof stat - 1);
+    ::close(fd);
+    if (n <= 0)
+        return false;
+    stat[n] = 0;
+    // The name (field 2) may hold anything: the fields go on after its last ')'.
+    const char* at = std::strrchr(stat, ')');
+    if (!at || at[1] != ' ' || !at[2])
+        return false;
+    state = at[2];
+    at += 2;
+    for (int field = 3; field < 39 && at; ++field) {
+        at = std::strchr(at, ' ');
+        if (at)
+            ++at;
+    }
+    if (!at || *at < '0' || *at > '9')
+        return false;
+    processor = std::strtol(at, nullptr, 10);
+    return true;
+}
+
+}  // namespace
+#endif
+
 int runnableThreadsOn(const std::vector<int>& processors, int enough, const char* proc)
 {
 #if defined(__linux__)
-    const auto ours = [&processors](long cpu) {
-        return std::find(processors.begin(), processors.end(), cpu) != processors.end();
-    };
-    DIR* processes = ::opendir(proc);
-    if (!processes)
-        return -1;
     int found = 0;
-    std::string path;
-    char stat[1024];
-    while (found < enough) {
-        const dirent* p = ::readdir(processes);
-        if (!p)
-            break;
-        if (p->d_name[0] < '0' || p->d_name[0] > '9')
-            continue;
-        const std::string tasksPath = std::string(proc) + '/' + p->d_name + "/task";
-        DIR* tasks = ::opendir(tasksPath.c_str());
-        if (!tasks)
-            continue;   // the process has ended
-        while (found < enough) {
-            const dirent* t = ::readdir(tasks);
-            if (!t)
-                break;
-            if (t->d_name[0] < '0' || t->d_name[0] > '9')
-                continue;
-            path = tasksPath + '/' + t->d_name + "/stat";
-            const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-            if (fd < 0)
-                continue;
-            const ssize_t n = ::read(fd, stat, sizeof stat - 1);
-            ::close(fd);
-            if (n <= 0)
-                continue;
-            stat[n] = 0;
-            // The name (field 2) may hold anything: the fields go on after its last ')'.
-            const char* at = std::strrchr(stat, ')');
-            if (!at || at[1] != ' ' || at[2] != 'R')
-                continue;
-            at += 2;
-            for (int field = 3; field < 39 && at; ++field) {
-                at = std::strchr(at, ' ');
-                if (at)
-                    ++at;
-            }
-            if (at && *at >= '0' && *at <= '9' && ours(std::strtol(at, nullptr, 10)))
+    const bool read = forEachNumberedEntry(proc, [&](const std::string& process) {
+        forEachNumberedEntry(process + "/task", [&](const std::string& task) {
+            char state = 0;
+            long processor = -1;
+            if (taskState(task, state, processor) && state == 'R' &&
+                std::find(processors.begin(), processors.end(), processor) != processors.end())
                 ++found;
-        }
-        ::closedir(tasks);
-    }
-    ::closedir(processes);
-    return found;
+            return found < enough;
+        });
+        return found < enough;
+    });
+    return read ? found : -1;
 #else
     (void)processors, (void)enough, (void)proc;
     return -1;

@@ -43,8 +43,9 @@ struct ModalHold {
 [[nodiscard]] DialogRun runModalDialog(QDialog& dialog, const ModalHold& hold);
 
 // Over a window that holds what the dialog works on (a plot, a tool window,
-// the dialog it was opened from): its going ends the dialog.
-[[nodiscard]] DialogRun runDialogOverWindow(QDialog& dialog, QObject* window);
+// the dialog it was opened from): its going ends the dialog. A dialog
+// parented to it goes with it.
+[[nodiscard]] DialogRun runDialogOver(QDialog& dialog, QObject* window);
 
 // The platform's input box and colour dialog, run over `parent` as above:
 // nothing (an invalid colour) when cancelled or when `parent` went.

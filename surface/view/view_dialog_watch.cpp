@@ -115,11 +115,6 @@ DialogRun runDialogOver(QDialog& dialog, const ViewDialogWatch& watch)
     return runModalDialog(dialog, ModalHold{"watch", watch.holder(), watch.letGoFlag()});
 }
 
-DialogRun runDialogOver(QDialog& dialog, QObject* window)
-{
-    return runDialogOverWindow(dialog, window);
-}
-
 bool dialogLetGoOfView(const QDialog* dialog)
 {
     return dialog && dialog->property(kLetGoProperty).toBool();

@@ -81,7 +81,7 @@ TEST(ModalDialogSources, EveryDialogLoopRunsThroughTheHelper)
             && !l.file.startsWith(QLatin1String("surface/view/view_dialog_watch.")))
             callers.push_back(l);
     const int over = countOf(callers, QRegularExpression(QStringLiteral(
-                                          "\\b(runDialogOver|runDialogOverWindow|runInputBoxOver|runColorDialogOver)\\s*\\(")));
+                                          "\\b(runDialogOver|runInputBoxOver|runColorDialogOver)\\s*\\(")));
     const int nothing = countOf(callers, QRegularExpression(QStringLiteral("\\brunDialogHoldingNothing\\s*\\(")));
     std::cout << "modal dialog runs: " << over << " over what they hold, " << nothing << " holding nothing\n";
     ::testing::Test::RecordProperty("runsOverWhatTheyHold", over);

@@ -1,7 +1,7 @@
 #pragma once
 // The one place that runs a modal dialog's event loop. Code that holds a
 // document, a view or what they own across the loop runs its dialog through
-// runDialogOver (surface/view/view_dialog_watch.h), which ends the dialog when
+// runDialogOver (foundation/dialog_watch.h), which ends the dialog when
 // that goes; code that holds nothing runs it through runDialogHoldingNothing.
 // Both end the dialog when the program closes (Quit). No other code calls
 // QDialog::exec.

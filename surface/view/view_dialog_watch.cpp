@@ -1,4 +1,4 @@
-#include "surface/view/view_dialog_watch.h"
+#include "foundation/dialog_watch.h"
 
 #include "document/cerebrix_zn_doc.h"
 #include "surface/view/cxzn_opengl_view.h"

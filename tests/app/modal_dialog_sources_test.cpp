@@ -78,7 +78,7 @@ TEST(ModalDialogSources, EveryDialogLoopRunsThroughTheHelper)
     std::vector<SourceStatement> callers;
     for (const SourceStatement& l : lines)
         if (!l.file.startsWith(QLatin1String("foundation/modal_dialog_run."))
-            && !l.file.startsWith(QLatin1String("surface/view/view_dialog_watch.")))
+            && !l.file.startsWith(QLatin1String("surface/view/view_dialog_watch.")) && l.file != QLatin1String("foundation/dialog_watch.h"))
             callers.push_back(l);
     const int over = countOf(callers, QRegularExpression(QStringLiteral(
                                           "\\b(runDialogOver|runInputBoxOver|runColorDialogOver)\\s*\\(")));

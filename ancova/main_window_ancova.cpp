@@ -16,7 +16,7 @@
 #include "foundation/path_helpers.h"
 #include "glm/glm_publish.h"
 #include "surface/scene/surface_scene.h"
-#include "surface/view/view_dialog_watch.h"
+#include "foundation/dialog_watch.h"
 #include "views/slice/cerebrix_zn_view.h"
 
 #include <QMdiSubWindow>

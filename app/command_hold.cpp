@@ -7,7 +7,7 @@
 #include "document/document_closing.h"
 #include "foundation/feedback.h"
 #include "surface/view/cxzn_opengl_view.h"
-#include "surface/view/view_dialog_watch.h"
+#include "foundation/dialog_watch.h"
 
 #include <QApplication>
 #include <QMdiSubWindow>

@@ -10,7 +10,7 @@
 #include "spatial/dialogs/vmr_properties_dlg.h"
 #include "views/slice/cerebrix_zn_view.h"
 #include "surface/view/cxzn_opengl_view.h"
-#include "surface/view/view_dialog_watch.h"
+#include "foundation/dialog_watch.h"
 
 #include <QFileInfo>
 #include <QMdiArea>

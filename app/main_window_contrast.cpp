@@ -6,7 +6,7 @@
 #include "document/cerebrix_zn_doc.h"
 #include "document/document_kind.h"
 #include "foundation/feedback.h"
-#include "surface/view/view_dialog_watch.h"
+#include "foundation/dialog_watch.h"
 #include "views/slice/cerebrix_zn_view.h"
 #include "views/slice/contrast_brightness_dlg.h"
 #include "views/slice/contrast_brightness_v16_vmr_dlg.h"

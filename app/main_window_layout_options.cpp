@@ -5,7 +5,7 @@
 #include "app/workspace_zn.h"
 #include "document/cerebrix_zn_doc.h"
 #include "views/slice/layout_dlg.h"
-#include "surface/view/view_dialog_watch.h"
+#include "foundation/dialog_watch.h"
 
 #include <QMdiSubWindow>
 

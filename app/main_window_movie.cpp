@@ -8,7 +8,7 @@
 #include "foundation/feedback.h"
 #include "views/slice/cerebrix_zn_view.h"
 #include "views/slice/time_course_movie_dlg.h"
-#include "surface/view/view_dialog_watch.h"
+#include "foundation/dialog_watch.h"
 
 #include <QDir>
 #include <QFile>

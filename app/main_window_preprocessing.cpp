@@ -12,7 +12,7 @@
 #include "app/followed_dialogs.h"
 #include "preprocessing/preprocessing_run.h"
 #include "views/slice/cerebrix_zn_view.h"
-#include "surface/view/view_dialog_watch.h"
+#include "foundation/dialog_watch.h"
 
 #include <QFileInfo>
 #include <QPointer>

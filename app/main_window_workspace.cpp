@@ -210,12 +210,23 @@ void CerebrixZn::setUpWorkspace()
             if (&v->scene() == &scene)
                 view = v;
         std::vector<ModifiedItem> items;
-        if (what == ReplacedContent::Meshes)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic error "-Wswitch"
+        switch (what) {
+        case ReplacedContent::Meshes:
             addMeshItems(view, QStringLiteral("replacing it"), items);
-        else if (what == ReplacedContent::Fibres)
+            break;
+        case ReplacedContent::Fibres:
             addUnsavedFibres(view, QStringLiteral("replacing them"), items);
-        else
+            break;
+        case ReplacedContent::SurfaceMaps:
+        case ReplacedContent::Patches:
+        case ReplacedContent::TimeCourse:
+        case ReplacedContent::SphereMapping:
             addUnsavedMeshResults(view, scene.currentMesh, QStringLiteral("replacing them"), items, what);
+            break;
+        }
+#pragma GCC diagnostic pop
         return askToSaveModifiedItems(items, failed);
     };
     g_SceneReplaceHooks.askBeforeReplacingOfMesh = [viewsOfScenes, failed](SurfaceMesh& mesh, ReplacedContent what) {

@@ -16,6 +16,9 @@
 
 #include <functional>
 
+// A dispatch on the replaced kinds that misses one does not build.
+#pragma GCC diagnostic error "-Wswitch"
+
 namespace {
 
 QString meshFolder(const SurfaceMesh& mesh)
@@ -39,11 +42,6 @@ struct StoreFile {
     const char* filter;
     const char* suffix;
 };
-
-bool asks(const std::optional<ReplacedContent>& only, ReplacedContent what)
-{
-    return !only || *only == what;
-}
 
 }  // namespace
 
@@ -85,52 +83,73 @@ void addUnsavedMeshResults(CXZNOpenGLView* view, int meshIndex, const QString& e
                                                            ending);
                          }});
     };
-    if (asks(only, ReplacedContent::SurfaceMaps) && hasUnsavedSurfaceMaps(mesh))
-        add("The surface maps of mesh \"%1\"", {".smp", "Save SMP File", "Surface map files (*.smp)", "smp"},
-            [](SurfaceMesh& m) {
-                const SurfaceMapSet* set = surfaceMapsOf(m);
-                return set ? set->smpFileName : QString();
-            },
-            [](SurfaceMesh& m, const QString& file) { return surfaceMapsOf(m) && saveSurfaceMaps(m, file); });
-    const MeshPatchesOfInterest* store = patchesOf(mesh);
-    if (asks(only, ReplacedContent::Patches) && store && store->m_NrOfPOIs > 0 &&
-        (store->m_Modified || store->m_POIFileName.isEmpty()))
-        add("The patches of interest of mesh \"%1\"", {".poi", "Save POI File", "Patch-of-interest files (*.poi)", "poi"},
-            [](SurfaceMesh& m) {
-                const MeshPatchesOfInterest* poi = patchesOf(m);
-                return poi ? poi->m_POIFileName : QString();
-            },
-            [](SurfaceMesh& m, const QString& file) {
-                if (!patchesOf(m) || !savePOIFile(m, file))
-                    return false;
-                if (MeshPatchesOfInterest* now = patchesOf(m))
-                    now->m_Modified = false;
-                return true;
-            });
-    if (asks(only, ReplacedContent::TimeCourse) && hasUnsavedTimeCourse(mesh))
-        add("The time course of mesh \"%1\"", {".mtc", "Save MTC File", "Mesh time course files (*.mtc)", "mtc"},
-            [](SurfaceMesh&) { return QString(); },
-            [guarded](SurfaceMesh& m, const QString& file) {
-                return guarded && MeshTimeCourseService::of(guarded->scene()).saveMTCFile(file, &m);
-            });
-    if (asks(only, ReplacedContent::SphereMapping) && hasUnsavedSphereMapping(mesh))
-        add("The sphere-to-sphere mapping of mesh \"%1\"",
-            {".ssm", "Save SSM File", "Sphere-to-sphere mapping files (*.ssm)", "ssm"},
-            [](SurfaceMesh&) { return QString(); },
-            [](SurfaceMesh& m, const QString& file) {
-                auto* mapping = dynamic_cast<SphereMapping*>(m.sphereMapping.get());
-                if (!mapping)
-                    return false;
-                QString why;
-                const int n = std::min(m.nrOfVertices, int(mapping->entries.size()));
-                if (!saveSphereToSphereMapping(file, mapping->entries.data(), n, n, why)) {
-                    showWarningMessageBox(why);
-                    return false;
-                }
-                mapping->unsaved = false;
-                mapping->fileName = file;
-                return true;
-            });
+    // Each store of the mesh by its kind; the scene's kinds have questions of their own.
+    const auto addStore = [&](ReplacedContent kind) {
+        switch (kind) {
+        case ReplacedContent::SurfaceMaps:
+            if (hasUnsavedSurfaceMaps(mesh))
+                add("The surface maps of mesh \"%1\"", {".smp", "Save SMP File", "Surface map files (*.smp)", "smp"},
+                    [](SurfaceMesh& m) {
+                        const SurfaceMapSet* set = surfaceMapsOf(m);
+                        return set ? set->smpFileName : QString();
+                    },
+                    [](SurfaceMesh& m, const QString& file) { return surfaceMapsOf(m) && saveSurfaceMaps(m, file); });
+            return;
+        case ReplacedContent::Patches:
+            if (const MeshPatchesOfInterest* store = patchesOf(mesh);
+                store && store->m_NrOfPOIs > 0 && (store->m_Modified || store->m_POIFileName.isEmpty()))
+                add("The patches of interest of mesh \"%1\"",
+                    {".poi", "Save POI File", "Patch-of-interest files (*.poi)", "poi"},
+                    [](SurfaceMesh& m) {
+                        const MeshPatchesOfInterest* poi = patchesOf(m);
+                        return poi ? poi->m_POIFileName : QString();
+                    },
+                    [](SurfaceMesh& m, const QString& file) {
+                        if (!patchesOf(m) || !savePOIFile(m, file))
+                            return false;
+                        if (MeshPatchesOfInterest* now = patchesOf(m))
+                            now->m_Modified = false;
+                        return true;
+                    });
+            return;
+        case ReplacedContent::TimeCourse:
+            if (hasUnsavedTimeCourse(mesh))
+                add("The time course of mesh \"%1\"", {".mtc", "Save MTC File", "Mesh time course files (*.mtc)", "mtc"},
+                    [](SurfaceMesh&) { return QString(); },
+                    [guarded](SurfaceMesh& m, const QString& file) {
+                        return guarded && MeshTimeCourseService::of(guarded->scene()).saveMTCFile(file, &m);
+                    });
+            return;
+        case ReplacedContent::SphereMapping:
+            if (hasUnsavedSphereMapping(mesh))
+                add("The sphere-to-sphere mapping of mesh \"%1\"",
+                    {".ssm", "Save SSM File", "Sphere-to-sphere mapping files (*.ssm)", "ssm"},
+                    [](SurfaceMesh&) { return QString(); },
+                    [](SurfaceMesh& m, const QString& file) {
+                        auto* mapping = dynamic_cast<SphereMapping*>(m.sphereMapping.get());
+                        if (!mapping)
+                            return false;
+                        QString why;
+                        const int n = std::min(m.nrOfVertices, int(mapping->entries.size()));
+                        if (!saveSphereToSphereMapping(file, mapping->entries.data(), n, n, why)) {
+                            showWarningMessageBox(why);
+                            return false;
+                        }
+                        mapping->unsaved = false;
+                        mapping->fileName = file;
+                        return true;
+                    });
+            return;
+        case ReplacedContent::Meshes:
+        case ReplacedContent::Fibres:
+            return;
+        }
+    };
+    if (only)
+        addStore(*only);
+    else
+        for (ReplacedContent kind : kReplacedContents)
+            addStore(kind);
 }
 
 void addUnsavedFibres(CXZNOpenGLView* view, const QString& ending, std::vector<ModifiedItem>& items)

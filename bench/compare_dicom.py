@@ -48,6 +48,8 @@ import numpy as np
 import pydicom
 from pydicom.data import get_testdata_file
 
+from busy_elsewhere import busy_elsewhere
+
 
 def write_series(folder, count):
     template = pydicom.dcmread(get_testdata_file("MR_small.dcm"))
@@ -232,4 +234,6 @@ def main():
 
 
 if __name__ == "__main__":
-    main()
+    # CXZN_BUSY_ELSEWHERE=1: every processor but CXZN_CPU's busy meanwhile
+    with busy_elsewhere():
+        main()

@@ -9,8 +9,10 @@ times in turn: vmr_io_bench's BM_OpenV16 (the voxels with their minimum,
 median and maximum), np.fromfile of the voxels, and nibabel's load of the
 NIfTI with its array read into memory. Medians of five, in milliseconds, with the load
 average; when CXZN_CPU names processors (e.g. 12), ours is pinned to them
-with taskset and numpy and nibabel run on the same ones. Also prints our
-peak memory beside the volume's size.
+with taskset and numpy and nibabel run on the same ones; with
+CXZN_BUSY_ELSEWHERE=1 too, every other processor is kept busy meanwhile
+(bench/busy_elsewhere.py). Also prints our peak memory beside the volume's
+size.
 """
 
 import json
@@ -21,6 +23,8 @@ import tempfile
 import timeit
 
 import numpy as np
+
+from busy_elsewhere import busy_elsewhere, named_cpus
 
 
 def write_files(folder, n):
@@ -63,11 +67,7 @@ def pin_to_named_cpus():
     """This process (numpy, nibabel) on the processors CXZN_CPU names for ours, if it names any."""
     cpu = os.environ.get("CXZN_CPU")
     if cpu:
-        wanted = set()
-        for part in cpu.split(","):
-            first, _, last = part.partition("-")
-            wanted.update(range(int(first), int(last or first) + 1))
-        os.sched_setaffinity(0, wanted)
+        os.sched_setaffinity(0, named_cpus(cpu))
 
 
 def vmr_io_arguments(usage, default_edge):
@@ -84,15 +84,17 @@ def main():
         v16, nii, stats = write_files(folder, n)
         ours, fromfile, nib = [], [], []
         peak = data = 0.0
-        for _ in range(5):
-            ms, peak, data = ours_once(program, v16)
-            ours.append(ms)
-            fromfile.append(once_ms(lambda: np.fromfile(v16, "<u2", offset=6)))
-            if nii:
-                import nibabel
-                nib.append(once_ms(lambda: np.asanyarray(nibabel.load(nii, mmap=False).dataobj)))
+        with busy_elsewhere():
+            for _ in range(5):
+                ms, peak, data = ours_once(program, v16)
+                ours.append(ms)
+                fromfile.append(once_ms(lambda: np.fromfile(v16, "<u2", offset=6)))
+                if nii:
+                    import nibabel
+                    nib.append(once_ms(lambda: np.asanyarray(nibabel.load(nii, mmap=False).dataobj)))
+            load = os.getloadavg()
         med = lambda t: sorted(t)[len(t) // 2]
-        print("load average: %.1f %.1f %.1f on %d processors" % (os.getloadavg() + (os.cpu_count(),)))
+        print("load average: %.1f %.1f %.1f on %d processors" % (load + (os.cpu_count(),)))
         print("numpy min / median / max:", stats)
         print(f"open {n}^3 16-bit: ours {med(ours):8.1f} ms   np.fromfile {med(fromfile):8.1f} ms   "
               f"ratio {med(ours) / med(fromfile):5.2f} (goal <= 1.1)")

@@ -8,6 +8,7 @@
 
 #include "app/settings_globals.h"
 #include "document/cerebrix_zn_doc.h"
+#include "document/vmr_file.h"
 #include "glm/glm_contrast_maps.h"
 #include "glm/glm_file.h"
 #include "glm/hrf_convolution.h"
@@ -216,6 +217,46 @@ BENCHMARK(BM_GlmFitBrain_VTC300)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_GlmFitAR1_VTC300)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The one-thread fit of the whole box right after a 256^3 VMR is opened in
+// the same thread, as a user runs it: what the open leaves in the processor
+// must not slow the fit (open:0 is the same fit without it).
+// bench/compare_glm_after_open.py times it beside numpy.linalg.lstsq on one
+// processor.
+void BM_GlmFitAfterOpen_VTC300(benchmark::State& state)
+{
+    GlmRun& r = glmRun();
+    static const QString vmr = [&r] {
+        const QString path = QDir(r.tmp.path()).filePath(QStringLiteral("opened.vmr"));
+        VmrFileRecord rec;
+        rec.dimX = rec.dimY = rec.dimZ = 256;
+        rec.voxels.assign(size_t(256) * 256 * 256, 0);
+        for (size_t i = 0; i < rec.voxels.size(); ++i)
+            rec.voxels[i] = static_cast<unsigned char>((i * 2654435761u) >> 24);
+        QString why;
+        if (!writeVmrFile(path, rec, why))
+            qFatal("can not write the benchmark VMR");
+        return path;
+    }();
+    const int all = NrOfWorkerThreads;
+    NrOfWorkerThreads = 1;
+    r.doc.CorrectForSerialCorrelations = state.range(0) != 0;
+    CerebrixZnDoc opened;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (state.range(1) != 0 && !opened.readVMR(vmr))
+            state.SkipWithError("open failed");
+        state.ResumeTiming();
+        r.doc.computeSingleStudyGLM(2, nullptr, false);
+    }
+    r.doc.CorrectForSerialCorrelations = false;
+    NrOfWorkerThreads = all;
+}
+BENCHMARK(BM_GlmFitAfterOpen_VTC300)
+    ->ArgsProduct({{0, 1}, {1, 0}})
+    ->ArgNames({"ar1", "open"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // One contrast map (t, or the ESS F of the first three predictors) from the GLM.
 void contrastRuns(benchmark::State& state, bool ess)

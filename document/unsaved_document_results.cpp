@@ -28,18 +28,6 @@ bool hasUnsavedDocumentMaps(const CerebrixZnDoc& doc, DocumentMaps which)
 
 namespace {
 
-std::vector<const CerebrixZnDoc*>& protocolGrants()
-{
-    static std::vector<const CerebrixZnDoc*> granted;
-    return granted;
-}
-
-std::vector<std::pair<const CerebrixZnDoc*, DocumentMaps>>& mapsGrants()
-{
-    static std::vector<std::pair<const CerebrixZnDoc*, DocumentMaps>> granted;
-    return granted;
-}
-
 // The volume maps are still the view of the native-resolution maps they were made as.
 bool mapsAreView(const CerebrixZnDoc& doc)
 {
@@ -184,27 +172,13 @@ bool mayReplaceDocumentMaps(CerebrixZnDoc* doc, DocumentMaps which)
 {
     if (!doc)
         return true;
-    const auto& granted = mapsGrants();
-    if (std::find(granted.begin(), granted.end(), std::pair<const CerebrixZnDoc*, DocumentMaps>(doc, which)) !=
-        granted.end())
+    if (MapsReplaceGranted::holds({doc, which}))
         return true;
     if (which == DocumentMaps::Volume && mapsAreView(*doc))
         return true;
     std::vector<ModifiedItem> items;
     addUnsavedMapsOf(doc, which, QStringLiteral("replacing them"), items);
     return askToSaveModifiedItems(items, QStringLiteral(" Saving \"%1\" failed - nothing was replaced."));
-}
-
-MapsReplaceGranted::MapsReplaceGranted(const CerebrixZnDoc* doc, DocumentMaps which) : m_doc(doc), m_which(which)
-{
-    mapsGrants().emplace_back(doc, which);
-}
-
-MapsReplaceGranted::~MapsReplaceGranted()
-{
-    auto& granted = mapsGrants();
-    granted.erase(std::find(granted.begin(), granted.end(),
-                            std::pair<const CerebrixZnDoc*, DocumentMaps>(m_doc, m_which)));
 }
 
 void markMapsAsView(CerebrixZnDoc& doc)
@@ -238,21 +212,9 @@ void ModelContrastMaps::made()
         markMapsOfModel(m_doc, m_model);
 }
 
-ProtocolReplaceGranted::ProtocolReplaceGranted(CerebrixZnDoc* doc) : m_doc(doc)
-{
-    protocolGrants().push_back(doc);
-}
-
-ProtocolReplaceGranted::~ProtocolReplaceGranted()
-{
-    std::vector<const CerebrixZnDoc*>& granted = protocolGrants();
-    granted.erase(std::find(granted.begin(), granted.end(), m_doc));
-}
-
 ProtocolReplace mayReplaceDocumentProtocol(CerebrixZnDoc* doc)
 {
-    const std::vector<const CerebrixZnDoc*>& granted = protocolGrants();
-    if (!doc || std::find(granted.begin(), granted.end(), doc) != granted.end())
+    if (!doc || ProtocolReplaceGranted::holds(doc))
         return {doc, true};
     std::vector<ModifiedItem> items;
     addUnsavedProtocolOf(doc, QStringLiteral("replacing it"), items);

@@ -7,9 +7,11 @@
 //   if (!mayReplaceDocumentMaps(&doc, DocumentMaps::Volume)) return 0;
 
 #include "foundation/close_questions.h"
+#include "foundation/scoped_grant.h"
 
 #include <cstddef>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class CerebrixZnDoc;
@@ -28,17 +30,10 @@ enum class DocumentMaps { Volume, Slice, NativeResolution };
 [[nodiscard]] bool mayReplaceDocumentMaps(CerebrixZnDoc* doc, DocumentMaps which);
 // While it lives, mayReplaceDocumentMaps grants those maps of `doc` unasked:
 // the operation holding it asked already, or replaces what no one loses.
-class MapsReplaceGranted
+class MapsReplaceGranted : public ScopedGrant<MapsReplaceGranted, std::pair<const CerebrixZnDoc*, DocumentMaps>>
 {
 public:
-    MapsReplaceGranted(const CerebrixZnDoc* doc, DocumentMaps which);
-    ~MapsReplaceGranted();
-    MapsReplaceGranted(const MapsReplaceGranted&) = delete;
-    MapsReplaceGranted& operator=(const MapsReplaceGranted&) = delete;
-
-private:
-    const CerebrixZnDoc* m_doc;
-    DocumentMaps m_which;
+    MapsReplaceGranted(const CerebrixZnDoc* doc, DocumentMaps which) : ScopedGrant({doc, which}) {}
 };
 // The volume maps now held are the view of the shown native-resolution maps.
 void markMapsAsView(CerebrixZnDoc& doc);
@@ -106,16 +101,10 @@ private:
 ProtocolReplace mayReplaceDocumentProtocol(CerebrixZnDoc* doc);
 // While it lives, mayReplaceDocumentProtocol grants `doc` unasked: the
 // operation holding it has asked that question already.
-class ProtocolReplaceGranted
+class ProtocolReplaceGranted : public ScopedGrant<ProtocolReplaceGranted, const CerebrixZnDoc*>
 {
 public:
-    explicit ProtocolReplaceGranted(CerebrixZnDoc* doc);
-    ~ProtocolReplaceGranted();
-    ProtocolReplaceGranted(const ProtocolReplaceGranted&) = delete;
-    ProtocolReplaceGranted& operator=(const ProtocolReplaceGranted&) = delete;
-
-private:
-    CerebrixZnDoc* m_doc;
+    explicit ProtocolReplaceGranted(CerebrixZnDoc* doc) : ScopedGrant(doc) {}
 };
 
 // Shared by the questions about other unsaved results (meshes):

@@ -18,7 +18,7 @@
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "surface/scene/scene_planner.h"
-#include "surface/view/view_dialog_watch.h"
+#include "foundation/dialog_watch.h"
 #include "surface/view/scene_renderer.h"
 #include "views/slice/besa_seed.h"
 #include "views/slice/cerebrix_zn_view.h"

@@ -6,7 +6,7 @@
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "surface/view/cxzn_opengl_view.h"
-#include "surface/view/view_dialog_watch.h"
+#include "foundation/dialog_watch.h"
 
 VectorDipolePropertiesDlg::VectorDipolePropertiesDlg(QWidget* parent, const char* name, bool modal,
                                                      Qt::WindowFlags flags)

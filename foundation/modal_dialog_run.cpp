@@ -106,7 +106,7 @@ DialogRun runModalDialog(QDialog& dialog, const ModalHold& hold)
     return run;
 }
 
-DialogRun runDialogOverWindow(QDialog& dialog, QObject* window)
+DialogRun runDialogOver(QDialog& dialog, QObject* window)
 {
     const auto letGo = std::make_shared<bool>(false);
     QMetaObject::Connection watch;
@@ -139,7 +139,7 @@ std::optional<QVariant> runInputBoxOver(QWidget* parent, const InputRequest& r)
         box->setTextValue(r.text);
         break;
     }
-    const DialogRun run = runDialogOverWindow(*box, parent);
+    const DialogRun run = runDialogOver(*box, parent);
     std::optional<QVariant> answer;
     if (box && run.accepted()) {
         if (r.kind == InputRequest::Kind::Integer)
@@ -156,7 +156,7 @@ std::optional<QVariant> runInputBoxOver(QWidget* parent, const InputRequest& r)
 QColor runColorDialogOver(QWidget* parent, const QColor& current)
 {
     const QPointer<QColorDialog> dialog = new QColorDialog(current, parent);
-    const DialogRun run = runDialogOverWindow(*dialog, parent);
+    const DialogRun run = runDialogOver(*dialog, parent);
     const QColor chosen = dialog && run.accepted() ? dialog->selectedColor() : QColor();
     delete dialog.data();
     return chosen;

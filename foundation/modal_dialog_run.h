@@ -1,7 +1,7 @@
 #pragma once
 // The one place that runs a modal dialog's event loop. Code that holds a
 // document, a view or what they own across the loop runs its dialog through
-// runDialogOver (surface/view/view_dialog_watch.h), which ends the dialog when
+// runDialogOver (foundation/dialog_watch.h), which ends the dialog when
 // that goes; code that holds nothing runs it through runDialogHoldingNothing.
 // Both end the dialog when the program closes (Quit). No other code calls
 // QDialog::exec.
@@ -43,8 +43,9 @@ struct ModalHold {
 [[nodiscard]] DialogRun runModalDialog(QDialog& dialog, const ModalHold& hold);
 
 // Over a window that holds what the dialog works on (a plot, a tool window,
-// the dialog it was opened from): its going ends the dialog.
-[[nodiscard]] DialogRun runDialogOverWindow(QDialog& dialog, QObject* window);
+// the dialog it was opened from): its going ends the dialog. A dialog
+// parented to it goes with it.
+[[nodiscard]] DialogRun runDialogOver(QDialog& dialog, QObject* window);
 
 // The platform's input box and colour dialog, run over `parent` as above:
 // nothing (an invalid colour) when cancelled or when `parent` went.

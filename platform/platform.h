@@ -8,6 +8,8 @@
 
 #include <QString>
 
+#include <vector>
+
 namespace platform {
 
 // Folder that holds the running program (no trailing "/").
@@ -16,12 +18,19 @@ QString applicationFolder();
 // Number of processors; at least 1.
 int processorCount();
 
-// Whether a processor this process may run on stands idle at this moment:
-// fewer threads of the whole system are running or waiting to run than there
-// are processors, and the process may use more than one. A helper thread that
-// is started only then takes no processor from anyone (on a busy machine, or
-// on one processor, it would only take turns with the thread it helps).
+// Whether a processor this thread may run on (its CPU set) stands idle at
+// this moment: fewer threads are running or waiting to run on the processors
+// of the set than it has, and it has more than one. What runs on processors
+// outside the set does not count. A helper thread that is started only then
+// takes no processor from anyone (on processors that are busy, or on one, it
+// would only take turns with the thread it helps).
 bool processorIsFree();
+
+// The threads running or waiting to run on one of `processors` at this
+// moment, counted up to `enough`, as the stat files of the tasks below `proc`
+// tell (state and last processor); -1 where `proc` can not be read.
+// processorIsFree's count where the process may not use every processor.
+int runnableThreadsOn(const std::vector<int>& processors, int enough, const char* proc = "/proc");
 
 // The user's home folder; empty when the system reports none.
 QString homeFolder();

@@ -10,7 +10,7 @@
 #include "plots/plot2d_options_dlg.h"
 #include "plots/plot_file.h"
 #include "plots/render_area.h"
-#include "surface/view/view_dialog_watch.h"
+#include "foundation/dialog_watch.h"
 
 #include <QApplication>
 #include <QBuffer>

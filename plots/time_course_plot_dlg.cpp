@@ -19,7 +19,7 @@
 #include "plots/time_course_plot_options_dlg.h"
 #include "plots/time_course_regions.h"
 #include "roi/roi_details_dlg.h"
-#include "surface/view/view_dialog_watch.h"
+#include "foundation/dialog_watch.h"
 
 #include <QApplication>
 #include <QBuffer>

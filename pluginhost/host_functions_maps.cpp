@@ -25,9 +25,9 @@
 namespace {
 
 // What the user answered in this run before the plug-in dropped a store's maps.
-PluginRunAnswers<DocumentMaps>& mapsAnswers()
+PluginRunAnswers<CerebrixZnDoc, DocumentMaps>& mapsAnswers()
 {
-    static PluginRunAnswers<DocumentMaps> answers;
+    static PluginRunAnswers<CerebrixZnDoc, DocumentMaps> answers;
     return answers;
 }
 

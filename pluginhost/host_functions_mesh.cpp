@@ -6,6 +6,7 @@
 #include "pluginhost/host_functions.h"
 #include "pluginhost/plugin_host_context.h"
 #include "pluginhost/plugin_mesh_access.h"
+#include "pluginhost/plugin_run_answers.h"
 #include "surface/alignment/ssm_file.h"
 #include "surface/maps/surface_map_block.h"
 #include "surface/maps/surface_map_service.h"
@@ -93,15 +94,9 @@ SurfaceMapSet* mapsWithIndex(SurfaceMesh* mesh, int index)
 }
 
 // What the user answered in this run before the plug-in replaced a store of a mesh.
-struct MeshStoreAnswer {
-    const SurfaceMesh* mesh;
-    ReplacedContent what;
-    bool granted;
-};
-
-std::vector<MeshStoreAnswer>& meshStoreAnswers()
+PluginRunAnswers<SurfaceMesh, ReplacedContent>& meshStoreAnswers()
 {
-    static std::vector<MeshStoreAnswer> answers;
+    static PluginRunAnswers<SurfaceMesh, ReplacedContent> answers;
     return answers;
 }
 
@@ -122,11 +117,10 @@ public:
 private:
     static bool answer(SurfaceMesh& mesh, ReplacedContent what)
     {
-        for (const MeshStoreAnswer& a : meshStoreAnswers())
-            if (a.mesh == &mesh && a.what == what)
-                return a.granted;
+        if (const std::optional<bool> granted = meshStoreAnswers().find(&mesh, what))
+            return *granted;
         const bool granted = mayReplace(mesh, what);
-        meshStoreAnswers().push_back({&mesh, what, granted});
+        meshStoreAnswers().record(&mesh, what, granted);
         return granted;
     }
 

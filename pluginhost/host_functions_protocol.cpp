@@ -56,9 +56,9 @@ float* predictorValues(CerebrixZnDoc* doc, int p)
 }
 
 // What the user answered in this run about a document's protocol (its one topic: true).
-PluginRunAnswers<bool>& protocolAnswers()
+PluginRunAnswers<CerebrixZnDoc, bool>& protocolAnswers()
 {
-    static PluginRunAnswers<bool> answers;
+    static PluginRunAnswers<CerebrixZnDoc, bool> answers;
     return answers;
 }
 

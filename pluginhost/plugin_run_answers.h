@@ -1,38 +1,47 @@
 #pragma once
-// What the user answered during one plug-in run before the plug-in changed a
-// document's data: one answer per document and topic (a store of maps, the
-// protocol), kept until the next run starts. Closed documents drop out.
+// What the user answered during one plug-in run before the plug-in changed
+// what a document or a mesh holds: one answer per target and topic (a store
+// of maps, the protocol, a store of a mesh), kept until the next run starts.
+// A target that is a QObject (a document) is held guarded: closed ones drop
+// out; any other (a mesh) by its place.
 //
-//   PluginRunAnswers<DocumentMaps> answers;
+//   PluginRunAnswers<CerebrixZnDoc, DocumentMaps> answers;
 //   if (const std::optional<bool> granted = answers.find(doc, which)) return *granted;
 //   answers.record(doc, which, askTheUser());
 
-#include "document/cerebrix_zn_doc.h"
-
+#include <QObject>
 #include <QPointer>
 
 #include <optional>
+#include <type_traits>
 #include <vector>
 
-template <typename Topic>
+template <typename Target, typename Topic>
 class PluginRunAnswers
 {
+    static constexpr bool kGuarded = std::is_base_of_v<QObject, Target>;
+    using Held = std::conditional_t<kGuarded, QPointer<Target>, const Target*>;
+
 public:
-    // The answer given in this run about `topic` of `doc`, when there is one.
-    std::optional<bool> find(const CerebrixZnDoc* doc, Topic topic)
+    // The answer given in this run about `topic` of `target`, when there is one.
+    std::optional<bool> find(const Target* target, Topic topic)
     {
-        std::erase_if(m_answers, [](const Answer& a) { return !a.doc; });
+        if constexpr (kGuarded)
+            std::erase_if(m_answers, [](const Answer& a) { return !a.target; });
         for (const Answer& a : m_answers)
-            if (a.doc == doc && a.topic == topic)
+            if (a.target == target && a.topic == topic)
                 return a.granted;
         return std::nullopt;
     }
-    void record(CerebrixZnDoc* doc, Topic topic, bool granted) { m_answers.push_back({doc, topic, granted}); }
+    void record(std::conditional_t<kGuarded, Target*, const Target*> target, Topic topic, bool granted)
+    {
+        m_answers.push_back({target, topic, granted});
+    }
     void clear() { m_answers.clear(); }
 
 private:
     struct Answer {
-        QPointer<CerebrixZnDoc> doc;
+        Held target;
         Topic topic;
         bool granted = true;
     };

@@ -11,7 +11,7 @@
 #include "protocols/event_related_averaging_dlg.h"
 #include "protocols/event_related_averaging_mtc_dlg.h"
 #include "surface/view/cxzn_opengl_view.h"
-#include "surface/view/view_dialog_watch.h"
+#include "foundation/dialog_watch.h"
 
 #include <memory>
 

@@ -14,7 +14,7 @@
 #include "protocols/protocol_time_course_plot_dlg.h"
 #include "protocols/prt_file.h"
 #include "protocols/stimulation_protocol_options_dlg.h"
-#include "surface/view/view_dialog_watch.h"
+#include "foundation/dialog_watch.h"
 
 #include <QFileInfo>
 #include <QTimer>

@@ -10,7 +10,7 @@
 #include "plots/time_course_plot_dlg.h"
 #include "roi/region_glm_outputs.h"
 #include "roi/roi_glm_dlg.h"
-#include "surface/view/view_dialog_watch.h"
+#include "foundation/dialog_watch.h"
 
 #include <QPointer>
 

@@ -12,7 +12,7 @@
 #include "roi/region_of_interest_fmr_dlg.h"
 #include "roi/roi_to_voi.h"
 #include "spatial/dialogs/vtc_creation_dlg.h"
-#include "surface/view/view_dialog_watch.h"
+#include "foundation/dialog_watch.h"
 
 #include <QFileInfo>
 

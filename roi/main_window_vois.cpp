@@ -20,7 +20,7 @@
 #include "roi/voi_queries.h"
 #include "roi/voi_report.h"
 #include "views/slice/slice_view_globals.h"
-#include "surface/view/view_dialog_watch.h"
+#include "foundation/dialog_watch.h"
 
 #include <algorithm>
 

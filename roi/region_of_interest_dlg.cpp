@@ -11,7 +11,7 @@
 #include "roi/voi_file.h"
 #include "roi/voi_probability_map_creation_dlg.h"
 #include "views/slice/cerebrix_zn_view.h"
-#include "surface/view/view_dialog_watch.h"
+#include "foundation/dialog_watch.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>

@@ -315,27 +315,6 @@ ModifiedItem unsavedVoisItem(const QString& ending, std::function<bool()> save)
     return item;
 }
 
-namespace {
-
-std::vector<const VoiList*>& voisGrants()
-{
-    static std::vector<const VoiList*> granted;
-    return granted;
-}
-
-}  // namespace
-
-VoisReplaceGranted::VoisReplaceGranted(const VoiList& list) : m_list(&list)
-{
-    voisGrants().push_back(m_list);
-}
-
-VoisReplaceGranted::~VoisReplaceGranted()
-{
-    auto& granted = voisGrants();
-    granted.erase(std::find(granted.begin(), granted.end(), m_list));
-}
-
 void VoisReplace::clearVois() const
 {
     if (m_list)
@@ -344,8 +323,7 @@ void VoisReplace::clearVois() const
 
 VoisReplace mayReplaceVOIs(VoiList& list)
 {
-    const auto& granted = voisGrants();
-    if (!list.voiModified || std::find(granted.begin(), granted.end(), &list) != granted.end())
+    if (!list.voiModified || VoisReplaceGranted::holds(&list))
         return VoisReplace(list);
     VoiList* kept = &list;
     const ModifiedItem item = unsavedVoisItem(QStringLiteral("replacing them"), [kept] { return saveVOIFileAs(*kept); });

@@ -8,6 +8,7 @@
 //   saveVOIFile(list, path);
 
 #include "foundation/close_questions.h"
+#include "foundation/scoped_grant.h"
 #include "roi/voi_list.h"
 
 #include <QByteArray>
@@ -75,14 +76,8 @@ private:
 VoisReplace mayReplaceVOIs(VoiList& list);
 // While it lives, mayReplaceVOIs grants `list` unasked: the operation holding
 // it asked already.
-class VoisReplaceGranted
+class VoisReplaceGranted : public ScopedGrant<VoisReplaceGranted, const VoiList*>
 {
 public:
-    explicit VoisReplaceGranted(const VoiList& list);
-    ~VoisReplaceGranted();
-    VoisReplaceGranted(const VoisReplaceGranted&) = delete;
-    VoisReplaceGranted& operator=(const VoisReplaceGranted&) = delete;
-
-private:
-    const VoiList* m_list;
+    explicit VoisReplaceGranted(const VoiList& list) : ScopedGrant(&list) {}
 };

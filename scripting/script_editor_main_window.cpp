@@ -13,7 +13,7 @@
 #include "scripting/script_session.h"
 #include "scripting/scripts_reorder_dlg.h"
 #include "ui_find_text_dlg_base.h"
-#include "surface/view/view_dialog_watch.h"
+#include "foundation/dialog_watch.h"
 #include "foundation/modal_dialog_run.h"
 
 #include <QAction>

@@ -17,7 +17,7 @@
 #include "views/slice/cerebrix_zn_view.h"
 #include "volumetools/auto_segmentation_run.h"
 #include "volumetools/get_integer_input_dlg.h"
-#include "surface/view/view_dialog_watch.h"
+#include "foundation/dialog_watch.h"
 
 #include <QApplication>
 #include <QMdiArea>

@@ -12,7 +12,7 @@
 #include "spatial/dialogs/talairach_transformation_dlg.h"
 #include "spatial/talairach_command.h"
 #include "views/slice/cerebrix_zn_view.h"
-#include "surface/view/view_dialog_watch.h"
+#include "foundation/dialog_watch.h"
 
 #include <QPointer>
 

@@ -15,7 +15,7 @@
 #include "spatial/dialogs/spatial_transformation_dlgs.h"
 #include "spatial/spatial_transformation_options.h"
 #include "volumetools/volume_tools_transform_rules.h"
-#include "surface/view/view_dialog_watch.h"
+#include "foundation/dialog_watch.h"
 
 #include <QPointer>
 #include <QTimer>

@@ -10,7 +10,7 @@
 #include "foundation/path_helpers.h"
 #include "spatial/dialogs/anatomical_option_dlgs.h"
 #include "views/slice/cerebrix_zn_view.h"
-#include "surface/view/view_dialog_watch.h"
+#include "foundation/dialog_watch.h"
 
 #include <QApplication>
 #include <QCloseEvent>

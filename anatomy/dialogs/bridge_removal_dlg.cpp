@@ -5,7 +5,7 @@
 #include "document/vmr_file.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
-#include "surface/view/view_dialog_watch.h"
+#include "foundation/dialog_watch.h"
 
 #include <algorithm>
 #include <new>

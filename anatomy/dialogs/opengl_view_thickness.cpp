@@ -10,7 +10,7 @@
 #include "surface/patches/poi_file.h"
 #include "surface/scene/surface_scene.h"
 #include "surface/view/cxzn_opengl_view.h"
-#include "surface/view/view_dialog_watch.h"
+#include "foundation/dialog_watch.h"
 
 #include <QPointer>
 

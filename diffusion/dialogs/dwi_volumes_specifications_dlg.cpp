@@ -10,7 +10,7 @@
 #include "ui_dwi_volumes_specifications_dlg.h"
 #include "views/slice/cerebrix_zn_view.h"
 #include "views/slice/time_course_movie_dlg.h"
-#include "surface/view/view_dialog_watch.h"
+#include "foundation/dialog_watch.h"
 
 #include <QDir>
 

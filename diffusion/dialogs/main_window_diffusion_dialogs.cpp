@@ -8,7 +8,7 @@
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "ui_vdw_properties_dlg.h"
-#include "surface/view/view_dialog_watch.h"
+#include "foundation/dialog_watch.h"
 
 #include <QDir>
 

@@ -16,7 +16,7 @@
 #include "views/slice/cerebrix_zn_view.h"
 #include "preprocessing/dialogs/project_properties_common.h"
 #include "views/slice/slice_view_globals.h"
-#include "surface/view/view_dialog_watch.h"
+#include "foundation/dialog_watch.h"
 
 #include <QPointer>
 

@@ -12,7 +12,7 @@
 #include "document/cerebrix_zn_doc.h"
 #include "emeg/fibres/fiber_store.h"
 #include "foundation/feedback.h"
-#include "surface/view/view_dialog_watch.h"
+#include "foundation/dialog_watch.h"
 #include "views/slice/cerebrix_zn_view.h"
 
 #include <QPointer>

@@ -3,7 +3,7 @@
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "glm/dialogs/hrf_fields.h"
-#include "surface/view/view_dialog_watch.h"
+#include "foundation/dialog_watch.h"
 
 CorrelationTestOptionsDlg::CorrelationTestOptionsDlg(QWidget* parent) : QDialog(parent)
 {

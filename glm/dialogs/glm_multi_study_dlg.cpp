@@ -12,7 +12,7 @@
 #include "surface/mesh/surface_mesh.h"
 #include "ui_glm_multi_study_dlg.h"
 #include "ui_glm_multi_study_options_dlg.h"
-#include "surface/view/view_dialog_watch.h"
+#include "foundation/dialog_watch.h"
 
 #include <QDir>
 #include <QKeyEvent>

@@ -14,7 +14,7 @@
 #include "maps/dialogs/fdr_dlg.h"
 #include "plots/plot2d_dlg.h"
 #include "views/slice/cerebrix_zn_view.h"
-#include "surface/view/view_dialog_watch.h"
+#include "foundation/dialog_watch.h"
 
 #include <QHeaderView>
 

@@ -20,7 +20,7 @@
 #include "surface/maps/mesh_time_course.h"
 #include "surface/maps/mesh_time_course_service.h"
 #include "surface/scene/surface_scene.h"
-#include "surface/view/view_dialog_watch.h"
+#include "foundation/dialog_watch.h"
 #include "views/slice/cerebrix_zn_view.h"
 
 #include <QDir>

@@ -7,7 +7,7 @@
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "glm/dialogs/overlay_glm_options_dlg.h"
-#include "surface/view/view_dialog_watch.h"
+#include "foundation/dialog_watch.h"
 
 #include <QDir>
 #include <QMouseEvent>

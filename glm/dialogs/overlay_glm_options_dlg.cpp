@@ -6,7 +6,7 @@
 #include "foundation/path_helpers.h"
 #include "glm/dialogs/referenced_vtc_files_dlg.h"
 #include "glm/dialogs/subject_grouping_dlg.h"
-#include "surface/view/view_dialog_watch.h"
+#include "foundation/dialog_watch.h"
 
 OverlayGLMOptionsDlg::OverlayGLMOptionsDlg(QWidget* parent) : QDialog(parent)
 {

@@ -2,7 +2,7 @@
 
 #include "document/cerebrix_zn_doc.h"
 #include "glm/contrast_edits.h"
-#include "surface/view/view_dialog_watch.h"
+#include "foundation/dialog_watch.h"
 
 #include <QHeaderView>
 #include <QTableWidgetItem>

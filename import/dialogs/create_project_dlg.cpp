@@ -13,7 +13,7 @@
 #include "import/headers/philips_par.h"
 #include "import/headers/siemens_protocol.h"
 #include "import/import_globals.h"
-#include "surface/view/view_dialog_watch.h"
+#include "foundation/dialog_watch.h"
 
 #include <QDir>
 #include <QFileInfo>

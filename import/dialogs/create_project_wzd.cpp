@@ -4,7 +4,7 @@
 #include "foundation/path_helpers.h"
 #include "import/dialogs/header_info_page.h"
 #include "import/dialogs/projects_source_files_dlg.h"
-#include "surface/view/view_dialog_watch.h"
+#include "foundation/dialog_watch.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

@@ -4,7 +4,7 @@
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "foundation/modal_dialog_run.h"
-#include "surface/view/view_dialog_watch.h"
+#include "foundation/dialog_watch.h"
 
 DicomExportDlg::DicomExportDlg(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
     : DicomExportDlgBase(parent, name, modal, flags)

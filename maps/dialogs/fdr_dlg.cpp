@@ -3,7 +3,7 @@
 #include "document/cerebrix_zn_doc.h"
 #include "document/document_kind.h"
 #include "maps/fdr_state.h"
-#include "surface/view/view_dialog_watch.h"
+#include "foundation/dialog_watch.h"
 
 FdrChoice fdrChoiceOf(const GLMState& state)
 {

@@ -14,7 +14,7 @@
 #include "maps/native_maps.h"
 #include "views/slice/cerebrix_zn_view.h"
 #include "maps/dialogs/volume_maps_dlg.h"
-#include "surface/view/view_dialog_watch.h"
+#include "foundation/dialog_watch.h"
 
 #include <QApplication>
 #include <QPushButton>

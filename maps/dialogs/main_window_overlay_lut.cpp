@@ -5,7 +5,7 @@
 #include "foundation/feedback.h"
 #include "maps/dialogs/overlay_lut_dlg.h"
 #include "views/slice/cerebrix_zn_view.h"
-#include "surface/view/view_dialog_watch.h"
+#include "foundation/dialog_watch.h"
 
 #include <memory>
 

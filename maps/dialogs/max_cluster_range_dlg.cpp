@@ -1,7 +1,7 @@
 #include "maps/dialogs/max_cluster_range_dlg.h"
 
 #include "views/slice/display_tables.h"
-#include "surface/view/view_dialog_watch.h"
+#include "foundation/dialog_watch.h"
 
 MaxClusterRangeDlg::MaxClusterRangeDlg(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
     : MaxClusterRangeDlgBase(parent, name, modal, flags)

@@ -17,7 +17,7 @@
 #include "maps/native_maps.h"
 #include "plots/simple_time_course_plot_dlg.h"
 #include "views/slice/cerebrix_zn_view.h"
-#include "surface/view/view_dialog_watch.h"
+#include "foundation/dialog_watch.h"
 
 #include <QApplication>
 #include <QCheckBox>

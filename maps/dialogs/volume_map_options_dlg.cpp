@@ -4,7 +4,7 @@
 #include "foundation/feedback.h"
 #include "maps/fdr_state.h"
 #include "maps/map_type.h"
-#include "surface/view/view_dialog_watch.h"
+#include "foundation/dialog_watch.h"
 
 VolumeMapOptionsDlg::VolumeMapOptionsDlg(QWidget* parent) : QDialog(parent)
 {

@@ -12,7 +12,7 @@
 #include "maps/dialogs/map_list_icons.h"
 #include "maps/map_type.h"
 #include "views/slice/cerebrix_zn_view.h"
-#include "surface/view/view_dialog_watch.h"
+#include "foundation/dialog_watch.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -12,7 +12,7 @@
 #include "pluginhost/plugin_parameters.h"
 #include "app/workspace_zn.h"
 #include "views/slice/cerebrix_zn_view.h"
-#include "surface/view/view_dialog_watch.h"
+#include "foundation/dialog_watch.h"
 
 #include <QApplication>
 #include <QMdiArea>

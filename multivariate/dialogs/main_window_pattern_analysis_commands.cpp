@@ -8,7 +8,7 @@
 #include "multivariate/dialogs/multi_voxel_pattern_analysis_dlg.h"
 #include "multivariate/searchlight_maps.h"
 #include "views/slice/cerebrix_zn_view.h"
-#include "surface/view/view_dialog_watch.h"
+#include "foundation/dialog_watch.h"
 
 void CerebrixZn::slotMultiVoxelPatternAnalysis()
 {

@@ -113,16 +113,19 @@ namespace {
 // voxel by voxel; the last group padded with zero maps, the last chunk with
 // zero voxels), each group a cache line past a multiple of 4 KB from the
 // next, so that the groups a tile reads do not fall in one cache set.
-constexpr std::size_t kChunk = 512;
+constexpr std::size_t kChunk = 256;
 constexpr std::size_t kLanes = 4;
 constexpr std::size_t kStride = kChunk * kLanes + 8;
 // A task multiplies a block of 12 row groups by 12 column groups (48 maps
 // each). A tile multiplies one row group (its four values a voxel, each
-// broadcast) by three column groups: twelve sums stay in registers over the
-// chunk while the columns' chunk (48 KB) stays in the core's cache, and the
-// task's 24 groups (384 KB) in the second-level cache.
+// broadcast) by six column groups: its 96 sums stay in registers over the
+// chunk (as two tiles of three groups where vectors are four values wide)
+// while the columns' chunk (48 KB) stays in the core's cache, and the task's
+// 24 groups (192 KB) in the second-level cache.
 constexpr std::size_t kBlockGroups = 12;
-constexpr std::size_t kTileGroups = 3;
+constexpr std::size_t kTileGroups = 6;
+// column groups a tile of four-value vectors takes
+constexpr std::size_t kNarrowTileGroups = 3;
 // groups a centring task forms side by side
 constexpr std::size_t kCentreGroups = 2;
 // maps whose means one task sums side by side
@@ -190,9 +193,9 @@ void sumMapsPlain(const float* const* p, std::size_t n, double* s)
 // The first NR rows (the last group may hold fewer than four maps) and NC
 // column groups of a tile (fewer than three next to the diagonal).
 template <int NR, int NC>
-CXZN_AVX2 void tileAvx2(const double* a, const double* const (&b)[kTileGroups], double* s, std::size_t ld)
+CXZN_AVX2 void tileAvx2(const double* a, const double* const* b, double* s, std::size_t ld)
 {
-    static_assert(NR >= 1 && NR <= 4 && NC >= 1 && NC <= 3);
+    static_assert(NR >= 1 && NR <= 4 && NC >= 1 && NC <= int(kNarrowTileGroups));
     const double *b0 = b[0], *b1 = b[1], *b2 = b[2];
     double* r[4] = {s, s + ld, s + 2 * ld, s + 3 * ld};
     __m256d acc[4][3];
@@ -221,6 +224,46 @@ CXZN_AVX2 void tileAvx2(const double* a, const double* const (&b)[kTileGroups], 
 #pragma GCC unroll 3
         for (int j = 0; j < NC; ++j)
             _mm256_storeu_pd(r[i] + 4 * j, acc[i][j]);
+}
+
+#define CXZN_AVX512 __attribute__((target("avx512f,avx2,fma")))
+
+// tileAvx2's work on eight-value vectors: two column groups a vector (the
+// upper half of the last one zero when NC is odd), each sum the same chain
+// of fused multiply-adds in voxel order.
+template <int NR, int NC>
+CXZN_AVX512 void tileAvx512(const double* a, const double* const* b, double* s, std::size_t ld)
+{
+    static_assert(NR >= 1 && NR <= 4 && NC >= 1 && NC <= int(kTileGroups));
+    constexpr int NZ = (NC + 1) / 2;
+    constexpr __mmask8 kLast = NC % 2 ? 0x0F : 0xFF;
+    double* r[4] = {s, s + ld, s + 2 * ld, s + 3 * ld};
+    __m512d acc[4][3];
+#pragma GCC unroll 4
+    for (int i = 0; i < NR; ++i)
+#pragma GCC unroll 3
+        for (int z = 0; z < NZ; ++z)
+            acc[i][z] = _mm512_maskz_loadu_pd(z == NZ - 1 ? kLast : 0xFF, r[i] + 8 * z);
+    for (std::size_t k = 0; k < kChunk * kLanes; k += kLanes) {
+        __m512d v[3];
+#pragma GCC unroll 3
+        for (int z = 0; z < NZ; ++z) {
+            const __m512d low = _mm512_maskz_loadu_pd(0x0F, b[2 * z] + k);
+            v[z] = 2 * z + 1 < NC ? _mm512_mask_broadcast_f64x4(low, 0xF0, _mm256_loadu_pd(b[2 * z + 1] + k)) : low;
+        }
+#pragma GCC unroll 4
+        for (int i = 0; i < NR; ++i) {
+            const __m512d x = _mm512_set1_pd(a[k + i]);
+#pragma GCC unroll 3
+            for (int z = 0; z < NZ; ++z)
+                acc[i][z] = _mm512_fmadd_pd(x, v[z], acc[i][z]);
+        }
+    }
+#pragma GCC unroll 4
+    for (int i = 0; i < NR; ++i)
+#pragma GCC unroll 3
+        for (int z = 0; z < NZ; ++z)
+            _mm512_mask_storeu_pd(r[i] + 8 * z, z == NZ - 1 ? kLast : 0xFF, acc[i][z]);
 }
 
 // Four values of the four lanes, voxel by voxel: r[i] becomes voxel i's lanes.
@@ -328,18 +371,42 @@ bool hasAvx2Fma()
 #endif
 
 #if defined(__x86_64__) || defined(__i386__)
-template <int NC> void tileRows(const double* a, const double* const (&b)[kTileGroups], double* s, std::size_t ld,
-                                std::size_t rows)
+template <template <int, int> class Kernel, int NC>
+void tileRows(const double* a, const double* const* b, double* s, std::size_t ld, std::size_t rows)
 {
     switch (rows) {
     case 1:
-        return tileAvx2<1, NC>(a, b, s, ld);
+        return Kernel<1, NC>::run(a, b, s, ld);
     case 2:
-        return tileAvx2<2, NC>(a, b, s, ld);
+        return Kernel<2, NC>::run(a, b, s, ld);
     case 3:
-        return tileAvx2<3, NC>(a, b, s, ld);
+        return Kernel<3, NC>::run(a, b, s, ld);
     default:
-        return tileAvx2<4, NC>(a, b, s, ld);
+        return Kernel<4, NC>::run(a, b, s, ld);
+    }
+}
+
+template <int NR, int NC> struct Avx2Tile {
+    static void run(const double* a, const double* const* b, double* s, std::size_t ld) { tileAvx2<NR, NC>(a, b, s, ld); }
+};
+template <int NR, int NC> struct Avx512Tile {
+    static void run(const double* a, const double* const* b, double* s, std::size_t ld)
+    {
+        tileAvx512<NR, NC>(a, b, s, ld);
+    }
+};
+
+// The first `rows` rows and `cols` (1 .. 3) column groups on four-value vectors.
+void narrowTile(const double* a, const double* const* b, double* s, std::size_t ld, std::size_t rows,
+                std::size_t cols)
+{
+    switch (cols) {
+    case 1:
+        return tileRows<Avx2Tile, 1>(a, b, s, ld, rows);
+    case 2:
+        return tileRows<Avx2Tile, 2>(a, b, s, ld, rows);
+    default:
+        return tileRows<Avx2Tile, 3>(a, b, s, ld, rows);
     }
 }
 #endif
@@ -349,15 +416,29 @@ void tile(const double* a, const double* const (&b)[kTileGroups], double* s, std
           std::size_t cols)
 {
 #if defined(__x86_64__) || defined(__i386__)
-    if (hasAvx2Fma()) {
+    if (plugnum::simd::isa() == plugnum::simd::Isa::Avx512) {
         switch (cols) {
         case 1:
-            return tileRows<1>(a, b, s, ld, rows);
+            return tileRows<Avx512Tile, 1>(a, b, s, ld, rows);
         case 2:
-            return tileRows<2>(a, b, s, ld, rows);
+            return tileRows<Avx512Tile, 2>(a, b, s, ld, rows);
+        case 3:
+            return tileRows<Avx512Tile, 3>(a, b, s, ld, rows);
+        case 4:
+            return tileRows<Avx512Tile, 4>(a, b, s, ld, rows);
+        case 5:
+            return tileRows<Avx512Tile, 5>(a, b, s, ld, rows);
         default:
-            return tileRows<3>(a, b, s, ld, rows);
+            return tileRows<Avx512Tile, 6>(a, b, s, ld, rows);
         }
+    }
+    if (hasAvx2Fma()) {
+        // in tiles of at most three column groups, side by side
+        const std::size_t first = std::min(cols, kNarrowTileGroups);
+        narrowTile(a, b, s, ld, rows, first);
+        if (cols > first)
+            narrowTile(a, b + first, s + first * kLanes, ld, rows, cols - first);
+        return;
     }
 #endif
     tilePlain(a, b, s, ld, rows, cols);
@@ -592,8 +673,9 @@ std::vector<double> blockDistances(const std::vector<const CentredMaps*>& a, con
                     const std::size_t skip = diagonal && r > c ? r - c : 0;
                     const std::size_t groups = kTileGroups - skip;
                     const double* first = y + skip * kStride;
-                    const double* const v[kTileGroups] = {first, groups > 1 ? first + kStride : first,
-                                                          groups > 2 ? first + 2 * kStride : first};
+                    const double* v[kTileGroups];
+                    for (std::size_t g = 0; g < kTileGroups; ++g)
+                        v[g] = g < groups ? first + g * kStride : first;
                     tile(&chunk[r * kStride], v, &S[sumsOf(t, r, c) + skip * kLanes], ld, rows[r].k, groups);
                 }
             }

@@ -3,7 +3,7 @@
 #include "document/cerebrix_zn_doc.h"
 #include "preprocessing/dialogs/dmr_properties_options_dlg.h"
 #include "preprocessing/preprocessing_values.h"
-#include "surface/view/view_dialog_watch.h"
+#include "foundation/dialog_watch.h"
 
 #include <QSignalBlocker>
 

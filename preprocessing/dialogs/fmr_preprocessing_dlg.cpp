@@ -9,7 +9,7 @@
 #include "preprocessing/dialogs/pixel_resolution_from_fov_dlg.h"
 #include "preprocessing/dialogs/slice_scan_order_dlg.h"
 #include "preprocessing/preprocessed_names.h"
-#include "surface/view/view_dialog_watch.h"
+#include "foundation/dialog_watch.h"
 
 #include <QFileInfo>
 #include <QSignalBlocker>

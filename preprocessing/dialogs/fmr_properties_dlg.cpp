@@ -4,7 +4,7 @@
 #include "document/unsaved_document_results.h"
 #include "document/document_hooks.h"
 #include "preprocessing/dialogs/fmr_properties_options_dlg.h"
-#include "surface/view/view_dialog_watch.h"
+#include "foundation/dialog_watch.h"
 
 FMRPropertiesDlg::FMRPropertiesDlg(QWidget* parent) : ProjectPropertiesDlgBase(parent)
 {

@@ -2,7 +2,7 @@
 
 #include "document/cerebrix_zn_doc.h"
 #include "preprocessing/dialogs/filter_units.h"
-#include "surface/view/view_dialog_watch.h"
+#include "foundation/dialog_watch.h"
 
 #include <QButtonGroup>
 #include <QLineEdit>

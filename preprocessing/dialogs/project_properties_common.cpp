@@ -8,7 +8,7 @@
 #include "foundation/path_helpers.h"
 #include "preprocessing/dialogs/pixel_resolution_from_fov_dlg.h"
 #include "preprocessing/preprocessing_values.h"
-#include "surface/view/view_dialog_watch.h"
+#include "foundation/dialog_watch.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

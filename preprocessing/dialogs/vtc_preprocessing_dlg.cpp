@@ -1,7 +1,7 @@
 #include "preprocessing/dialogs/vtc_preprocessing_dlg.h"
 
 #include "document/cerebrix_zn_doc.h"
-#include "surface/view/view_dialog_watch.h"
+#include "foundation/dialog_watch.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 

@@ -8,7 +8,7 @@
 #include "foundation/path_helpers.h"
 #include "preprocessing/dialogs/filter_units.h"
 #include "spatial/vtc_file.h"
-#include "surface/view/view_dialog_watch.h"
+#include "foundation/dialog_watch.h"
 
 #include <QDir>
 

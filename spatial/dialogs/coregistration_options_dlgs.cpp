@@ -4,7 +4,7 @@
 #include "foundation/path_helpers.h"
 #include "spatial/coregistration_choices.h"
 #include "spatial/corresponding_points_edit.h"
-#include "surface/view/view_dialog_watch.h"
+#include "foundation/dialog_watch.h"
 
 #include <QPlainTextEdit>
 

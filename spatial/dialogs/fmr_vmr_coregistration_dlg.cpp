@@ -10,7 +10,7 @@
 #include "spatial/dialogs/corresponding_points_dlg.h"
 #include "spatial/dialogs/option_buttons.h"
 #include "spatial/dialogs/volume_tools_access.h"
-#include "surface/view/view_dialog_watch.h"
+#include "foundation/dialog_watch.h"
 
 #include <QFileInfo>
 #include <QPixmap>

@@ -6,7 +6,7 @@
 #include "foundation/path_helpers.h"
 #include "import/creation/pos_file.h"
 #include "spatial/coregistration_choices.h"
-#include "surface/view/view_dialog_watch.h"
+#include "foundation/dialog_watch.h"
 
 #include <cmath>
 

@@ -5,7 +5,7 @@
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "glm/glm_publish.h"
-#include "surface/view/view_dialog_watch.h"
+#include "foundation/dialog_watch.h"
 
 #include <QButtonGroup>
 

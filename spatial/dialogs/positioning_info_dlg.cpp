@@ -4,7 +4,7 @@
 #include "document/document_kind.h"
 #include "foundation/feedback.h"
 #include "foundation/modal_dialog_run.h"
-#include "surface/view/view_dialog_watch.h"
+#include "foundation/dialog_watch.h"
 
 #include <algorithm>
 

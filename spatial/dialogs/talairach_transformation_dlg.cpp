@@ -5,7 +5,7 @@
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "spatial/dialogs/option_buttons.h"
-#include "surface/view/view_dialog_watch.h"
+#include "foundation/dialog_watch.h"
 
 TalairachTransformationDlg::TalairachTransformationDlg(QWidget* parent, const char* name, bool modal,
                                                        Qt::WindowFlags flags)

@@ -11,7 +11,7 @@
 #include "spatial/dialogs/option_buttons.h"
 #include "spatial/spatial_hooks.h"
 #include "views/slice/contrast_brightness_v16_vmr_dlg.h"
-#include "surface/view/view_dialog_watch.h"
+#include "foundation/dialog_watch.h"
 
 #include <QFileInfo>
 

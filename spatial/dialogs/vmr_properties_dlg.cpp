@@ -11,7 +11,7 @@
 #include "spatial/dialogs/positioning_info_dlg.h"
 #include "spatial/dialogs/re_apply_trfs_dlg.h"
 #include "spatial/past_transformations.h"
-#include "surface/view/view_dialog_watch.h"
+#include "foundation/dialog_watch.h"
 
 #include <QFileInfo>
 

@@ -1,7 +1,7 @@
 #include "spatial/dialogs/vtc_creation_dlg.h"
 
 #include "document/cerebrix_zn_doc.h"
-#include "surface/view/view_dialog_watch.h"
+#include "foundation/dialog_watch.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "foundation/string_helpers.h"

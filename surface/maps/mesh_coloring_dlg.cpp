@@ -3,7 +3,7 @@
 #include "app/shell_globals.h"
 #include "foundation/feedback.h"
 #include "surface/maps/surface_map_service.h"
-#include "surface/view/view_dialog_watch.h"
+#include "foundation/dialog_watch.h"
 #include "surface/mesh/mesh_normals.h"
 
 #include <QPointer>

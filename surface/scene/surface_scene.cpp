@@ -15,6 +15,9 @@
 #include <algorithm>
 #include <iterator>
 
+// A dispatch on the replaced kinds that misses one does not build.
+#pragma GCC diagnostic error "-Wswitch"
+
 namespace {
 
 // The path cut at the last "." of its file name; empty when the name has none.
@@ -50,35 +53,23 @@ SceneReplaceHooks g_SceneReplaceHooks;
 
 namespace {
 
-struct Grant {
-    const void* owner;
-    ReplacedContent what;
-};
-
-std::vector<Grant>& replaceGrants()
-{
-    static std::vector<Grant> grants;
-    return grants;
-}
-
 bool isGranted(const void* owner, ReplacedContent what)
 {
-    const std::vector<Grant>& grants = replaceGrants();
-    return std::any_of(grants.begin(), grants.end(),
-                       [owner, what](const Grant& g) { return g.owner == owner && g.what == what; });
-}
-
-bool isSceneContent(ReplacedContent what)
-{
-    return what == ReplacedContent::Meshes || what == ReplacedContent::Fibres;
+    return ReplaceGranted::holds({owner, what});
 }
 
 }  // namespace
 
 bool mayReplace(SurfaceScene& scene, ReplacedContent what)
 {
-    if (!isSceneContent(what))
+    switch (ownerOf(what)) {
+    case ReplacedOwner::None:
+        return false;
+    case ReplacedOwner::Mesh:
         return !scene.current() || mayReplace(*scene.current(), what);
+    case ReplacedOwner::Scene:
+        break;
+    }
     if (isGranted(&scene, what) || (what == ReplacedContent::Meshes && scene.meshCount == 0))
         return true;
     return !g_SceneReplaceHooks.askBeforeReplacing || g_SceneReplaceHooks.askBeforeReplacing(scene, what);
@@ -93,32 +84,18 @@ std::optional<MeshesMayGo> askToReplaceMeshes(SurfaceScene& scene)
 
 bool mayReplace(SurfaceMesh& mesh, ReplacedContent what)
 {
+    if (ownerOf(what) == ReplacedOwner::None)
+        return false;
     if (isGranted(&mesh, what))
         return true;
     return !g_SceneReplaceHooks.askBeforeReplacingOfMesh || g_SceneReplaceHooks.askBeforeReplacingOfMesh(mesh, what);
 }
 
-ReplaceGranted::ReplaceGranted(const SurfaceMesh& mesh, ReplacedContent what) : m_owner(&mesh), m_what(what)
+const void* ReplaceGranted::ownerIn(const SurfaceScene& scene, ReplacedContent what)
 {
-    replaceGrants().push_back({m_owner, m_what});
-}
-
-ReplaceGranted::ReplaceGranted(const SurfaceScene& scene, ReplacedContent what)
-    : m_owner(isSceneContent(what)     ? static_cast<const void*>(&scene)
-              : scene.currentMesh >= 0 ? static_cast<const void*>(&scene.meshes[size_t(scene.currentMesh)])
-                                       : nullptr),
-      m_what(what)
-{
-    replaceGrants().push_back({m_owner, m_what});
-}
-
-ReplaceGranted::~ReplaceGranted()
-{
-    std::vector<Grant>& grants = replaceGrants();
-    const auto it = std::find_if(grants.rbegin(), grants.rend(),
-                                 [this](const Grant& g) { return g.owner == m_owner && g.what == m_what; });
-    if (it != grants.rend())
-        grants.erase(std::next(it).base());
+    return isSceneContent(what)     ? static_cast<const void*>(&scene)
+           : scene.currentMesh >= 0 ? static_cast<const void*>(&scene.meshes[size_t(scene.currentMesh)])
+                                    : nullptr;
 }
 
 QString meshTypeText(int surfaceType, int nrOfTriangles)

@@ -7,6 +7,7 @@
 //   SurfaceScene scene;
 //   if (scene.loadMesh("lh.srf")) computeConvexConcaveColors(*scene.current());
 
+#include "foundation/scoped_grant.h"
 #include "surface/mesh/color_codes.h"
 #include "surface/mesh/mesh_topology.h"
 #include "surface/mesh/surface_mesh.h"
@@ -24,6 +25,7 @@ class QObject;
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 struct SurfaceTransformation
@@ -256,6 +258,46 @@ private:
 // fibres, or one store a mesh carries (its surface maps, patches of interest,
 // time course, sphere-to-sphere mapping).
 enum class ReplacedContent { Meshes, SurfaceMaps, Patches, TimeCourse, SphereMapping, Fibres };
+// Whose a content is: the scene's, or a store of one mesh (None: no kind).
+// Every dispatch on the kinds is a switch without a default, and a switch
+// that misses a kind is an error (-Wswitch made one around it): a new kind
+// names each place that must learn it, and is asked about in every one.
+enum class ReplacedOwner { Scene, Mesh, None };
+#pragma GCC diagnostic push
+#pragma GCC diagnostic error "-Wswitch"
+constexpr ReplacedOwner ownerOf(ReplacedContent what)
+{
+    switch (what) {
+    case ReplacedContent::Meshes:
+    case ReplacedContent::Fibres:
+        return ReplacedOwner::Scene;
+    case ReplacedContent::SurfaceMaps:
+    case ReplacedContent::Patches:
+    case ReplacedContent::TimeCourse:
+    case ReplacedContent::SphereMapping:
+        return ReplacedOwner::Mesh;
+    }
+    return ReplacedOwner::None;
+}
+#pragma GCC diagnostic pop
+constexpr bool isSceneContent(ReplacedContent what)
+{
+    return ownerOf(what) == ReplacedOwner::Scene;
+}
+// Every kind, in order (the kinds run from 0 without a gap).
+constexpr std::size_t replacedContentCount()
+{
+    std::size_t n = 0;
+    while (ownerOf(static_cast<ReplacedContent>(int(n))) != ReplacedOwner::None)
+        ++n;
+    return n;
+}
+inline constexpr std::array<ReplacedContent, replacedContentCount()> kReplacedContents = [] {
+    std::array<ReplacedContent, replacedContentCount()> all{};
+    for (std::size_t i = 0; i < all.size(); ++i)
+        all[i] = static_cast<ReplacedContent>(int(i));
+    return all;
+}();
 // The main window asks, before a command replaces what no file holds yet, the
 // Save / Discard / Cancel questions closing the window would ask; false
 // (cancelled, or a save failed) keeps the scene as it is.
@@ -265,8 +307,9 @@ struct SceneReplaceHooks {
     std::function<bool(SurfaceMesh& mesh, ReplacedContent what)> askBeforeReplacingOfMesh;
 };
 extern SceneReplaceHooks g_SceneReplaceHooks;
-// True when the content may go: nothing asks, or the answers let it go.
-// Meshes and Fibres are the scene's; the other contents its current mesh's.
+// True when the content may go: nothing asks, or the answers let it go (a
+// value that is no kind never goes). Meshes and Fibres are the scene's; the
+// other contents its current mesh's.
 [[nodiscard]] bool mayReplace(SurfaceScene& scene, ReplacedContent what);
 // The question before a store of `mesh` is replaced or cleared. Every
 // operation that drops a mesh's maps, time course or mapping asks it itself
@@ -276,19 +319,15 @@ extern SceneReplaceHooks g_SceneReplaceHooks;
 // While it lives, mayReplace grants `what` of the mesh (or scene) unasked:
 // the operation holding it asked that question already (a plug-in run asks
 // once), or replaces what it made itself.
-class ReplaceGranted
+class ReplaceGranted : public ScopedGrant<ReplaceGranted, std::pair<const void*, ReplacedContent>>
 {
 public:
-    ReplaceGranted(const SurfaceMesh& mesh, ReplacedContent what);
+    ReplaceGranted(const SurfaceMesh& mesh, ReplacedContent what) : ScopedGrant({&mesh, what}) {}
     // Meshes and Fibres of the scene, else the store of its current mesh.
-    ReplaceGranted(const SurfaceScene& scene, ReplacedContent what);
-    ~ReplaceGranted();
-    ReplaceGranted(const ReplaceGranted&) = delete;
-    ReplaceGranted& operator=(const ReplaceGranted&) = delete;
+    ReplaceGranted(const SurfaceScene& scene, ReplacedContent what) : ScopedGrant({ownerIn(scene, what), what}) {}
 
 private:
-    const void* m_owner;
-    ReplacedContent m_what;
+    static const void* ownerIn(const SurfaceScene& scene, ReplacedContent what);
 };
 
 // The scene of a 3D view object; the 3D view installs the lookup.

@@ -2,7 +2,7 @@
 
 #include "document/cerebrix_zn_doc.h"
 #include "surface/scene/surface_scene.h"
-#include "surface/view/view_dialog_watch.h"
+#include "foundation/dialog_watch.h"
 
 #include <QPointer>
 

@@ -16,7 +16,7 @@
 #include "surface/scene/scene_animation.h"
 #include "surface/scene/surface_globals.h"
 #include "surface/view/create_mesh_dlg.h"
-#include "surface/view/view_dialog_watch.h"
+#include "foundation/dialog_watch.h"
 #include "surface/mesh/dialogs/export_vrml_dlg.h"
 #include "surface/view/mesh_file_commands.h"
 #include "surface/view/mesh_transformations_dlg.h"

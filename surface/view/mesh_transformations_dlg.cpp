@@ -9,7 +9,7 @@
 #include "surface/mesh/dialogs/mesh_transform_forms.h"
 #include "surface/mesh/mesh_transformations.h"
 #include "surface/scene/surface_scene.h"
-#include "surface/view/view_dialog_watch.h"
+#include "foundation/dialog_watch.h"
 
 #include <QPointer>
 

@@ -16,7 +16,7 @@
 #include "surface/mesh/triangle_strips.h"
 #include "surface/morphing/morphing_engine.h"
 #include "surface/scene/surface_globals.h"
-#include "surface/view/view_dialog_watch.h"
+#include "foundation/dialog_watch.h"
 
 void CXZNOpenGLView::slotLightingOptionsDlg()
 {

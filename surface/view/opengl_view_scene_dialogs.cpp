@@ -3,7 +3,7 @@
 // and write what comes back into the current mesh, or the view.
 
 #include "surface/view/cxzn_opengl_view.h"
-#include "surface/view/view_dialog_watch.h"
+#include "foundation/dialog_watch.h"
 
 #include "app/cerebrix_zn.h"
 #include "emeg/fibres/fiber_store.h"

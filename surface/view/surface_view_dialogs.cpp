@@ -6,7 +6,7 @@
 #include "foundation/color_chooser.h"
 #include "surface/scene/surface_scene.h"
 #include "surface/view/cxzn_opengl_view.h"
-#include "surface/view/view_dialog_watch.h"
+#include "foundation/dialog_watch.h"
 
 #include <QColorDialog>
 #include <QFileInfo>

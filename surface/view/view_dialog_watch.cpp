@@ -1,4 +1,4 @@
-#include "surface/view/view_dialog_watch.h"
+#include "foundation/dialog_watch.h"
 
 #include "document/cerebrix_zn_doc.h"
 #include "surface/view/cxzn_opengl_view.h"
@@ -113,11 +113,6 @@ DialogRun runDialogOver(QDialog& dialog, CXZNOpenGLView* view)
 DialogRun runDialogOver(QDialog& dialog, const ViewDialogWatch& watch)
 {
     return runModalDialog(dialog, ModalHold{"watch", watch.holder(), watch.letGoFlag()});
-}
-
-DialogRun runDialogOver(QDialog& dialog, QObject* window)
-{
-    return runDialogOverWindow(dialog, window);
 }
 
 bool dialogLetGoOfView(const QDialog* dialog)

@@ -13,7 +13,7 @@
 #include "foundation/feedback.h"
 #include "foundation/widget_feedback.h"
 #include "scripting/script_calls.h"
-#include "surface/view/view_dialog_watch.h"
+#include "foundation/dialog_watch.h"
 #include "tests/support/main_window_suite.h"
 
 #include <QAction>

@@ -3,12 +3,9 @@
 // its own loop. A new command that calls one directly fails here even where
 // the command table's run can not reach its dialog. The counts of the helper's
 // two kinds of run are printed (and recorded) for the issue notes.
-#include "tests/support/test_paths.h"
+#include "tests/support/source_scan.h"
 
-#include <QDirIterator>
-#include <QFile>
 #include <QRegularExpression>
-#include <QTextStream>
 
 #include <gtest/gtest.h>
 
@@ -16,46 +13,20 @@
 
 namespace {
 
-struct SourceLine {
-    QString file;   // relative to the checkout
-    int number = 0;
-    QString text;
-};
-
-// Every line of the program's own C++ sources (not tests, benchmarks, fuzzers
-// or build trees), comments stripped.
-std::vector<SourceLine> programLines()
+// Every statement of the program's own C++ sources (not tests, benchmarks,
+// fuzzers or build trees) as code: a call over several lines is one.
+std::vector<SourceStatement> programCode()
 {
-    std::vector<SourceLine> out;
-    const QString root = testSourceDir();
-    const QRegularExpression skipped(QStringLiteral("^(tests|bench|fuzz|build[^/]*|\\.[^/]*)/"));
-    QDirIterator it(root, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QString rel = path.mid(root.size() + 1);
-        if (skipped.match(rel).hasMatch())
-            continue;
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
-            continue;
-        QTextStream in(&f);
-        int n = 0;
-        while (!in.atEnd()) {
-            QString line = in.readLine();
-            ++n;
-            if (const int c = line.indexOf(QStringLiteral("//")); c >= 0)
-                line.truncate(c);
-            if (!line.trimmed().isEmpty())
-                out.push_back({rel, n, line});
-        }
-    }
+    int scanned = 0;
+    std::vector<SourceStatement> out = programStatements(scanned);
+    EXPECT_GT(scanned, 500);
     return out;
 }
 
-int countOf(const std::vector<SourceLine>& lines, const QRegularExpression& re)
+int countOf(const std::vector<SourceStatement>& lines, const QRegularExpression& re)
 {
     int n = 0;
-    for (const SourceLine& l : lines) {
+    for (const SourceStatement& l : lines) {
         auto m = re.globalMatch(l.text);
         while (m.hasNext()) {
             m.next();
@@ -67,7 +38,7 @@ int countOf(const std::vector<SourceLine>& lines, const QRegularExpression& re)
 
 TEST(ModalDialogSources, EveryDialogLoopRunsThroughTheHelper)
 {
-    const std::vector<SourceLine> lines = programLines();
+    const std::vector<SourceStatement> lines = programCode();
     ASSERT_GT(lines.size(), 100000u);   // the whole program was read
 
     // The loops that are no dialog's: a program's own loop, the updater's wait
@@ -84,8 +55,8 @@ TEST(ModalDialogSources, EveryDialogLoopRunsThroughTheHelper)
     const QString helper = QStringLiteral("foundation/modal_dialog_run.cpp");
     const QStringList chooserHomes{QStringLiteral("foundation/widget_feedback.cpp"), QStringLiteral("updater/")};
     int helperLoops = 0;
-    for (const SourceLine& l : lines) {
-        const QString at = QStringLiteral("%1:%2: %3").arg(l.file).arg(l.number).arg(l.text.trimmed());
+    for (const SourceStatement& l : lines) {
+        const QString at = QStringLiteral("%1:%2: %3").arg(l.file).arg(l.line).arg(l.text.trimmed());
         if (exec.match(l.text).hasMatch() && !notADialog.match(l.text).hasMatch()) {
             if (l.file == helper)
                 ++helperLoops;
@@ -104,13 +75,13 @@ TEST(ModalDialogSources, EveryDialogLoopRunsThroughTheHelper)
     // The helper's callers, its own files aside: runs over what they hold
     // (a document, a view, a command's watch, a window; input boxes and
     // colours over their window) and runs that hold nothing.
-    std::vector<SourceLine> callers;
-    for (const SourceLine& l : lines)
+    std::vector<SourceStatement> callers;
+    for (const SourceStatement& l : lines)
         if (!l.file.startsWith(QLatin1String("foundation/modal_dialog_run."))
-            && !l.file.startsWith(QLatin1String("surface/view/view_dialog_watch.")))
+            && !l.file.startsWith(QLatin1String("surface/view/view_dialog_watch.")) && l.file != QLatin1String("foundation/dialog_watch.h"))
             callers.push_back(l);
     const int over = countOf(callers, QRegularExpression(QStringLiteral(
-                                          "\\b(runDialogOver|runDialogOverWindow|runInputBoxOver|runColorDialogOver)\\s*\\(")));
+                                          "\\b(runDialogOver|runInputBoxOver|runColorDialogOver)\\s*\\(")));
     const int nothing = countOf(callers, QRegularExpression(QStringLiteral("\\brunDialogHoldingNothing\\s*\\(")));
     std::cout << "modal dialog runs: " << over << " over what they hold, " << nothing << " holding nothing\n";
     ::testing::Test::RecordProperty("runsOverWhatTheyHold", over);
@@ -125,7 +96,7 @@ TEST(ModalDialogSources, EveryDialogLoopRunsThroughTheHelper)
 // in the files that wire them, or an entry made with its receiver, fails here.
 TEST(ModalDialogSources, EveryCommandIsConnectedThroughTheCommandHold)
 {
-    const std::vector<SourceLine> lines = programLines();
+    const std::vector<SourceStatement> lines = programCode();
     const QRegularExpression commandFile(
         QStringLiteral("(^|/)main_window[a-z_]*\\.cpp$|^app/file_info_list_view\\.cpp$|^volumetools/volume_tools_dlg\\.cpp$"));
     const QRegularExpression rawConnect(QStringLiteral(
@@ -134,14 +105,14 @@ TEST(ModalDialogSources, EveryCommandIsConnectedThroughTheCommandHold)
     int files = 0;
     int held = 0;
     QString lastFile;
-    for (const SourceLine& l : lines) {
+    for (const SourceStatement& l : lines) {
         if (!commandFile.match(l.file).hasMatch())
             continue;
         if (l.file != lastFile) {
             ++files;
             lastFile = l.file;
         }
-        const QString at = QStringLiteral("%1:%2: %3").arg(l.file).arg(l.number).arg(l.text.trimmed());
+        const QString at = QStringLiteral("%1:%2: %3").arg(l.file).arg(l.line).arg(l.text.trimmed());
         EXPECT_FALSE(rawConnect.match(l.text).hasMatch()) << "a command connected past the hold: " << at.toStdString();
         EXPECT_FALSE(entryWithReceiver.match(l.text).hasMatch())
             << "an entry made with its receiver, past the hold: " << at.toStdString();

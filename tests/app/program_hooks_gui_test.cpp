@@ -9,11 +9,9 @@
 #include "document/document_hooks.h"
 #include "document/vmr_file.h"
 #include "tests/support/temp_settings.h"
-#include "tests/support/test_paths.h"
+#include "tests/support/source_scan.h"
 
 #include <QApplication>
-#include <QDirIterator>
-#include <QFile>
 #include <QRegularExpression>
 #include <QSet>
 #include <QPointer>
@@ -78,20 +76,14 @@ TEST_F(ProgramHooksTest, StartUpFillsEveryListedHook)
 // handed to a setter) and the setters that take a function.
 TEST(ProgramHooks, EveryDeclaredHookIsListed)
 {
+    // The program's headers as code (comments name hooks too; only
+    // declarations count); the plug-ins' own are theirs.
     QString headers;
-    QDirIterator it(testSourceDir(), {QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        const QString relative = file.mid(testSourceDir().size() + 1);
-        if (relative.startsWith(QLatin1String("build")) || relative.startsWith(QLatin1String("tests/"))
-            || relative.startsWith(QLatin1String("bench/")) || relative.startsWith(QLatin1String("fuzz/"))
-            || relative.startsWith(QLatin1String("plugins/")))
-            continue;
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << file.toStdString();
-        // Comments name hooks too; only declarations count.
-        headers += QString::fromUtf8(f.readAll()).remove(QRegularExpression(QStringLiteral("//[^\n]*"))) + u'\n';
-    }
+    const int scanned = forEachProgramSource([&headers](const QString& relative, const QString& code) {
+        if (relative.endsWith(QLatin1String(".h")) && !relative.startsWith(QLatin1String("plugins/")))
+            headers += code + u'\n';
+    });
+    ASSERT_GT(scanned, 500);
 
     QSet<QString> listed;
     for (const auto& list : {startUpHooks(), volumeToolsHooks(), surfaceViewHooks()})

@@ -5,10 +5,10 @@
 #include "foundation/process_temporary_tag.h"
 #include "foundation/replacement_file.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/support/source_scan.h"
 #include "tests/support/test_paths.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -245,24 +245,11 @@ TEST(SafeWrite, AWriteThatRunsOutOfRoomSaysTheSystemsReason)
 // outside it names the raw class.
 TEST(SafeWrite, OnlyTheSafeSaveFileNamesQtsSaveFile)
 {
-    const QString root = testSourceDir();
     const QStringList own{QStringLiteral("foundation/safe_save_file.h"), QStringLiteral("foundation/safe_write.cpp")};
-    QStringList users;
-    QDirIterator it(root, {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files, QDirIterator::Subdirectories);
     int scanned = 0;
-    while (it.hasNext()) {
-        const QString file = it.next();
-        const QString relative = file.mid(root.size() + 1);
-        if (relative.startsWith(QLatin1String("build")) || relative.startsWith(QLatin1String("tests/")) ||
-            relative.startsWith(QLatin1String("bench/")) || own.contains(relative))
-            continue;
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << file.toStdString();
-        ++scanned;
-        const QString code = QString::fromUtf8(f.readAll()).remove(QRegularExpression(QStringLiteral("//[^\n]*")));
-        if (code.contains(QRegularExpression(QStringLiteral("\\bQSaveFile\\b"))))
-            users << relative;
-    }
+    QStringList users = programSourcesMatching(QRegularExpression(QStringLiteral("\\bQSaveFile\\b")), scanned);
+    for (const QString& file : own)
+        users.removeAll(file);
     EXPECT_GT(scanned, 500);
     EXPECT_TRUE(users.isEmpty()) << users.join(QStringLiteral(", ")).toStdString();
 }

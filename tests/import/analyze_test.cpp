@@ -13,10 +13,10 @@
 #include "spatial/vtc_file.h"
 #include "tests/import/import_test_support.h"
 #include "tests/support/functional_project.h"
+#include "tests/support/source_scan.h"
 #include "tests/support/test_paths.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QRegularExpression>
 #include <QJsonArray>
 
@@ -535,21 +535,9 @@ TEST(AnalyzeWriters, EveryAnalyzeHeaderIsWrittenByTheOneExportWriter)
 {
     const QRegularExpression writer(
         QStringLiteral("\\b(analyzeHeaderBytes|saveAnalyzeHeader|makeAnalyzeExportHeader)\\s*\\("));
-    QStringList users;
-    QDirIterator it(testSourceDir(), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        const QString relative = file.mid(testSourceDir().size() + 1);
-        if (relative.startsWith(QLatin1String("build")) || relative.startsWith(QLatin1String("tests/")) ||
-            relative.startsWith(QLatin1String("bench/")) || relative.startsWith(QLatin1String("fuzz/")))
-            continue;
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << file.toStdString();
-        const QString text = QString::fromUtf8(f.readAll()).remove(QRegularExpression(QStringLiteral("//[^\n]*")));
-        if (writer.match(text).hasMatch())
-            users << relative;
-    }
+    int scanned = 0;
+    QStringList users = programSourcesMatching(writer, scanned);
+    EXPECT_GT(scanned, 500);
     users.sort();
     EXPECT_EQ(users, (QStringList{"import/headers/analyze_export.cpp", "import/headers/analyze_export.h",
                                   "import/headers/analyze_header.cpp", "import/headers/analyze_header.h"}));

@@ -309,6 +309,41 @@ TEST_F(SurfaceSceneTest, EveryWholeSceneReplaceAsksOnceAndAKeptAnswerLeavesTheSc
     EXPECT_EQ(scene.meshCount, 5);
 }
 
+// Each kind of content is asked of its owner (the scene, or the current
+// mesh); a value that is no kind never goes, even with nobody to ask.
+TEST_F(SurfaceSceneTest, EveryKindIsAskedOfItsOwnerAndNoKindNeverGoes)
+{
+    ASSERT_TRUE(scene.loadMesh(path("v20.srf")));
+    std::vector<ReplacedContent> ofScene, ofMesh;
+    const struct HookReset {
+        ~HookReset() { g_SceneReplaceHooks = {}; }
+    } hookReset;
+    const auto none = static_cast<ReplacedContent>(int(kReplacedContents.size()));
+    EXPECT_FALSE(mayReplace(scene, none));
+    EXPECT_FALSE(mayReplace(scene.meshes[0], none));
+    g_SceneReplaceHooks.askBeforeReplacing = [&](SurfaceScene& s, ReplacedContent what) {
+        EXPECT_EQ(&s, &scene);
+        ofScene.push_back(what);
+        return true;
+    };
+    g_SceneReplaceHooks.askBeforeReplacingOfMesh = [&](SurfaceMesh& m, ReplacedContent what) {
+        EXPECT_EQ(&m, &scene.meshes[0]);
+        ofMesh.push_back(what);
+        return true;
+    };
+    ASSERT_EQ(kReplacedContents.size(), 6u);
+    for (ReplacedContent kind : kReplacedContents)
+        EXPECT_TRUE(mayReplace(scene, kind));
+    EXPECT_EQ(ofScene, (std::vector<ReplacedContent>{ReplacedContent::Meshes, ReplacedContent::Fibres}));
+    EXPECT_EQ(ofMesh, (std::vector<ReplacedContent>{ReplacedContent::SurfaceMaps, ReplacedContent::Patches,
+                                                     ReplacedContent::TimeCourse, ReplacedContent::SphereMapping}));
+    ofScene.clear();
+    ofMesh.clear();
+    EXPECT_FALSE(mayReplace(scene, none));
+    EXPECT_FALSE(mayReplace(scene.meshes[0], none));
+    EXPECT_TRUE(ofScene.empty() && ofMesh.empty());
+}
+
 TEST_F(SurfaceSceneTest, SaveWritesMeshAndViewpointOrKeepsTheOldFile)
 {
     ASSERT_TRUE(scene.loadMesh(path("v30.srf")));

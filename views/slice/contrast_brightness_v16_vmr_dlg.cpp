@@ -3,7 +3,7 @@
 #include "app/settings_globals.h"
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/feedback.h"
-#include "surface/view/view_dialog_watch.h"
+#include "foundation/dialog_watch.h"
 #include "views/slice/cerebrix_zn_view.h"
 #include "views/slice/contrast_brightness_controls.h"
 

@@ -11,7 +11,7 @@
 #include "foundation/path_helpers.h"
 #include "views/slice/besa_seed.h"
 #include "views/slice/slice_view_globals.h"
-#include "surface/view/view_dialog_watch.h"
+#include "foundation/dialog_watch.h"
 
 #include <QSettings>
 #include <QStandardPaths>

@@ -2,7 +2,7 @@
 
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
-#include "surface/view/view_dialog_watch.h"
+#include "foundation/dialog_watch.h"
 
 #include <QDir>
 

@@ -16,7 +16,7 @@
 #include "surface/alignment/patch_copy.h"
 #include "surface/alignment/scene_sphere_mapping.h"
 #include "surface/alignment/sphere_maps.h"
-#include "surface/view/view_dialog_watch.h"
+#include "foundation/dialog_watch.h"
 
 namespace {
 

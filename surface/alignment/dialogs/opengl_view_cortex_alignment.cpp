@@ -24,7 +24,7 @@
 #include "surface/scene/surface_scene.h"
 #include "surface/view/cxzn_opengl_view.h"
 #include "surface/view/mesh_file_commands.h"
-#include "surface/view/view_dialog_watch.h"
+#include "foundation/dialog_watch.h"
 
 #include <QGuiApplication>
 #include <QPointer>

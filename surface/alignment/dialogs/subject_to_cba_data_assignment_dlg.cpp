@@ -3,7 +3,7 @@
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "surface/alignment/cortex_alignment_info.h"
-#include "surface/view/view_dialog_watch.h"
+#include "foundation/dialog_watch.h"
 
 #include <QHeaderView>
 #include <QTableWidgetItem>

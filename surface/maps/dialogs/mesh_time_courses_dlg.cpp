@@ -4,7 +4,7 @@
 #include "foundation/path_helpers.h"
 #include "surface/alignment/ssm_file.h"
 #include "surface/maps/mesh_time_course_service.h"
-#include "surface/view/view_dialog_watch.h"
+#include "foundation/dialog_watch.h"
 
 #include <QPointer>
 

@@ -9,7 +9,7 @@
 #include "surface/maps/dialogs/mesh_time_courses_dlg.h"
 #include "surface/maps/mesh_time_course_service.h"
 #include "surface/mesh/dialogs/merge_meshes_dlg.h"
-#include "surface/view/view_dialog_watch.h"
+#include "foundation/dialog_watch.h"
 
 #include <QPointer>
 

@@ -10,7 +10,7 @@
 #include "surface/maps/surface_map_alignment.h"
 #include "surface/maps/surface_map_controls.h"
 #include "surface/maps/surface_map_service.h"
-#include "surface/view/view_dialog_watch.h"
+#include "foundation/dialog_watch.h"
 
 #include <QFileInfo>
 #include <QPointer>

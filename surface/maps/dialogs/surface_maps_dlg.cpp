@@ -12,7 +12,7 @@
 #include "surface/maps/surface_map_controls.h"
 #include "surface/maps/surface_probability_map.h"
 #include "surface/maps/surface_map_service.h"
-#include "surface/view/view_dialog_watch.h"
+#include "foundation/dialog_watch.h"
 
 #include <QDir>
 #include <QFileInfo>

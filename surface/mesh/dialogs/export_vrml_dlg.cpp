@@ -1,5 +1,5 @@
 #include "surface/mesh/dialogs/export_vrml_dlg.h"
-#include "surface/view/view_dialog_watch.h"
+#include "foundation/dialog_watch.h"
 
 ExportVRMLDlg::ExportVRMLDlg(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
     : ExportVRMLDlgBase(parent, name, modal, flags)

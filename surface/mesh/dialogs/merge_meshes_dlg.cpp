@@ -5,7 +5,7 @@
 #include "surface/maps/mesh_time_course_service.h"
 #include "surface/scene/surface_scene.h"
 #include "surface/alignment/ssm_file.h"
-#include "surface/view/view_dialog_watch.h"
+#include "foundation/dialog_watch.h"
 
 #include <QDir>
 #include <QHeaderView>

@@ -4,7 +4,7 @@
 #include "foundation/feedback.h"
 #include "foundation/form_dialog_base.h"
 #include "foundation/path_helpers.h"
-#include "surface/view/view_dialog_watch.h"
+#include "foundation/dialog_watch.h"
 
 #include <QFileInfo>
 #include <QPixmap>

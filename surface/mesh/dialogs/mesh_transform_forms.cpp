@@ -1,7 +1,7 @@
 #include "surface/mesh/dialogs/mesh_transform_forms.h"
 
 #include "surface/scene/scene_option_values.h"
-#include "surface/view/view_dialog_watch.h"
+#include "foundation/dialog_watch.h"
 
 #include <memory>
 

@@ -3,7 +3,7 @@
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "surface/maps/mesh_time_course_service.h"
-#include "surface/view/view_dialog_watch.h"
+#include "foundation/dialog_watch.h"
 
 #include <QDir>
 #include <QPointer>

@@ -1,5 +1,5 @@
 #include "surface/mesh/dialogs/slice_planes_dlg.h"
-#include "surface/view/view_dialog_watch.h"
+#include "foundation/dialog_watch.h"
 
 #include <memory>
 

@@ -2,7 +2,7 @@
 
 #include "foundation/feedback.h"
 #include "surface/mesh/mesh_decimation.h"
-#include "surface/view/view_dialog_watch.h"
+#include "foundation/dialog_watch.h"
 
 #include <algorithm>
 #include <memory>

@@ -2,7 +2,7 @@
 
 #include "foundation/feedback.h"
 #include "surface/morphing/morphing_form_values.h"
-#include "surface/view/view_dialog_watch.h"
+#include "foundation/dialog_watch.h"
 
 CalcarineCutDlg::CalcarineCutDlg(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
     : CalcarineCutDlgBase(parent, name, modal, flags)

@@ -8,7 +8,7 @@
 #include "surface/morphing/dialogs/auto_cut_unfold_dlg.h"
 #include "surface/morphing/distortion_terms.h"
 #include "surface/scene/scene_picking.h"
-#include "surface/view/view_dialog_watch.h"
+#include "foundation/dialog_watch.h"
 #include "surface/scene/surface_scene.h"
 #include "surface/view/mesh_file_commands.h"
 

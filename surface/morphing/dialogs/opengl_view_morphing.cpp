@@ -9,7 +9,7 @@
 #include "surface/morphing/dialogs/mesh_morphing_dlg.h"
 #include "surface/morphing/morphing_engine.h"
 #include "surface/view/cxzn_opengl_view.h"
-#include "surface/view/view_dialog_watch.h"
+#include "foundation/dialog_watch.h"
 
 #include <QApplication>
 

@@ -17,7 +17,7 @@
 #include "surface/patches/mesh_patches.h"
 #include "surface/patches/patch_analyses.h"
 #include "surface/view/cxzn_opengl_view.h"
-#include "surface/view/view_dialog_watch.h"
+#include "foundation/dialog_watch.h"
 
 #include <QDir>
 #include <QPointer>

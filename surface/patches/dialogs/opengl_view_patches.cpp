@@ -33,7 +33,7 @@
 #include "roi/roi_details_dlg.h"
 #include "surface/view/cxzn_opengl_view.h"
 #include "surface/view/scene_renderer.h"
-#include "surface/view/view_dialog_watch.h"
+#include "foundation/dialog_watch.h"
 
 #include <QApplication>
 #include <QDir>

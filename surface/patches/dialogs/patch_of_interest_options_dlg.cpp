@@ -12,7 +12,7 @@
 #include "surface/patches/dialogs/patch_of_interest_dlg.h"
 #include "surface/patches/mesh_patches.h"
 #include "surface/patches/patch_analyses.h"
-#include "surface/view/view_dialog_watch.h"
+#include "foundation/dialog_watch.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -85,9 +85,8 @@ void endWatchesOf(const QObject* holder);
 [[nodiscard]] DialogRun runDialogOver(QDialog& dialog, CerebrixZnDoc* document);
 [[nodiscard]] DialogRun runDialogOver(QDialog& dialog, CXZNOpenGLView* view);
 [[nodiscard]] DialogRun runDialogOver(QDialog& dialog, const ViewDialogWatch& watch);
-// Over a window that holds what the dialog works on (a plot, a tool window):
-// its going ends the dialog. A dialog parented to it goes with it.
-[[nodiscard]] DialogRun runDialogOver(QDialog& dialog, QObject* window);
+// (Over a window that holds what the dialog works on: runDialogOver in
+// foundation/modal_dialog_run.h.)
 // True once a watch has ended `dialog` with its view: code of the dialog that
 // ran a chooser of its own meanwhile reads nothing of the view.
 bool dialogLetGoOfView(const QDialog* dialog);

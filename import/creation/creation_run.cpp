@@ -86,8 +86,9 @@ bool DocumentImageLoader::putOnSeriesScale(CerebrixZnDoc& doc, const ImageLoad& 
         return true;
     QString why;
     // DICOM negatives are 0 after the load, and stay so on the new scale;
-    // mosaic samples are unsigned.
-    const StoredValues kind = mosaic ? StoredValues::Unsigned
+    // mosaic samples and pixels stored unsigned are unsigned.
+    const bool dicomUnsigned = im.kind == ImageLoad::Kind::Dicom && dicomStoredBits(doc.dicomHeader).unsignedValues;
+    const StoredValues kind = mosaic || dicomUnsigned ? StoredValues::Unsigned
                               : im.kind == ImageLoad::Kind::Dicom ? StoredValues::SignedNegativesToZero
                                                                   : StoredValues::Signed;
     if (!putOnScale(doc.ImportBuffer.data(), doc.ImportBuffer.size(), own, m_scale, kind, im.file, why)) {

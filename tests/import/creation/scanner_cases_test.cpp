@@ -200,6 +200,56 @@ TEST_F(ScannerCasesTest, SliceCentresLieHalfTheImageFromTheFirstPixelsCentre)
     }
 }
 
+// Each slice's values as pydicom reads them, in the place the slice has:
+// unsigned values above 32767 kept, the bits above High Bit not taken, and
+// slices named by UID or numbered across two series stacked by place.
+TEST_F(ScannerCasesTest, AnatomicalStacksHoldTheStoredValuesOfEachSliceInItsPlace)
+{
+    const struct {
+        const char* series;
+        const char* first;   // empty: the first file of the folder's list
+        int slices;
+        const char* expected;
+    } cases[] = {{"unsigned_vmr", "u-1.dcm", 4, "unsigned_vmr/expected.u16"},
+                 {"highbit_vmr", "u-1.dcm", 4, "highbit_vmr/expected.u16"},
+                 {"uid_named", "", 24, "uid_named.expected.u16"},
+                 {"cross_numbered", "img-1.dcm", 12, "cross_numbered.expected.u16"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.series);
+        const QString first = *c.first ? QString::fromLatin1(c.first)
+                                       : reference[c.series].toObject()["first"].toString();
+        CerebrixZnDoc vmr;
+        vmr.createVMR = true;
+        fill(vmr, "DICOM", c.series, first, target(QStringLiteral("%1_out").arg(c.series)), c.slices, 1, 64);
+        ASSERT_TRUE(vmr.createProject(false)) << rec.lastMessageText().toStdString();
+        const std::vector<std::uint16_t> want = rawU16(fixture(c.expected));
+        ASSERT_EQ(want.size(), size_t(64 * 64 * c.slices));
+        EXPECT_TRUE(vmr.V16Data == want);
+        size_t wrongSlices = 0;
+        for (int z = 0; z < c.slices; ++z)
+            wrongSlices += std::equal(want.begin() + z * 4096, want.begin() + (z + 1) * 4096,
+                                      vmr.V16Data.begin() + z * 4096)
+                               ? 0
+                               : 1;
+        EXPECT_EQ(wrongSlices, 0u);
+    }
+    EXPECT_EQ(reference["unsigned_vmr"].toObject()["above32767"].toInt(), 2384);
+}
+
+TEST_F(ScannerCasesTest, AStackWithASliceMissingIsRefusedWithTheGap)
+{
+    CerebrixZnDoc vmr;
+    vmr.createVMR = true;
+    const QString out = target("uneven_out");
+    fill(vmr, "DICOM", "uneven", "g-1.dcm", out, 6, 1, 64);
+    EXPECT_FALSE(vmr.createProject(false));
+    const QString shown = rec.lastMessageText();
+    EXPECT_TRUE(shown.contains(QLatin1String("evenly spaced series of 6 slices"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QLatin1String("\"g-3.dcm\" and \"g-4.dcm\" lie 4.000 mm apart")))
+        << shown.toStdString();
+    EXPECT_TRUE(emptyFolder(out));
+}
+
 TEST_F(ScannerCasesTest, ParRecImagesArePlacedByThePARImageTable)
 {
     // Echoes shuffled through the REC; then three echoes of four image types:

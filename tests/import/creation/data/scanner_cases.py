@@ -30,12 +30,19 @@ Folders written:
         two big-endian copies (dcmconv +tb) of nibabel's Siemens mosaic with a
         pattern; mosaic_short/ the same series little-endian, the second file
         cut short; mosaic_foreign/ a text file as second volume
+  unsigned_vmr/, highbit_vmr/
+        four MR_small slices stored unsigned above 32767, and as 12 bits with
+        the bits above High Bit set; expected.u16 the values pydicom reads
+  uid_named/, cross_numbered/, uneven/
+        stacks named by instance UIDs, numbered across two series, and with a
+        slice missing; <name>.expected.u16 the slices in order of place
   multi_frame.dcm, philips_mprage.dcm, rgb.dcm, nan_*.dcm, mosaic_nan.dcm
         a 3-frame 16-bit file, nibabel's multi-frame philips_mprage.dcm,
         pydicom's SC_rgb_small_odd.dcm, and MR_small
         files (and a mosaic) whose geometry holds a value that is no finite number
 """
 
+import copy
 import gzip
 import io
 import json
@@ -109,6 +116,67 @@ c, s = np.cos(np.radians(30)), np.sin(np.radians(30))
 slice_series("nospacing_axial", [1, 0, 0, 0, 1, 0])
 slice_series("nospacing_oblique", [1, 0, 0, 0, c, s])
 slice_series("nothickness", [1, 0, 0, 0, 1, 0], thickness=False)
+
+
+# --- Stored values and slice order of anatomical stacks ---------------------
+# Slices of MR_small 5 mm apart along z; each slice k holds `values[k]`.
+def stack_file(path, name, values, z, instance, uid, bits=None):
+    ds = copy.deepcopy(base)   # a plain copy shares its elements with base
+    ds.ImageOrientationPatient = [1, 0, 0, 0, 1, 0]
+    ds.ImagePositionPatient = [-20.0, -30.0, float(z)]
+    ds.SliceThickness = 4
+    ds.InstanceNumber = instance
+    ds.SeriesInstanceUID = uid
+    if bits is not None:
+        ds.PixelRepresentation, ds.BitsStored, ds.HighBit = bits
+    ds.PixelData = values.astype("<u2").tobytes()
+    ds.save_as(os.path.join(path, name), write_like_original=False)
+
+
+mr = base.pixel_array.astype(np.int64)
+# Unsigned 16-bit values above 32767 (MR_small x 30) and 12-bit values with
+# the four bits above High Bit set (an old overlay plane).
+for name, stored, bits in (("unsigned_vmr", lambda k: mr * 30 + k, (0, 16, 15)),
+                           ("highbit_vmr", lambda k: mr + k, (0, 12, 11))):
+    path = folder(name)
+    real = []
+    for k in range(4):
+        v = stored(k)
+        words = v | 0xF000 if name == "highbit_vmr" else v
+        stack_file(path, "u-%d.dcm" % (k + 1), words, 5.0 * k, k + 1, "1.2.3.4.%d" % len(name), bits)
+        back = pydicom.dcmread(os.path.join(path, "u-%d.dcm" % (k + 1))).pixel_array.astype(np.int64)
+        # pydicom gives every bit of the words; the values are the Bits Stored bits of them.
+        real.append(back & ((1 << bits[1]) - 1))
+        assert np.array_equal(real[-1], v)
+    np.stack(real).astype("<u2").tofile(os.path.join(path, "expected.u16"))
+    result[name] = {"above32767": int((np.stack(real) > 32767).sum())}
+
+# A series named by instance UIDs as stores name it (24 slices, 2 mm apart,
+# the file names in no slice order), one numbered across two series (odd
+# numbers the first series, even the second, 12 each), and one whose fourth
+# slice is missing.
+rng = np.random.default_rng(167)
+path = folder("uid_named")
+places = []
+for k in range(24):
+    uid = "1.2.826.0.1.3680043.8.498.%d" % int(rng.integers(10**11, 10**12))
+    places.append((2.0 * k, uid))
+    stack_file(path, uid + ".dcm", mr + 100 * k, 2.0 * k, k + 1, "1.2.3.24")
+names = sorted(os.listdir(path))
+files = sorted(names, key=lambda n: float(pydicom.dcmread(os.path.join(path, n)).ImagePositionPatient[2]))
+np.stack([pydicom.dcmread(os.path.join(path, n)).pixel_array for n in files]).astype("<u2").tofile(
+    os.path.join(out, "uid_named.expected.u16"))
+result["uid_named"] = {"first": names[0], "inPlace": sum(1 for a, b in zip(names, files) if a == b)}
+path = folder("cross_numbered")
+for k in range(24):
+    series = k % 2
+    stack_file(path, "img-%d.dcm" % (k + 1), mr + 1000 * series + 10 * (k // 2), 3.0 * (k // 2) + 40.0 * series,
+               k + 1, "1.2.3.%d" % (100 + series))
+np.stack([pydicom.dcmread(os.path.join(path, "img-%d.dcm" % (2 * k + 1))).pixel_array for k in range(12)]).astype(
+    "<u2").tofile(os.path.join(out, "cross_numbered.expected.u16"))
+path = folder("uneven")
+for k, z in enumerate((0.0, 2.0, 4.0, 8.0, 10.0, 12.0)):
+    stack_file(path, "g-%d.dcm" % (k + 1), mr, z, k + 1, "1.2.3.6")
 
 
 # --- PAR/REC in the PAR's own image order --------------------------------------

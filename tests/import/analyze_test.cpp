@@ -169,32 +169,48 @@ TEST_F(AnalyzeTest, ExportedVmrLoadsInNibabelWithItsVoxels)
     QDir::setCurrent(cwd);
     EXPECT_TRUE(rec.messages.empty()) << rec.lastMessageText().toStdString();
 
+    // Stored in ANALYZE's own axes (left, anterior, superior), so readers
+    // with and without the orientation file see the same sides: the
+    // program's z (left) first, then x (posterior) and y (inferior) backwards.
     const QJsonObject r = nibabelReads({fixture("anat_export")})["anat_export"].toObject();
-    EXPECT_EQ(numbers(r["dim"]), (std::vector<double>{4, 19, 17, 13, 1, 0, 0, 0}));
-    EXPECT_EQ(numbers(r["pixdim"]), (std::vector<double>{0, 1, double(1.2f), 1.5, 0, 0, 0, 0}));
+    EXPECT_EQ(numbers(r["dim"]), (std::vector<double>{4, 13, 19, 17, 1, 0, 0, 0}));
+    EXPECT_EQ(numbers(r["pixdim"]), (std::vector<double>{0, 1.5, 1, double(1.2f), 0, 0, 0, 0}));
     EXPECT_EQ(r["datatype"].toInt(), 2);
     EXPECT_EQ(r["bitpix"].toInt(), 8);
     EXPECT_EQ(r["glmax"].toInt(), 255);
     EXPECT_EQ(r["db_name"].toString(), QStringLiteral("anat_export.hdr"));
     const auto voxels = numbers(r["voxels"]);
     ASSERT_EQ(voxels.size(), vmr.voxels.size());
-    for (size_t i = 0; i < voxels.size(); ++i)
-        ASSERT_EQ(int(voxels[i]), vmr.voxels[i]) << i;
+    size_t wrong = 0;
+    for (int k = 0; k < 17; ++k)
+        for (int j = 0; j < 19; ++j)
+            for (int i = 0; i < 13; ++i)
+                // Export voxel (i, j, k) is the VMR's (x, y, z) = (18 - j, 16 - k, i).
+                wrong += int(voxels[size_t((k * 19 + j) * 13 + i)]) == vmr.voxels[size_t((i * 17 + 16 - k) * 19 + 18 - j)]
+                             ? 0
+                             : 1;
+    EXPECT_EQ(wrong, 0u);
     // nibabel's default load: the values unscaled, the voxel size, and the
-    // axes to posterior, inferior and left (from the orientation file beside
-    // the pair), the volume's centre at the origin.
+    // same axes with the orientation file as without, the volume's centre
+    // at the origin.
     EXPECT_EQ(numbers(r["values"]), voxels);
-    EXPECT_EQ(r["axes"].toString(), QStringLiteral("PIL")) << r["class"].toString().toStdString();
+    EXPECT_EQ(r["axes"].toString(), QStringLiteral("LAS")) << r["class"].toString().toStdString();
+    EXPECT_EQ(r["axes_without_mat"].toString(), QStringLiteral("LAS"));
     const auto zooms = numbers(r["zooms"]);
     ASSERT_EQ(zooms.size(), 3u);
-    EXPECT_NEAR(zooms[0], 1.0, 1e-6);
-    EXPECT_NEAR(zooms[1], 1.2, 1e-6);
-    EXPECT_NEAR(zooms[2], 1.5, 1e-6);
+    EXPECT_NEAR(zooms[0], 1.5, 1e-6);
+    EXPECT_NEAR(zooms[1], 1.0, 1e-6);
+    EXPECT_NEAR(zooms[2], 1.2, 1e-6);
     const auto a = numbers(r["affine"]);   // rows of R, A, S
     ASSERT_EQ(a.size(), 12u);
-    EXPECT_NEAR(a[3], 1.5 * 6.0, 1e-5);    // R of voxel 0: 6 slices right of the centre slice
-    EXPECT_NEAR(a[7], 1.0 * 9.0, 1e-5);    // A: 9 voxels before the centre
-    EXPECT_NEAR(a[11], 1.2 * 8.0, 1e-5);   // S: 8 rows above the centre
+    // Voxel 0 is the VMR's voxel (18, 16, 0): 6 slices right of the centre
+    // slice, 9 voxels behind the centre, 8 rows below it.
+    EXPECT_NEAR(a[3], 1.5 * 6.0, 1e-5);
+    EXPECT_NEAR(a[7], -1.0 * 9.0, 1e-5);
+    EXPECT_NEAR(a[11], -1.2 * 8.0, 1e-5);
+    EXPECT_NEAR(a[0], -1.5, 1e-6);
+    EXPECT_NEAR(a[5], 1.0, 1e-6);
+    EXPECT_NEAR(a[10], 1.2, 1e-6);
 }
 
 TEST_F(AnalyzeTest, VolumeSeriesAndMapsExportOnePairEach)

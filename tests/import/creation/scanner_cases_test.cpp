@@ -10,6 +10,8 @@
 #include "import/creation/creation_run.h"
 #include "import/creation/project_creation.h"
 #include "import/creation/staged_files.h"
+#include "import/headers/analyze_export.h"
+#include "import/headers/analyze_header.h"
 #include "import/headers/dicom_header.h"
 #include "import/headers/siemens_protocol.h"
 #include "import/loaders/scanner_image.h"
@@ -248,6 +250,134 @@ TEST_F(ScannerCasesTest, AStackWithASliceMissingIsRefusedWithTheGap)
     EXPECT_TRUE(shown.contains(QLatin1String("\"g-3.dcm\" and \"g-4.dcm\" lie 4.000 mm apart")))
         << shown.toStdString();
     EXPECT_TRUE(emptyFolder(out));
+}
+
+// nibabel's view of a pair: the brightest voxel's RAS millimetres with the
+// orientation file and as a reader without it places it (ANALYZE's own
+// axes about the volume's centre), then the voxels turned by nibabel into
+// the program's axes (posterior, inferior, left; x fastest).
+const char* kPairView = R"(
+import sys, warnings
+import numpy as np
+import nibabel as nib
+warnings.simplefilter("ignore")
+base = sys.argv[1]
+img, plain = nib.load(base + ".hdr"), nib.AnalyzeImage.load(base + ".hdr")
+d = np.asanyarray(plain.dataobj)
+d = d.reshape(d.shape[:3])
+at = np.unravel_index(int(np.argmax(d)), d.shape)
+print(*nib.affines.apply_affine(img.affine, at))
+print(*nib.affines.apply_affine(plain.affine, at))
+turn = nib.orientations.ornt_transform(nib.io_orientation(img.affine), nib.orientations.axcodes2ornt("PIL"))
+print(*nib.orientations.apply_orientation(d, turn).ravel(order="F").astype(float))
+)";
+
+// A VMR from an ANALYZE pair of columns x rows x slices voxels.
+void requestAnalyzeVmr(CerebrixZnDoc& doc, const QString& hdr, const QString& out, int columns, int rows, int slices,
+                       int bytes)
+{
+    doc.createVMR = true;
+    doc.createSourceFormat = QStringLiteral("ANALYZE");
+    doc.createSourceFolder = QFileInfo(hdr).absolutePath();
+    doc.createFirstSourceFile = hdr;
+    doc.createTargetFolder = out;
+    doc.createNrOfSlices = slices;
+    doc.createImageColumns = columns;
+    doc.createImageRows = rows;
+    doc.createBytesPerPixel = bytes;
+}
+
+// VMRs from scanner stacks of every orientation exported as ANALYZE pairs:
+// nibabel puts the marker where the headers put it, a reader without the
+// orientation file on the same side of the centre; the pair read back
+// comes in the program's axes as nibabel turns it.
+TEST_F(ScannerCasesTest, VmrAnalyzeExportsPutTheMarkerWhereTheScannerPutIt)
+{
+    for (const char* series : {"sag_left_to_right", "sag_right_to_left", "axial_up", "coronal_back"}) {
+        SCOPED_TRACE(series);
+        const QJsonObject r = reference[series].toObject();
+        const QString out = target(QStringLiteral("%1_export").arg(series));
+        CerebrixZnDoc vmr;
+        vmr.createVMR = true;
+        fill(vmr, "DICOM", series, "m-1.dcm", out, 5, 1, 64);
+        ASSERT_TRUE(vmr.createProject(false)) << rec.lastMessageText().toStdString();
+        ASSERT_EQ(vmr.saveVMRFile(), 1);
+        exportToAnalyze(vmr.FileName, QDir(out).filePath("anat"), false);
+        QDir::setCurrent(m_cwd);
+        const auto lines = referenceLines(QString::fromLatin1(kPairView), {QDir(out).filePath("anat")});
+        ASSERT_EQ(lines.size(), 3u);
+        ASSERT_EQ(lines[0].size(), 3u);
+        ASSERT_EQ(lines[1].size(), 3u);
+        for (int a = 0; a < 3; ++a) {
+            const double marker = r["marker"].toArray()[a].toDouble();
+            EXPECT_NEAR(lines[0][size_t(a)], marker, 1e-3) << a;
+            EXPECT_NEAR(lines[1][size_t(a)], marker - r["centre"].toArray()[a].toDouble(), 1e-3) << a;
+        }
+        if (QLatin1String(series) == QLatin1String("sag_left_to_right"))
+            EXPECT_LT(lines[0][0], 0.0);   // the subject's left
+
+        // Read back: the volume in the program's axes, as nibabel turns it.
+        CerebrixZnDoc back;
+        const QString again = target(QStringLiteral("%1_again").arg(series));
+        QFile header(QDir(out).filePath("anat.hdr"));
+        ASSERT_TRUE(header.open(QIODevice::ReadOnly));
+        dsr h;
+        QString order;
+        ASSERT_TRUE(readAnalyzeHeaderBytes(header.read(348), order, h));
+        requestAnalyzeVmr(back, QDir(out).filePath("anat.hdr"), again, h.dime.dim[1], h.dime.dim[2], h.dime.dim[3], 1);
+        ASSERT_TRUE(back.createProject(false)) << rec.lastMessageText().toStdString();
+        QDir::setCurrent(m_cwd);
+        ASSERT_EQ(back.V16Data.size(), lines[2].size());
+        size_t wrong = 0;
+        for (size_t k = 0; k < lines[2].size(); ++k)
+            wrong += back.V16Data[k] == std::uint16_t(lines[2][k]) ? 0 : 1;
+        EXPECT_EQ(wrong, 0u);
+    }
+}
+
+// Pairs stored radiologically and neurologically with their orientation
+// file come in with the marker where nibabel turns it; without the file, as
+// they are stored.
+TEST_F(ScannerCasesTest, AnalyzePairsComeInOrientedByTheirOrientationFile)
+{
+    for (const char* name : {"radiological", "neurological"}) {
+        SCOPED_TRACE(name);
+        const QJsonObject r = reference[name].toObject();
+        const QString hdr = fixture(QStringLiteral("analyze_pairs/%1.hdr").arg(name));
+        const auto lines = referenceLines(QString::fromLatin1(kPairView), {fixture(QStringLiteral("analyze_pairs/") + name)});
+        ASSERT_EQ(lines.size(), 3u);
+        CerebrixZnDoc vmr;
+        requestAnalyzeVmr(vmr, hdr, target(QStringLiteral("%1_vmr").arg(name)), 12, 10, 8, 2);
+        ASSERT_TRUE(vmr.createProject(false)) << rec.lastMessageText().toStdString();
+        QDir::setCurrent(m_cwd);
+        const QJsonArray dims = r["dims"].toArray(), at = r["marker_index"].toArray();
+        ASSERT_EQ(vmr.ResolutionX, dims[0].toInt());
+        ASSERT_EQ(vmr.ResolutionY, dims[1].toInt());
+        ASSERT_EQ(vmr.DimZ, dims[2].toInt());
+        ASSERT_EQ(vmr.V16Data.size(), lines[2].size());
+        size_t wrong = 0;
+        for (size_t k = 0; k < lines[2].size(); ++k)
+            wrong += vmr.V16Data[k] == std::uint16_t(lines[2][k]) ? 0 : 1;
+        EXPECT_EQ(wrong, 0u);
+        const size_t marker = (size_t(at[2].toInt()) * dims[1].toInt() + at[1].toInt()) * dims[0].toInt() + at[0].toInt();
+        EXPECT_EQ(vmr.V16Data[marker], 900);
+        EXPECT_GT(at[2].toInt(), dims[2].toInt() / 2);   // left of the centre: the program's third axis
+        EXPECT_FLOAT_EQ(vmr.VoxelSizeZ, 2.0f);
+    }
+    // Without the orientation file: stacked as stored, as before.
+    const QString bare = target("analyze_bare");
+    for (const char* ext : {".hdr", ".img"})
+        ASSERT_TRUE(QFile::copy(fixture(QStringLiteral("analyze_pairs/radiological") + ext),
+                                QDir(bare).filePath(QStringLiteral("radiological") + ext)));
+    CerebrixZnDoc vmr;
+    requestAnalyzeVmr(vmr, QDir(bare).filePath("radiological.hdr"), bare, 12, 10, 8, 2);
+    ASSERT_TRUE(vmr.createProject(false)) << rec.lastMessageText().toStdString();
+    QDir::setCurrent(m_cwd);
+    EXPECT_EQ(vmr.ResolutionX, 12);
+    EXPECT_EQ(vmr.DimZ, 8);
+    const QJsonArray at = reference["radiological"].toObject()["stored_index"].toArray();
+    ASSERT_EQ(vmr.V16Data.size(), size_t(12 * 10 * 8));
+    EXPECT_EQ(vmr.V16Data[size_t((at[2].toInt() * 10 + at[1].toInt()) * 12 + at[0].toInt())], 900);
 }
 
 TEST_F(ScannerCasesTest, ParRecImagesArePlacedByThePARImageTable)

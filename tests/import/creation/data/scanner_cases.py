@@ -36,6 +36,12 @@ Folders written:
   uid_named/, cross_numbered/, uneven/
         stacks named by instance UIDs, numbered across two series, and with a
         slice missing; <name>.expected.u16 the slices in order of place
+  sag_left_to_right/, sag_right_to_left/, axial_up/, coronal_back/
+        five zero slices with one marker voxel, sagittal both ways, axial,
+        coronal; the marker's and the volume's centre in RAS millimetres
+  analyze_pairs/
+        radiological (LAS) and neurological (RAS) nibabel pairs with their
+        ".mat" and a marker left, anterior and superior of the centre
   multi_frame.dcm, philips_mprage.dcm, rgb.dcm, nan_*.dcm, mosaic_nan.dcm
         a 3-frame 16-bit file, nibabel's multi-frame philips_mprage.dcm,
         pydicom's SC_rgb_small_odd.dcm, and MR_small
@@ -177,6 +183,71 @@ np.stack([pydicom.dcmread(os.path.join(path, "img-%d.dcm" % (2 * k + 1))).pixel_
 path = folder("uneven")
 for k, z in enumerate((0.0, 2.0, 4.0, 8.0, 10.0, 12.0)):
     stack_file(path, "g-%d.dcm" % (k + 1), mr, z, k + 1, "1.2.3.6")
+
+
+# --- Stacks of every orientation with a marker, and ANALYZE pairs -----------
+# Five 64 x 64 slices (1 mm pixels, 2 mm apart) of zeros with one marker
+# voxel (column 40, row 20, slice 3; slice 1 of the left-to-right stack, on
+# the subject's left); its place in RAS millimetres from the headers
+# (pydicom) and the volume's centre.
+def marker_stack(name, row, col, first, step, marked=3):
+    path = folder(name)
+    row, col, first, step = (np.array(v, float) for v in (row, col, first, step))
+    for k in range(5):
+        ds = copy.deepcopy(base)
+        ds.ImageOrientationPatient = [float(v) for v in np.concatenate([row, col])]
+        ds.ImagePositionPatient = [float(v) for v in first + k * step]
+        ds.PixelSpacing = [1.0, 1.0]
+        ds.SliceThickness = 2
+        ds.SpacingBetweenSlices = 2
+        ds.InstanceNumber = k + 1
+        ds.SeriesInstanceUID = "1.2.3.7." + str(len(name))
+        v = np.zeros((64, 64), np.uint16)
+        if k == marked:
+            v[20, 40] = 1000
+        ds.PixelData = v.astype("<u2").tobytes()
+        ds.save_as(os.path.join(path, "m-%d.dcm" % (k + 1)), write_like_original=False)
+
+    def ras(k, r, c):
+        ds = pydicom.dcmread(os.path.join(path, "m-%d.dcm" % (k + 1)))
+        o = np.array(ds.ImageOrientationPatient, float)
+        lps = np.array(ds.ImagePositionPatient, float) + c * o[:3] + r * o[3:]
+        return [-lps[0], -lps[1], lps[2]]
+    corners = np.array([ras(0, 0, 0), ras(4, 63, 63)])
+    result[name] = {"marker": ras(marked, 20, 40), "centre": corners.mean(axis=0).tolist()}
+
+
+marker_stack("sag_left_to_right", [0, 1, 0], [0, 0, -1], [4, -30, 30], [-2, 0, 0], marked=1)
+marker_stack("sag_right_to_left", [0, 1, 0], [0, 0, -1], [-4, -30, 30], [2, 0, 0])
+marker_stack("axial_up", [1, 0, 0], [0, 1, 0], [-30, -30, -4], [0, 0, 2])
+marker_stack("coronal_back", [1, 0, 0], [0, 0, -1], [-30, -4, 30], [0, 2, 0])
+
+# ANALYZE pairs of 12 x 10 x 8 voxels (2 mm) with a marker about 8 mm left,
+# 6 mm anterior and 4 mm superior of the centre, written by nibabel with
+# their orientation file: stored radiologically (LAS) and neurologically
+# (RAS). marker_index: the marker's voxel in the program's axes (posterior,
+# inferior, left) of the volume they make, from the affine.
+path = folder("analyze_pairs")
+for name, flip in (("radiological", -1.0), ("neurological", 1.0)):
+    shape = (12, 10, 8)
+    aff = np.diag([2.0 * flip, 2.0, 2.0, 1.0])
+    aff[:3, 3] = -aff[:3, :3] @ ((np.array(shape) - 1) / 2.0)
+    world = np.array([-8.0, 6.0, 4.0])
+    at = np.rint(np.linalg.solve(aff[:3, :3], world - aff[:3, 3])).astype(int)
+    d = np.zeros(shape, np.int16)
+    d[tuple(at)] = 900
+    nib.save(nib.Spm2AnalyzeImage(d, aff), os.path.join(path, name + ".img"))
+    back = nib.load(os.path.join(path, name + ".hdr"))
+    mm = nib.affines.apply_affine(back.affine, at)
+    assert mm[0] < -6 and mm[1] > 4 and mm[2] > 2, mm   # left, anterior, superior
+    # Program axes: posterior (-A), inferior (-S), left (-R), each from 0 at its own end.
+    ijk = np.array(np.meshgrid(*[np.arange(n) for n in shape], indexing="ij")).reshape(3, -1).T
+    ras = nib.affines.apply_affine(back.affine, ijk)
+    p = -ras[:, [1, 2, 0]]
+    index = ((p - p.min(axis=0)) / 2.0).round().astype(int)
+    marker = index[np.ravel_multi_index(tuple(at), shape)]
+    result[name] = {"marker_index": [int(v) for v in marker], "dims": [int(v) for v in index.max(axis=0) + 1],
+                    "stored_index": [int(v) for v in at]}
 
 
 # --- PAR/REC in the PAR's own image order --------------------------------------

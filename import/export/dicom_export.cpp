@@ -123,7 +123,10 @@ bool saveDicomWithOriginalHeader(const QString& sourceFile, const QString& outpu
     // Its pixels are no longer the source's: an instance and a series of its own.
     QByteArray derived;
     QString why;
-    if (!giveDerivedIdentity(bytes, seriesUid.isEmpty() ? newDicomUid() : seriesUid, newDicomUid(), derived, why)) {
+    // The display values red x 16 of every slice: one window for the series.
+    const DerivedPixelRange range{0, 255 * 16};
+    if (!giveDerivedIdentity(bytes, seriesUid.isEmpty() ? newDicomUid() : seriesUid, newDicomUid(), derived, why,
+                             &range)) {
         showWarningMessageBox(QStringLiteral("ERROR: DICOM file \"%1\" can not be given the identity of an "
                                              "exported image: %2!")
                                   .arg(sourceFile, why));

@@ -78,10 +78,44 @@ QString unevenReason(const std::vector<DicomStackImage>& images, const std::vect
 
 }  // namespace
 
-bool givenDicomStackOrderHolds(const std::vector<DicomStackImage>& images, int n, QString& why)
+namespace {
+
+// Whether the images `order` run along the normal in one direction.
+bool monotone(const std::vector<DicomStackImage>& images, const std::vector<int>& order, const double normal[3])
+{
+    if (order.size() < 2)
+        return true;
+    const double first = along(images[size_t(order[1])], normal) - along(images[size_t(order[0])], normal);
+    for (size_t k = 0; k + 1 < order.size(); ++k)
+        if ((along(images[size_t(order[k + 1])], normal) - along(images[size_t(order[k])], normal)) * first <= 0.0)
+            return false;
+    return true;
+}
+
+// Whether block b of n images lies where block 0 lies, slice by slice.
+bool samePlaces(const std::vector<DicomStackImage>& images, const std::vector<int>& order, int n, int b,
+                const double normal[3])
+{
+    for (int k = 0; k < n; ++k) {
+        const double t0 = along(images[size_t(order[size_t(k)])], normal);
+        const double t = along(images[size_t(order[size_t(b * n + k)])], normal);
+        if (std::abs(t - t0) > 0.02)
+            return false;
+    }
+    return true;
+}
+
+std::vector<int> block(const std::vector<int>& order, int n, int b)
+{
+    return std::vector<int>(order.begin() + std::ptrdiff_t(b) * n, order.begin() + std::ptrdiff_t(b + 1) * n);
+}
+
+}  // namespace
+
+bool givenDicomStackOrderHolds(const std::vector<DicomStackImage>& images, int n, int volumes, QString& why)
 {
     why.clear();
-    const int count = std::min<int>(n, int(images.size()));
+    const int count = std::min<int>(n * std::max(volumes, 1), int(images.size()));
     std::vector<int> order(size_t(std::max(count, 0)));
     std::iota(order.begin(), order.end(), 0);
     bool positions = true;
@@ -90,31 +124,32 @@ bool givenDicomStackOrderHolds(const std::vector<DicomStackImage>& images, int n
             return false;
         positions = positions && images[size_t(k)].hasPosition;
     }
-    if (!positions || count < 2)
+    if (!positions || count < 2 || n < 2)
         return true;   // nothing tells another order
     for (int k : order)
         if (!sameOrientation(images[size_t(k)], images[0]))
             return false;
     double normal[3];
     sliceNormal(images[0], normal);
-    const double first = along(images[1], normal) - along(images[0], normal);
-    for (int k = 1; k + 1 < count; ++k)
-        if ((along(images[size_t(k + 1)], normal) - along(images[size_t(k)], normal)) * first <= 0.0)
-            return false;   // not along the normal in one direction
-    const QString reason = unevenReason(images, order);
+    const int blocks = count / n;
+    for (int b = 0; b < blocks; ++b)
+        if (!monotone(images, block(order, n, b), normal) || (b > 0 && !samePlaces(images, order, n, b, normal)))
+            return false;   // not along the normal in one direction, or volumes apart
+    const QString reason = unevenReason(images, blocks > 0 ? block(order, n, 0) : order);
     if (reason.isEmpty())
         return true;
     why = kUneven.arg(n).arg(reason);
     return false;
 }
 
-std::vector<int> dicomStackOrder(const std::vector<DicomStackImage>& images, int n, QString& why)
+std::vector<int> dicomStackOrder(const std::vector<DicomStackImage>& images, int n, int volumes, QString& why)
 {
     why.clear();
+    volumes = std::max(volumes, 1);
     if (images.empty() || n < 1)
         return {};
-    if (givenDicomStackOrderHolds(images, n, why)) {
-        std::vector<int> order(size_t(std::min<int>(n, int(images.size()))));
+    if (givenDicomStackOrderHolds(images, n, volumes, why)) {
+        std::vector<int> order(size_t(std::min<int>(n * volumes, int(images.size()))));
         std::iota(order.begin(), order.end(), 0);
         return order;
     }
@@ -137,7 +172,8 @@ std::vector<int> dicomStackOrder(const std::vector<DicomStackImage>& images, int
             return {};
         }
     }
-    if (int(series.size()) < n) {
+    const int need = n * volumes;
+    if (int(series.size()) < need) {
         why = kUneven.arg(n).arg(QStringLiteral("the series of \"%1\" holds %2 images.")
                                      .arg(fileNameOf(first))
                                      .arg(series.size()));
@@ -145,36 +181,48 @@ std::vector<int> dicomStackOrder(const std::vector<DicomStackImage>& images, int
     }
     double normal[3];
     sliceNormal(first, normal);
-    // By instance number where the numbers are all given, all different and
-    // run along the normal in one direction.
+    // Instance number order; volumes follow each other in it.
     std::vector<int> order = series;
     std::stable_sort(order.begin(), order.end(),
                      [&](int a, int b) { return images[size_t(a)].instance < images[size_t(b)].instance; });
-    bool byInstance = images[size_t(order[0])].instance >= 0;
-    for (size_t k = 0; byInstance && k + 1 < order.size(); ++k)
-        byInstance = images[size_t(order[k])].instance < images[size_t(order[k + 1])].instance;
-    if (byInstance && order.size() > 1) {
-        const double direction = along(images[size_t(order[1])], normal) - along(images[size_t(order[0])], normal);
-        for (size_t k = 0; byInstance && k + 1 < order.size(); ++k)
-            byInstance = (along(images[size_t(order[k + 1])], normal) - along(images[size_t(order[k])], normal)) *
-                             direction > 0.0;
+    bool numbered = images[size_t(order[0])].instance >= 0;
+    for (size_t k = 0; numbered && k + 1 < order.size(); ++k)
+        numbered = images[size_t(order[k])].instance < images[size_t(order[k + 1])].instance;
+    if (volumes > 1 && !numbered) {
+        why = kUneven.arg(n).arg(QStringLiteral("the images of the series of \"%1\" give no instance numbers that "
+                                                "tell their volumes apart.")
+                                     .arg(fileNameOf(first)));
+        return {};
     }
-    if (!byInstance)
+    if (volumes == 1 && !(numbered && monotone(images, order, normal))) {
+        // By place where the instance numbers do not run along the normal.
         std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
             return along(images[size_t(a)], normal) < along(images[size_t(b)], normal);
         });
-    order.resize(size_t(n));
-    const QString reason = unevenReason(images, order);
-    if (!reason.isEmpty()) {
-        why = kUneven.arg(n).arg(reason);
-        return {};
+    }
+    order.resize(size_t(need));
+    for (int b = 0; b < volumes; ++b) {
+        std::vector<int> slices = block(order, n, b);
+        if (!monotone(images, slices, normal)) {
+            std::stable_sort(slices.begin(), slices.end(), [&](int x, int y) {
+                return along(images[size_t(x)], normal) < along(images[size_t(y)], normal);
+            });
+            std::copy(slices.begin(), slices.end(), order.begin() + std::ptrdiff_t(b) * n);
+        }
+        const QString reason = unevenReason(images, slices);
+        if (!reason.isEmpty()) {
+            why = kUneven.arg(n).arg(reason);
+            return {};
+        }
+        if (b > 0 && !samePlaces(images, order, n, b, normal)) {
+            why = kUneven.arg(n).arg(QStringLiteral("volume %1 does not lie where the first volume lies.").arg(b + 1));
+            return {};
+        }
     }
     return order;
 }
 
-namespace {
-
-bool readStackImage(const QString& path, DicomStackImage& im)
+bool readDicomStackImage(const QString& path, DicomStackImage& im)
 {
     QByteArray data;
     ImportReport report;
@@ -201,14 +249,16 @@ bool readStackImage(const QString& path, DicomStackImage& im)
     return true;
 }
 
-}  // namespace
-
 bool orderDicomStack(const ProjectCreationSettings& s, CreationRun& run, QString& why)
 {
     why.clear();
     const int n = s.createNrOfSlices;
-    if (!isSourceFormat(s, "DICOM") || s.createDicomLayout == 2 || !s.createVMR || s.createFMR || s.createDMR ||
-        run.namingScheme != 4 || run.firstFileIndex < 0 || n < 2)
+    const bool functional = s.createFMR || s.createDMR;
+    // Functional images by the list: volume after volume, the slices of each in turn.
+    const int volumes = functional ? run.volumeEnd : 1;
+    if (!isSourceFormat(s, "DICOM") || s.createDicomLayout == 2 || !(s.createVMR || functional) ||
+        (functional && (s.createMosaic || s.createSlicesTimeLooping)) || run.namingScheme != 4 ||
+        run.firstFileIndex < 0 || n < 2 || volumes < 1)
         return true;
     const int listed = int(run.sourceFileList.size());
     // The first file, the files after it, then those before it.
@@ -220,26 +270,42 @@ bool orderDicomStack(const ProjectCreationSettings& s, CreationRun& run, QString
     std::vector<DicomStackImage> images;
     const auto readEntry = [&](int e) {
         DicomStackImage im;
-        if (!readStackImage(run.sourcePath(run.sourceFileList.at(e)), im))
+        if (!readDicomStackImage(run.sourcePath(run.sourceFileList.at(e)), im))
             return false;
         images.push_back(im);
         return true;
     };
     std::vector<int> read;   // list entry of each image
-    for (int k = 0; k < std::min<int>(n, int(entries.size())); ++k) {
+    const int need = n * volumes;
+    if (int(entries.size()) < need)
+        return true;   // too few files: the series check says so
+    // The first and the last volume tell whether the list is in order.
+    std::vector<int> probe;
+    for (int k = 0; k < need; ++k)
+        if (k < n || k >= need - n)
+            probe.push_back(k);
+    for (int k : probe) {
         if (!readEntry(entries[size_t(k)]))
             return true;   // the load of this file says what is wrong with it
         read.push_back(entries[size_t(k)]);
     }
-    if (givenDicomStackOrderHolds(images, n, why))
+    if (givenDicomStackOrderHolds(images, n, std::min(volumes, 2), why))
         return true;
     if (!why.isEmpty())
         return false;
+    // Every file, in list order from the first source file.
+    images.clear();
+    read.clear();
+    for (int k = 0; k < need; ++k) {
+        if (!readEntry(entries[size_t(k)]))
+            return true;
+        read.push_back(entries[size_t(k)]);
+    }
     // The rest of the folder: files that are no DICOM images are no slices.
-    for (size_t k = size_t(n); k < entries.size(); ++k)
+    for (size_t k = read.size(); k < entries.size(); ++k)
         if (readEntry(entries[k]))
             read.push_back(entries[k]);
-    const std::vector<int> order = dicomStackOrder(images, n, why);
+    const std::vector<int> order = dicomStackOrder(images, n, volumes, why);
     if (order.empty())
         return false;
     QStringList list;

@@ -10,6 +10,7 @@
 #include "import/creation/creation_run.h"
 #include "import/creation/project_creation.h"
 #include "import/creation/staged_files.h"
+#include "import/export/dicom_export.h"
 #include "import/headers/analyze_export.h"
 #include "import/headers/analyze_header.h"
 #include "import/headers/dicom_header.h"
@@ -202,38 +203,99 @@ TEST_F(ScannerCasesTest, SliceCentresLieHalfTheImageFromTheFirstPixelsCentre)
     }
 }
 
-// Each slice's values as pydicom reads them, in the place the slice has:
-// unsigned values above 32767 kept, the bits above High Bit not taken, and
-// slices named by UID or numbered across two series stacked by place.
-TEST_F(ScannerCasesTest, AnatomicalStacksHoldTheStoredValuesOfEachSliceInItsPlace)
+// The project kinds a DICOM series makes, and where each keeps its values.
+enum class Made { Vmr, Fmr, Dmr };
+
+// The DICOM copies of a volume in `folder` (named "*_export.dcm") by
+// pydicom: 1 where the copies, in the order of their places along the slice
+// normal, hold the volume's slices (red x 16 of the grey values), their
+// modality LUT gives their pixels and their series number is not their
+// sources'.
+const char* kDicomCopiesView = R"(
+import glob, sys
+import numpy as np
+import pydicom
+from pydicom.pixel_data_handlers.util import apply_modality_lut
+folder, volume, n = sys.argv[1], sys.argv[2], int(sys.argv[3])
+want = np.fromfile(volume, dtype=np.uint8).reshape(n, 64, 64).astype(np.int64) * 16
+copies = [pydicom.dcmread(f) for f in glob.glob(folder + "/*_export.dcm")]
+source = pydicom.dcmread([f for f in glob.glob(folder + "/*.dcm") if not f.endswith("_export.dcm")][0])
+row, col = (np.array(v, float) for v in (copies[0].ImageOrientationPatient[:3], copies[0].ImageOrientationPatient[3:]))
+copies.sort(key=lambda ds: float(np.dot(np.array(ds.ImagePositionPatient, float), np.cross(row, col))))
+ok = len(copies) == n and all(np.array_equal(ds.pixel_array, want[k]) for k, ds in enumerate(copies))
+ok = ok and all(np.array_equal(apply_modality_lut(ds.pixel_array, ds), ds.pixel_array) for ds in copies)
+print(int(ok and all(int(ds.SeriesNumber) != int(source.SeriesNumber) for ds in copies)))
+)";
+
+// Outside files through every kind of project a DICOM series makes and the
+// export of the volume: each slice's values as pydicom reads them (unsigned
+// above 32767 kept, the bits above High Bit not taken), in the place the
+// slice has (slices named by UID or numbered across two series, volumes of
+// a series named by UID), and the DICOM copies of the volume in their
+// sources' places.
+TEST_F(ScannerCasesTest, OutsideSeriesKeepTheirValuesAndPlacesInEveryProjectAndExport)
 {
     const struct {
         const char* series;
-        const char* first;   // empty: the first file of the folder's list
-        int slices;
+        const char* first;   // empty: the first file of the folder as the fixture lists it
+        int slices, volumes;
         const char* expected;
-    } cases[] = {{"unsigned_vmr", "u-1.dcm", 4, "unsigned_vmr/expected.u16"},
-                 {"highbit_vmr", "u-1.dcm", 4, "highbit_vmr/expected.u16"},
-                 {"uid_named", "", 24, "uid_named.expected.u16"},
-                 {"cross_numbered", "img-1.dcm", 12, "cross_numbered.expected.u16"}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.series);
-        const QString first = *c.first ? QString::fromLatin1(c.first)
-                                       : reference[c.series].toObject()["first"].toString();
-        CerebrixZnDoc vmr;
-        vmr.createVMR = true;
-        fill(vmr, "DICOM", c.series, first, target(QStringLiteral("%1_out").arg(c.series)), c.slices, 1, 64);
-        ASSERT_TRUE(vmr.createProject(false)) << rec.lastMessageText().toStdString();
-        const std::vector<std::uint16_t> want = rawU16(fixture(c.expected));
-        ASSERT_EQ(want.size(), size_t(64 * 64 * c.slices));
-        EXPECT_TRUE(vmr.V16Data == want);
-        size_t wrongSlices = 0;
-        for (int z = 0; z < c.slices; ++z)
-            wrongSlices += std::equal(want.begin() + z * 4096, want.begin() + (z + 1) * 4096,
-                                      vmr.V16Data.begin() + z * 4096)
-                               ? 0
-                               : 1;
-        EXPECT_EQ(wrongSlices, 0u);
+    } rows[] = {{"unsigned_vmr", "u-1.dcm", 4, 1, "unsigned_vmr/expected.u16"},
+                {"highbit_vmr", "u-1.dcm", 4, 1, "highbit_vmr/expected.u16"},
+                {"uid_named", "", 24, 1, "uid_named.expected.u16"},
+                {"cross_numbered", "img-1.dcm", 12, 1, "cross_numbered.expected.u16"},
+                {"uid_functional", "", 3, 2, "uid_functional/expected.u16"}};
+    for (const auto& row : rows) {
+        for (const Made made : {Made::Vmr, Made::Fmr, Made::Dmr}) {
+            if (made == Made::Vmr && row.volumes > 1)
+                continue;   // one volume per anatomical project
+            SCOPED_TRACE(testing::Message() << row.series << " as " << int(made));
+            // A copy of the series: the export writes beside its sources.
+            const QString series = target(QStringLiteral("%1_%2_in").arg(row.series).arg(int(made)));
+            for (const QString& name : QDir(fixture(row.series)).entryList({"*.dcm"}, QDir::Files))
+                ASSERT_TRUE(QFile::copy(QDir(fixture(row.series)).filePath(name), QDir(series).filePath(name)));
+            const QString first = *row.first ? QString::fromLatin1(row.first)
+                                             : reference[row.series].toObject()["first"].toString();
+            const QString out = target(QStringLiteral("%1_%2_out").arg(row.series).arg(int(made)));
+            CerebrixZnDoc doc;
+            doc.createVMR = made == Made::Vmr;
+            doc.createFMR = made == Made::Fmr;
+            doc.createDMR = made == Made::Dmr;
+            doc.DataStorageFormat = 2;
+            fill(doc, "DICOM", QDir(dir->path()).relativeFilePath(series), first, out, row.slices, row.volumes, 64);
+            ASSERT_TRUE(doc.createProject(false)) << rec.lastMessageText().toStdString();
+            QDir::setCurrent(m_cwd);
+            const std::vector<std::uint16_t> want = rawU16(fixture(row.expected));
+            ASSERT_EQ(want.size(), size_t(4096) * row.slices * row.volumes);
+            const std::vector<std::uint16_t> got =
+                made == Made::Vmr ? doc.V16Data : rawU16(QDir(out).filePath("run.stc"));
+            ASSERT_EQ(got.size(), want.size());
+            size_t wrongImages = 0;
+            for (size_t k = 0; k < want.size(); k += 4096)
+                wrongImages += std::equal(want.begin() + std::ptrdiff_t(k), want.begin() + std::ptrdiff_t(k + 4096),
+                                          got.begin() + std::ptrdiff_t(k))
+                                   ? 0
+                                   : 1;
+            EXPECT_EQ(wrongImages, 0u);
+            if (made != Made::Vmr)
+                continue;
+            // The volume back into copies of its sources.
+            ASSERT_EQ(doc.VMRData.size(), size_t(4096) * row.slices);
+            DicomExportColours grey;
+            for (int v = 0; v < 256; ++v)
+                grey.greyRed[size_t(v)] = v;
+            ASSERT_TRUE(exportVolumeIntoDicomCopies({doc.VMRData.data(), 64, 64, row.slices}, grey,
+                                                    QDir(series).filePath(first), QStringLiteral("_export.dcm")))
+                << rec.lastMessageText().toStdString();
+            const QString volume = QDir(out).filePath("volume.u8");
+            QString why;
+            ASSERT_TRUE(saveBytesSafely(volume, QByteArray(reinterpret_cast<const char*>(doc.VMRData.data()),
+                                                           qsizetype(doc.VMRData.size())),
+                                        why));
+            EXPECT_EQ(referenceNumbers(QString::fromLatin1(kDicomCopiesView),
+                                       {series, volume, QString::number(row.slices)}),
+                      std::vector<double>{1.0});
+        }
     }
     EXPECT_EQ(reference["unsigned_vmr"].toObject()["above32767"].toInt(), 2384);
 }

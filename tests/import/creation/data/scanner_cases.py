@@ -33,9 +33,10 @@ Folders written:
   unsigned_vmr/, highbit_vmr/
         four MR_small slices stored unsigned above 32767, and as 12 bits with
         the bits above High Bit set; expected.u16 the values pydicom reads
-  uid_named/, cross_numbered/, uneven/
+  uid_named/, cross_numbered/, uneven/, uid_functional/
         stacks named by instance UIDs, numbered across two series, and with a
-        slice missing; <name>.expected.u16 the slices in order of place
+        slice missing, and 3 slices x 2 volumes named by UIDs;
+        <name>.expected.u16 the slices in order of place
   sag_left_to_right/, sag_right_to_left/, axial_up/, coronal_back/
         five zero slices with one marker voxel, sagittal both ways, axial,
         coronal; the marker's and the volume's centre in RAS millimetres
@@ -180,6 +181,19 @@ for k in range(24):
                k + 1, "1.2.3.%d" % (100 + series))
 np.stack([pydicom.dcmread(os.path.join(path, "img-%d.dcm" % (2 * k + 1))).pixel_array for k in range(12)]).astype(
     "<u2").tofile(os.path.join(out, "cross_numbered.expected.u16"))
+# A functional series of 3 slices x 2 volumes named by UIDs; expected.u16
+# holds the slice data as a project stores it (slice after slice, volumes
+# inside).
+path = folder("uid_functional")
+images = {}
+for v in range(2):
+    for k in range(3):
+        uid = "1.2.826.0.1.3680043.8.498.%d" % int(rng.integers(10**11, 10**12))
+        images[(v, k)] = mr + 100 * k + 1000 * v
+        stack_file(path, uid + ".dcm", images[(v, k)], 3.0 * k, 3 * v + k + 1, "1.2.3.25")
+np.stack([images[(v, k)] for k in range(3) for v in range(2)]).astype("<u2").tofile(
+    os.path.join(path, "expected.u16"))
+result["uid_functional"] = {"first": sorted(n for n in os.listdir(path) if n.endswith(".dcm"))[0]}
 path = folder("uneven")
 for k, z in enumerate((0.0, 2.0, 4.0, 8.0, 10.0, 12.0)):
     stack_file(path, "g-%d.dcm" % (k + 1), mr, z, k + 1, "1.2.3.6")

@@ -2,6 +2,7 @@
 
 #include "import/creation/series_files.h"
 #include "import/headers/dicom_header.h"
+#include "import/headers/scanner_file.h"
 #include "import/project_creation_settings.h"
 
 #include <algorithm>
@@ -228,9 +229,24 @@ bool readDicomStackImage(const QString& path, DicomStackImage& im)
     ImportReport report;
     dcmhdr hdr;
     initDicomHeader(&hdr);
-    if (!readDicomHeaderStart(path, data, report) ||
-        !readDicomHeaderBytes(data, path, hdr, nullptr, 0, report))
+    // The elements up to group 0028 mostly lie in the first 64 KiB; the
+    // header reader's own parts where they do not.
+    qint64 size = 0;
+    QString why;
+    DicomWalkInfo info;
+    if (!readScannerFileStart(path, qint64(1) << 16, data, size, why))
         return false;
+    // The byte order comes from the pixel-data tag: a part that shows none,
+    // or ends inside the elements, is read again as the header reader reads it.
+    const bool read = readDicomHeaderBytes(data, path, hdr, nullptr, 0, report, &info);
+    const bool whole = data.size() >= size;
+    if (!whole && (!info.byteOrderFound || (!read && info.ranOutOfData))) {
+        initDicomHeader(&hdr);
+        if (!readDicomHeaderStart(path, data, report) || !readDicomHeaderBytes(data, path, hdr, nullptr, 0, report))
+            return false;
+    } else if (!read) {
+        return false;
+    }
     im.file = path;
     im.seriesUid = dicomFieldText(hdr.SeriesInstanceUID).trimmed();
     im.instance = hdr.InstanceNumber;

@@ -12,6 +12,7 @@
 #include "import/creation/staged_files.h"
 #include "import/export/dicom_export.h"
 #include "import/headers/analyze_export.h"
+#include "import/headers/analyze_export_readers.h"
 #include "import/headers/analyze_header.h"
 #include "import/headers/dicom_header.h"
 #include "import/headers/siemens_protocol.h"
@@ -377,6 +378,25 @@ TEST_F(ScannerCasesTest, VmrAnalyzeExportsPutTheMarkerWhereTheScannerPutIt)
         }
         if (QLatin1String(series) == QLatin1String("sag_left_to_right"))
             EXPECT_LT(lines[0][0], 0.0);   // the subject's left
+
+        // The functional project of the same series, exported: nibabel places
+        // its marker there too (through the orientation file).
+        installAnalyzeExportReaders();
+        CerebrixZnDoc fmr;
+        fmr.createFMR = true;
+        fmr.DataStorageFormat = 2;
+        const QString functional = target(QStringLiteral("%1_fmr_export").arg(series));
+        fill(fmr, "DICOM", series, "m-1.dcm", functional, 5, 1, 64);
+        ASSERT_TRUE(fmr.createProject(false)) << rec.lastMessageText().toStdString();
+        ASSERT_EQ(fmr.saveFMRFile(), 1) << rec.lastMessageText().toStdString();
+        exportToAnalyze(fmr.FileName, QDir(functional).filePath("run"), false);
+        QDir::setCurrent(m_cwd);
+        g_AnalyzeExportReaders = {};
+        const auto f = referenceLines(QString::fromLatin1(kPairView), {QDir(functional).filePath("run_0001")});
+        ASSERT_EQ(f.size(), 3u);
+        ASSERT_EQ(f[0].size(), 3u);
+        for (int a = 0; a < 3; ++a)
+            EXPECT_NEAR(f[0][size_t(a)], r["marker"].toArray()[a].toDouble(), 1e-3) << a;
 
         // Read back: the volume in the program's axes, as nibabel turns it.
         CerebrixZnDoc back;

@@ -211,6 +211,29 @@ TEST_F(AnalyzeTest, ExportedVmrLoadsInNibabelWithItsVoxels)
     EXPECT_NEAR(a[0], -1.5, 1e-6);
     EXPECT_NEAR(a[5], 1.0, 1e-6);
     EXPECT_NEAR(a[10], 1.2, 1e-6);
+
+    // The pair made into a VMR again: its orientation file turns it back
+    // into the program's axes, voxel for voxel.
+    CerebrixZnDoc back;
+    back.createVMR = true;
+    back.createSourceFormat = QStringLiteral("ANALYZE");
+    back.createSourceFolder = dir->path();
+    back.createFirstSourceFile = fixture("anat_export.hdr");
+    back.createTargetFolder = dir->path();
+    back.createProjectFile = QStringLiteral("anat_again.vmr");
+    back.createNrOfSlices = 17;
+    back.createImageColumns = 13;
+    back.createImageRows = 19;
+    back.createBytesPerPixel = 1;
+    const bool made = back.createProject(false);
+    QDir::setCurrent(cwd);
+    ASSERT_TRUE(made) << rec.lastMessageText().toStdString();
+    EXPECT_EQ(back.ResolutionX, 19);
+    EXPECT_EQ(back.ResolutionY, 17);
+    EXPECT_EQ(back.DimZ, 13);
+    EXPECT_EQ(back.V16Data, std::vector<std::uint16_t>(vmr.voxels.begin(), vmr.voxels.end()));
+    EXPECT_FLOAT_EQ(back.VoxelSizeY, 1.2f);
+    EXPECT_FLOAT_EQ(back.VoxelSizeZ, 1.5f);
 }
 
 TEST_F(AnalyzeTest, VolumeSeriesAndMapsExportOnePairEach)

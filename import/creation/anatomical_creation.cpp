@@ -200,16 +200,6 @@ void adjustAnalyzeAxes(CerebrixZnDoc& d, int n)
     d.CrossX = d.CrossY = d.CrossZ = 128.0f;
 }
 
-// The orientation file of the pair whose image is `imageFile`, where one lies beside it.
-std::optional<AnalyzeAffine> analyzeOrientationBeside(const QString& imageFile)
-{
-    const QString base = removeExtension(imageFile);
-    for (const char* extension : {".mat", ".MAT"})
-        if (QFileInfo(base + QLatin1String(extension)).isFile())
-            return readSpmOrientationFile(base + QLatin1String(extension));
-    return std::nullopt;
-}
-
 // The stacked 16-bit volume turned from the pair's stored axes into the
 // program's (posterior, inferior, left); the order taken.
 AnalyzeAxisOrder orientAnalyzeVolume(CerebrixZnDoc& d, const AnalyzeAffine& affine)
@@ -282,7 +272,8 @@ bool createAnatomicalProject(CerebrixZnDoc& d, CreationRun& run, StagedFiles& ou
     // images are stacked as stored and turned into the program's axes.
     std::optional<AnalyzeAffine> analyzeOrientation;
     if (isSourceFormat(d, "ANALYZE") && !d.createAnalyzeSliceFiles)
-        analyzeOrientation = analyzeOrientationBeside(rep.load.file);
+        if (const std::optional<AnalyzeOrientation> beside = analyzeOrientationBeside(rep.load.file))
+            analyzeOrientation = beside->stored;
     struct InvertGuard {
         CerebrixZnDoc& doc;
         bool before;

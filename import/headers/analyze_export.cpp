@@ -127,7 +127,7 @@ bool scannerStackFromPosition(const PositionBlock& p, ScannerSliceStack& stack)
     return true;
 }
 
-std::optional<AnalyzeAffine> readSpmOrientationFile(const QString& path)
+std::optional<AnalyzeAffine> readSpmOrientationFile(const QString& path, const char* wanted)
 {
     QFile file(path);
     constexpr qint64 kMaxOrientationFile = 1 << 16;   // a few small matrices
@@ -155,7 +155,7 @@ std::optional<AnalyzeAffine> readSpmOrientationFile(const QString& path)
         if (data + 8 * values > size)
             return std::nullopt;
         const QByteArray name(reinterpret_cast<const char*>(d + at + 20), qstrnlen(reinterpret_cast<const char*>(d + at + 20), uint(nameLength)));
-        if (name == "mat" && rows == 4 && columns == 4 && imaginary == 0) {
+        if (name == wanted && rows == 4 && columns == 4 && imaginary == 0) {
             const auto value = [&](int r, int c) {   // column after column
                 const unsigned char* v = d + data + 8 * (qint64(c) * 4 + r);
                 const quint64 bits = big ? qFromBigEndian<quint64>(v) : qFromLittleEndian<quint64>(v);
@@ -179,6 +179,54 @@ std::optional<AnalyzeAffine> readSpmOrientationFile(const QString& path)
         at = data + 8 * values;
     }
     return std::nullopt;
+}
+
+std::optional<AnalyzeOrientation> analyzeOrientationBeside(const QString& pairFile)
+{
+    const QString base = removeExtension(pairFile);
+    for (const char* extension : {".mat", ".MAT"}) {
+        const QString path = base + QLatin1String(extension);
+        if (!QFileInfo(path).isFile())
+            continue;
+        const std::optional<AnalyzeAffine> stored = readSpmOrientationFile(path);
+        if (!stored)
+            return std::nullopt;
+        return AnalyzeOrientation{*stored, readSpmOrientationFile(path, "source_mat")};
+    }
+    return std::nullopt;
+}
+
+std::optional<AnalyzeAxisOrder> analyzeAxisOrderOnto(const AnalyzeAffine& stored, const AnalyzeAffine& source)
+{
+    AnalyzeAxisOrder order;
+    std::array<bool, 3> used{false, false, false};
+    for (int k = 0; k < 3; ++k) {
+        double length = 0.0;
+        for (int r = 0; r < 3; ++r)
+            length += source[size_t(r * 4 + k)] * source[size_t(r * 4 + k)];
+        const double tolerance = 1e-6 * std::sqrt(length) + 1e-9;
+        int found = -1;
+        for (int c = 0; c < 3 && found < 0; ++c)
+            for (const bool back : {false, true}) {
+                if (used[size_t(c)])
+                    break;
+                bool same = true;
+                for (int r = 0; r < 3; ++r) {
+                    const double s = stored[size_t(r * 4 + c)];
+                    same = same && std::abs((back ? -s : s) - source[size_t(r * 4 + k)]) <= tolerance;
+                }
+                if (same) {
+                    found = c;
+                    order.reversed[size_t(k)] = back;
+                    break;
+                }
+            }
+        if (found < 0)
+            return std::nullopt;
+        used[size_t(found)] = true;
+        order.from[size_t(k)] = found;
+    }
+    return order;
 }
 
 AnalyzeAxisOrder analyzeAxisOrderToward(const AnalyzeAffine& a, const AnalyzeAxisDirections& target)
@@ -253,25 +301,31 @@ void reorderVoxels(const void* in, void* out, const std::array<int, 3>& dims, in
         }
 }
 
-QByteArray spmOrientationFileBytes(const AnalyzeAffine& a)
+QByteArray spmOrientationFileBytes(const AnalyzeAffine& affine, const std::optional<AnalyzeAffine>& source)
 {
     // Level 4: type 0 (little-endian doubles, full numeric matrix), rows,
     // columns, no imaginary part, the name's length with its zero; the
     // name; the values column after column.
     QByteArray out;
-    for (qint32 v : {0, 4, 4, 0, 4})
-        appendLittleEndian(out, v);
-    out.append("mat", 4);
-    double m[4][4] = {};
-    for (int r = 0; r < 3; ++r) {
+    const auto append = [&out](const char* name, const AnalyzeAffine& a) {
+        const qint32 nameLength = qint32(std::strlen(name)) + 1;
+        for (qint32 v : {0, 4, 4, 0, nameLength})
+            appendLittleEndian(out, v);
+        out.append(name, nameLength);
+        double m[4][4] = {};
+        for (int r = 0; r < 3; ++r) {
+            for (int c = 0; c < 4; ++c)
+                m[r][c] = a[size_t(r * 4 + c)];
+            m[r][3] -= a[size_t(r * 4)] + a[size_t(r * 4 + 1)] + a[size_t(r * 4 + 2)];   // indices from 1
+        }
+        m[3][3] = 1.0;
         for (int c = 0; c < 4; ++c)
-            m[r][c] = a[size_t(r * 4 + c)];
-        m[r][3] -= a[size_t(r * 4)] + a[size_t(r * 4 + 1)] + a[size_t(r * 4 + 2)];   // indices from 1
-    }
-    m[3][3] = 1.0;
-    for (int c = 0; c < 4; ++c)
-        for (int r = 0; r < 4; ++r)
-            appendLittleEndian(out, m[r][c]);
+            for (int r = 0; r < 4; ++r)
+                appendLittleEndian(out, m[r][c]);
+    };
+    append("mat", affine);
+    if (source)
+        append("source_mat", *source);
     return out;
 }
 
@@ -321,7 +375,8 @@ bool writeAnalyzeVolumes(const QString& analyzePath, const AnalyzeVolume& given,
     };
     const dsr header = makeAnalyzeExportHeader(analyzePath, v);   // db_name without the number
     const QByteArray headerBytes = analyzeHeaderBytes(header);
-    const QByteArray orientation = v.affine ? spmOrientationFileBytes(*v.affine) : QByteArray();
+    const QByteArray orientation =
+        v.affine ? spmOrientationFileBytes(*v.affine, order ? given.affine : std::nullopt) : QByteArray();
     for (int t = 0; t < count; ++t) {
         const QString base = numbered ? numberedBase(analyzePath, t + 1) : analyzePath;
         if (!saveBytesSafely(base + QStringLiteral(".hdr"), headerBytes, why) ||
@@ -407,6 +462,7 @@ bool exportVtcToAnalyze(const VtcExportSource& vtc, const QString& analyzePath, 
     place.start = {double(vtc.xStart), double(vtc.yStart), double(vtc.zStart)};
     place.step = vtc.resolution > 0 ? vtc.resolution : 1;
     v.affine = programAxesAffine(place);
+    v.storedAxes = true;
     return writeAnalyzeVolumes(analyzePath, v, vtc.volumes, true, [&](int t) {
         QByteArray image;
         image.reserve(qsizetype(n * 2));
@@ -445,6 +501,7 @@ bool exportMapsToAnalyze(const MapExportSource& m, const QString& analyzePath, b
         place.step = m.resolution > 0 ? m.resolution : 1;
     }
     v.affine = programAxesAffine(place);
+    v.storedAxes = true;
     for (size_t k = 0; k < m.maps.size(); ++k)
         if (qint64(m.maps[k].size()) < boxCount) {
             why = QStringLiteral("map %1 holds fewer values than its box").arg(k + 1);

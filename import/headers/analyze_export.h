@@ -40,14 +40,27 @@ AnalyzeAffine programAxesAffine(const AnalyzeGridPlacement& placement);
 
 // The SPM-style orientation file beside a pair ("<base>.mat"): a MATLAB
 // level 4 file holding the 4 x 4 double matrix `mat`, which takes voxel
-// indices counted from 1 to the same millimetres.
-QByteArray spmOrientationFileBytes(const AnalyzeAffine& affine);
+// indices counted from 1 to the same millimetres. Where the voxels were
+// put into another order for the pair, `source_mat` after it: the same for
+// the grid they were given in, so the program's own import can turn them
+// back.
+QByteArray spmOrientationFileBytes(const AnalyzeAffine& affine,
+                                   const std::optional<AnalyzeAffine>& source = std::nullopt);
 
-// The orientation file read back: its matrix named "mat" (a level 4 file
+// The orientation file read back: its matrix named `name` (a level 4 file
 // of little- or big-endian doubles, as written above and by SPM-style
 // tools), as rows for voxel indices from 0. None where the file is missing,
 // holds no such 4 x 4 matrix, or its axes make no volume.
-std::optional<AnalyzeAffine> readSpmOrientationFile(const QString& path);
+std::optional<AnalyzeAffine> readSpmOrientationFile(const QString& path, const char* name = "mat");
+
+// The orientation file beside the pair of `pairFile` (its ".hdr" or
+// ".img"), where one lies there: the grid of its voxels and, where the
+// export turned them, the grid they came from.
+struct AnalyzeOrientation {
+    AnalyzeAffine stored{};
+    std::optional<AnalyzeAffine> source;
+};
+std::optional<AnalyzeOrientation> analyzeOrientationBeside(const QString& pairFile);
 
 // Grid axes put in another order: axis a of the new grid is axis from[a] of
 // the old one, run backwards where reversed[a].
@@ -68,6 +81,10 @@ inline constexpr AnalyzeAxisDirections kProgramAxes{{1, 2, 0}, {-1, -1, -1}};
 // The order whose axes run nearest `target` for a grid with `affine`: each
 // old axis goes to the world axis it runs most along, the largest first.
 AnalyzeAxisOrder analyzeAxisOrderToward(const AnalyzeAffine& affine, const AnalyzeAxisDirections& target);
+// The order that turns a grid with `stored` back into the grid with
+// `source` whose axes it holds, each backwards or not; none where `stored`
+// is no such turn of `source`.
+std::optional<AnalyzeAxisOrder> analyzeAxisOrderOnto(const AnalyzeAffine& stored, const AnalyzeAffine& source);
 // The new grid's dimensions, voxel sizes and affine.
 std::array<int, 3> reorderedDims(const std::array<int, 3>& dims, const AnalyzeAxisOrder& order);
 AnalyzeAffine reorderedAffine(const AnalyzeAffine& affine, const std::array<int, 3>& dims,

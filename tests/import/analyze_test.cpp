@@ -45,6 +45,14 @@ protected:
     }
 };
 
+// Where the program's voxel (x, y, z) of an n[0] x n[1] x n[2] grid lies in
+// its pair, stored in ANALYZE's own axes: the program's z (left) first,
+// then x (posterior) and y (inferior) backwards.
+size_t storedIndex(int x, int y, int z, const std::array<int, 3>& n)
+{
+    return (size_t(n[1] - 1 - y) * size_t(n[0]) + size_t(n[0] - 1 - x)) * size_t(n[2]) + size_t(z);
+}
+
 std::vector<double> numbers(const QJsonValue& v)
 {
     std::vector<double> out;
@@ -261,38 +269,56 @@ TEST_F(AnalyzeTest, VolumeSeriesAndMapsExportOnePairEach)
                                         fixture("full_0001")});
     EXPECT_FALSE(QFile::exists(fixture("run_0004.hdr")));
     const QJsonObject v3 = r["run_0003"].toObject();
-    EXPECT_EQ(numbers(v3["dim"]), (std::vector<double>{4, 4, 3, 2, 1, 0, 0, 0}));
+    EXPECT_EQ(numbers(v3["dim"]), (std::vector<double>{4, 2, 4, 3, 1, 0, 0, 0}));
     EXPECT_EQ(numbers(v3["pixdim"]), (std::vector<double>{0, 3, 3, 3, 2000, 0, 0, 0}));   // TR in the fourth
     EXPECT_EQ(v3["datatype"].toInt(), 4);
     EXPECT_EQ(v3["db_name"].toString(), QStringLiteral("run.hdr"));   // the name without the volume number
-    const auto t2 = numbers(v3["voxels"]);
-    for (int i = 0; i < 24; ++i)
-        EXPECT_EQ(int(t2[size_t(i)]), (i * 3 + 2) * 5) << i;   // voxel i of volume t at i x T + t
-    EXPECT_EQ(int(numbers(r["run_0001"].toObject()["voxels"])[5]), 5 * 3 * 5);
+    EXPECT_EQ(v3["axes"].toString(), QStringLiteral("LAS"));
+    EXPECT_EQ(v3["axes_without_mat"].toString(), QStringLiteral("LAS"));
+    const auto t2 = numbers(v3["voxels"]), t0 = numbers(r["run_0001"].toObject()["voxels"]);
+    ASSERT_EQ(t2.size(), 24u);
+    ASSERT_EQ(t0.size(), 24u);
+    for (int z = 0; z < 2; ++z)
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 4; ++x) {
+                const int i = (z * 3 + y) * 4 + x;   // voxel i of volume t at i x T + t
+                EXPECT_EQ(int(t2[storedIndex(x, y, z, {4, 3, 2})]), (i * 3 + 2) * 5) << i;
+                EXPECT_EQ(int(t0[storedIndex(x, y, z, {4, 3, 2})]), i * 3 * 5) << i;
+            }
 
     const QJsonObject box = r["box_0001"].toObject();
     EXPECT_EQ(numbers(box["dim"]), (std::vector<double>{4, 3, 3, 3, 1, 0, 0, 0}));
     EXPECT_EQ(box["datatype"].toInt(), 16);
-    // A map voxel and the full-space voxel that holds it lie at one place.
+    EXPECT_EQ(box["axes"].toString(), QStringLiteral("LAS"));
+    EXPECT_EQ(box["axes_without_mat"].toString(), QStringLiteral("LAS"));
+    // A map voxel and the full-space voxel that holds it lie at one place:
+    // box voxel (0, 0, 0) is full voxel (1, 0, 1).
     const auto boxAffine = numbers(box["affine"]), fullAffine = numbers(r["full_0001"].toObject()["affine"]);
     ASSERT_EQ(boxAffine.size(), 12u);
     ASSERT_EQ(fullAffine.size(), 12u);
-    for (int row = 0; row < 3; ++row)
-        EXPECT_NEAR(boxAffine[size_t(row * 4 + 3)],
-                    fullAffine[size_t(row * 4 + 3)] + fullAffine[size_t(row * 4)] * 1 + fullAffine[size_t(row * 4 + 2)] * 1,
-                    1e-6)
-            << row;   // box voxel (0, 0, 0) is full voxel (1, 0, 1)
-    EXPECT_EQ(numbers(box["voxels"]), numbers(QJsonArray{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17,
-                                                          18, 19, 20, 21, 22, 23, 24, 25, 26, 27}));
+    const size_t b0 = storedIndex(0, 0, 0, {3, 3, 3}), f0 = storedIndex(1, 0, 1, {5, 4, 3});
+    const int bi = int(b0 % 3), bj = int(b0 / 3 % 3), bk = int(b0 / 9);
+    const int fi = int(f0 % 3), fj = int(f0 / 3 % 5), fk = int(f0 / 15);
+    for (int row = 0; row < 3; ++row) {
+        const auto at = [row](const std::vector<double>& a, int i, int j, int k) {
+            return a[size_t(row * 4 + 3)] + a[size_t(row * 4)] * i + a[size_t(row * 4 + 1)] * j +
+                   a[size_t(row * 4 + 2)] * k;
+        };
+        EXPECT_NEAR(at(boxAffine, bi, bj, bk), at(fullAffine, fi, fj, fk), 1e-6) << row;
+    }
+    const auto boxVoxels = numbers(box["voxels"]);
+    ASSERT_EQ(boxVoxels.size(), 27u);
+    for (int i = 0; i < 27; ++i)
+        EXPECT_EQ(boxVoxels[storedIndex(i % 3, i / 3 % 3, i / 9, {3, 3, 3})], double(i + 1)) << i;
     const QJsonObject full = r["full_0001"].toObject();
-    EXPECT_EQ(numbers(full["dim"]), (std::vector<double>{4, 5, 4, 3, 1, 0, 0, 0}));
+    EXPECT_EQ(numbers(full["dim"]), (std::vector<double>{4, 3, 5, 4, 1, 0, 0, 0}));
     const auto f = numbers(full["voxels"]);
     ASSERT_EQ(f.size(), 60u);
     // Full-space voxel (x, y, z) holds box voxel (x - 1, y, z - 1) inside the box, else 0.
-    EXPECT_EQ(f[size_t((1 * 4 + 0) * 5 + 1)], 1.0);
-    EXPECT_EQ(f[size_t((2 * 4 + 2) * 5 + 3)], 18.0);   // box voxel (2, 2, 1)
-    EXPECT_EQ(f[0], 0.0);
-    EXPECT_EQ(f[size_t((0 * 4 + 0) * 5 + 1)], 0.0);   // z = 0 lies before the box
+    EXPECT_EQ(f[storedIndex(1, 0, 1, {5, 4, 3})], 1.0);
+    EXPECT_EQ(f[storedIndex(3, 2, 2, {5, 4, 3})], 18.0);   // box voxel (2, 2, 1)
+    EXPECT_EQ(f[storedIndex(0, 0, 0, {5, 4, 3})], 0.0);
+    EXPECT_EQ(f[storedIndex(1, 0, 0, {5, 4, 3})], 0.0);   // z = 0 lies before the box
 }
 
 TEST_F(AnalyzeTest, HeadersPromisingMoreThanTheImageHoldAreRefused)
@@ -331,10 +357,11 @@ TEST_F(AnalyzeTest, HeadersPromisingMoreThanTheImageHoldAreRefused)
     EXPECT_EQ(rec.lastMessageText(), QStringLiteral("Can not open ANALYZE file !"));
 }
 
-TEST_F(AnalyzeTest, ExportedVtcFilesLoadInNibabelWithTheFileAxesInOrder)
+TEST_F(AnalyzeTest, ExportedVtcFilesLoadInNibabelInAnalyzesOwnAxes)
 {
     // Y box 4, Z box 3, X box 2 voxels at resolution 3, 3 volumes: the file's
-    // Y axis is the fastest and becomes ANALYZE x.
+    // Y axis is the fastest (the program's x), X the slowest (its z, left),
+    // which becomes ANALYZE x.
     VtcFileRecord vtc;
     vtc.NrOfVolumes = 3;
     vtc.Resolution = 3;
@@ -358,7 +385,7 @@ TEST_F(AnalyzeTest, ExportedVtcFilesLoadInNibabelWithTheFileAxesInOrder)
     for (int t : {0, 2}) {
         const QJsonObject v = r[QStringLiteral("series_000%1").arg(t + 1)].toObject();
         EXPECT_EQ(v["endian"].toString(), QStringLiteral("<"));
-        EXPECT_EQ(numbers(v["dim"]), (std::vector<double>{4, 4, 3, 2, 1, 0, 0, 0}));
+        EXPECT_EQ(numbers(v["dim"]), (std::vector<double>{4, 2, 4, 3, 1, 0, 0, 0}));
         EXPECT_EQ(numbers(v["pixdim"]), (std::vector<double>{0, 3, 3, 3, 1500, 0, 0, 0}));   // TR in the fourth
         EXPECT_EQ(v["datatype"].toInt(), 4);
         const auto voxels = numbers(v["voxels"]);   // x fastest
@@ -366,19 +393,22 @@ TEST_F(AnalyzeTest, ExportedVtcFilesLoadInNibabelWithTheFileAxesInOrder)
         for (int x = 0; x < 2; ++x)
             for (int z = 0; z < 3; ++z)
                 for (int y = 0; y < 4; ++y)
-                    EXPECT_EQ(int(voxels[size_t((x * 3 + z) * 4 + y)]), qint16(value(t, y, z, x))) << t << y << z << x;
+                    EXPECT_EQ(int(voxels[storedIndex(y, z, x, {4, 3, 2})]), qint16(value(t, y, z, x)))
+                        << t << y << z << x;
         // nibabel's default load: the same values (no scale or intercept),
-        // 3 mm voxels along posterior, inferior and left; voxel 0 covers
-        // anatomical voxels 30..32, 60..62 and 90..92 of the 256 cube, whose
-        // centre 127.5 is the origin: A = 127.5 - 31, S = 127.5 - 61, R = 127.5 - 91.
+        // 3 mm voxels to left, anterior and superior with the orientation
+        // file as without it; voxel 0 is the file's (Y, Z, X) = (3, 2, 0),
+        // anatomical voxels 39..41, 66..68 and 90..92 of the 256 cube, whose
+        // centre 127.5 is the origin: R = 127.5 - 91, A = 127.5 - 40, S = 127.5 - 67.
         EXPECT_EQ(numbers(v["values"]), voxels);
-        EXPECT_EQ(v["axes"].toString(), QStringLiteral("PIL"));
+        EXPECT_EQ(v["axes"].toString(), QStringLiteral("LAS"));
+        EXPECT_EQ(v["axes_without_mat"].toString(), QStringLiteral("LAS"));
         EXPECT_EQ(numbers(v["zooms"]), (std::vector<double>{3, 3, 3}));
         const auto a = numbers(v["affine"]);
         ASSERT_EQ(a.size(), 12u);
         EXPECT_NEAR(a[3], 36.5, 1e-6);
-        EXPECT_NEAR(a[7], 96.5, 1e-6);
-        EXPECT_NEAR(a[11], 66.5, 1e-6);
+        EXPECT_NEAR(a[7], 87.5, 1e-6);
+        EXPECT_NEAR(a[11], 60.5, 1e-6);
     }
     // Nothing another reader takes for a scale or an intercept.
     dsr h;

@@ -184,7 +184,8 @@ bool DocumentImageLoader::loadAsStored(CerebrixZnDoc& doc, const ImageLoad& im)
         return doc.loadIMA(im.file);
     case ImageLoad::Kind::Foreign:
         return doc.loadForeignFormat(im.file, im.rows, im.columns, im.fileHeaderBytes, im.imageHeaderBytes,
-                                     im.dataType, im.bigEndian, im.imageIndex, im.interleave);
+                                     im.dataType, im.bigEndian, im.imageIndex, im.interleave,
+                                     im.volumeTurn ? &*im.volumeTurn : nullptr);
     case ImageLoad::Kind::MosaicDicom:
         return doc.loadMosaicDicomFormat(im.file, im.bigEndian, im.tileRows, im.tileColumns, im.volumesPerSide,
                                          im.volumeInImage, im.tileIndex);

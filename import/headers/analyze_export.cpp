@@ -561,6 +561,7 @@ bool exportFmrToAnalyze(const FmrExportSource& f, const QString& analyzePath, QS
         stack.size = {v.pixdimX, v.pixdimY, v.pixdimZ};
         v.affine = scannerSliceAffine(stack);
     }
+    v.storedAxes = true;
     for (size_t t = 0; t < f.volumes.size(); ++t)
         if (qint64(f.volumes[t].size()) < n) {
             why = QStringLiteral("volume %1 holds fewer values than its dimensions").arg(t + 1);

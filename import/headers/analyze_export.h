@@ -67,6 +67,7 @@ std::optional<AnalyzeOrientation> analyzeOrientationBeside(const QString& pairFi
 struct AnalyzeAxisOrder {
     std::array<int, 3> from{0, 1, 2};
     std::array<bool, 3> reversed{false, false, false};
+    bool operator==(const AnalyzeAxisOrder&) const = default;
 };
 // World directions of a grid's axes: a RAS row (0, 1, 2) and its sign.
 struct AnalyzeAxisDirections {

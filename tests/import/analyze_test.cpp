@@ -61,6 +61,39 @@ std::vector<double> numbers(const QJsonValue& v)
     return out;
 }
 
+// A functional project (one slice data file) made from the pairs
+// folder/name_0001 on: its samples, slice after slice, each slice's
+// volumes after each other (empty where the creation failed).
+std::vector<std::int16_t> functionalProjectFromPairs(const QString& folder, const QString& name, int columns,
+                                                     int rows, int slices, int volumes, CerebrixZnDoc& doc)
+{
+    doc.createFMR = true;
+    doc.DataStorageFormat = 2;
+    doc.createSourceFormat = QStringLiteral("ANALYZE");
+    doc.createSourceFolder = folder;
+    doc.createFirstSourceFile = QDir(folder).filePath(name + "_0001.hdr");
+    const QString out = QDir(folder).filePath(name + "_again");
+    QDir().mkpath(out);
+    doc.createTargetFolder = out;
+    doc.createNrOfSlices = slices;
+    doc.createNrOfVolumes = volumes;
+    doc.createImageColumns = columns;
+    doc.createImageRows = rows;
+    doc.createDataPrefix = QStringLiteral("again");
+    doc.createDataExtension = QStringLiteral("stc");
+    doc.createDelimiter = QStringLiteral("_");
+    doc.createBytesPerPixel = 2;
+    const QString cwd = QDir::currentPath();
+    const bool made = doc.createProject(false);
+    QDir::setCurrent(cwd);
+    if (!made)
+        return {};
+    const QByteArray bytes = fileBytes(QDir(out).filePath("again.stc"));
+    std::vector<std::int16_t> samples(size_t(bytes.size()) / 2);
+    std::memcpy(samples.data(), bytes.constData(), samples.size() * 2);   // little-endian machine
+    return samples;
+}
+
 TEST_F(AnalyzeTest, HeadersNibabelWroteReadInEitherByteOrder)
 {
     for (const char* name : {"nib_big_endian.hdr", "nib_little.hdr", "nib_big.hdr"}) {
@@ -480,7 +513,7 @@ TEST_F(AnalyzeTest, ExportedFmrVolumesLoadInNibabelInBothStorageFormats)
                                                     : (std::vector<double>{0, 3, 3, 3, 2000, 0, 0, 0}));
         const auto voxels = numbers(r["voxels"]);
         ASSERT_EQ(voxels.size(), 60u);
-        for (int s = 0; s < 3; ++s)
+        for (int s = 0; format == 2 && s < 3; ++s)   // without a position: as the project holds them
             for (int row = 0; row < 4; ++row)
                 for (int c = 0; c < 5; ++c)
                     EXPECT_EQ(int(voxels[size_t((s * 4 + row) * 5 + c)]), value(1, s, row, c));
@@ -494,16 +527,79 @@ TEST_F(AnalyzeTest, ExportedFmrVolumesLoadInNibabelInBothStorageFormats)
         EXPECT_EQ(h.dime.funused1, 0.0f);
         EXPECT_EQ(h.dime.funused2, 0.0f);
         EXPECT_EQ(h.dime.funused3, 0.0f);
+        // Made into a functional project again: its slices and volumes as
+        // they were (the 5 x 4 images framed in 5 x 5, the fifth row 0).
+        CerebrixZnDoc again;
+        const std::vector<std::int16_t> samples = functionalProjectFromPairs(dir->path(), name, 5, 4, 3, 2, again);
+        ASSERT_EQ(samples.size(), 150u) << rec.lastMessageText().toStdString();
+        size_t wrong = 0;
+        for (int s = 0; s < 3; ++s)
+            for (int v = 0; v < 2; ++v)
+                for (int row = 0; row < 5; ++row)
+                    for (int c = 0; c < 5; ++c)
+                        wrong += samples[size_t(((s * 2 + v) * 5 + row) * 5 + c)] == (row < 4 ? value(v, s, row, c) : 0)
+                                     ? 0
+                                     : 1;
+        EXPECT_EQ(wrong, 0u);
+        EXPECT_EQ(again.NrOfSlices, 3);
+        EXPECT_EQ(again.createImageRows, 4);   // the request stays as given
         if (format != 1)
             continue;
-        EXPECT_EQ(r["axes"].toString(), QStringLiteral("LPS"));
+        EXPECT_FLOAT_EQ(again.InplaneResolutionX, 2.5f);
+        EXPECT_FLOAT_EQ(again.InplaneResolutionY, 2.0f);
+        // Stored in ANALYZE's own axes (left, anterior, superior): the rows,
+        // which run to posterior, backwards; the same axes with the
+        // orientation file and without it.
+        for (int s = 0; s < 3; ++s)
+            for (int row = 0; row < 4; ++row)
+                for (int c = 0; c < 5; ++c)
+                    EXPECT_EQ(int(voxels[size_t((s * 4 + 3 - row) * 5 + c)]), value(1, s, row, c));
+        EXPECT_EQ(r["axes"].toString(), QStringLiteral("LAS"));
+        EXPECT_EQ(r["axes_without_mat"].toString(), QStringLiteral("LAS"));
         EXPECT_EQ(numbers(r["zooms"]), (std::vector<double>{2.5, 2, 3.5}));
         const auto a = numbers(r["affine"]);   // rows of R, A, S
-        const std::vector<double> want{-2.5, 0, 0, -5, 0, -2, 0, 23, 0, 0, 3.5, 30};
+        // Voxel 0 at the first slice's last row, first column: LPS (10 - 2 x 2.5, -20 + 1.5 x 2, 30).
+        const std::vector<double> want{-2.5, 0, 0, -5, 0, 2, 0, 17, 0, 0, 3.5, 30};
         ASSERT_EQ(a.size(), want.size());
         for (size_t i = 0; i < a.size(); ++i)
             EXPECT_NEAR(a[i], want[i], 1e-5) << i;
     }
+    // A pair of an older export, stored as the project holds its voxels with
+    // an orientation file saying so, comes in as it is stored.
+    AnalyzeVolume older;
+    older.dimX = 5, older.dimY = 4, older.dimZ = 3;
+    older.datatype = AnalyzeDataType::SignedShort;
+    older.bitpix = 16;
+    ScannerSliceStack stack;
+    stack.firstCentre = {10, -20, 30};
+    stack.lastCentre = {10, -20, 37};
+    stack.rowDir = {1, 0, 0};
+    stack.colDir = {0, 1, 0};
+    stack.columns = 5, stack.rows = 4, stack.slices = 3;
+    stack.size = {2.5, 2, 3.5};
+    older.affine = scannerSliceAffine(stack);
+    ASSERT_TRUE(writeAnalyzeVolumes(fixture("older"), older, 2, true, [&](int t) {
+        QByteArray image;
+        for (int s = 0; s < 3; ++s)
+            for (int row = 0; row < 4; ++row)
+                for (int c = 0; c < 5; ++c) {
+                    const std::int16_t x = value(t, s, row, c);
+                    image.append(reinterpret_cast<const char*>(&x), 2);   // little-endian machine
+                }
+        return image;
+    }, why));
+    ASSERT_TRUE(QFile::exists(fixture("older_0001.mat")));
+    CerebrixZnDoc fromOlder;
+    const std::vector<std::int16_t> samples = functionalProjectFromPairs(dir->path(), "older", 5, 4, 3, 2, fromOlder);
+    ASSERT_EQ(samples.size(), 150u) << rec.lastMessageText().toStdString();
+    size_t wrong = 0;
+    for (int s = 0; s < 3; ++s)
+        for (int v = 0; v < 2; ++v)
+            for (int row = 0; row < 4; ++row)
+                for (int c = 0; c < 5; ++c)
+                    wrong += samples[size_t(((s * 2 + v) * 5 + row) * 5 + c)] == value(v, s, row, c) ? 0 : 1;
+    EXPECT_EQ(wrong, 0u);
+
     // Slice data missing: the message and no pair.
     QFile::remove(fixture("fmrdata2.stc"));
     rec.clear();
@@ -571,18 +667,47 @@ print(*dw.wrapper_from_data(ds).affine[:3].ravel())
     const QJsonObject v = nibabelReads({fixture("oblique_0001")})["oblique_0001"].toObject();
     const auto a = numbers(v["affine"]);   // rows of R, A, S
     ASSERT_EQ(a.size(), 12u);
-    // Ours runs columns first: our column 0 is nibabel's 1 and the other way
-    // round; patient left and posterior are minus R and A.
+    // Stored in ANALYZE's own axes, the nearest to left, anterior and
+    // superior: the columns (mostly to the left), the slices (mostly
+    // anterior), then the rows (mostly up), none backwards. nibabel's column
+    // 0 runs along our rows, its 1 along our columns; patient left and
+    // posterior are minus R and A.
     for (int row = 0; row < 3; ++row) {
         SCOPED_TRACE(row);
         const double sign = row < 2 ? -1.0 : 1.0;
         EXPECT_NEAR(a[size_t(row * 4 + 0)], sign * nib[size_t(row * 4 + 1)], 1e-5);
-        EXPECT_NEAR(a[size_t(row * 4 + 1)], sign * nib[size_t(row * 4 + 0)], 1e-5);
-        EXPECT_NEAR(a[size_t(row * 4 + 2)], sign * 3.5 * n[row], 1e-4);
+        EXPECT_NEAR(a[size_t(row * 4 + 1)], sign * 3.5 * n[row], 1e-4);
+        EXPECT_NEAR(a[size_t(row * 4 + 2)], sign * nib[size_t(row * 4 + 0)], 1e-5);
         EXPECT_NEAR(a[size_t(row * 4 + 3)], sign * nib[size_t(row * 4 + 3)], 1e-4);
     }
-    EXPECT_EQ(numbers(v["zooms"]), (std::vector<double>{2.5, 2, 3.5}));
+    EXPECT_EQ(v["axes"].toString(), QStringLiteral("LAS"));
+    EXPECT_EQ(v["axes_without_mat"].toString(), QStringLiteral("LAS"));
+    EXPECT_EQ(numbers(v["zooms"]), (std::vector<double>{2.5, 3.5, 2}));
     EXPECT_EQ(numbers(v["values"]), numbers(v["voxels"]));
+    const auto voxels = numbers(v["voxels"]);   // voxel (c, s, r) at (r x 3 + s) x 5 + c
+    ASSERT_EQ(voxels.size(), 60u);
+    size_t misplaced = 0;
+    for (int s = 0; s < 3; ++s)
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 5; ++c)
+                misplaced += int(voxels[size_t((r * 3 + s) * 5 + c)]) == s * 20 + r * 5 + c ? 0 : 1;
+    EXPECT_EQ(misplaced, 0u);
+
+    // Made into a functional project again from the pair as stored (5 x 3
+    // images, 4 of them): the 5 x 4 slices as they were, framed in 5 x 5.
+    CerebrixZnDoc again;
+    const std::vector<std::int16_t> samples = functionalProjectFromPairs(dir->path(), "oblique", 5, 3, 4, 1, again);
+    ASSERT_EQ(samples.size(), 75u) << rec.lastMessageText().toStdString();
+    size_t wrong = 0;
+    for (int s = 0; s < 3; ++s)
+        for (int r = 0; r < 5; ++r)
+            for (int c = 0; c < 5; ++c)
+                wrong += samples[size_t((s * 5 + r) * 5 + c)] == (r < 4 ? s * 20 + r * 5 + c : 0) ? 0 : 1;
+    EXPECT_EQ(wrong, 0u);
+    EXPECT_EQ(again.NrOfSlices, 3);
+    EXPECT_FLOAT_EQ(again.InplaneResolutionX, 2.5f);
+    EXPECT_FLOAT_EQ(again.InplaneResolutionY, 2.0f);
+    EXPECT_FLOAT_EQ(again.SliceThickness, 3.5f);
 }
 
 TEST_F(AnalyzeTest, ExportsWithoutTheirReaderSayWhatIsMissing)

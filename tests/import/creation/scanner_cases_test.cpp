@@ -376,8 +376,9 @@ TEST_F(ScannerCasesTest, VmrAnalyzeExportsPutTheMarkerWhereTheScannerPutIt)
             EXPECT_NEAR(lines[0][size_t(a)], marker, 1e-3) << a;
             EXPECT_NEAR(lines[1][size_t(a)], marker - r["centre"].toArray()[a].toDouble(), 1e-3) << a;
         }
-        if (QLatin1String(series) == QLatin1String("sag_left_to_right"))
+        if (QLatin1String(series) == QLatin1String("sag_left_to_right")) {
             EXPECT_LT(lines[0][0], 0.0);   // the subject's left
+        }
 
         // The functional project of the same series, exported: nibabel places
         // its marker there too (through the orientation file).
@@ -395,8 +396,32 @@ TEST_F(ScannerCasesTest, VmrAnalyzeExportsPutTheMarkerWhereTheScannerPutIt)
         const auto f = referenceLines(QString::fromLatin1(kPairView), {QDir(functional).filePath("run_0001")});
         ASSERT_EQ(f.size(), 3u);
         ASSERT_EQ(f[0].size(), 3u);
-        for (int a = 0; a < 3; ++a)
-            EXPECT_NEAR(f[0][size_t(a)], r["marker"].toArray()[a].toDouble(), 1e-3) << a;
+        ASSERT_EQ(f[1].size(), 3u);
+        for (int a = 0; a < 3; ++a) {
+            const double marker = r["marker"].toArray()[a].toDouble();
+            EXPECT_NEAR(f[0][size_t(a)], marker, 1e-3) << a;
+            EXPECT_NEAR(f[1][size_t(a)], marker - r["centre"].toArray()[a].toDouble(), 1e-3) << a;
+        }
+        // The pair made into a functional project again: its slice data as they were.
+        CerebrixZnDoc fmrAgain;
+        fmrAgain.createFMR = true;
+        fmrAgain.DataStorageFormat = 2;
+        const QString functionalAgain = target(QStringLiteral("%1_fmr_again").arg(series));
+        QFile pairHeader(QDir(functional).filePath("run_0001.hdr"));
+        ASSERT_TRUE(pairHeader.open(QIODevice::ReadOnly));
+        dsr stored;
+        QString storedOrder;
+        ASSERT_TRUE(readAnalyzeHeaderBytes(pairHeader.read(348), storedOrder, stored));
+        fill(fmrAgain, "ANALYZE", QDir(dir->path()).relativeFilePath(functional), "run_0001.hdr", functionalAgain,
+             stored.dime.dim[3], 1, 64);
+        fmrAgain.createImageColumns = stored.dime.dim[1];
+        fmrAgain.createImageRows = stored.dime.dim[2];
+        fmrAgain.createDelimiter = QStringLiteral("_");
+        ASSERT_TRUE(fmrAgain.createProject(false)) << rec.lastMessageText().toStdString();
+        QDir::setCurrent(m_cwd);
+        const std::vector<std::uint16_t> before = rawU16(QDir(functional).filePath("run.stc"));
+        ASSERT_EQ(before.size(), size_t(64 * 64 * 5));
+        EXPECT_EQ(rawU16(QDir(functionalAgain).filePath("run.stc")), before);
 
         // Read back: the volume in the program's axes, as nibabel turns it.
         CerebrixZnDoc back;

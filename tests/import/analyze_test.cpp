@@ -94,6 +94,22 @@ std::vector<std::int16_t> functionalProjectFromPairs(const QString& folder, cons
     return samples;
 }
 
+// Samples of a project of 2 volumes of 3 slices of 5 x 4 framed in 5 x 5
+// (the fifth row 0) other than value(volume, slice, row, column).
+template <typename Value>
+size_t wrongFramedSamples(const std::vector<std::int16_t>& samples, const Value& value)
+{
+    size_t wrong = 0;
+    for (int s = 0; s < 3; ++s)
+        for (int v = 0; v < 2; ++v)
+            for (int row = 0; row < 5; ++row)
+                for (int c = 0; c < 5; ++c)
+                    wrong += samples[size_t(((s * 2 + v) * 5 + row) * 5 + c)] == (row < 4 ? value(v, s, row, c) : 0)
+                                 ? 0
+                                 : 1;
+    return wrong;
+}
+
 TEST_F(AnalyzeTest, HeadersNibabelWroteReadInEitherByteOrder)
 {
     for (const char* name : {"nib_big_endian.hdr", "nib_little.hdr", "nib_big.hdr"}) {
@@ -532,15 +548,7 @@ TEST_F(AnalyzeTest, ExportedFmrVolumesLoadInNibabelInBothStorageFormats)
         CerebrixZnDoc again;
         const std::vector<std::int16_t> samples = functionalProjectFromPairs(dir->path(), name, 5, 4, 3, 2, again);
         ASSERT_EQ(samples.size(), 150u) << rec.lastMessageText().toStdString();
-        size_t wrong = 0;
-        for (int s = 0; s < 3; ++s)
-            for (int v = 0; v < 2; ++v)
-                for (int row = 0; row < 5; ++row)
-                    for (int c = 0; c < 5; ++c)
-                        wrong += samples[size_t(((s * 2 + v) * 5 + row) * 5 + c)] == (row < 4 ? value(v, s, row, c) : 0)
-                                     ? 0
-                                     : 1;
-        EXPECT_EQ(wrong, 0u);
+        EXPECT_EQ(wrongFramedSamples(samples, value), 0u);
         EXPECT_EQ(again.NrOfSlices, 3);
         EXPECT_EQ(again.createImageRows, 4);   // the request stays as given
         if (format != 1)
@@ -592,13 +600,7 @@ TEST_F(AnalyzeTest, ExportedFmrVolumesLoadInNibabelInBothStorageFormats)
     CerebrixZnDoc fromOlder;
     const std::vector<std::int16_t> samples = functionalProjectFromPairs(dir->path(), "older", 5, 4, 3, 2, fromOlder);
     ASSERT_EQ(samples.size(), 150u) << rec.lastMessageText().toStdString();
-    size_t wrong = 0;
-    for (int s = 0; s < 3; ++s)
-        for (int v = 0; v < 2; ++v)
-            for (int row = 0; row < 4; ++row)
-                for (int c = 0; c < 5; ++c)
-                    wrong += samples[size_t(((s * 2 + v) * 5 + row) * 5 + c)] == value(v, s, row, c) ? 0 : 1;
-    EXPECT_EQ(wrong, 0u);
+    EXPECT_EQ(wrongFramedSamples(samples, value), 0u);
 
     // Slice data missing: the message and no pair.
     QFile::remove(fixture("fmrdata2.stc"));

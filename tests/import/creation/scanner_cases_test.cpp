@@ -9,6 +9,7 @@
 #include "foundation/safe_write.h"
 #include "import/creation/creation_run.h"
 #include "import/creation/project_creation.h"
+#include "import/creation/script_creation.h"
 #include "import/creation/staged_files.h"
 #include "import/export/dicom_export.h"
 #include "import/headers/analyze_export.h"
@@ -246,25 +247,54 @@ TEST_F(ScannerCasesTest, OutsideSeriesKeepTheirValuesAndPlacesInEveryProjectAndE
                 {"uid_named", "", 24, 1, "uid_named.expected.u16"},
                 {"cross_numbered", "img-1.dcm", 12, 1, "cross_numbered.expected.u16"},
                 {"uid_functional", "", 3, 2, "uid_functional/expected.u16"}};
+    // Each through the settings the creation takes and through those the
+    // script calls write (the dialog and the wizard hand theirs over as a
+    // script call would repeat them).
+    enum class Route { Settings, Script };
     for (const auto& row : rows) {
-        for (const Made made : {Made::Vmr, Made::Fmr, Made::Dmr}) {
+        for (const auto& [made, route] : {std::pair{Made::Vmr, Route::Settings}, std::pair{Made::Fmr, Route::Settings},
+                                          std::pair{Made::Dmr, Route::Settings}, std::pair{Made::Vmr, Route::Script},
+                                          std::pair{Made::Fmr, Route::Script}}) {
             if (made == Made::Vmr && row.volumes > 1)
                 continue;   // one volume per anatomical project
-            SCOPED_TRACE(testing::Message() << row.series << " as " << int(made));
+            SCOPED_TRACE(testing::Message() << row.series << " as " << int(made) << " through route " << int(route));
             // A copy of the series: the export writes beside its sources.
-            const QString series = target(QStringLiteral("%1_%2_in").arg(row.series).arg(int(made)));
-            for (const QString& name : QDir(fixture(row.series)).entryList({"*.dcm"}, QDir::Files))
-                ASSERT_TRUE(QFile::copy(QDir(fixture(row.series)).filePath(name), QDir(series).filePath(name)));
+            const QString name = QStringLiteral("%1_%2_%3").arg(row.series).arg(int(made)).arg(int(route));
+            const QString series = target(name + "_in");
+            for (const QString& file : QDir(fixture(row.series)).entryList({"*.dcm"}, QDir::Files))
+                ASSERT_TRUE(QFile::copy(QDir(fixture(row.series)).filePath(file), QDir(series).filePath(file)));
             const QString first = *row.first ? QString::fromLatin1(row.first)
                                              : reference[row.series].toObject()["first"].toString();
-            const QString out = target(QStringLiteral("%1_%2_out").arg(row.series).arg(int(made)));
+            const QString out = target(name + "_out");
             CerebrixZnDoc doc;
-            doc.createVMR = made == Made::Vmr;
-            doc.createFMR = made == Made::Fmr;
-            doc.createDMR = made == Made::Dmr;
-            doc.DataStorageFormat = 2;
-            fill(doc, "DICOM", QDir(dir->path()).relativeFilePath(series), first, out, row.slices, row.volumes, 64);
+            if (route == Route::Settings) {
+                doc.createVMR = made == Made::Vmr;
+                doc.createFMR = made == Made::Fmr;
+                doc.createDMR = made == Made::Dmr;
+                doc.DataStorageFormat = 2;
+                fill(doc, "DICOM", QDir(dir->path()).relativeFilePath(series), first, out, row.slices, row.volumes,
+                     64);
+            } else if (made == Made::Vmr) {
+                ScriptImageCreation c;
+                c.fileType = QStringLiteral("DICOM");
+                c.firstFile = QDir(series).filePath(first);
+                c.nrOfSlices = row.slices;
+                c.xRes = c.yRes = 64;
+                fillScriptImageCreation(doc, c, m_cwd);
+            } else {
+                ScriptFMRCreation c;
+                c.fileType = QStringLiteral("DICOM");
+                c.firstFile = QDir(series).filePath(first);
+                c.nrOfVolumes = row.volumes;
+                c.nrOfSlices = row.slices;
+                c.stcPrefix = QStringLiteral("run");
+                c.xRes = c.yRes = 64;
+                c.targetFolder = out;
+                ASSERT_TRUE(fillScriptFMRCreation(doc, doc.DataStorageFormat, c, m_cwd));
+                ASSERT_EQ(doc.DataStorageFormat, 2);
+            }
             ASSERT_TRUE(doc.createProject(false)) << rec.lastMessageText().toStdString();
+            resetImportGlobals();
             QDir::setCurrent(m_cwd);
             const std::vector<std::uint16_t> want = rawU16(fixture(row.expected));
             ASSERT_EQ(want.size(), size_t(4096) * row.slices * row.volumes);
@@ -334,6 +364,14 @@ print(*nib.affines.apply_affine(plain.affine, at))
 turn = nib.orientations.ornt_transform(nib.io_orientation(img.affine), nib.orientations.axcodes2ornt("PIL"))
 print(*nib.orientations.apply_orientation(d, turn).ravel(order="F").astype(float))
 )";
+
+// The header of a pair as it is stored.
+bool storedHeader(const QString& hdr, dsr& h)
+{
+    QFile file(hdr);
+    QString order;
+    return file.open(QIODevice::ReadOnly) && readAnalyzeHeaderBytes(file.read(348), order, h);
+}
 
 // A VMR from an ANALYZE pair of columns x rows x slices voxels.
 void requestAnalyzeVmr(CerebrixZnDoc& doc, const QString& hdr, const QString& out, int columns, int rows, int slices,
@@ -407,11 +445,8 @@ TEST_F(ScannerCasesTest, VmrAnalyzeExportsPutTheMarkerWhereTheScannerPutIt)
         fmrAgain.createFMR = true;
         fmrAgain.DataStorageFormat = 2;
         const QString functionalAgain = target(QStringLiteral("%1_fmr_again").arg(series));
-        QFile pairHeader(QDir(functional).filePath("run_0001.hdr"));
-        ASSERT_TRUE(pairHeader.open(QIODevice::ReadOnly));
         dsr stored;
-        QString storedOrder;
-        ASSERT_TRUE(readAnalyzeHeaderBytes(pairHeader.read(348), storedOrder, stored));
+        ASSERT_TRUE(storedHeader(QDir(functional).filePath("run_0001.hdr"), stored));
         fill(fmrAgain, "ANALYZE", QDir(dir->path()).relativeFilePath(functional), "run_0001.hdr", functionalAgain,
              stored.dime.dim[3], 1, 64);
         fmrAgain.createImageColumns = stored.dime.dim[1];
@@ -426,11 +461,8 @@ TEST_F(ScannerCasesTest, VmrAnalyzeExportsPutTheMarkerWhereTheScannerPutIt)
         // Read back: the volume in the program's axes, as nibabel turns it.
         CerebrixZnDoc back;
         const QString again = target(QStringLiteral("%1_again").arg(series));
-        QFile header(QDir(out).filePath("anat.hdr"));
-        ASSERT_TRUE(header.open(QIODevice::ReadOnly));
         dsr h;
-        QString order;
-        ASSERT_TRUE(readAnalyzeHeaderBytes(header.read(348), order, h));
+        ASSERT_TRUE(storedHeader(QDir(out).filePath("anat.hdr"), h));
         requestAnalyzeVmr(back, QDir(out).filePath("anat.hdr"), again, h.dime.dim[1], h.dime.dim[2], h.dime.dim[3], 1);
         ASSERT_TRUE(back.createProject(false)) << rec.lastMessageText().toStdString();
         QDir::setCurrent(m_cwd);

@@ -44,6 +44,7 @@
 #include <optional>
 #include <vector>
 
+struct ForeignVolumeTurn;
 struct SurfaceMesh;
 struct TimeCourseRegionRecord;
 
@@ -416,7 +417,7 @@ public:
     [[nodiscard]] bool loadIMA(const QString& fileName);
     [[nodiscard]] bool loadForeignFormat(const QString& fileName, int rows, int columns, int fileHeaderBytes,
                                          int imageHeaderBytes, int dataType, bool bigEndian, int imageIndex,
-                                         int interleave);
+                                         int interleave, const ForeignVolumeTurn* volumeTurn = nullptr);
     [[nodiscard]] bool loadMosaicIMA(const QString& fileName, int tileRows, int tileColumns, int mosaicColumns,
                                      int tileIndex);
     [[nodiscard]] bool loadMosaicDicomFormat(const QString& fileName, bool bigEndian, int tileRows, int tileColumns,

@@ -2,6 +2,7 @@
 #include "foundation/regular_file.h"
 
 #include "foundation/binary_stream.h"
+#include "import/headers/analyze_export.h"
 
 #include <QFile>
 
@@ -48,6 +49,20 @@ bool readAnalyzeMap(const dsr& header, const QString& byteOrderName, const QStri
     if (!in.readArray(m.values.data(), count)) {
         why = QStringLiteral("the image file could not be read");
         return false;
+    }
+    // An orientation file beside the pair places its axes: the map is turned
+    // into the program's (posterior, inferior, left).
+    if (const std::optional<AnalyzeOrientation> beside = analyzeOrientationBeside(imagePath)) {
+        const AnalyzeAxisOrder order = analyzeAxisOrderToward(beside->stored, kProgramAxes);
+        const std::array<int, 3> dims{m.nx, m.ny, m.nz};
+        const std::array<int, 3> n = reorderedDims(dims, order);
+        std::vector<float> turned(m.values.size());
+        reorderVoxels(m.values.data(), turned.data(), dims, int(sizeof(float)), order);
+        m.values.swap(turned);
+        m.nx = n[0], m.ny = n[1], m.nz = n[2];
+        m.xStart = (kVolumeSide - m.nx) / 2;
+        m.yStart = (kVolumeSide - m.ny) / 2;
+        m.zStart = (kVolumeSide - m.nz) / 2;
     }
     out = std::move(m);
     return true;

@@ -18,7 +18,8 @@ struct AnalyzeMapImport {
     std::vector<float> values;
 };
 
-// Refuses data types other than float (16 at 32 bits), axes outside 1..256
+// An orientation file beside the pair (SPM's ".mat") turns the map into the
+// program's axes first. Refuses data types other than float (16 at 32 bits), axes outside 1..256
 // and image files shorter than the header promises.
 [[nodiscard]] bool readAnalyzeMap(const dsr& header, const QString& byteOrderName, const QString& imagePath,
                                   AnalyzeMapImport& out, QString& why);

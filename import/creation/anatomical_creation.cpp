@@ -13,6 +13,7 @@
 #include "import/creation/series_files.h"
 #include "import/creation/slice_positions.h"
 #include "import/creation/staged_files.h"
+#include "import/headers/analyze_export.h"
 #include "import/headers/analyze_header.h"
 #include "import/headers/dicom_header.h"
 #include "import/headers/philips_par.h"
@@ -199,6 +200,22 @@ void adjustAnalyzeAxes(CerebrixZnDoc& d, int n)
     d.CrossX = d.CrossY = d.CrossZ = 128.0f;
 }
 
+// The stacked 16-bit volume turned from the pair's stored axes into the
+// program's (posterior, inferior, left); the order taken.
+AnalyzeAxisOrder orientAnalyzeVolume(CerebrixZnDoc& d, const AnalyzeAffine& affine)
+{
+    const AnalyzeAxisOrder order = analyzeAxisOrderToward(affine, kProgramAxes);
+    const std::array<int, 3> dims{d.ResolutionX, d.ResolutionY, d.DimZ};
+    const std::array<int, 3> n = reorderedDims(dims, order);
+    std::vector<std::uint16_t> turned(d.V16Data.size());
+    reorderVoxels(d.V16Data.data(), turned.data(), dims, 2, order);
+    d.V16Data.swap(turned);
+    d.ResolutionX = n[0];
+    d.ResolutionY = n[1];
+    d.DimZ = n[2];
+    return order;
+}
+
 }  // namespace
 
 bool createAnatomicalProject(CerebrixZnDoc& d, CreationRun& run, StagedFiles& out)
@@ -260,6 +277,19 @@ bool createAnatomicalProject(CerebrixZnDoc& d, CreationRun& run, StagedFiles& ou
     } highBit{d, d.setHighBitToZero};
     if (isSourceFormat(d, "ANALYZE") && d.createBytesPerPixel == 2 && !analyzeUnsigned16(rep.load.file))
         d.setHighBitToZero = true;
+    // An orientation file beside a one-file pair places its axes: the
+    // images are stacked as stored and turned into the program's axes.
+    std::optional<AnalyzeAffine> analyzeOrientation;
+    if (isSourceFormat(d, "ANALYZE") && !d.createAnalyzeSliceFiles)
+        if (const std::optional<AnalyzeOrientation> beside = analyzeOrientationBeside(rep.load.file))
+            analyzeOrientation = beside->stored;
+    struct InvertGuard {
+        CerebrixZnDoc& doc;
+        bool before;
+        ~InvertGuard() { doc.createInvertAnalyze = before; }
+    } invert{d, d.createInvertAnalyze};
+    if (analyzeOrientation)
+        d.createInvertAnalyze = false;
     if (!loadSlice(d, run, rep, why))
         return failCreationRun(run, why);
     const SavedStatistics repStats = statisticsOf(d);
@@ -350,10 +380,13 @@ bool createAnatomicalProject(CerebrixZnDoc& d, CreationRun& run, StagedFiles& ou
     if (user32 && run.uff.uffDataType == UffPixelType::Int32)
         d.foreignRangeFromData = true;
     d.DimZ = n;
+    AnalyzeAxisOrder analyzeOrder;
+    if (analyzeOrientation)
+        analyzeOrder = orientAnalyzeVolume(d, *analyzeOrientation);
     d.LayoutNRows = d.LayoutNColumns = 2;
     d.CrossX = float(d.ResolutionX / 2);
     d.CrossY = float(d.ResolutionY / 2);
-    d.CrossZ = float(n / 2);
+    d.CrossZ = float(d.DimZ / 2);
     d.translationX = d.translationY = d.translationZ = 0.0f;
     d.rotationX = d.rotationY = d.rotationZ = 0.0f;
     d.scaleX = d.scaleY = d.scaleZ = 256.0f;
@@ -394,8 +427,15 @@ bool createAnatomicalProject(CerebrixZnDoc& d, CreationRun& run, StagedFiles& ou
     }
     d.PositionHeaderSource = d.posCoordinateSystem;
 
-    if (isSourceFormat(d, "ANALYZE") && !lastFile.isEmpty())
+    if (isSourceFormat(d, "ANALYZE") && !lastFile.isEmpty()) {
         applyAnalyzeVoxelSize(d, lastFile);
+        if (analyzeOrientation) {
+            const float sizes[3] = {d.InplaneResolutionX, d.InplaneResolutionY, d.SliceThickness};
+            d.InplaneResolutionX = sizes[analyzeOrder.from[0]];
+            d.InplaneResolutionY = sizes[analyzeOrder.from[1]];
+            d.SliceThickness = sizes[analyzeOrder.from[2]];
+        }
+    }
     if (d.SliceGap == kSliceGapFromPositions)
         d.SliceGap = 0.0f;
     // A voxel size of 0 is never stored: such a series keeps the default size, unverified.

@@ -160,8 +160,9 @@ bool DocumentImageLoader::putOnSeriesScale(CerebrixZnDoc& doc, const ImageLoad& 
         return true;
     QString why;
     // DICOM negatives are 0 after the load, and stay so on the new scale;
-    // mosaic samples are unsigned.
-    const StoredValues kind = mosaic ? StoredValues::Unsigned
+    // mosaic samples and pixels stored unsigned are unsigned.
+    const bool dicomUnsigned = im.kind == ImageLoad::Kind::Dicom && dicomStoredBits(doc.dicomHeader).unsignedValues;
+    const StoredValues kind = mosaic || dicomUnsigned ? StoredValues::Unsigned
                               : im.kind == ImageLoad::Kind::Dicom ? StoredValues::SignedNegativesToZero
                                                                   : StoredValues::Signed;
     if (!putOnScale(doc.ImportBuffer.data(), doc.ImportBuffer.size(), own, m_scale, kind, im.file, why)) {
@@ -257,7 +258,8 @@ bool DocumentImageLoader::loadAsStored(CerebrixZnDoc& doc, const ImageLoad& im)
         return doc.loadIMA(im.file);
     case ImageLoad::Kind::Foreign:
         return doc.loadForeignFormat(im.file, im.rows, im.columns, im.fileHeaderBytes, im.imageHeaderBytes,
-                                     im.dataType, im.bigEndian, im.imageIndex, im.interleave);
+                                     im.dataType, im.bigEndian, im.imageIndex, im.interleave,
+                                     im.volumeTurn ? &*im.volumeTurn : nullptr);
     case ImageLoad::Kind::MosaicDicom:
         return doc.loadMosaicDicomFormat(im.file, im.bigEndian, im.tileRows, im.tileColumns, im.volumesPerSide,
                                          im.volumeInImage, im.tileIndex);

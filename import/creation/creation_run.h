@@ -18,6 +18,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class CerebrixZnDoc;
@@ -49,6 +50,7 @@ struct ImageLoad {
     bool bigEndian = false;
     int imageIndex = 0;
     int interleave = 0;
+    std::optional<ForeignVolumeTurn> volumeTurn;   // Foreign: image imageIndex of the turned volume
     // Mosaic tiles.
     int tileRows = 0, tileColumns = 0;
     int mosaicColumns = 0;      // IMA: width of the whole image
@@ -160,6 +162,10 @@ struct CreationRun {
     int philipsRecSlices = 0;
     // The rescale slope and intercept of those images, in the same places.
     std::vector<float> philipsRecSlope, philipsRecIntercept;
+
+    // ANALYZE volumes the export turned into ANALYZE's own axes: each image
+    // cut from its volume turned back (the one-file-per-volume series).
+    std::optional<ForeignVolumeTurn> analyzeTurn;
 
     // The first volume's slice images were made from the sources in memory
     // while the slice data were written.

@@ -16,6 +16,7 @@
 #include "import/creation/series_files.h"
 #include "import/creation/slice_positions.h"
 #include "import/creation/staged_files.h"
+#include "import/headers/analyze_export.h"
 #include "import/headers/dicom_header.h"
 #include "import/headers/philips_par.h"
 #include "import/headers/scanner_file.h"
@@ -602,6 +603,42 @@ bool createFunctionalProject(CerebrixZnDoc& d, CreationRun& run, StagedFiles& ou
     d.FileName = combinePathAndFileName(d.createTargetFolder, shortName);
     d.TypeExtension = dmr ? DocumentKind::DMR : DocumentKind::FMR;
     d.DocumentName = shortName;
+    // Volumes the export turned into ANALYZE's own axes come back in the
+    // grid they were given in, as their orientation file records it: the
+    // images the settings give (the stored ones) are cut from each volume
+    // turned back.
+    struct RequestGuard {
+        CerebrixZnDoc& doc;
+        int columns, rows, slices;
+        bool invert;
+        ~RequestGuard()
+        {
+            doc.createImageColumns = columns;
+            doc.createImageRows = rows;
+            doc.createNrOfSlices = slices;
+            doc.createInvertAnalyze = invert;
+        }
+    } request{d, d.createImageColumns, d.createImageRows, d.createNrOfSlices, d.createInvertAnalyze};
+    run.analyzeTurn.reset();
+    if (isSourceFormat(d, "ANALYZE") && !d.createAnalyzeSliceFiles && !d.createMosaic) {
+        const std::optional<AnalyzeOrientation> beside =
+            analyzeOrientationBeside(run.sourcePath(d.createFirstSourceFile));
+        std::optional<AnalyzeAxisOrder> order;
+        if (beside && beside->source)
+            order = analyzeAxisOrderOnto(beside->stored, *beside->source);
+        if (order && *order != AnalyzeAxisOrder{}) {
+            ForeignVolumeTurn turn;
+            turn.storedDims = {d.createImageColumns, d.createImageRows, d.createNrOfSlices};
+            turn.from = order->from;
+            turn.reversed = order->reversed;
+            const std::array<int, 3> n = reorderedDims(turn.storedDims, *order);
+            d.createImageColumns = n[0];
+            d.createImageRows = n[1];
+            d.createNrOfSlices = n[2];
+            d.createInvertAnalyze = false;
+            run.analyzeTurn = turn;
+        }
+    }
     d.ResolutionX = d.createImageColumns;
     d.ResolutionY = d.createImageRows;
     d.posCoordinateSystem = isSourceFormat(d, "SIEMENS") ? 2 : 1;
@@ -679,8 +716,15 @@ bool createFunctionalProject(CerebrixZnDoc& d, CreationRun& run, StagedFiles& ou
         d.FunctionalPosition = positionBlockFrom(v);
     }
 
-    if (isSourceFormat(d, "ANALYZE") && !run.readSources.isEmpty())
+    if (isSourceFormat(d, "ANALYZE") && !run.readSources.isEmpty()) {
         applyAnalyzeVoxelSize(d, run.readSources.last());
+        if (const std::optional<ForeignVolumeTurn>& turn = run.analyzeTurn) {
+            const float sizes[3] = {d.InplaneResolutionX, d.InplaneResolutionY, d.SliceThickness};
+            d.InplaneResolutionX = sizes[turn->from[0]];
+            d.InplaneResolutionY = sizes[turn->from[1]];
+            d.SliceThickness = sizes[turn->from[2]];
+        }
+    }
 
     if (d.SliceGap == kSliceGapFromPositions)
         d.SliceGap = 0.0f;

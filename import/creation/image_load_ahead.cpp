@@ -68,7 +68,7 @@ bool sameBits(const T& a, const T& b)
 // build when a field is added and not compared here.
 bool sameHeader(const dcmhdr& a, const dcmhdr& b)
 {
-    static_assert(sizeof(dcmhdr) == 844, "compare the new field of dcmhdr");
+    static_assert(sizeof(dcmhdr) == 924, "compare the new field of dcmhdr");
     return sameBits(a.ByteOrder, b.ByteOrder) && sameBits(a.DataByteOrder, b.DataByteOrder) &&
            sameBits(a.ExplicitVR, b.ExplicitVR) && sameBits(a.Columns, b.Columns) && sameBits(a.Rows, b.Rows) &&
            sameBits(a.ColumnSpacing, b.ColumnSpacing) && sameBits(a.RowSpacing, b.RowSpacing) &&
@@ -86,7 +86,10 @@ bool sameHeader(const dcmhdr& a, const dcmhdr& b)
            sameBits(a.MagneticFieldStrength, b.MagneticFieldStrength) && sameBits(a.SeriesNumber, b.SeriesNumber) &&
            sameBits(a.AcquisitionNumber, b.AcquisitionNumber) && sameBits(a.InstanceNumber, b.InstanceNumber) &&
            sameBits(a.SliceAcquisitionOrder, b.SliceAcquisitionOrder) && sameBits(a.TR, b.TR) && sameBits(a.TE, b.TE) &&
-           sameBits(a.RescaleIntercept, b.RescaleIntercept) && sameBits(a.RescaleSlope, b.RescaleSlope);
+           sameBits(a.RescaleIntercept, b.RescaleIntercept) && sameBits(a.RescaleSlope, b.RescaleSlope) &&
+           sameBits(a.BitsStored, b.BitsStored) && sameBits(a.HighBit, b.HighBit) &&
+           sameBits(a.PixelRepresentation, b.PixelRepresentation) &&
+           sameBits(a.SeriesInstanceUID, b.SeriesInstanceUID);
 }
 
 bool sameGeometry(const ScanGeometry& a, const ScanGeometry& b)

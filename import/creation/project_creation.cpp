@@ -6,6 +6,7 @@
 #include "foundation/path_helpers.h"
 #include "import/creation/series_files.h"
 #include "import/creation/slice_positions.h"
+#include "import/creation/dicom_stack_order.h"
 #include "import/creation/source_discovery.h"
 #include "import/creation/staged_files.h"
 #include "import/headers/analyze_header.h"
@@ -210,6 +211,8 @@ bool createProjectWith(CerebrixZnDoc& d, bool showProgress, CreationImageLoader&
         return failed(why);
     if (run.namingScheme == 4 && d.createSourceFormat != QLatin1String("PHILIPS_REC")
         && !discoverSourceFiles(d, run, why))
+        return failed(why);
+    if (!orderDicomStack(d, run, why))
         return failed(why);
     if (run.isUserFormat && !readUserFormatFile(userFormatFilePath(d.createSourceFormat), run.uff))
         return failed(QStringLiteral("No USER file format defined\n -> Use File->Open to open your format, Click "

@@ -272,6 +272,8 @@ SeriesImage functionalSeriesImage(const ProjectCreationSettings& s, const Creati
         load = dicom(load, -1);
     } else if (analyze) {
         load = foreign(load, s, 0, 0, s.createBytesPerPixel, big, s.createAnalyzeSliceFiles ? 0 : i, 0);
+        if (!s.createAnalyzeSliceFiles)
+            load.volumeTurn = run.analyzeTurn;
     } else if (philips) {
         int x = N * v + i;
         if (s.createSlicesTimeLooping)

@@ -5,6 +5,9 @@
 #include <QList>
 #include <QUuid>
 
+#include <functional>
+
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstring>
@@ -17,6 +20,13 @@ constexpr quint32 kTransferSyntax = 0x00020010;
 constexpr quint32 kImageType = 0x00080008;
 constexpr quint32 kSopInstance = 0x00080018;
 constexpr quint32 kSeriesInstance = 0x0020000E;
+constexpr quint32 kSeriesDescription = 0x0008103E;
+constexpr quint32 kSeriesNumber = 0x00200011;
+constexpr quint32 kWindowCenter = 0x00281050;
+constexpr quint32 kWindowWidth = 0x00281051;
+constexpr quint32 kRescaleIntercept = 0x00281052;
+constexpr quint32 kRescaleSlope = 0x00281053;
+constexpr int kLongStringLength = 64;   // LO
 constexpr quint32 kPixelGroup = 0x7FE00000;   // its group, length included, stays as it is
 constexpr quint32 kSequenceDelimiter = 0xFFFEE0DD;
 constexpr quint32 kItemDelimiter = 0xFFFEE00D;
@@ -157,10 +167,32 @@ QByteArray derivedImageType(const QByteArray& old)
     return evenPadded(values.join('\\'), ' ');
 }
 
+// The export's own series: its source's number + 1000 (1000 without one).
+QByteArray derivedSeriesNumber(const QByteArray& old)
+{
+    bool ok = false;
+    const qint64 number = old.trimmed().toLongLong(&ok);
+    return evenPadded(QByteArray::number(ok && number >= 0 && number < 2147482647 ? number + 1000 : 1000), ' ');
+}
+
+// The source's description, saying the images are derived from it.
+QByteArray derivedSeriesDescription(const QByteArray& old)
+{
+    const QByteArray mark = " (derived)";
+    const QByteArray source = old.trimmed().left(kLongStringLength - mark.size());
+    return evenPadded(source.isEmpty() ? QByteArray("DERIVED") : source + mark, ' ');
+}
+
+QByteArray decimalString(double value)
+{
+    return evenPadded(QByteArray::number(value, 'g', 10), ' ');
+}
+
 struct Target {
     quint32 tag;
     const char* vr;
-    QByteArray value;   // the new value; ImageType's is made from the old one
+    QByteArray value;   // the new value; made from the old one where `fromOld` is given
+    std::function<QByteArray(const QByteArray&)> fromOld = {};
     bool done = false;
 };
 
@@ -230,8 +262,8 @@ qint64 copyPart(const Reader& r, Encoding enc, qint64 from, qint64 size, std::ve
             bool replaced = false;
             for (Target& t : targets)
                 if (!t.done && t.tag == e.tag) {
-                    if (t.tag == kImageType)
-                        t.value = derivedImageType(trimmedValue(r.data(), e.valueStart, e.length));
+                    if (t.fromOld)
+                        t.value = t.fromOld(trimmedValue(r.data(), e.valueStart, e.length));
                     group += encodeElement(t.tag, t.vr, t.value, enc);
                     t.done = replaced = true;
                 }
@@ -268,7 +300,7 @@ QByteArray newDicomUid()
 }
 
 bool giveDerivedIdentity(const QByteArray& file, const QByteArray& seriesUid, const QByteArray& instanceUid,
-                         QByteArray& out, QString& why)
+                         QByteArray& out, QString& why, const DerivedPixelRange* pixels)
 {
     const auto* d = reinterpret_cast<const unsigned char*>(file.constData());
     const qint64 n = file.size();
@@ -308,9 +340,21 @@ bool giveDerivedIdentity(const QByteArray& file, const QByteArray& seriesUid, co
         data.explicitVr = std::isupper(d[p + 4]) && std::isupper(d[p + 5]);
     }
     const Reader r(file, data);
-    std::vector<Target> targets{{kImageType, "CS", derivedImageType({})},
+    std::vector<Target> targets{{kImageType, "CS", derivedImageType({}), derivedImageType},
+                                {kSeriesDescription, "LO", derivedSeriesDescription({}), derivedSeriesDescription},
                                 {kSopInstance, "UI", uid},
-                                {kSeriesInstance, "UI", evenPadded(seriesUid, '\0')}};
+                                {kSeriesInstance, "UI", evenPadded(seriesUid, '\0')},
+                                {kSeriesNumber, "IS", derivedSeriesNumber({}), derivedSeriesNumber}};
+    if (pixels) {
+        // The stored values are the real ones, and the window holds them
+        // all inside its ends (a value at an end takes the end's shade).
+        targets.push_back({kWindowCenter, "DS", decimalString((pixels->low + pixels->high + 1) / 2.0)});
+        targets.push_back({kWindowWidth, "DS", decimalString(double(pixels->high - pixels->low + 2))});
+        targets.push_back({kRescaleIntercept, "DS", decimalString(0.0)});
+        targets.push_back({kRescaleSlope, "DS", decimalString(1.0)});
+    }
+    // Put in where missing in tag order.
+    std::sort(targets.begin(), targets.end(), [](const Target& a, const Target& b) { return a.tag < b.tag; });
     const qint64 rest = copyPart(r, data, p, n, targets, false, 0, result);
     if (rest < 0) {
         why = QStringLiteral("its elements before the pixel data can not be walked");

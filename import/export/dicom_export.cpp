@@ -6,6 +6,7 @@
 #include "foundation/file_list.h"
 #include "foundation/path_helpers.h"
 #include "foundation/safe_write.h"
+#include "import/creation/dicom_stack_order.h"
 #include "import/export/dicom_derived_identity.h"
 #include "import/headers/dicom_header.h"
 #include "import/headers/dicom_walk.h"
@@ -123,7 +124,10 @@ bool saveDicomWithOriginalHeader(const QString& sourceFile, const QString& outpu
     // Its pixels are no longer the source's: an instance and a series of its own.
     QByteArray derived;
     QString why;
-    if (!giveDerivedIdentity(bytes, seriesUid.isEmpty() ? newDicomUid() : seriesUid, newDicomUid(), derived, why)) {
+    // The display values red x 16 of every slice: one window for the series.
+    const DerivedPixelRange range{0, 255 * 16};
+    if (!giveDerivedIdentity(bytes, seriesUid.isEmpty() ? newDicomUid() : seriesUid, newDicomUid(), derived, why,
+                             &range)) {
         showWarningMessageBox(QStringLiteral("ERROR: DICOM file \"%1\" can not be given the identity of an "
                                              "exported image: %2!")
                                   .arg(sourceFile, why));
@@ -181,11 +185,38 @@ bool exportVolumeIntoDicomCopies(const DicomExportVolume& volume, const DicomExp
         showWarningMessageBox(QStringLiteral("ERROR: Not enough Dicom header files available!"));
         return false;
     }
+    // Slice z goes into the file of the z-th slice as the volume was made:
+    // files named in another order (by UID, numbered across series) are
+    // taken in their slices' order.
+    QStringList sources;
+    for (qsizetype i = k; i < list.size(); ++i)
+        sources << combinePathAndFileName(folder, list[i]);
+    std::vector<DicomStackImage> images;
+    const auto readUpTo = [&](qsizetype count) {
+        for (qsizetype i = qsizetype(images.size()); i < std::min(count, sources.size()); ++i) {
+            DicomStackImage im;
+            if (!readDicomStackImage(sources[i], im))
+                return false;
+            images.push_back(im);
+        }
+        return true;
+    };
+    QString why;
+    std::vector<int> order;
+    if (readUpTo(volume.dimZ) && !givenDicomStackOrderHolds(images, volume.dimZ, 1, why) && why.isEmpty() &&
+        readUpTo(sources.size()))
+        order = dicomStackOrder(images, volume.dimZ, 1, why);
+    if (int(order.size()) == volume.dimZ) {
+        QStringList ordered;
+        for (int index : order)
+            ordered << sources[index];
+        sources = ordered;
+    }
     QImage image(volume.dimX, volume.dimY, QImage::Format_RGB32);
     const QByteArray series = newDicomUid();   // the export's slices form one new series
     for (int z = 0; z < volume.dimZ; ++z) {
         fillSlice(volume, colours, z, image);
-        const QString source = combinePathAndFileName(folder, list[k + z]);
+        const QString& source = sources[z];
         if (!saveDicomWithOriginalHeader(source, outputNameFor(source, outputSuffix), image, series))
             return false;
     }

@@ -2,9 +2,10 @@
 // Export of an anatomical volume into copies of the DICOM files it was made
 // from: each output file is its source element for element, except the pixel
 // block, which receives one slice of the volume as displayed (red channel x
-// 16), and the identity of a derived image: new SOP instance and series
-// instance UIDs (one series for the export) and the image type
-// DERIVED\SECONDARY. A source whose pixel data are compressed, not 16-bit or
+// 16), the rescale (slope 1, intercept 0) and window (0 to 4080) of those
+// values, and the identity of a derived image: new SOP instance and series
+// instance UIDs (one series for the export), a series number and
+// description of its own and the image type DERIVED\SECONDARY. A source whose pixel data are compressed, not 16-bit or
 // shorter than a slice is refused, and no output replaces a source.
 //
 //   DicomExportColours colours;            // grey table, labels and maps as the view shows them

@@ -3,6 +3,7 @@
 #include "document/vmr_file.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
+#include "foundation/regular_file.h"
 #include "foundation/safe_write.h"
 
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <QFileInfo>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -110,25 +112,220 @@ std::optional<AnalyzeAffine> scannerSliceAffine(const ScannerSliceStack& st)
     return m;
 }
 
-QByteArray spmOrientationFileBytes(const AnalyzeAffine& a)
+bool scannerStackFromPosition(const PositionBlock& p, ScannerSliceStack& stack)
+{
+    if (p.PosInfosVerified == 0)
+        return false;
+    const double flip = p.CoordinateSystem == 2 ? -1.0 : 1.0;
+    const auto patient = [flip](float x, float y, float z) {
+        return std::array<double, 3>{double(x), flip * double(y), flip * double(z)};
+    };
+    stack.firstCentre = patient(p.Slice1CenterX, p.Slice1CenterY, p.Slice1CenterZ);
+    stack.lastCentre = patient(p.SliceNCenterX, p.SliceNCenterY, p.SliceNCenterZ);
+    stack.rowDir = patient(p.RowDirX, p.RowDirY, p.RowDirZ);
+    stack.colDir = patient(p.ColDirX, p.ColDirY, p.ColDirZ);
+    return true;
+}
+
+std::optional<AnalyzeAffine> readSpmOrientationFile(const QString& path, const char* wanted)
+{
+    QFile file(path);
+    constexpr qint64 kMaxOrientationFile = 1 << 16;   // a few small matrices
+    if (!openRegularFile(file, kMaxOrientationFile))
+        return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    const auto* d = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const qint64 size = bytes.size();
+    for (qint64 at = 0; at + 20 <= size;) {
+        bool big = false;
+        if (qFromLittleEndian<qint32>(d + at) != 0) {
+            if (qFromBigEndian<qint32>(d + at) != 1000)
+                return std::nullopt;   // not doubles in a full matrix
+            big = true;
+        }
+        const auto word = [&](qint64 k) {
+            return big ? qFromBigEndian<qint32>(d + at + 4 * k) : qFromLittleEndian<qint32>(d + at + 4 * k);
+        };
+        const qint32 rows = word(1), columns = word(2), imaginary = word(3), nameLength = word(4);
+        if (rows < 1 || rows > 64 || columns < 1 || columns > 64 || (imaginary != 0 && imaginary != 1) ||
+            nameLength < 1 || nameLength > 64)
+            return std::nullopt;
+        const qint64 values = qint64(rows) * columns * (imaginary ? 2 : 1);
+        const qint64 data = at + 20 + nameLength;
+        if (data + 8 * values > size)
+            return std::nullopt;
+        const QByteArray name(reinterpret_cast<const char*>(d + at + 20), qstrnlen(reinterpret_cast<const char*>(d + at + 20), uint(nameLength)));
+        if (name == wanted && rows == 4 && columns == 4 && imaginary == 0) {
+            const auto value = [&](int r, int c) {   // column after column
+                const unsigned char* v = d + data + 8 * (qint64(c) * 4 + r);
+                const quint64 bits = big ? qFromBigEndian<quint64>(v) : qFromLittleEndian<quint64>(v);
+                double x;
+                std::memcpy(&x, &bits, sizeof x);
+                return x;
+            };
+            AnalyzeAffine a{};
+            for (int r = 0; r < 3; ++r) {
+                for (int c = 0; c < 4; ++c)
+                    a[size_t(r * 4 + c)] = value(r, c);
+                a[size_t(r * 4 + 3)] += a[size_t(r * 4)] + a[size_t(r * 4 + 1)] + a[size_t(r * 4 + 2)];   // from 0
+            }
+            const double det = a[0] * (a[5] * a[10] - a[6] * a[9]) - a[1] * (a[4] * a[10] - a[6] * a[8]) +
+                               a[2] * (a[4] * a[9] - a[5] * a[8]);
+            if (!std::all_of(a.begin(), a.end(), [](double x) { return std::isfinite(x); }) ||
+                !(std::abs(det) > 1e-12))
+                return std::nullopt;
+            return a;
+        }
+        at = data + 8 * values;
+    }
+    return std::nullopt;
+}
+
+std::optional<AnalyzeOrientation> analyzeOrientationBeside(const QString& pairFile)
+{
+    const QString base = removeExtension(pairFile);
+    for (const char* extension : {".mat", ".MAT"}) {
+        const QString path = base + QLatin1String(extension);
+        if (!QFileInfo(path).isFile())
+            continue;
+        const std::optional<AnalyzeAffine> stored = readSpmOrientationFile(path);
+        if (!stored)
+            return std::nullopt;
+        return AnalyzeOrientation{*stored, readSpmOrientationFile(path, "source_mat")};
+    }
+    return std::nullopt;
+}
+
+std::optional<AnalyzeAxisOrder> analyzeAxisOrderOnto(const AnalyzeAffine& stored, const AnalyzeAffine& source)
+{
+    AnalyzeAxisOrder order;
+    std::array<bool, 3> used{false, false, false};
+    for (int k = 0; k < 3; ++k) {
+        double length = 0.0;
+        for (int r = 0; r < 3; ++r)
+            length += source[size_t(r * 4 + k)] * source[size_t(r * 4 + k)];
+        const double tolerance = 1e-6 * std::sqrt(length) + 1e-9;
+        int found = -1;
+        for (int c = 0; c < 3 && found < 0; ++c)
+            for (const bool back : {false, true}) {
+                if (used[size_t(c)])
+                    break;
+                bool same = true;
+                for (int r = 0; r < 3; ++r) {
+                    const double s = stored[size_t(r * 4 + c)];
+                    same = same && std::abs((back ? -s : s) - source[size_t(r * 4 + k)]) <= tolerance;
+                }
+                if (same) {
+                    found = c;
+                    order.reversed[size_t(k)] = back;
+                    break;
+                }
+            }
+        if (found < 0)
+            return std::nullopt;
+        used[size_t(found)] = true;
+        order.from[size_t(k)] = found;
+    }
+    return order;
+}
+
+AnalyzeAxisOrder analyzeAxisOrderToward(const AnalyzeAffine& a, const AnalyzeAxisDirections& target)
+{
+    std::array<int, 3> axisOfRow{-1, -1, -1};
+    std::array<bool, 3> usedAxis{false, false, false};
+    for (int step = 0; step < 3; ++step) {
+        int bestRow = -1, bestAxis = -1;
+        double best = -1.0;
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                if (axisOfRow[size_t(r)] < 0 && !usedAxis[size_t(c)] && std::abs(a[size_t(r * 4 + c)]) > best) {
+                    best = std::abs(a[size_t(r * 4 + c)]);
+                    bestRow = r;
+                    bestAxis = c;
+                }
+        axisOfRow[size_t(bestRow)] = bestAxis;
+        usedAxis[size_t(bestAxis)] = true;
+    }
+    AnalyzeAxisOrder order;
+    for (int k = 0; k < 3; ++k) {
+        const int row = target.rows[size_t(k)];
+        order.from[size_t(k)] = axisOfRow[size_t(row)];
+        const double along = a[size_t(row * 4 + order.from[size_t(k)])];
+        order.reversed[size_t(k)] = (along < 0.0) != (target.signs[size_t(k)] < 0);
+    }
+    return order;
+}
+
+std::array<int, 3> reorderedDims(const std::array<int, 3>& dims, const AnalyzeAxisOrder& order)
+{
+    return {dims[size_t(order.from[0])], dims[size_t(order.from[1])], dims[size_t(order.from[2])]};
+}
+
+AnalyzeAffine reorderedAffine(const AnalyzeAffine& a, const std::array<int, 3>& dims, const AnalyzeAxisOrder& order)
+{
+    AnalyzeAffine m{};
+    for (int r = 0; r < 3; ++r) {
+        double offset = a[size_t(r * 4 + 3)];
+        for (int k = 0; k < 3; ++k) {
+            const int c = order.from[size_t(k)];
+            const double column = a[size_t(r * 4 + c)];
+            m[size_t(r * 4 + k)] = order.reversed[size_t(k)] ? -column : column;
+            if (order.reversed[size_t(k)])
+                offset += column * double(dims[size_t(c)] - 1);
+        }
+        m[size_t(r * 4 + 3)] = offset;
+    }
+    return m;
+}
+
+void reorderVoxels(const void* in, void* out, const std::array<int, 3>& dims, int elementBytes,
+                   const AnalyzeAxisOrder& order)
+{
+    const qint64 stride[3] = {1, qint64(dims[0]), qint64(dims[0]) * dims[1]};
+    qint64 start = 0, step[3];
+    for (int k = 0; k < 3; ++k) {
+        const int c = order.from[size_t(k)];
+        step[k] = order.reversed[size_t(k)] ? -stride[c] : stride[c];
+        if (order.reversed[size_t(k)])
+            start += stride[c] * (dims[size_t(c)] - 1);
+    }
+    const std::array<int, 3> n = reorderedDims(dims, order);
+    const auto* src = static_cast<const unsigned char*>(in);
+    auto* dst = static_cast<unsigned char*>(out);
+    const size_t e = size_t(elementBytes);
+    for (int k = 0; k < n[2]; ++k)
+        for (int j = 0; j < n[1]; ++j) {
+            qint64 at = start + k * step[2] + j * step[1];
+            for (int i = 0; i < n[0]; ++i, at += step[0], dst += e)
+                std::memcpy(dst, src + at * qint64(e), e);
+        }
+}
+
+QByteArray spmOrientationFileBytes(const AnalyzeAffine& affine, const std::optional<AnalyzeAffine>& source)
 {
     // Level 4: type 0 (little-endian doubles, full numeric matrix), rows,
     // columns, no imaginary part, the name's length with its zero; the
     // name; the values column after column.
     QByteArray out;
-    for (qint32 v : {0, 4, 4, 0, 4})
-        appendLittleEndian(out, v);
-    out.append("mat", 4);
-    double m[4][4] = {};
-    for (int r = 0; r < 3; ++r) {
+    const auto append = [&out](const char* name, const AnalyzeAffine& a) {
+        const qint32 nameLength = qint32(std::strlen(name)) + 1;
+        for (qint32 v : {0, 4, 4, 0, nameLength})
+            appendLittleEndian(out, v);
+        out.append(name, nameLength);
+        double m[4][4] = {};
+        for (int r = 0; r < 3; ++r) {
+            for (int c = 0; c < 4; ++c)
+                m[r][c] = a[size_t(r * 4 + c)];
+            m[r][3] -= a[size_t(r * 4)] + a[size_t(r * 4 + 1)] + a[size_t(r * 4 + 2)];   // indices from 1
+        }
+        m[3][3] = 1.0;
         for (int c = 0; c < 4; ++c)
-            m[r][c] = a[size_t(r * 4 + c)];
-        m[r][3] -= a[size_t(r * 4)] + a[size_t(r * 4 + 1)] + a[size_t(r * 4 + 2)];   // indices from 1
-    }
-    m[3][3] = 1.0;
-    for (int c = 0; c < 4; ++c)
-        for (int r = 0; r < 4; ++r)
-            appendLittleEndian(out, m[r][c]);
+            for (int r = 0; r < 4; ++r)
+                appendLittleEndian(out, m[r][c]);
+    };
+    append("mat", affine);
+    if (source)
+        append("source_mat", *source);
     return out;
 }
 
@@ -151,16 +348,39 @@ dsr makeAnalyzeExportHeader(const QString& analyzeName, const AnalyzeVolume& v)
     return h;
 }
 
-bool writeAnalyzeVolumes(const QString& analyzePath, const AnalyzeVolume& v, int count, bool numbered,
+bool writeAnalyzeVolumes(const QString& analyzePath, const AnalyzeVolume& given, int count, bool numbered,
                          const std::function<QByteArray(int)>& imageOf, QString& why)
 {
+    AnalyzeVolume v = given;
+    const std::array<int, 3> dims{given.dimX, given.dimY, given.dimZ};
+    std::optional<AnalyzeAxisOrder> order;
+    if (given.storedAxes && given.affine) {
+        order = analyzeAxisOrderToward(*given.affine, kAnalyzeStoredAxes);
+        const std::array<int, 3> n = reorderedDims(dims, *order);
+        const float sizes[3] = {given.pixdimX, given.pixdimY, given.pixdimZ};
+        v.dimX = n[0], v.dimY = n[1], v.dimZ = n[2];
+        v.pixdimX = sizes[order->from[0]], v.pixdimY = sizes[order->from[1]], v.pixdimZ = sizes[order->from[2]];
+        v.affine = reorderedAffine(*given.affine, dims, *order);
+    }
+    const auto image = [&](int t) {
+        QByteArray in = imageOf(t);
+        if (!order)
+            return in;
+        const int e = std::max(1, v.bitpix / 8);
+        if (in.size() < qint64(dims[0]) * dims[1] * dims[2] * e)
+            return in;   // the writers give whole images
+        QByteArray out(in.size(), Qt::Uninitialized);
+        reorderVoxels(in.constData(), out.data(), dims, e, *order);
+        return out;
+    };
     const dsr header = makeAnalyzeExportHeader(analyzePath, v);   // db_name without the number
     const QByteArray headerBytes = analyzeHeaderBytes(header);
-    const QByteArray orientation = v.affine ? spmOrientationFileBytes(*v.affine) : QByteArray();
+    const QByteArray orientation =
+        v.affine ? spmOrientationFileBytes(*v.affine, order ? given.affine : std::nullopt) : QByteArray();
     for (int t = 0; t < count; ++t) {
         const QString base = numbered ? numberedBase(analyzePath, t + 1) : analyzePath;
         if (!saveBytesSafely(base + QStringLiteral(".hdr"), headerBytes, why) ||
-            !saveBytesSafely(base + QStringLiteral(".img"), imageOf(t), why))
+            !saveBytesSafely(base + QStringLiteral(".img"), image(t), why))
             return false;
         const QString mat = base + QStringLiteral(".mat");
         if (v.affine ? !saveBytesSafely(mat, orientation, why) : (QFile::exists(mat) && !QFile::remove(mat))) {
@@ -190,10 +410,31 @@ bool exportVmrToAnalyze(const VmrFileRecord& vmr, const QString& analyzePath, QS
     v.pixdimX = side(vmr.voxelSizeX);
     v.pixdimY = side(vmr.voxelSizeY);
     v.pixdimZ = side(vmr.voxelSizeZ);
-    AnalyzeGridPlacement place;
-    place.volumeDim = {double(vmr.dimX), double(vmr.dimY), double(vmr.dimZ)};
-    place.voxelSize = {v.pixdimX, v.pixdimY, v.pixdimZ};
-    v.affine = programAxesAffine(place);
+    // Placed by the slice positions it was made from where they describe
+    // this grid (its rows, columns and slice distance), else in the
+    // program's axes.
+    ScannerSliceStack stack;
+    const PositionBlock& p = vmr.position;
+    if (scannerStackFromPosition(p, stack) && p.NCols == vmr.dimX && p.NRows == vmr.dimY) {
+        stack.columns = vmr.dimX;
+        stack.rows = vmr.dimY;
+        stack.slices = vmr.dimZ;
+        stack.size = {v.pixdimX, v.pixdimY, v.pixdimZ};
+        double span = 0.0;
+        for (int a = 0; a < 3; ++a)
+            span += (stack.lastCentre[size_t(a)] - stack.firstCentre[size_t(a)]) *
+                    (stack.lastCentre[size_t(a)] - stack.firstCentre[size_t(a)]);
+        const double distance = vmr.dimZ > 1 ? std::sqrt(span) / double(vmr.dimZ - 1) : double(v.pixdimZ);
+        if (std::abs(distance - double(v.pixdimZ)) <= 0.01 + 0.01 * double(v.pixdimZ))
+            v.affine = scannerSliceAffine(stack);
+    }
+    if (!v.affine) {
+        AnalyzeGridPlacement place;
+        place.volumeDim = {double(vmr.dimX), double(vmr.dimY), double(vmr.dimZ)};
+        place.voxelSize = {v.pixdimX, v.pixdimY, v.pixdimZ};
+        v.affine = programAxesAffine(place);
+    }
+    v.storedAxes = true;
     return writeAnalyzeVolumes(analyzePath, v, 1, false, [&](int) {
         return QByteArray(reinterpret_cast<const char*>(vmr.voxels.data()), qsizetype(n));
     }, why);
@@ -221,6 +462,7 @@ bool exportVtcToAnalyze(const VtcExportSource& vtc, const QString& analyzePath, 
     place.start = {double(vtc.xStart), double(vtc.yStart), double(vtc.zStart)};
     place.step = vtc.resolution > 0 ? vtc.resolution : 1;
     v.affine = programAxesAffine(place);
+    v.storedAxes = true;
     return writeAnalyzeVolumes(analyzePath, v, vtc.volumes, true, [&](int t) {
         QByteArray image;
         image.reserve(qsizetype(n * 2));
@@ -259,6 +501,7 @@ bool exportMapsToAnalyze(const MapExportSource& m, const QString& analyzePath, b
         place.step = m.resolution > 0 ? m.resolution : 1;
     }
     v.affine = programAxesAffine(place);
+    v.storedAxes = true;
     for (size_t k = 0; k < m.maps.size(); ++k)
         if (qint64(m.maps[k].size()) < boxCount) {
             why = QStringLiteral("map %1 holds fewer values than its box").arg(k + 1);
@@ -318,6 +561,7 @@ bool exportFmrToAnalyze(const FmrExportSource& f, const QString& analyzePath, QS
         stack.size = {v.pixdimX, v.pixdimY, v.pixdimZ};
         v.affine = scannerSliceAffine(stack);
     }
+    v.storedAxes = true;
     for (size_t t = 0; t < f.volumes.size(); ++t)
         if (qint64(f.volumes[t].size()) < n) {
             why = QStringLiteral("volume %1 holds fewer values than its dimensions").arg(t + 1);

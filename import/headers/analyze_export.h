@@ -9,6 +9,7 @@
 //   QString why;
 //   if (!writeAnalyzeVolumes("/out/run", vol, volumes, true, imageOf, why)) report(why);
 
+#include "document/position_block.h"
 #include "import/headers/analyze_header.h"
 
 #include <QByteArray>
@@ -39,8 +40,59 @@ AnalyzeAffine programAxesAffine(const AnalyzeGridPlacement& placement);
 
 // The SPM-style orientation file beside a pair ("<base>.mat"): a MATLAB
 // level 4 file holding the 4 x 4 double matrix `mat`, which takes voxel
-// indices counted from 1 to the same millimetres.
-QByteArray spmOrientationFileBytes(const AnalyzeAffine& affine);
+// indices counted from 1 to the same millimetres. Where the voxels were
+// put into another order for the pair, `source_mat` after it: the same for
+// the grid they were given in, so the program's own import can turn them
+// back.
+QByteArray spmOrientationFileBytes(const AnalyzeAffine& affine,
+                                   const std::optional<AnalyzeAffine>& source = std::nullopt);
+
+// The orientation file read back: its matrix named `name` (a level 4 file
+// of little- or big-endian doubles, as written above and by SPM-style
+// tools), as rows for voxel indices from 0. None where the file is missing,
+// holds no such 4 x 4 matrix, or its axes make no volume.
+std::optional<AnalyzeAffine> readSpmOrientationFile(const QString& path, const char* name = "mat");
+
+// The orientation file beside the pair of `pairFile` (its ".hdr" or
+// ".img"), where one lies there: the grid of its voxels and, where the
+// export turned them, the grid they came from.
+struct AnalyzeOrientation {
+    AnalyzeAffine stored{};
+    std::optional<AnalyzeAffine> source;
+};
+std::optional<AnalyzeOrientation> analyzeOrientationBeside(const QString& pairFile);
+
+// Grid axes put in another order: axis a of the new grid is axis from[a] of
+// the old one, run backwards where reversed[a].
+struct AnalyzeAxisOrder {
+    std::array<int, 3> from{0, 1, 2};
+    std::array<bool, 3> reversed{false, false, false};
+    bool operator==(const AnalyzeAxisOrder&) const = default;
+};
+// World directions of a grid's axes: a RAS row (0, 1, 2) and its sign.
+struct AnalyzeAxisDirections {
+    std::array<int, 3> rows;
+    std::array<int, 3> signs;
+};
+// ANALYZE 7.5's own order, which readers take without an orientation file:
+// to the subject's left, anterior, superior (radiological).
+inline constexpr AnalyzeAxisDirections kAnalyzeStoredAxes{{0, 1, 2}, {-1, 1, 1}};
+// The program's anatomical axes: posterior, inferior, left.
+inline constexpr AnalyzeAxisDirections kProgramAxes{{1, 2, 0}, {-1, -1, -1}};
+// The order whose axes run nearest `target` for a grid with `affine`: each
+// old axis goes to the world axis it runs most along, the largest first.
+AnalyzeAxisOrder analyzeAxisOrderToward(const AnalyzeAffine& affine, const AnalyzeAxisDirections& target);
+// The order that turns a grid with `stored` back into the grid with
+// `source` whose axes it holds, each backwards or not; none where `stored`
+// is no such turn of `source`.
+std::optional<AnalyzeAxisOrder> analyzeAxisOrderOnto(const AnalyzeAffine& stored, const AnalyzeAffine& source);
+// The new grid's dimensions, voxel sizes and affine.
+std::array<int, 3> reorderedDims(const std::array<int, 3>& dims, const AnalyzeAxisOrder& order);
+AnalyzeAffine reorderedAffine(const AnalyzeAffine& affine, const std::array<int, 3>& dims,
+                              const AnalyzeAxisOrder& order);
+// Voxels of `elementBytes` each, x fastest, into the new order (`out` holds as many).
+void reorderVoxels(const void* in, void* out, const std::array<int, 3>& dims, int elementBytes,
+                   const AnalyzeAxisOrder& order);
 
 // The voxel-to-millimetre rows of a stack of scanner slices: voxel (i, j, k)
 // is column i, row j of slice k, `size` mm apart along the row direction,
@@ -54,6 +106,10 @@ struct ScannerSliceStack {
 };
 // Empty where the directions are no pair of unit-length axes.
 std::optional<AnalyzeAffine> scannerSliceAffine(const ScannerSliceStack& stack);
+// The centres and directions of a project's verified position record, in
+// DICOM patient coordinates (Siemens' own system, 2, has the other signs of
+// y and z); false for a record that is not verified.
+bool scannerStackFromPosition(const PositionBlock& position, ScannerSliceStack& stack);
 
 // Grid, type and voxel size of the exported pairs of one source, and the
 // orientation written beside each. The header's funused1..3 stay 0 (other
@@ -67,6 +123,10 @@ struct AnalyzeVolume {
     float pixdimT = 0.0f;
     qint32 glmax = 255;
     std::optional<AnalyzeAffine> affine;   // the ".mat" beside each pair; none where no orientation is known
+    // Voxels (given x fastest) written in ANALYZE's own axis order where the
+    // affine is known, the grid, sizes and ".mat" with them: readers with
+    // and without the ".mat" then see the same sides.
+    bool storedAxes = false;
 };
 
 // A volume time course: `volumes` values per voxel, voxel after voxel (x fastest).

@@ -76,19 +76,14 @@ bool readFmrForAnalyzeExport(const QString& fmrFile, FmrExportSource& out)
     src.sliceDistance = fmr.SliceThickness + fmr.SliceGap;
     src.voxelResolutionVerified = fmr.VoxelResolutionVerified;
     src.TR = fmr.TR;
-    // The scanner position, in DICOM patient coordinates (Siemens' own
-    // system has the other signs of y and z).
-    const PositionBlock& p = fmr.position;
-    if (fmr.hasPositionBlock && p.PosInfosVerified != 0) {
-        const double flip = p.CoordinateSystem == 2 ? -1.0 : 1.0;
-        const auto patient = [flip](float x, float y, float z) {
-            return std::array<double, 3>{double(x), flip * double(y), flip * double(z)};
-        };
+    // The scanner position, in DICOM patient coordinates.
+    ScannerSliceStack stack;
+    if (fmr.hasPositionBlock && scannerStackFromPosition(fmr.position, stack)) {
         src.hasPosition = true;
-        src.firstCentre = patient(p.Slice1CenterX, p.Slice1CenterY, p.Slice1CenterZ);
-        src.lastCentre = patient(p.SliceNCenterX, p.SliceNCenterY, p.SliceNCenterZ);
-        src.rowDir = patient(p.RowDirX, p.RowDirY, p.RowDirZ);
-        src.colDir = patient(p.ColDirX, p.ColDirY, p.ColDirZ);
+        src.firstCentre = stack.firstCentre;
+        src.lastCentre = stack.lastCentre;
+        src.rowDir = stack.rowDir;
+        src.colDir = stack.colDir;
     }
     out = std::move(src);
     return true;

@@ -109,6 +109,14 @@ bool readUnsigned16(const DicomWalker& w, const DicomElement& e, qint32& field, 
     return true;
 }
 
+// An element that only refines how the pixels are read: one of another
+// length is passed over.
+void readOptionalUnsigned16(const DicomWalker& w, const DicomElement& e, qint32& field)
+{
+    if (e.length == 2)
+        field = w.u16(e.valueStart);
+}
+
 // Takes one element of groups 0008 to 0028 into the record.
 bool dispatchElement(const DicomWalker& w, const DicomElement& e, dcmhdr& hdr, ImportReport& report)
 {
@@ -132,6 +140,7 @@ bool dispatchElement(const DicomWalker& w, const DicomElement& e, dcmhdr& hdr, I
         hdr.HasSpacingBetweenSlices = true;
         break;
     case 0x00185100: copyText(hdr.PatientPosition, v, n); break;
+    case 0x0020000E: copyText(hdr.SeriesInstanceUID, v, n); break;
     case kDicomTagSeriesNumber: hdr.SeriesNumber = intOf(valueText(v, n)); break;
     case kDicomTagAcquisitionNumber: hdr.AcquisitionNumber = intOf(valueText(v, n)); break;
     case kDicomTagInstanceNumber: hdr.InstanceNumber = intOf(valueText(v, n)); break;
@@ -142,6 +151,9 @@ bool dispatchElement(const DicomWalker& w, const DicomElement& e, dcmhdr& hdr, I
     case 0x00280011: return readUnsigned16(w, e, hdr.Columns, "Columns", "(0028,0011)", report);
     case 0x00280030: readPixelSpacing(hdr, valueText(v, n)); break;
     case 0x00280100: return readUnsigned16(w, e, hdr.BitsAllocated, "BitsAllocated", "(0028,0100)", report);
+    case 0x00280101: readOptionalUnsigned16(w, e, hdr.BitsStored); break;
+    case 0x00280102: readOptionalUnsigned16(w, e, hdr.HighBit); break;
+    case 0x00280103: readOptionalUnsigned16(w, e, hdr.PixelRepresentation); break;
     case 0x00281052: hdr.RescaleIntercept = floatOf(valueText(v, n)); break;
     case 0x00281053: hdr.RescaleSlope = floatOf(valueText(v, n)); break;
     default: break;
@@ -227,6 +239,20 @@ bool checkFiniteDicomNumbers(const dcmhdr& hdr, const QString& fileName, ImportR
         return true;
     }
     return report.warn(nonFiniteDicomValueMessage(fileName, name, tag));
+}
+
+DicomStoredBits dicomStoredBits(const dcmhdr& hdr)
+{
+    DicomStoredBits b;
+    b.unsignedValues = hdr.PixelRepresentation == 0;
+    if (hdr.BitsStored >= 1 && hdr.BitsStored < 16) {
+        const int high = hdr.HighBit < 0 ? hdr.BitsStored - 1 : hdr.HighBit;
+        if (high >= hdr.BitsStored - 1 && high <= 15) {
+            b.bits = hdr.BitsStored;
+            b.shift = high + 1 - hdr.BitsStored;
+        }
+    }
+    return b;
 }
 
 void initDicomHeader(dcmhdr* hdr)

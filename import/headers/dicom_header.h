@@ -57,7 +57,25 @@ struct dcmhdr {
     // Stored values x slope + intercept are the image's real values.
     float RescaleIntercept = 0.0f;      // (0028,1052)
     float RescaleSlope = 1.0f;          // (0028,1053)
+    // How the 16-bit words hold the values; 0 / -1 where the file leaves them out.
+    qint32 BitsStored = 0;              // (0028,0101)
+    qint32 HighBit = -1;                // (0028,0102)
+    qint32 PixelRepresentation = -1;    // (0028,0103): 0 unsigned, 1 two's complement
+    std::array<char, 65> SeriesInstanceUID{};   // (0020,000E)
 };
+
+// The bits of a word that hold a pixel's value, and their sign.
+struct DicomStoredBits {
+    bool unsignedValues = false;
+    int bits = 16;    // Bits Stored
+    int shift = 0;    // High Bit + 1 - Bits Stored
+    // Words taken as they are: signed 16-bit values (files without the
+    // elements are read so too).
+    bool plain() const { return !unsignedValues && bits == 16 && shift == 0; }
+};
+// From the header's elements: unsigned only where Pixel Representation says
+// 0; Bits Stored and High Bit where they are consistent with 16-bit words.
+DicomStoredBits dicomStoredBits(const dcmhdr& hdr);
 
 // Data-set tables of one multi-slice file.
 struct multi_dcm_info {

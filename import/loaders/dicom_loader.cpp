@@ -159,8 +159,88 @@ bool findPixels(const DicomFileBytes& bytes, const QString& fileName, const dcmh
     return true;
 }
 
-// The values into `out` with their statistics (signed) and negatives then
-// set to 0, each value written once: into `room` (taken over) when it is
+// Words to values where `stored` says other than plain signed words: each
+// shifted down to its bits, the bits above them cleared (old overlay
+// planes), a signed one extended from its top bit and then, negative, set
+// to 0. True when a signed value was negative. src may be dst.
+bool copyDicomStoredValues(const void* src, qint64 count, bool swap, const DicomStoredBits& stored,
+                           std::uint16_t* dst)
+{
+    const auto* bytes = static_cast<const unsigned char*>(src);
+    const quint32 mask = stored.bits >= 16 ? 0xFFFFu : (1u << stored.bits) - 1u;
+    const quint32 sign = 1u << (stored.bits - 1);
+    bool negative = false;
+    for (qint64 k = 0; k < count; ++k) {
+        const quint32 lo = bytes[2 * k], hi = bytes[2 * k + 1];
+        quint32 w = swap ? (lo << 8) | hi : (hi << 8) | lo;
+        w = (w >> stored.shift) & mask;
+        if (!stored.unsignedValues && (w & sign)) {
+            negative = true;
+            w = 0;
+        }
+        dst[k] = std::uint16_t(w);
+    }
+    return negative;
+}
+
+// True when every word already is its value as `stored` reads it, and not
+// negative: the plain signed copy then gives the same values.
+bool wordsAreTheirValues(const void* src, qint64 count, bool swap, const DicomStoredBits& stored)
+{
+    if (stored.plain())
+        return true;
+    if (stored.shift != 0)
+        return false;
+    const auto* bytes = static_cast<const unsigned char*>(src);
+    unsigned char low = 0, high = 0;
+    for (qint64 k = 0; k < count; ++k) {
+        low |= bytes[2 * k];
+        high |= bytes[2 * k + 1];
+    }
+    const quint32 all = swap ? (quint32(low) << 8) | high : (quint32(high) << 8) | low;
+    const quint32 mask = stored.bits >= 16 ? 0xFFFFu : (1u << stored.bits) - 1u;
+    const quint32 keep = stored.unsignedValues ? (mask & 0x7FFFu) : (mask >> 1);
+    return (all & ~keep) == 0;
+}
+
+// copyDicomPixelsWithStatistics for words as `stored` says: the statistics
+// compare the values unsigned where they are.
+ImageStatistics copyDicomWordsWithStatistics(const void* src, bool swap, std::uint16_t* dst, int rows, int columns,
+                                             int skipRows, quint16 threshold, const DicomStoredBits& stored,
+                                             bool& negative, bool* tagWords = nullptr)
+{
+    const qint64 count = qint64(rows) * columns;
+    if (wordsAreTheirValues(src, count, swap, stored))
+        return copyDicomPixelsWithStatistics(src, swap, dst, rows, columns, skipRows, threshold, negative, tagWords);
+    if (tagWords) {
+        // As the words were: the first half of a pixel-data tag in either byte order.
+        const auto* bytes = static_cast<const unsigned char*>(src);
+        *tagWords = false;
+        for (qint64 k = 0; k < count && !*tagWords; ++k)
+            *tagWords = (bytes[2 * k] == 0xE0 && bytes[2 * k + 1] == 0x7F) ||
+                        (bytes[2 * k] == 0x7F && bytes[2 * k + 1] == 0xE0);
+    }
+    StatisticsRule rule = statisticsRule(StatisticsLoader::Dicom);
+    rule.signedValues = !stored.unsignedValues;
+    if (stored.unsignedValues) {
+        negative = copyDicomStoredValues(src, count, swap, stored, dst);
+        return computeImageStatistics(dst, rows, columns, rule, skipRows, threshold);
+    }
+    // Signed: the statistics see the negatives before they become 0.
+    DicomStoredBits extended = stored;
+    extended.unsignedValues = true;
+    copyDicomStoredValues(src, count, swap, extended, dst);
+    const quint32 sign = 1u << (stored.bits - 1);
+    for (qint64 k = 0; k < count; ++k)
+        if (dst[k] & sign)
+            dst[k] = std::uint16_t(dst[k] | ~((sign << 1) - 1u));
+    const ImageStatistics s = computeImageStatistics(dst, rows, columns, rule, skipRows, threshold);
+    negative = clearNegativePixels(dst, count);
+    return s;
+}
+
+// The values into `out` with their statistics (signed, unless the file
+// stores them unsigned) and negatives then set to 0, each value written once: into `room` (taken over) when it is
 // large enough (the previous image's, in a series), else taken as 16-bit values
 // where they lie at an even address (pixel data start at an even offset) and
 // finished in place.
@@ -178,7 +258,8 @@ ImageStatistics takePixels(const char* src, qint64 count, bool swap, const dcmhd
     } else {
         out.assign(size_t(count), 0);
     }
-    return copyDicomPixelsWithStatistics(src, swap, out.data(), hdr.Rows, hdr.Columns, skipRows, threshold, negative);
+    return copyDicomWordsWithStatistics(src, swap, out.data(), hdr.Rows, hdr.Columns, skipRows, threshold,
+                                        dicomStoredBits(hdr), negative);
 }
 
 // loadDicomImage over the bytes of a file. With `placed`, they are in two
@@ -224,6 +305,9 @@ bool loadDicomImageOf(const DicomFileBytes& file, const QString& fileName, const
     if (readHeader) {
         hdr.RescaleIntercept = 0.0f;
         hdr.RescaleSlope = 1.0f;
+        hdr.BitsStored = 0;
+        hdr.HighBit = -1;
+        hdr.PixelRepresentation = -1;
     } else if (!multiFrame) {
         float intercept = 0.0f, slope = 1.0f;
         if (readDicomRescale(bytes, hdr, intercept, slope)) {
@@ -279,8 +363,8 @@ bool loadDicomImageOf(const DicomFileBytes& file, const QString& fileName, const
         bool tagWords = false;
         out.pixels.swap(*placed);
         out.pixels.resize(size_t(pixelCount));
-        out.stats = copyDicomPixelsWithStatistics(out.pixels.data(), swap, out.pixels.data(), hdr.Rows, hdr.Columns, s,
-                                                  set.blackThreshold, negative, &tagWords);
+        out.stats = copyDicomWordsWithStatistics(out.pixels.data(), swap, out.pixels.data(), hdr.Rows, hdr.Columns, s,
+                                                 set.blackThreshold, dicomStoredBits(hdr), negative, &tagWords);
         if (tagWords) {
             beyondHead = true;   // the scans were wrong to take the pixels for free of tags
             return false;
@@ -489,7 +573,12 @@ bool loadDicomSeriesPixels(const QByteArray& bytes, const QString& fileName, con
         !findPixels(all, fileName, hdr, nullptr, -1, start, order, report))
         return false;
     const qint64 count = qint64(hdr.Columns) * hdr.Rows;
-    copyPixelsClearingNegatives(bytes.constData() + start, count, order != set.machineEndian, pixels);
+    const DicomStoredBits stored = dicomStoredBits(hdr);
+    const bool swap = order != set.machineEndian;
+    if (wordsAreTheirValues(bytes.constData() + start, count, swap, stored))
+        copyPixelsClearingNegatives(bytes.constData() + start, count, swap, pixels);
+    else
+        copyDicomStoredValues(bytes.constData() + start, count, swap, stored, pixels);
     if (!series)
         return true;
     float intercept = hdr.RescaleIntercept, slope = hdr.RescaleSlope;
@@ -500,7 +589,8 @@ bool loadDicomSeriesPixels(const QByteArray& bytes, const QString& fileName, con
     const PixelScale own = pixelScale(slope, intercept);
     QString why;
     if (own == *series ||
-        putOnScale(pixels, size_t(count), own, *series, StoredValues::SignedNegativesToZero, fileName, why))
+        putOnScale(pixels, size_t(count), own, *series,
+                   stored.unsignedValues ? StoredValues::Unsigned : StoredValues::SignedNegativesToZero, fileName, why))
         return true;
     return report.warn(why);
 }

@@ -254,11 +254,11 @@ bool CerebrixZnDoc::loadIMA(const QString& fileName)
 
 bool CerebrixZnDoc::loadForeignFormat(const QString& fileName, int rows, int columns, int fileHeaderBytes,
                                       int imageHeaderBytes, int dataType, bool bigEndian, int imageIndex,
-                                      int interleave)
+                                      int interleave, const ForeignVolumeTurn* volumeTurn)
 {
     return withMemory([&] {
         const ForeignImageRequest rq{rows, columns, fileHeaderBytes, imageHeaderBytes, dataType, bigEndian,
-                                     imageIndex, interleave};
+                                     imageIndex, interleave, volumeTurn};
         ForeignRange range{foreignRangeFromData, foreignIntMin, foreignIntMax, foreignFloatMin, foreignFloatMax};
         gehdr ge = geHeader;
         ScanGeometry geo = geometryOf(*this);

@@ -8,7 +8,9 @@
 #include <QBuffer>
 #include <QFile>
 
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -117,6 +119,51 @@ bool loadForeignImage(const QString& fileName, const ForeignImageRequest& rq, co
         file.seek(start);
         if (file.read(raw.data(), span) != span)
             return positionMessage(report);
+    } else if (const ForeignVolumeTurn* t = rq.volumeTurn) {
+        // The image of the turned volume, voxel by voxel from the stored one.
+        const std::array<int, 3>& n = t->storedDims;
+        const qint64 stride[3] = {1, qint64(n[0]), qint64(n[0]) * n[1]};
+        const int turned[3] = {n[size_t(t->from[0])], n[size_t(t->from[1])], n[size_t(t->from[2])]};
+        if (n[0] < 1 || n[1] < 1 || n[2] < 1 || turned[0] != rq.columns || turned[1] != rq.rows ||
+            rq.imageIndex >= turned[2])
+            return report.warn(QStringLiteral("ERROR: Can not read \"%1\" as %2 x %3 image %4 of its turned volume!")
+                                   .arg(fileName)
+                                   .arg(rq.columns)
+                                   .arg(rq.rows)
+                                   .arg(rq.imageIndex + 1));
+        const qint64 volumeBytes = stride[2] * n[2] * bpp;
+        if (rq.fileHeaderBytes + volumeBytes > fileSize)
+            return report.warn(QStringLiteral("ERROR: File \"%1\" ends before its volume of %2 x %3 x %4 voxels is "
+                                              "complete!")
+                                   .arg(fileName)
+                                   .arg(n[0])
+                                   .arg(n[1])
+                                   .arg(n[2]));
+        qint64 base = 0, step[3];
+        const int at[3] = {0, 0, rq.imageIndex};
+        for (int a = 0; a < 3; ++a) {
+            const int from = t->from[size_t(a)];
+            step[a] = t->reversed[size_t(a)] ? -stride[from] : stride[from];
+            base += stride[from] * (t->reversed[size_t(a)] ? n[size_t(from)] - 1 - at[a] : at[a]);
+        }
+        // Mapped, so an image across the stored slices touches only its own
+        // pages; read whole where the file can not be mapped.
+        const uchar* mapped = file.map(rq.fileHeaderBytes, volumeBytes);
+        std::vector<char> whole;
+        if (!mapped) {
+            whole.resize(size_t(volumeBytes));
+            file.seek(rq.fileHeaderBytes);
+            if (file.read(whole.data(), volumeBytes) != volumeBytes)
+                return positionMessage(report);
+        }
+        const char* volume = mapped ? reinterpret_cast<const char*>(mapped) : whole.data();
+        raw.resize(size_t(pixels * bpp));
+        char* o = raw.data();
+        for (qint64 r = 0; r < rq.rows; ++r)
+            for (qint64 c = 0, k = base + r * step[1]; c < rq.columns; ++c, k += step[0], o += bpp)
+                std::memcpy(o, volume + k * bpp, size_t(bpp));
+        if (mapped)
+            file.unmap(const_cast<uchar*>(mapped));
     } else {
         const qint64 imageBytes = pixels * bpp;
         const qint64 start = imageBytes * rq.imageIndex + (qint64(rq.imageIndex) + 1) * rq.imageHeaderBytes +

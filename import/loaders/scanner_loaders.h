@@ -91,6 +91,7 @@ struct ForeignImageRequest {
     bool bigEndian = false;
     int imageIndex = 0;
     int interleave = 0;      // >0: that many images stored pixel by pixel
+    const ForeignVolumeTurn* volumeTurn = nullptr;   // the image cut from a turned volume after the file header
 };
 
 // A raw image at a computed offset of a file (GE, ANALYZE, PAR/REC, user

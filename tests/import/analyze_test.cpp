@@ -45,12 +45,69 @@ protected:
     }
 };
 
+// Where the program's voxel (x, y, z) of an n[0] x n[1] x n[2] grid lies in
+// its pair, stored in ANALYZE's own axes: the program's z (left) first,
+// then x (posterior) and y (inferior) backwards.
+size_t storedIndex(int x, int y, int z, const std::array<int, 3>& n)
+{
+    return (size_t(n[1] - 1 - y) * size_t(n[0]) + size_t(n[0] - 1 - x)) * size_t(n[2]) + size_t(z);
+}
+
 std::vector<double> numbers(const QJsonValue& v)
 {
     std::vector<double> out;
     for (const QJsonValue x : v.toArray())
         out.push_back(x.toDouble());
     return out;
+}
+
+// A functional project (one slice data file) made from the pairs
+// folder/name_0001 on: its samples, slice after slice, each slice's
+// volumes after each other (empty where the creation failed).
+std::vector<std::int16_t> functionalProjectFromPairs(const QString& folder, const QString& name, int columns,
+                                                     int rows, int slices, int volumes, CerebrixZnDoc& doc)
+{
+    doc.createFMR = true;
+    doc.DataStorageFormat = 2;
+    doc.createSourceFormat = QStringLiteral("ANALYZE");
+    doc.createSourceFolder = folder;
+    doc.createFirstSourceFile = QDir(folder).filePath(name + "_0001.hdr");
+    const QString out = QDir(folder).filePath(name + "_again");
+    QDir().mkpath(out);
+    doc.createTargetFolder = out;
+    doc.createNrOfSlices = slices;
+    doc.createNrOfVolumes = volumes;
+    doc.createImageColumns = columns;
+    doc.createImageRows = rows;
+    doc.createDataPrefix = QStringLiteral("again");
+    doc.createDataExtension = QStringLiteral("stc");
+    doc.createDelimiter = QStringLiteral("_");
+    doc.createBytesPerPixel = 2;
+    const QString cwd = QDir::currentPath();
+    const bool made = doc.createProject(false);
+    QDir::setCurrent(cwd);
+    if (!made)
+        return {};
+    const QByteArray bytes = fileBytes(QDir(out).filePath("again.stc"));
+    std::vector<std::int16_t> samples(size_t(bytes.size()) / 2);
+    std::memcpy(samples.data(), bytes.constData(), samples.size() * 2);   // little-endian machine
+    return samples;
+}
+
+// Samples of a project of 2 volumes of 3 slices of 5 x 4 framed in 5 x 5
+// (the fifth row 0) other than value(volume, slice, row, column).
+template <typename Value>
+size_t wrongFramedSamples(const std::vector<std::int16_t>& samples, const Value& value)
+{
+    size_t wrong = 0;
+    for (int s = 0; s < 3; ++s)
+        for (int v = 0; v < 2; ++v)
+            for (int row = 0; row < 5; ++row)
+                for (int c = 0; c < 5; ++c)
+                    wrong += samples[size_t(((s * 2 + v) * 5 + row) * 5 + c)] == (row < 4 ? value(v, s, row, c) : 0)
+                                 ? 0
+                                 : 1;
+    return wrong;
 }
 
 TEST_F(AnalyzeTest, HeadersNibabelWroteReadInEitherByteOrder)
@@ -169,32 +226,71 @@ TEST_F(AnalyzeTest, ExportedVmrLoadsInNibabelWithItsVoxels)
     QDir::setCurrent(cwd);
     EXPECT_TRUE(rec.messages.empty()) << rec.lastMessageText().toStdString();
 
+    // Stored in ANALYZE's own axes (left, anterior, superior), so readers
+    // with and without the orientation file see the same sides: the
+    // program's z (left) first, then x (posterior) and y (inferior) backwards.
     const QJsonObject r = nibabelReads({fixture("anat_export")})["anat_export"].toObject();
-    EXPECT_EQ(numbers(r["dim"]), (std::vector<double>{4, 19, 17, 13, 1, 0, 0, 0}));
-    EXPECT_EQ(numbers(r["pixdim"]), (std::vector<double>{0, 1, double(1.2f), 1.5, 0, 0, 0, 0}));
+    EXPECT_EQ(numbers(r["dim"]), (std::vector<double>{4, 13, 19, 17, 1, 0, 0, 0}));
+    EXPECT_EQ(numbers(r["pixdim"]), (std::vector<double>{0, 1.5, 1, double(1.2f), 0, 0, 0, 0}));
     EXPECT_EQ(r["datatype"].toInt(), 2);
     EXPECT_EQ(r["bitpix"].toInt(), 8);
     EXPECT_EQ(r["glmax"].toInt(), 255);
     EXPECT_EQ(r["db_name"].toString(), QStringLiteral("anat_export.hdr"));
     const auto voxels = numbers(r["voxels"]);
     ASSERT_EQ(voxels.size(), vmr.voxels.size());
-    for (size_t i = 0; i < voxels.size(); ++i)
-        ASSERT_EQ(int(voxels[i]), vmr.voxels[i]) << i;
+    size_t wrong = 0;
+    for (int k = 0; k < 17; ++k)
+        for (int j = 0; j < 19; ++j)
+            for (int i = 0; i < 13; ++i)
+                // Export voxel (i, j, k) is the VMR's (x, y, z) = (18 - j, 16 - k, i).
+                wrong += int(voxels[size_t((k * 19 + j) * 13 + i)]) == vmr.voxels[size_t((i * 17 + 16 - k) * 19 + 18 - j)]
+                             ? 0
+                             : 1;
+    EXPECT_EQ(wrong, 0u);
     // nibabel's default load: the values unscaled, the voxel size, and the
-    // axes to posterior, inferior and left (from the orientation file beside
-    // the pair), the volume's centre at the origin.
+    // same axes with the orientation file as without, the volume's centre
+    // at the origin.
     EXPECT_EQ(numbers(r["values"]), voxels);
-    EXPECT_EQ(r["axes"].toString(), QStringLiteral("PIL")) << r["class"].toString().toStdString();
+    EXPECT_EQ(r["axes"].toString(), QStringLiteral("LAS")) << r["class"].toString().toStdString();
+    EXPECT_EQ(r["axes_without_mat"].toString(), QStringLiteral("LAS"));
     const auto zooms = numbers(r["zooms"]);
     ASSERT_EQ(zooms.size(), 3u);
-    EXPECT_NEAR(zooms[0], 1.0, 1e-6);
-    EXPECT_NEAR(zooms[1], 1.2, 1e-6);
-    EXPECT_NEAR(zooms[2], 1.5, 1e-6);
+    EXPECT_NEAR(zooms[0], 1.5, 1e-6);
+    EXPECT_NEAR(zooms[1], 1.0, 1e-6);
+    EXPECT_NEAR(zooms[2], 1.2, 1e-6);
     const auto a = numbers(r["affine"]);   // rows of R, A, S
     ASSERT_EQ(a.size(), 12u);
-    EXPECT_NEAR(a[3], 1.5 * 6.0, 1e-5);    // R of voxel 0: 6 slices right of the centre slice
-    EXPECT_NEAR(a[7], 1.0 * 9.0, 1e-5);    // A: 9 voxels before the centre
-    EXPECT_NEAR(a[11], 1.2 * 8.0, 1e-5);   // S: 8 rows above the centre
+    // Voxel 0 is the VMR's voxel (18, 16, 0): 6 slices right of the centre
+    // slice, 9 voxels behind the centre, 8 rows below it.
+    EXPECT_NEAR(a[3], 1.5 * 6.0, 1e-5);
+    EXPECT_NEAR(a[7], -1.0 * 9.0, 1e-5);
+    EXPECT_NEAR(a[11], -1.2 * 8.0, 1e-5);
+    EXPECT_NEAR(a[0], -1.5, 1e-6);
+    EXPECT_NEAR(a[5], 1.0, 1e-6);
+    EXPECT_NEAR(a[10], 1.2, 1e-6);
+
+    // The pair made into a VMR again: its orientation file turns it back
+    // into the program's axes, voxel for voxel.
+    CerebrixZnDoc back;
+    back.createVMR = true;
+    back.createSourceFormat = QStringLiteral("ANALYZE");
+    back.createSourceFolder = dir->path();
+    back.createFirstSourceFile = fixture("anat_export.hdr");
+    back.createTargetFolder = dir->path();
+    back.createProjectFile = QStringLiteral("anat_again.vmr");
+    back.createNrOfSlices = 17;
+    back.createImageColumns = 13;
+    back.createImageRows = 19;
+    back.createBytesPerPixel = 1;
+    const bool made = back.createProject(false);
+    QDir::setCurrent(cwd);
+    ASSERT_TRUE(made) << rec.lastMessageText().toStdString();
+    EXPECT_EQ(back.ResolutionX, 19);
+    EXPECT_EQ(back.ResolutionY, 17);
+    EXPECT_EQ(back.DimZ, 13);
+    EXPECT_EQ(back.V16Data, std::vector<std::uint16_t>(vmr.voxels.begin(), vmr.voxels.end()));
+    EXPECT_FLOAT_EQ(back.VoxelSizeY, 1.2f);
+    EXPECT_FLOAT_EQ(back.VoxelSizeZ, 1.5f);
 }
 
 TEST_F(AnalyzeTest, VolumeSeriesAndMapsExportOnePairEach)
@@ -222,38 +318,56 @@ TEST_F(AnalyzeTest, VolumeSeriesAndMapsExportOnePairEach)
                                         fixture("full_0001")});
     EXPECT_FALSE(QFile::exists(fixture("run_0004.hdr")));
     const QJsonObject v3 = r["run_0003"].toObject();
-    EXPECT_EQ(numbers(v3["dim"]), (std::vector<double>{4, 4, 3, 2, 1, 0, 0, 0}));
+    EXPECT_EQ(numbers(v3["dim"]), (std::vector<double>{4, 2, 4, 3, 1, 0, 0, 0}));
     EXPECT_EQ(numbers(v3["pixdim"]), (std::vector<double>{0, 3, 3, 3, 2000, 0, 0, 0}));   // TR in the fourth
     EXPECT_EQ(v3["datatype"].toInt(), 4);
     EXPECT_EQ(v3["db_name"].toString(), QStringLiteral("run.hdr"));   // the name without the volume number
-    const auto t2 = numbers(v3["voxels"]);
-    for (int i = 0; i < 24; ++i)
-        EXPECT_EQ(int(t2[size_t(i)]), (i * 3 + 2) * 5) << i;   // voxel i of volume t at i x T + t
-    EXPECT_EQ(int(numbers(r["run_0001"].toObject()["voxels"])[5]), 5 * 3 * 5);
+    EXPECT_EQ(v3["axes"].toString(), QStringLiteral("LAS"));
+    EXPECT_EQ(v3["axes_without_mat"].toString(), QStringLiteral("LAS"));
+    const auto t2 = numbers(v3["voxels"]), t0 = numbers(r["run_0001"].toObject()["voxels"]);
+    ASSERT_EQ(t2.size(), 24u);
+    ASSERT_EQ(t0.size(), 24u);
+    for (int z = 0; z < 2; ++z)
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 4; ++x) {
+                const int i = (z * 3 + y) * 4 + x;   // voxel i of volume t at i x T + t
+                EXPECT_EQ(int(t2[storedIndex(x, y, z, {4, 3, 2})]), (i * 3 + 2) * 5) << i;
+                EXPECT_EQ(int(t0[storedIndex(x, y, z, {4, 3, 2})]), i * 3 * 5) << i;
+            }
 
     const QJsonObject box = r["box_0001"].toObject();
     EXPECT_EQ(numbers(box["dim"]), (std::vector<double>{4, 3, 3, 3, 1, 0, 0, 0}));
     EXPECT_EQ(box["datatype"].toInt(), 16);
-    // A map voxel and the full-space voxel that holds it lie at one place.
+    EXPECT_EQ(box["axes"].toString(), QStringLiteral("LAS"));
+    EXPECT_EQ(box["axes_without_mat"].toString(), QStringLiteral("LAS"));
+    // A map voxel and the full-space voxel that holds it lie at one place:
+    // box voxel (0, 0, 0) is full voxel (1, 0, 1).
     const auto boxAffine = numbers(box["affine"]), fullAffine = numbers(r["full_0001"].toObject()["affine"]);
     ASSERT_EQ(boxAffine.size(), 12u);
     ASSERT_EQ(fullAffine.size(), 12u);
-    for (int row = 0; row < 3; ++row)
-        EXPECT_NEAR(boxAffine[size_t(row * 4 + 3)],
-                    fullAffine[size_t(row * 4 + 3)] + fullAffine[size_t(row * 4)] * 1 + fullAffine[size_t(row * 4 + 2)] * 1,
-                    1e-6)
-            << row;   // box voxel (0, 0, 0) is full voxel (1, 0, 1)
-    EXPECT_EQ(numbers(box["voxels"]), numbers(QJsonArray{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17,
-                                                          18, 19, 20, 21, 22, 23, 24, 25, 26, 27}));
+    const size_t b0 = storedIndex(0, 0, 0, {3, 3, 3}), f0 = storedIndex(1, 0, 1, {5, 4, 3});
+    const int bi = int(b0 % 3), bj = int(b0 / 3 % 3), bk = int(b0 / 9);
+    const int fi = int(f0 % 3), fj = int(f0 / 3 % 5), fk = int(f0 / 15);
+    for (int row = 0; row < 3; ++row) {
+        const auto at = [row](const std::vector<double>& a, int i, int j, int k) {
+            return a[size_t(row * 4 + 3)] + a[size_t(row * 4)] * i + a[size_t(row * 4 + 1)] * j +
+                   a[size_t(row * 4 + 2)] * k;
+        };
+        EXPECT_NEAR(at(boxAffine, bi, bj, bk), at(fullAffine, fi, fj, fk), 1e-6) << row;
+    }
+    const auto boxVoxels = numbers(box["voxels"]);
+    ASSERT_EQ(boxVoxels.size(), 27u);
+    for (int i = 0; i < 27; ++i)
+        EXPECT_EQ(boxVoxels[storedIndex(i % 3, i / 3 % 3, i / 9, {3, 3, 3})], double(i + 1)) << i;
     const QJsonObject full = r["full_0001"].toObject();
-    EXPECT_EQ(numbers(full["dim"]), (std::vector<double>{4, 5, 4, 3, 1, 0, 0, 0}));
+    EXPECT_EQ(numbers(full["dim"]), (std::vector<double>{4, 3, 5, 4, 1, 0, 0, 0}));
     const auto f = numbers(full["voxels"]);
     ASSERT_EQ(f.size(), 60u);
     // Full-space voxel (x, y, z) holds box voxel (x - 1, y, z - 1) inside the box, else 0.
-    EXPECT_EQ(f[size_t((1 * 4 + 0) * 5 + 1)], 1.0);
-    EXPECT_EQ(f[size_t((2 * 4 + 2) * 5 + 3)], 18.0);   // box voxel (2, 2, 1)
-    EXPECT_EQ(f[0], 0.0);
-    EXPECT_EQ(f[size_t((0 * 4 + 0) * 5 + 1)], 0.0);   // z = 0 lies before the box
+    EXPECT_EQ(f[storedIndex(1, 0, 1, {5, 4, 3})], 1.0);
+    EXPECT_EQ(f[storedIndex(3, 2, 2, {5, 4, 3})], 18.0);   // box voxel (2, 2, 1)
+    EXPECT_EQ(f[storedIndex(0, 0, 0, {5, 4, 3})], 0.0);
+    EXPECT_EQ(f[storedIndex(1, 0, 0, {5, 4, 3})], 0.0);   // z = 0 lies before the box
 }
 
 TEST_F(AnalyzeTest, HeadersPromisingMoreThanTheImageHoldAreRefused)
@@ -292,10 +406,11 @@ TEST_F(AnalyzeTest, HeadersPromisingMoreThanTheImageHoldAreRefused)
     EXPECT_EQ(rec.lastMessageText(), QStringLiteral("Can not open ANALYZE file !"));
 }
 
-TEST_F(AnalyzeTest, ExportedVtcFilesLoadInNibabelWithTheFileAxesInOrder)
+TEST_F(AnalyzeTest, ExportedVtcFilesLoadInNibabelInAnalyzesOwnAxes)
 {
     // Y box 4, Z box 3, X box 2 voxels at resolution 3, 3 volumes: the file's
-    // Y axis is the fastest and becomes ANALYZE x.
+    // Y axis is the fastest (the program's x), X the slowest (its z, left),
+    // which becomes ANALYZE x.
     VtcFileRecord vtc;
     vtc.NrOfVolumes = 3;
     vtc.Resolution = 3;
@@ -319,7 +434,7 @@ TEST_F(AnalyzeTest, ExportedVtcFilesLoadInNibabelWithTheFileAxesInOrder)
     for (int t : {0, 2}) {
         const QJsonObject v = r[QStringLiteral("series_000%1").arg(t + 1)].toObject();
         EXPECT_EQ(v["endian"].toString(), QStringLiteral("<"));
-        EXPECT_EQ(numbers(v["dim"]), (std::vector<double>{4, 4, 3, 2, 1, 0, 0, 0}));
+        EXPECT_EQ(numbers(v["dim"]), (std::vector<double>{4, 2, 4, 3, 1, 0, 0, 0}));
         EXPECT_EQ(numbers(v["pixdim"]), (std::vector<double>{0, 3, 3, 3, 1500, 0, 0, 0}));   // TR in the fourth
         EXPECT_EQ(v["datatype"].toInt(), 4);
         const auto voxels = numbers(v["voxels"]);   // x fastest
@@ -327,19 +442,22 @@ TEST_F(AnalyzeTest, ExportedVtcFilesLoadInNibabelWithTheFileAxesInOrder)
         for (int x = 0; x < 2; ++x)
             for (int z = 0; z < 3; ++z)
                 for (int y = 0; y < 4; ++y)
-                    EXPECT_EQ(int(voxels[size_t((x * 3 + z) * 4 + y)]), qint16(value(t, y, z, x))) << t << y << z << x;
+                    EXPECT_EQ(int(voxels[storedIndex(y, z, x, {4, 3, 2})]), qint16(value(t, y, z, x)))
+                        << t << y << z << x;
         // nibabel's default load: the same values (no scale or intercept),
-        // 3 mm voxels along posterior, inferior and left; voxel 0 covers
-        // anatomical voxels 30..32, 60..62 and 90..92 of the 256 cube, whose
-        // centre 127.5 is the origin: A = 127.5 - 31, S = 127.5 - 61, R = 127.5 - 91.
+        // 3 mm voxels to left, anterior and superior with the orientation
+        // file as without it; voxel 0 is the file's (Y, Z, X) = (3, 2, 0),
+        // anatomical voxels 39..41, 66..68 and 90..92 of the 256 cube, whose
+        // centre 127.5 is the origin: R = 127.5 - 91, A = 127.5 - 40, S = 127.5 - 67.
         EXPECT_EQ(numbers(v["values"]), voxels);
-        EXPECT_EQ(v["axes"].toString(), QStringLiteral("PIL"));
+        EXPECT_EQ(v["axes"].toString(), QStringLiteral("LAS"));
+        EXPECT_EQ(v["axes_without_mat"].toString(), QStringLiteral("LAS"));
         EXPECT_EQ(numbers(v["zooms"]), (std::vector<double>{3, 3, 3}));
         const auto a = numbers(v["affine"]);
         ASSERT_EQ(a.size(), 12u);
         EXPECT_NEAR(a[3], 36.5, 1e-6);
-        EXPECT_NEAR(a[7], 96.5, 1e-6);
-        EXPECT_NEAR(a[11], 66.5, 1e-6);
+        EXPECT_NEAR(a[7], 87.5, 1e-6);
+        EXPECT_NEAR(a[11], 60.5, 1e-6);
     }
     // Nothing another reader takes for a scale or an intercept.
     dsr h;
@@ -411,7 +529,7 @@ TEST_F(AnalyzeTest, ExportedFmrVolumesLoadInNibabelInBothStorageFormats)
                                                     : (std::vector<double>{0, 3, 3, 3, 2000, 0, 0, 0}));
         const auto voxels = numbers(r["voxels"]);
         ASSERT_EQ(voxels.size(), 60u);
-        for (int s = 0; s < 3; ++s)
+        for (int s = 0; format == 2 && s < 3; ++s)   // without a position: as the project holds them
             for (int row = 0; row < 4; ++row)
                 for (int c = 0; c < 5; ++c)
                     EXPECT_EQ(int(voxels[size_t((s * 4 + row) * 5 + c)]), value(1, s, row, c));
@@ -425,16 +543,65 @@ TEST_F(AnalyzeTest, ExportedFmrVolumesLoadInNibabelInBothStorageFormats)
         EXPECT_EQ(h.dime.funused1, 0.0f);
         EXPECT_EQ(h.dime.funused2, 0.0f);
         EXPECT_EQ(h.dime.funused3, 0.0f);
+        // Made into a functional project again: its slices and volumes as
+        // they were (the 5 x 4 images framed in 5 x 5, the fifth row 0).
+        CerebrixZnDoc again;
+        const std::vector<std::int16_t> samples = functionalProjectFromPairs(dir->path(), name, 5, 4, 3, 2, again);
+        ASSERT_EQ(samples.size(), 150u) << rec.lastMessageText().toStdString();
+        EXPECT_EQ(wrongFramedSamples(samples, value), 0u);
+        EXPECT_EQ(again.NrOfSlices, 3);
+        EXPECT_EQ(again.createImageRows, 4);   // the request stays as given
         if (format != 1)
             continue;
-        EXPECT_EQ(r["axes"].toString(), QStringLiteral("LPS"));
+        EXPECT_FLOAT_EQ(again.InplaneResolutionX, 2.5f);
+        EXPECT_FLOAT_EQ(again.InplaneResolutionY, 2.0f);
+        // Stored in ANALYZE's own axes (left, anterior, superior): the rows,
+        // which run to posterior, backwards; the same axes with the
+        // orientation file and without it.
+        for (int s = 0; s < 3; ++s)
+            for (int row = 0; row < 4; ++row)
+                for (int c = 0; c < 5; ++c)
+                    EXPECT_EQ(int(voxels[size_t((s * 4 + 3 - row) * 5 + c)]), value(1, s, row, c));
+        EXPECT_EQ(r["axes"].toString(), QStringLiteral("LAS"));
+        EXPECT_EQ(r["axes_without_mat"].toString(), QStringLiteral("LAS"));
         EXPECT_EQ(numbers(r["zooms"]), (std::vector<double>{2.5, 2, 3.5}));
         const auto a = numbers(r["affine"]);   // rows of R, A, S
-        const std::vector<double> want{-2.5, 0, 0, -5, 0, -2, 0, 23, 0, 0, 3.5, 30};
+        // Voxel 0 at the first slice's last row, first column: LPS (10 - 2 x 2.5, -20 + 1.5 x 2, 30).
+        const std::vector<double> want{-2.5, 0, 0, -5, 0, 2, 0, 17, 0, 0, 3.5, 30};
         ASSERT_EQ(a.size(), want.size());
         for (size_t i = 0; i < a.size(); ++i)
             EXPECT_NEAR(a[i], want[i], 1e-5) << i;
     }
+    // A pair of an older export, stored as the project holds its voxels with
+    // an orientation file saying so, comes in as it is stored.
+    AnalyzeVolume older;
+    older.dimX = 5, older.dimY = 4, older.dimZ = 3;
+    older.datatype = AnalyzeDataType::SignedShort;
+    older.bitpix = 16;
+    ScannerSliceStack stack;
+    stack.firstCentre = {10, -20, 30};
+    stack.lastCentre = {10, -20, 37};
+    stack.rowDir = {1, 0, 0};
+    stack.colDir = {0, 1, 0};
+    stack.columns = 5, stack.rows = 4, stack.slices = 3;
+    stack.size = {2.5, 2, 3.5};
+    older.affine = scannerSliceAffine(stack);
+    ASSERT_TRUE(writeAnalyzeVolumes(fixture("older"), older, 2, true, [&](int t) {
+        QByteArray image;
+        for (int s = 0; s < 3; ++s)
+            for (int row = 0; row < 4; ++row)
+                for (int c = 0; c < 5; ++c) {
+                    const std::int16_t x = value(t, s, row, c);
+                    image.append(reinterpret_cast<const char*>(&x), 2);   // little-endian machine
+                }
+        return image;
+    }, why));
+    ASSERT_TRUE(QFile::exists(fixture("older_0001.mat")));
+    CerebrixZnDoc fromOlder;
+    const std::vector<std::int16_t> samples = functionalProjectFromPairs(dir->path(), "older", 5, 4, 3, 2, fromOlder);
+    ASSERT_EQ(samples.size(), 150u) << rec.lastMessageText().toStdString();
+    EXPECT_EQ(wrongFramedSamples(samples, value), 0u);
+
     // Slice data missing: the message and no pair.
     QFile::remove(fixture("fmrdata2.stc"));
     rec.clear();
@@ -502,18 +669,47 @@ print(*dw.wrapper_from_data(ds).affine[:3].ravel())
     const QJsonObject v = nibabelReads({fixture("oblique_0001")})["oblique_0001"].toObject();
     const auto a = numbers(v["affine"]);   // rows of R, A, S
     ASSERT_EQ(a.size(), 12u);
-    // Ours runs columns first: our column 0 is nibabel's 1 and the other way
-    // round; patient left and posterior are minus R and A.
+    // Stored in ANALYZE's own axes, the nearest to left, anterior and
+    // superior: the columns (mostly to the left), the slices (mostly
+    // anterior), then the rows (mostly up), none backwards. nibabel's column
+    // 0 runs along our rows, its 1 along our columns; patient left and
+    // posterior are minus R and A.
     for (int row = 0; row < 3; ++row) {
         SCOPED_TRACE(row);
         const double sign = row < 2 ? -1.0 : 1.0;
         EXPECT_NEAR(a[size_t(row * 4 + 0)], sign * nib[size_t(row * 4 + 1)], 1e-5);
-        EXPECT_NEAR(a[size_t(row * 4 + 1)], sign * nib[size_t(row * 4 + 0)], 1e-5);
-        EXPECT_NEAR(a[size_t(row * 4 + 2)], sign * 3.5 * n[row], 1e-4);
+        EXPECT_NEAR(a[size_t(row * 4 + 1)], sign * 3.5 * n[row], 1e-4);
+        EXPECT_NEAR(a[size_t(row * 4 + 2)], sign * nib[size_t(row * 4 + 0)], 1e-5);
         EXPECT_NEAR(a[size_t(row * 4 + 3)], sign * nib[size_t(row * 4 + 3)], 1e-4);
     }
-    EXPECT_EQ(numbers(v["zooms"]), (std::vector<double>{2.5, 2, 3.5}));
+    EXPECT_EQ(v["axes"].toString(), QStringLiteral("LAS"));
+    EXPECT_EQ(v["axes_without_mat"].toString(), QStringLiteral("LAS"));
+    EXPECT_EQ(numbers(v["zooms"]), (std::vector<double>{2.5, 3.5, 2}));
     EXPECT_EQ(numbers(v["values"]), numbers(v["voxels"]));
+    const auto voxels = numbers(v["voxels"]);   // voxel (c, s, r) at (r x 3 + s) x 5 + c
+    ASSERT_EQ(voxels.size(), 60u);
+    size_t misplaced = 0;
+    for (int s = 0; s < 3; ++s)
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 5; ++c)
+                misplaced += int(voxels[size_t((r * 3 + s) * 5 + c)]) == s * 20 + r * 5 + c ? 0 : 1;
+    EXPECT_EQ(misplaced, 0u);
+
+    // Made into a functional project again from the pair as stored (5 x 3
+    // images, 4 of them): the 5 x 4 slices as they were, framed in 5 x 5.
+    CerebrixZnDoc again;
+    const std::vector<std::int16_t> samples = functionalProjectFromPairs(dir->path(), "oblique", 5, 3, 4, 1, again);
+    ASSERT_EQ(samples.size(), 75u) << rec.lastMessageText().toStdString();
+    size_t wrong = 0;
+    for (int s = 0; s < 3; ++s)
+        for (int r = 0; r < 5; ++r)
+            for (int c = 0; c < 5; ++c)
+                wrong += samples[size_t((s * 5 + r) * 5 + c)] == (r < 4 ? s * 20 + r * 5 + c : 0) ? 0 : 1;
+    EXPECT_EQ(wrong, 0u);
+    EXPECT_EQ(again.NrOfSlices, 3);
+    EXPECT_FLOAT_EQ(again.InplaneResolutionX, 2.5f);
+    EXPECT_FLOAT_EQ(again.InplaneResolutionY, 2.0f);
+    EXPECT_FLOAT_EQ(again.SliceThickness, 3.5f);
 }
 
 TEST_F(AnalyzeTest, ExportsWithoutTheirReaderSayWhatIsMissing)

@@ -27,7 +27,8 @@ protected:
     static QStringList readableFiles()
     {
         QStringList names{"explicit_le.dcm", "implicit_le.dcm", "big_endian.dcm", "ct_small.dcm", "padded.dcm",
-                          "ob16.dcm",        "ob16_big.dcm",  "long_header.dcm", "large_image.dcm"};
+                          "ob16.dcm",        "ob16_big.dcm",  "long_header.dcm", "large_image.dcm",
+                          "unsigned16.dcm",  "unsigned16_big.dcm", "highbits12.dcm", "signed12.dcm"};
         if (haveDcmtk())
             names << "dcmtk_implicit.dcm" << "dcmtk_big.dcm" << "no_preamble.dcm" << "no_preamble_implicit.dcm"
                   << "decoy.dcm";
@@ -54,6 +55,9 @@ TEST_F(DicomImportTest, HeaderFieldsEqualPydicomInEveryByteOrderAndValueRepresen
         EXPECT_EQ(hdr.Rows, r["Rows"].toInt());
         EXPECT_EQ(hdr.Columns, r["Columns"].toInt());
         EXPECT_EQ(hdr.BitsAllocated, r["BitsAllocated"].toInt());
+        EXPECT_EQ(hdr.PixelRepresentation, r["PixelRepresentation"].toInt());
+        EXPECT_EQ(hdr.BitsStored, r["BitsStored"].toInt());
+        EXPECT_EQ(hdr.HighBit, r["HighBit"].toInt());
         EXPECT_FLOAT_EQ(hdr.RowSpacing, float(r["RowSpacing"].toDouble()));
         EXPECT_FLOAT_EQ(hdr.ColumnSpacing, float(r["ColumnSpacing"].toDouble()));
         EXPECT_FLOAT_EQ(hdr.SliceThickness, float(r["SliceThickness"].toDouble()));

@@ -129,23 +129,61 @@ TEST_F(MapWiring, AnalyzeExportWritesBothVmpLayoutsNibabelReads)
     exportToAnalyze(ar, dir.filePath("arout"), false);
     exportToAnalyze(nr, dir.filePath("nrout"), false);
     ASSERT_TRUE(rec.messages.empty()) << rec.lastMessageText().toStdString();
-    // Map i holds i * 100 + k / 2 at element k, x fastest, on a 4 x 3 x 2 box in both files.
+    // Map i holds i * 100 + k / 2 at element k, x fastest, on a 4 x 3 x 2 box
+    // in both files; the pairs hold it in ANALYZE's own axes (the program's z,
+    // left, first, then x and y backwards), as nibabel places them with the
+    // orientation file and without it.
     const auto lines = referenceLines(QStringLiteral(R"(
-import sys
+import sys, warnings
 import numpy as np
 import nibabel as nib
+warnings.simplefilter("ignore")
 for base in ('arout', 'nrout'):
     for i in (1, 2):
-        img = nib.AnalyzeImage.from_filename(sys.argv[1] + '/%s_%04d.hdr' % (base, i))
+        name = sys.argv[1] + '/%s_%04d.hdr' % (base, i)
+        img = nib.AnalyzeImage.from_filename(name)
         d = np.asarray(img.dataobj)
-        print(*d.shape[:3], float(d[0, 0, 0]), float(d[3, 2, 1]), float(d[1, 2, 0]))
+        same = nib.aff2axcodes(img.affine) == nib.aff2axcodes(nib.load(name).affine) == ('L', 'A', 'S')
+        print(*d.shape[:3], float(d[0, 3, 2]), float(d[1, 0, 0]), float(d[0, 2, 0]), int(same))
 )"),
                                       {dir.path()});
     ASSERT_EQ(lines.size(), 4u);
     for (size_t f = 0; f < 4; ++f) {
         const double i = double(f % 2);
         SCOPED_TRACE(f);
-        EXPECT_EQ(lines[f], (std::vector<double>{4, 3, 2, i * 100, i * 100 + 11.5, i * 100 + 4.5}));
+        EXPECT_EQ(lines[f], (std::vector<double>{2, 4, 3, i * 100, i * 100 + 11.5, i * 100 + 4.5, 1}));
+    }
+
+    // Imported again, the map comes back in the program's axes; so does a
+    // pair of an older export, stored in the program's axes with its
+    // orientation file saying so, and one without an orientation file.
+    MapExportSource older;
+    older.maps = {std::vector<float>(24)};
+    for (int k = 0; k < 24; ++k)
+        older.maps[0][size_t(k)] = 100.0f + float(k) / 2.0f;
+    older.xEnd = 3, older.yEnd = 2, older.zEnd = 1;
+    AnalyzeVolume plain;
+    plain.dimX = 4, plain.dimY = 3, plain.dimZ = 2;
+    plain.datatype = AnalyzeDataType::Float;
+    plain.bitpix = 32;
+    plain.affine = programAxesAffine({});
+    QString why;
+    const auto image = [&](int) {
+        return QByteArray(reinterpret_cast<const char*>(older.maps[0].data()), qsizetype(24 * sizeof(float)));
+    };
+    ASSERT_TRUE(writeAnalyzeVolumes(dir.filePath("older"), plain, 1, false, image, why)) << why.toStdString();
+    plain.affine.reset();
+    ASSERT_TRUE(writeAnalyzeVolumes(dir.filePath("bare"), plain, 1, false, image, why)) << why.toStdString();
+    ASSERT_TRUE(QFile::exists(dir.filePath("older.mat")));
+    ASSERT_FALSE(QFile::exists(dir.filePath("bare.mat")));
+    rec.defaultSaveChoice = SaveChoice::Discard;   // no file holds an imported map: later loads ask
+    for (const char* pair : {"arout_0002.hdr", "nrout_0002.hdr", "older.hdr", "bare.hdr"}) {
+        SCOPED_TRACE(pair);
+        ASSERT_EQ(doc.loadAnalyzeMaps(dir.filePath(QLatin1String(pair))), 1) << rec.lastMessageText().toStdString();
+        EXPECT_EQ(doc.vmpXEnd - doc.vmpXStart, 3);
+        EXPECT_EQ(doc.vmpYEnd - doc.vmpYStart, 2);
+        EXPECT_EQ(doc.vmpZEnd - doc.vmpZStart, 1);
+        EXPECT_EQ(doc.VMPs[0].vmpData, older.maps[0]);
     }
 }
 

@@ -9,7 +9,12 @@
 #include "foundation/safe_write.h"
 #include "import/creation/creation_run.h"
 #include "import/creation/project_creation.h"
+#include "import/creation/script_creation.h"
 #include "import/creation/staged_files.h"
+#include "import/export/dicom_export.h"
+#include "import/headers/analyze_export.h"
+#include "import/headers/analyze_export_readers.h"
+#include "import/headers/analyze_header.h"
 #include "import/headers/dicom_header.h"
 #include "import/headers/siemens_protocol.h"
 #include "import/loaders/scanner_image.h"
@@ -198,6 +203,320 @@ TEST_F(ScannerCasesTest, SliceCentresLieHalfTheImageFromTheFirstPixelsCentre)
             EXPECT_NEAR(fromVolume[k], want, 2e-5);
         }
     }
+}
+
+// The project kinds a DICOM series makes, and where each keeps its values.
+enum class Made { Vmr, Fmr, Dmr };
+
+// The DICOM copies of a volume in `folder` (named "*_export.dcm") by
+// pydicom: 1 where the copies, in the order of their places along the slice
+// normal, hold the volume's slices (red x 16 of the grey values), their
+// modality LUT gives their pixels and their series number is not their
+// sources'.
+const char* kDicomCopiesView = R"(
+import glob, sys
+import numpy as np
+import pydicom
+from pydicom.pixel_data_handlers.util import apply_modality_lut
+folder, volume, n = sys.argv[1], sys.argv[2], int(sys.argv[3])
+want = np.fromfile(volume, dtype=np.uint8).reshape(n, 64, 64).astype(np.int64) * 16
+copies = [pydicom.dcmread(f) for f in glob.glob(folder + "/*_export.dcm")]
+source = pydicom.dcmread([f for f in glob.glob(folder + "/*.dcm") if not f.endswith("_export.dcm")][0])
+row, col = (np.array(v, float) for v in (copies[0].ImageOrientationPatient[:3], copies[0].ImageOrientationPatient[3:]))
+copies.sort(key=lambda ds: float(np.dot(np.array(ds.ImagePositionPatient, float), np.cross(row, col))))
+ok = len(copies) == n and all(np.array_equal(ds.pixel_array, want[k]) for k, ds in enumerate(copies))
+ok = ok and all(np.array_equal(apply_modality_lut(ds.pixel_array, ds), ds.pixel_array) for ds in copies)
+print(int(ok and all(int(ds.SeriesNumber) != int(source.SeriesNumber) for ds in copies)))
+)";
+
+// Outside files through every kind of project a DICOM series makes and the
+// export of the volume: each slice's values as pydicom reads them (unsigned
+// above 32767 kept, the bits above High Bit not taken), in the place the
+// slice has (slices named by UID or numbered across two series, volumes of
+// a series named by UID), and the DICOM copies of the volume in their
+// sources' places.
+TEST_F(ScannerCasesTest, OutsideSeriesKeepTheirValuesAndPlacesInEveryProjectAndExport)
+{
+    const struct {
+        const char* series;
+        const char* first;   // empty: the first file of the folder as the fixture lists it
+        int slices, volumes;
+        const char* expected;
+    } rows[] = {{"unsigned_vmr", "u-1.dcm", 4, 1, "unsigned_vmr/expected.u16"},
+                {"highbit_vmr", "u-1.dcm", 4, 1, "highbit_vmr/expected.u16"},
+                {"uid_named", "", 24, 1, "uid_named.expected.u16"},
+                {"cross_numbered", "img-1.dcm", 12, 1, "cross_numbered.expected.u16"},
+                {"uid_functional", "", 3, 2, "uid_functional/expected.u16"}};
+    // Each through the settings the creation takes and through those the
+    // script calls write (the dialog and the wizard hand theirs over as a
+    // script call would repeat them).
+    enum class Route { Settings, Script };
+    for (const auto& row : rows) {
+        for (const auto& [made, route] : {std::pair{Made::Vmr, Route::Settings}, std::pair{Made::Fmr, Route::Settings},
+                                          std::pair{Made::Dmr, Route::Settings}, std::pair{Made::Vmr, Route::Script},
+                                          std::pair{Made::Fmr, Route::Script}}) {
+            if (made == Made::Vmr && row.volumes > 1)
+                continue;   // one volume per anatomical project
+            SCOPED_TRACE(testing::Message() << row.series << " as " << int(made) << " through route " << int(route));
+            // A copy of the series: the export writes beside its sources.
+            const QString name = QStringLiteral("%1_%2_%3").arg(row.series).arg(int(made)).arg(int(route));
+            const QString series = target(name + "_in");
+            for (const QString& file : QDir(fixture(row.series)).entryList({"*.dcm"}, QDir::Files))
+                ASSERT_TRUE(QFile::copy(QDir(fixture(row.series)).filePath(file), QDir(series).filePath(file)));
+            const QString first = *row.first ? QString::fromLatin1(row.first)
+                                             : reference[row.series].toObject()["first"].toString();
+            const QString out = target(name + "_out");
+            CerebrixZnDoc doc;
+            if (route == Route::Settings) {
+                doc.createVMR = made == Made::Vmr;
+                doc.createFMR = made == Made::Fmr;
+                doc.createDMR = made == Made::Dmr;
+                doc.DataStorageFormat = 2;
+                fill(doc, "DICOM", QDir(dir->path()).relativeFilePath(series), first, out, row.slices, row.volumes,
+                     64);
+            } else if (made == Made::Vmr) {
+                ScriptImageCreation c;
+                c.fileType = QStringLiteral("DICOM");
+                c.firstFile = QDir(series).filePath(first);
+                c.nrOfSlices = row.slices;
+                c.xRes = c.yRes = 64;
+                fillScriptImageCreation(doc, c, m_cwd);
+            } else {
+                ScriptFMRCreation c;
+                c.fileType = QStringLiteral("DICOM");
+                c.firstFile = QDir(series).filePath(first);
+                c.nrOfVolumes = row.volumes;
+                c.nrOfSlices = row.slices;
+                c.stcPrefix = QStringLiteral("run");
+                c.xRes = c.yRes = 64;
+                c.targetFolder = out;
+                ASSERT_TRUE(fillScriptFMRCreation(doc, doc.DataStorageFormat, c, m_cwd));
+                ASSERT_EQ(doc.DataStorageFormat, 2);
+            }
+            ASSERT_TRUE(doc.createProject(false)) << rec.lastMessageText().toStdString();
+            resetImportGlobals();
+            QDir::setCurrent(m_cwd);
+            const std::vector<std::uint16_t> want = rawU16(fixture(row.expected));
+            ASSERT_EQ(want.size(), size_t(4096) * row.slices * row.volumes);
+            const std::vector<std::uint16_t> got =
+                made == Made::Vmr ? doc.V16Data : rawU16(QDir(out).filePath("run.stc"));
+            ASSERT_EQ(got.size(), want.size());
+            size_t wrongImages = 0;
+            for (size_t k = 0; k < want.size(); k += 4096)
+                wrongImages += std::equal(want.begin() + std::ptrdiff_t(k), want.begin() + std::ptrdiff_t(k + 4096),
+                                          got.begin() + std::ptrdiff_t(k))
+                                   ? 0
+                                   : 1;
+            EXPECT_EQ(wrongImages, 0u);
+            if (made != Made::Vmr)
+                continue;
+            // The volume back into copies of its sources.
+            ASSERT_EQ(doc.VMRData.size(), size_t(4096) * row.slices);
+            DicomExportColours grey;
+            for (int v = 0; v < 256; ++v)
+                grey.greyRed[size_t(v)] = v;
+            ASSERT_TRUE(exportVolumeIntoDicomCopies({doc.VMRData.data(), 64, 64, row.slices}, grey,
+                                                    QDir(series).filePath(first), QStringLiteral("_export.dcm")))
+                << rec.lastMessageText().toStdString();
+            const QString volume = QDir(out).filePath("volume.u8");
+            QString why;
+            ASSERT_TRUE(saveBytesSafely(volume, QByteArray(reinterpret_cast<const char*>(doc.VMRData.data()),
+                                                           qsizetype(doc.VMRData.size())),
+                                        why));
+            EXPECT_EQ(referenceNumbers(QString::fromLatin1(kDicomCopiesView),
+                                       {series, volume, QString::number(row.slices)}),
+                      std::vector<double>{1.0});
+        }
+    }
+    EXPECT_EQ(reference["unsigned_vmr"].toObject()["above32767"].toInt(), 2384);
+}
+
+TEST_F(ScannerCasesTest, AStackWithASliceMissingIsRefusedWithTheGap)
+{
+    CerebrixZnDoc vmr;
+    vmr.createVMR = true;
+    const QString out = target("uneven_out");
+    fill(vmr, "DICOM", "uneven", "g-1.dcm", out, 6, 1, 64);
+    EXPECT_FALSE(vmr.createProject(false));
+    const QString shown = rec.lastMessageText();
+    EXPECT_TRUE(shown.contains(QLatin1String("evenly spaced series of 6 slices"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QLatin1String("\"g-3.dcm\" and \"g-4.dcm\" lie 4.000 mm apart")))
+        << shown.toStdString();
+    EXPECT_TRUE(emptyFolder(out));
+}
+
+// nibabel's view of a pair: the brightest voxel's RAS millimetres with the
+// orientation file and as a reader without it places it (ANALYZE's own
+// axes about the volume's centre), then the voxels turned by nibabel into
+// the program's axes (posterior, inferior, left; x fastest).
+const char* kPairView = R"(
+import sys, warnings
+import numpy as np
+import nibabel as nib
+warnings.simplefilter("ignore")
+base = sys.argv[1]
+img, plain = nib.load(base + ".hdr"), nib.AnalyzeImage.load(base + ".hdr")
+d = np.asanyarray(plain.dataobj)
+d = d.reshape(d.shape[:3])
+at = np.unravel_index(int(np.argmax(d)), d.shape)
+print(*nib.affines.apply_affine(img.affine, at))
+print(*nib.affines.apply_affine(plain.affine, at))
+turn = nib.orientations.ornt_transform(nib.io_orientation(img.affine), nib.orientations.axcodes2ornt("PIL"))
+print(*nib.orientations.apply_orientation(d, turn).ravel(order="F").astype(float))
+)";
+
+// The header of a pair as it is stored.
+bool storedHeader(const QString& hdr, dsr& h)
+{
+    QFile file(hdr);
+    QString order;
+    return file.open(QIODevice::ReadOnly) && readAnalyzeHeaderBytes(file.read(348), order, h);
+}
+
+// A VMR from an ANALYZE pair of columns x rows x slices voxels.
+void requestAnalyzeVmr(CerebrixZnDoc& doc, const QString& hdr, const QString& out, int columns, int rows, int slices,
+                       int bytes)
+{
+    doc.createVMR = true;
+    doc.createSourceFormat = QStringLiteral("ANALYZE");
+    doc.createSourceFolder = QFileInfo(hdr).absolutePath();
+    doc.createFirstSourceFile = hdr;
+    doc.createTargetFolder = out;
+    doc.createNrOfSlices = slices;
+    doc.createImageColumns = columns;
+    doc.createImageRows = rows;
+    doc.createBytesPerPixel = bytes;
+}
+
+// VMRs from scanner stacks of every orientation exported as ANALYZE pairs:
+// nibabel puts the marker where the headers put it, a reader without the
+// orientation file on the same side of the centre; the pair read back
+// comes in the program's axes as nibabel turns it.
+TEST_F(ScannerCasesTest, VmrAnalyzeExportsPutTheMarkerWhereTheScannerPutIt)
+{
+    for (const char* series : {"sag_left_to_right", "sag_right_to_left", "axial_up", "coronal_back"}) {
+        SCOPED_TRACE(series);
+        const QJsonObject r = reference[series].toObject();
+        const QString out = target(QStringLiteral("%1_export").arg(series));
+        CerebrixZnDoc vmr;
+        vmr.createVMR = true;
+        fill(vmr, "DICOM", series, "m-1.dcm", out, 5, 1, 64);
+        ASSERT_TRUE(vmr.createProject(false)) << rec.lastMessageText().toStdString();
+        ASSERT_EQ(vmr.saveVMRFile(), 1);
+        exportToAnalyze(vmr.FileName, QDir(out).filePath("anat"), false);
+        QDir::setCurrent(m_cwd);
+        const auto lines = referenceLines(QString::fromLatin1(kPairView), {QDir(out).filePath("anat")});
+        ASSERT_EQ(lines.size(), 3u);
+        ASSERT_EQ(lines[0].size(), 3u);
+        ASSERT_EQ(lines[1].size(), 3u);
+        for (int a = 0; a < 3; ++a) {
+            const double marker = r["marker"].toArray()[a].toDouble();
+            EXPECT_NEAR(lines[0][size_t(a)], marker, 1e-3) << a;
+            EXPECT_NEAR(lines[1][size_t(a)], marker - r["centre"].toArray()[a].toDouble(), 1e-3) << a;
+        }
+        if (QLatin1String(series) == QLatin1String("sag_left_to_right")) {
+            EXPECT_LT(lines[0][0], 0.0);   // the subject's left
+        }
+
+        // The functional project of the same series, exported: nibabel places
+        // its marker there too (through the orientation file).
+        installAnalyzeExportReaders();
+        CerebrixZnDoc fmr;
+        fmr.createFMR = true;
+        fmr.DataStorageFormat = 2;
+        const QString functional = target(QStringLiteral("%1_fmr_export").arg(series));
+        fill(fmr, "DICOM", series, "m-1.dcm", functional, 5, 1, 64);
+        ASSERT_TRUE(fmr.createProject(false)) << rec.lastMessageText().toStdString();
+        ASSERT_EQ(fmr.saveFMRFile(), 1) << rec.lastMessageText().toStdString();
+        exportToAnalyze(fmr.FileName, QDir(functional).filePath("run"), false);
+        QDir::setCurrent(m_cwd);
+        g_AnalyzeExportReaders = {};
+        const auto f = referenceLines(QString::fromLatin1(kPairView), {QDir(functional).filePath("run_0001")});
+        ASSERT_EQ(f.size(), 3u);
+        ASSERT_EQ(f[0].size(), 3u);
+        ASSERT_EQ(f[1].size(), 3u);
+        for (int a = 0; a < 3; ++a) {
+            const double marker = r["marker"].toArray()[a].toDouble();
+            EXPECT_NEAR(f[0][size_t(a)], marker, 1e-3) << a;
+            EXPECT_NEAR(f[1][size_t(a)], marker - r["centre"].toArray()[a].toDouble(), 1e-3) << a;
+        }
+        // The pair made into a functional project again: its slice data as they were.
+        CerebrixZnDoc fmrAgain;
+        fmrAgain.createFMR = true;
+        fmrAgain.DataStorageFormat = 2;
+        const QString functionalAgain = target(QStringLiteral("%1_fmr_again").arg(series));
+        dsr stored;
+        ASSERT_TRUE(storedHeader(QDir(functional).filePath("run_0001.hdr"), stored));
+        fill(fmrAgain, "ANALYZE", QDir(dir->path()).relativeFilePath(functional), "run_0001.hdr", functionalAgain,
+             stored.dime.dim[3], 1, 64);
+        fmrAgain.createImageColumns = stored.dime.dim[1];
+        fmrAgain.createImageRows = stored.dime.dim[2];
+        fmrAgain.createDelimiter = QStringLiteral("_");
+        ASSERT_TRUE(fmrAgain.createProject(false)) << rec.lastMessageText().toStdString();
+        QDir::setCurrent(m_cwd);
+        const std::vector<std::uint16_t> before = rawU16(QDir(functional).filePath("run.stc"));
+        ASSERT_EQ(before.size(), size_t(64 * 64 * 5));
+        EXPECT_EQ(rawU16(QDir(functionalAgain).filePath("run.stc")), before);
+
+        // Read back: the volume in the program's axes, as nibabel turns it.
+        CerebrixZnDoc back;
+        const QString again = target(QStringLiteral("%1_again").arg(series));
+        dsr h;
+        ASSERT_TRUE(storedHeader(QDir(out).filePath("anat.hdr"), h));
+        requestAnalyzeVmr(back, QDir(out).filePath("anat.hdr"), again, h.dime.dim[1], h.dime.dim[2], h.dime.dim[3], 1);
+        ASSERT_TRUE(back.createProject(false)) << rec.lastMessageText().toStdString();
+        QDir::setCurrent(m_cwd);
+        ASSERT_EQ(back.V16Data.size(), lines[2].size());
+        size_t wrong = 0;
+        for (size_t k = 0; k < lines[2].size(); ++k)
+            wrong += back.V16Data[k] == std::uint16_t(lines[2][k]) ? 0 : 1;
+        EXPECT_EQ(wrong, 0u);
+    }
+}
+
+// Pairs stored radiologically and neurologically with their orientation
+// file come in with the marker where nibabel turns it; without the file, as
+// they are stored.
+TEST_F(ScannerCasesTest, AnalyzePairsComeInOrientedByTheirOrientationFile)
+{
+    for (const char* name : {"radiological", "neurological"}) {
+        SCOPED_TRACE(name);
+        const QJsonObject r = reference[name].toObject();
+        const QString hdr = fixture(QStringLiteral("analyze_pairs/%1.hdr").arg(name));
+        const auto lines = referenceLines(QString::fromLatin1(kPairView), {fixture(QStringLiteral("analyze_pairs/") + name)});
+        ASSERT_EQ(lines.size(), 3u);
+        CerebrixZnDoc vmr;
+        requestAnalyzeVmr(vmr, hdr, target(QStringLiteral("%1_vmr").arg(name)), 12, 10, 8, 2);
+        ASSERT_TRUE(vmr.createProject(false)) << rec.lastMessageText().toStdString();
+        QDir::setCurrent(m_cwd);
+        const QJsonArray dims = r["dims"].toArray(), at = r["marker_index"].toArray();
+        ASSERT_EQ(vmr.ResolutionX, dims[0].toInt());
+        ASSERT_EQ(vmr.ResolutionY, dims[1].toInt());
+        ASSERT_EQ(vmr.DimZ, dims[2].toInt());
+        ASSERT_EQ(vmr.V16Data.size(), lines[2].size());
+        size_t wrong = 0;
+        for (size_t k = 0; k < lines[2].size(); ++k)
+            wrong += vmr.V16Data[k] == std::uint16_t(lines[2][k]) ? 0 : 1;
+        EXPECT_EQ(wrong, 0u);
+        const size_t marker = (size_t(at[2].toInt()) * dims[1].toInt() + at[1].toInt()) * dims[0].toInt() + at[0].toInt();
+        EXPECT_EQ(vmr.V16Data[marker], 900);
+        EXPECT_GT(at[2].toInt(), dims[2].toInt() / 2);   // left of the centre: the program's third axis
+        EXPECT_FLOAT_EQ(vmr.VoxelSizeZ, 2.0f);
+    }
+    // Without the orientation file: stacked as stored, as before.
+    const QString bare = target("analyze_bare");
+    for (const char* ext : {".hdr", ".img"})
+        ASSERT_TRUE(QFile::copy(fixture(QStringLiteral("analyze_pairs/radiological") + ext),
+                                QDir(bare).filePath(QStringLiteral("radiological") + ext)));
+    CerebrixZnDoc vmr;
+    requestAnalyzeVmr(vmr, QDir(bare).filePath("radiological.hdr"), bare, 12, 10, 8, 2);
+    ASSERT_TRUE(vmr.createProject(false)) << rec.lastMessageText().toStdString();
+    QDir::setCurrent(m_cwd);
+    EXPECT_EQ(vmr.ResolutionX, 12);
+    EXPECT_EQ(vmr.DimZ, 8);
+    const QJsonArray at = reference["radiological"].toObject()["stored_index"].toArray();
+    ASSERT_EQ(vmr.V16Data.size(), size_t(12 * 10 * 8));
+    EXPECT_EQ(vmr.V16Data[size_t((at[2].toInt() * 10 + at[1].toInt()) * 12 + at[0].toInt())], 900);
 }
 
 TEST_F(ScannerCasesTest, ParRecImagesArePlacedByThePARImageTable)

@@ -5,6 +5,7 @@
 
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/recording_feedback.h"
+#include "import/creation/dicom_stack_order.h"
 #include "import/creation/project_creation.h"
 #include "import/creation/series_files.h"
 #include "import/creation/slice_positions.h"
@@ -87,6 +88,68 @@ TEST(SeriesFiles, ListEntriesFollowTheLayoutOfTheSeries)
 
     Series unknown("TIFF", 1, 1, 1);
     EXPECT_EQ(unknown.file(0, 0), "!ERROR: Unknown file type !");
+}
+
+// Images at places z along an axial normal, in the order given, with
+// instance numbers and series.
+std::vector<DicomStackImage> stackAt(const std::vector<double>& z, const std::vector<int>& instance,
+                                     const std::vector<const char*>& series)
+{
+    std::vector<DicomStackImage> images(z.size());
+    for (size_t k = 0; k < z.size(); ++k) {
+        DicomStackImage& im = images[k];
+        im.file = QStringLiteral("f%1").arg(k);
+        im.seriesUid = QLatin1String(series[k % series.size()]);
+        im.instance = instance.empty() ? -1 : instance[k];
+        im.hasPosition = true;
+        im.position[2] = z[k];
+        const double o[6] = {1, 0, 0, 0, 1, 0};
+        std::copy(o, o + 6, im.orientation);
+    }
+    return images;
+}
+
+// Orders are decided from the headers alone: a given order of one series
+// running evenly either way stays; other series are left out; instance
+// numbers decide where they run along the normal, places otherwise; gaps,
+// two images at one place and volumes apart are refused with the files.
+TEST(DicomStackOrder, OrdersFollowThePlacesAndRefusalsNameTheFiles)
+{
+    const struct {
+        const char* name;
+        std::vector<double> z;
+        std::vector<int> instance;
+        std::vector<const char*> series;
+        int slices, volumes;
+        std::vector<int> order;   // empty: refused
+        const char* why;          // part of the refusal
+    } cases[] = {
+        {"given, upwards", {0, 2, 4, 6}, {1, 2, 3, 4}, {"a"}, 4, 1, {0, 1, 2, 3}, ""},
+        {"given, downwards", {6, 4, 2, 0}, {1, 2, 3, 4}, {"a"}, 4, 1, {0, 1, 2, 3}, ""},
+        {"scrambled, by instance", {4, 0, 6, 2}, {3, 1, 4, 2}, {"a"}, 4, 1, {1, 3, 0, 2}, ""},
+        {"instances against the places", {4, 0, 6, 2}, {1, 2, 3, 4}, {"a"}, 4, 1, {1, 3, 0, 2}, ""},
+        {"two series across", {0, 10, 2, 12, 4, 14}, {1, 2, 3, 4, 5, 6}, {"a", "b"}, 3, 1, {0, 2, 4}, ""},
+        {"a gap", {0, 2, 4, 8, 10}, {1, 2, 3, 4, 5}, {"a"}, 5, 1, {}, "\"f2\" and \"f3\" lie 4.000 mm apart"},
+        {"one place twice", {0, 2, 2, 4}, {}, {"a"}, 4, 1, {}, "lie at the same place"},
+        {"too few of the series", {0, 10, 2, 12}, {1, 2, 3, 4}, {"a", "b"}, 3, 1, {}, "holds 2 images"},
+        {"volumes by instance", {3, 0, 0, 6, 6, 3}, {5, 4, 1, 3, 6, 2}, {"a"}, 3, 2, {2, 5, 3, 1, 0, 4}, ""},
+        {"volumes without numbers", {3, 0, 0, 6, 6, 3}, {}, {"a"}, 3, 2, {}, "tell their volumes apart"},
+        {"a volume elsewhere", {0, 2, 4, 1, 3, 5}, {1, 2, 3, 5, 4, 6}, {"a"}, 3, 2, {}, "volume 2 does not lie"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString why;
+        const std::vector<int> order = dicomStackOrder(stackAt(c.z, c.instance, c.series), c.slices, c.volumes, why);
+        EXPECT_EQ(order, c.order);
+        EXPECT_TRUE(why.contains(QLatin1String(c.why))) << why.toStdString();
+        EXPECT_EQ(why.isEmpty(), !c.order.empty());
+    }
+    // Files that give no place keep the order given.
+    std::vector<DicomStackImage> bare = stackAt({4, 0, 2}, {}, {"a"});
+    for (DicomStackImage& im : bare)
+        im.hasPosition = false;
+    QString why;
+    EXPECT_EQ(dicomStackOrder(bare, 3, 1, why), (std::vector<int>{0, 1, 2}));
 }
 
 TEST(SeriesFiles, UserFormatImagesFollowTheirOrderCode)

@@ -51,6 +51,15 @@ if len(sys.argv) > 2 and sys.argv[2] == "check":
         r["zooms"] = [float(v) for v in loaded.header.get_zooms()[:3]]
         r["axes"] = "".join(nib.aff2axcodes(loaded.affine))
         r["affine"] = [float(v) for v in loaded.affine[:3].ravel()]
+        # The brightest voxel (a marker) in millimetres as nibabel places it
+        # with the orientation file, and as a reader without it places it
+        # (ANALYZE's own axes, the volume's centre at the origin).
+        data = np.asanyarray(img.dataobj)
+        data = data.reshape(data.shape[:3])
+        at = np.array(np.unravel_index(int(np.argmax(data)), data.shape), dtype=float)
+        r["marker"] = [float(v) for v in nib.affines.apply_affine(loaded.affine, at)]
+        r["marker_without_mat"] = [float(v) for v in nib.affines.apply_affine(img.affine, at)]
+        r["axes_without_mat"] = "".join(nib.aff2axcodes(img.affine))
         result[os.path.basename(base)] = r
     print(json.dumps(result))
     sys.exit(0)

@@ -56,7 +56,7 @@ def text(ds, keyword):
     return "" if v is None else str(v)
 
 
-def record(name, ds, with_pixels=True):
+def record(name, ds, with_pixels=True, values=None):
     info = {
         "Rows": int(ds.Rows), "Columns": int(ds.Columns), "BitsAllocated": int(ds.BitsAllocated),
         "RowSpacing": float(ds.PixelSpacing[0]), "ColumnSpacing": float(ds.PixelSpacing[1]),
@@ -67,6 +67,9 @@ def record(name, ds, with_pixels=True):
         "ImagePositionPatient": [float(v) for v in ds.ImagePositionPatient],
         "SeriesNumber": int(ds.get("SeriesNumber", -1) if ds.get("SeriesNumber") is not None else -1),
         "InstanceNumber": int(ds.get("InstanceNumber", -1) if ds.get("InstanceNumber") is not None else -1),
+        "PixelRepresentation": int(ds.get("PixelRepresentation", -1)),
+        "BitsStored": int(ds.get("BitsStored", 0)),
+        "HighBit": int(ds.get("HighBit", -1)),
         "bigEndian": not ds.is_little_endian,
         "explicit": not ds.is_implicit_VR,
         "centre": centre(ds),
@@ -75,7 +78,7 @@ def record(name, ds, with_pixels=True):
         ds.file_meta.TransferSyntaxUID = (pydicom.uid.ImplicitVRLittleEndian if ds.is_implicit_VR
                                           else pydicom.uid.ExplicitVRLittleEndian)
     if with_pixels:
-        a = ds.pixel_array.astype(np.int32)
+        a = (ds.pixel_array if values is None else values).astype(np.int32)
         mean, sd, sumsq = stats(a)
         info.update({"mean": mean, "sd": sd, "sumsq": sumsq, "hadNegative": bool((a < 0).any())})
         np.where(a < 0, 0, a).astype("<u2").tofile(path(name + ".u16"))
@@ -120,6 +123,33 @@ ds["PixelData"].VR = "OB"
 ds.is_implicit_VR = False
 ds.is_little_endian = True
 ds.save_as(path("ob8.dcm"), write_like_original=False)
+# MR_small x 30 stored unsigned (values above 32767), the same with the
+# words' top bit pattern in big-endian order, 12-bit values with the four bits
+# above High Bit set (an old overlay plane; pydicom hands back the whole
+# words), and signed 12-bit values in words whose high bits are not their sign.
+mr = pydicom.dcmread(get_testdata_file("MR_small.dcm")).pixel_array.astype(np.int64)
+for name, words, bits, little, values in (
+        ("unsigned16.dcm", mr * 30, (0, 16, 15), True, None),
+        ("unsigned16_big.dcm", mr * 30, (0, 16, 15), False, None),
+        ("highbits12.dcm", mr | 0xF000, (0, 12, 11), True, mr),
+        ("signed12.dcm", ((mr - 1000) & 0x0FFF) | 0x3000, (1, 12, 11), True, mr - 1000)):
+    ds = pydicom.dcmread(get_testdata_file("MR_small.dcm"))
+    ds.PixelRepresentation, ds.BitsStored, ds.HighBit = bits
+    ds.file_meta.TransferSyntaxUID = (pydicom.uid.ExplicitVRLittleEndian if little
+                                      else pydicom.uid.ExplicitVRBigEndian)
+    ds.is_implicit_VR = False
+    ds.is_little_endian = little
+    ds.PixelData = words.astype("<u2" if little else ">u2").tobytes()
+    ds.save_as(path(name), write_like_original=False)
+    back = pydicom.dcmread(path(name))
+    if values is None:
+        assert back.pixel_array.max() > 32767
+    else:
+        # What pydicom reads, reduced to the Bits Stored bits (sign-extended when signed).
+        v = back.pixel_array.astype(np.int64) & 0x0FFF
+        v = np.where((v & 0x800) != 0, v - 0x1000, v) if bits[0] == 1 else v
+        assert np.array_equal(v, values)
+    record(name, back, values=values)
 # 1-bit files of pydicom's test data.
 for name in ("liver_1frame.dcm", "liver_expb_1frame.dcm"):
     shutil.copy(get_testdata_file(name), path(name))

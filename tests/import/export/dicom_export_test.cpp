@@ -39,6 +39,12 @@ for i in range(1, 4):
     ds = pydicom.dcmread(small)
     ds.InstanceNumber = i
     ds.save_as(os.path.join(base, 'le', 'IM-0001-%04d.dcm' % i))
+os.makedirs(os.path.join(base, 'rs'))   # a CT-like rescale: stored x 2 - 1024
+for i in range(1, 4):
+    ds = pydicom.dcmread(small)
+    ds.InstanceNumber = i
+    ds.RescaleSlope, ds.RescaleIntercept = 2, -1024
+    ds.save_as(os.path.join(base, 'rs', 'IM-0001-%04d.dcm' % i))
 os.makedirs(os.path.join(base, 'bare'))   # no image type and no series UID: both put in their place
 for i in range(1, 4):
     ds = pydicom.dcmread(small)
@@ -72,19 +78,23 @@ print('ok')
 
 // For each slice: the new pixels equal the expected ones; dcmdump shows
 // every element of the source unchanged but the identity (SOP instance,
-// series instance, image type, the meta group's copy of the instance UID,
-// group lengths) and the pixel data; the identity is new, valid and
-// DERIVED; dcmdump +E reads the file without an error or warning; group
+// series instance, series number and description, image type, the meta
+// group's copy of the instance UID, group lengths), the rescale and window
+// and the pixel data; the identity is new, valid and DERIVED; the series
+// number is another and the description says derived, pydicom's modality
+// LUT gives the stored pixels and the window holds them all; dcmdump +E reads the file without an error or warning; group
 // lengths are those dcmconv recalculates. Last
 // line: the slices share one new series, and their instances differ.
 const char* kCheckSeries = R"(
 import os, re, struct, subprocess, sys
 import numpy as np
 import pydicom
+from pydicom.pixel_data_handlers.util import apply_modality_lut
 from pydicom.uid import UID
 folder, expected_file, suffix = sys.argv[1], sys.argv[2], sys.argv[3]
 expected = np.fromfile(expected_file, dtype='<u2').reshape(3, 64, 64)
-changed = re.compile(r'^\((0002,0003|0008,0008|0008,0018|0020,000e|7fe0,0010|[0-9a-f]{4},0000)\)')
+changed = re.compile(r'^\((0002,0003|0008,0008|0008,0018|0008,103e|0020,000e|0020,0011|0028,105[0-3]|7fe0,0010|'
+                     r'[0-9a-f]{4},0000)\)')
 def dump(path):
     out = subprocess.run(['dcmdump', '+L', path], capture_output=True, text=True, check=True).stdout
     return [l for l in out.splitlines() if not changed.match(l.strip())]
@@ -102,6 +112,15 @@ for z in range(3):
              and list(ds.ImageType)[2:] == list(old.get('ImageType', []))[2:]
              and ds.StudyInstanceUID == old.StudyInstanceUID)
     print(int(ident), end=' ')
+    # Its own series number and a description saying it is derived; the
+    # modality LUT leaves the pixels as they are and the window spans them.
+    own = (int(ds.SeriesNumber) != int(old.get('SeriesNumber', -1)) and 'derived' in str(ds.SeriesDescription).lower()
+           and len(str(ds.SeriesDescription)) <= 64)
+    a = ds.pixel_array.astype(np.float64)
+    lut = np.array_equal(apply_modality_lut(ds.pixel_array, ds), a)
+    c, w = float(ds.WindowCenter), float(ds.WindowWidth)
+    inside = np.mean((a > c - 0.5 - (w - 1) / 2) & (a <= c - 0.5 + (w - 1) / 2))   # neither end of the window
+    print(int(own and lut and inside == 1.0), end=' ')
     check = subprocess.run(['dcmdump', '+E', out], capture_output=True, text=True)
     clean = check.returncode == 0 and not [l for l in check.stderr.splitlines() if l.startswith(('E:', 'W:'))]
     print(int(clean), end=' ')
@@ -223,7 +242,7 @@ TEST_F(DicomExport, EachSliceGoesIntoACopyOfItsSourceInEverySyntax)
 {
     RecordingFeedback rec;
     const QString expected = writeExpected();
-    for (const char* folder : {"le", "ti", "tb", "gl", "bare"}) {
+    for (const char* folder : {"le", "ti", "tb", "gl", "bare", "rs"}) {
         const QString first = dir.filePath(QStringLiteral("%1/IM-0001-0001.dcm").arg(QLatin1String(folder)));
         ASSERT_TRUE(exportVolumeIntoDicomCopies(exportVolume(), colours, first, QStringLiteral("_export.dcm")))
             << folder << " " << rec.lastMessageText().toStdString();
@@ -235,7 +254,7 @@ TEST_F(DicomExport, EachSliceGoesIntoACopyOfItsSourceInEverySyntax)
         const auto lines = out.split('\n', Qt::SkipEmptyParts);
         ASSERT_EQ(lines.size(), kSlices + 1) << out.toStdString();
         for (int z = 0; z < kSlices; ++z)
-            EXPECT_EQ(lines[z].left(9), QStringLiteral("1 1 1 1 1")) << folder << " slice " << z << ": "
+            EXPECT_EQ(lines[z].left(11), QStringLiteral("1 1 1 1 1 1")) << folder << " slice " << z << ": "
                                                                      << lines[z].toStdString();
         EXPECT_TRUE(lines[0].endsWith(QStringLiteral("4080 2848"))) << lines[0].toStdString();
         EXPECT_EQ(lines[kSlices], QStringLiteral("1 1")) << folder;   // one series, three instances

@@ -33,12 +33,26 @@ Folders written:
         two big-endian copies (dcmconv +tb) of nibabel's Siemens mosaic with a
         pattern; mosaic_short/ the same series little-endian, the second file
         cut short; mosaic_foreign/ a text file as second volume
+  unsigned_vmr/, highbit_vmr/
+        four MR_small slices stored unsigned above 32767, and as 12 bits with
+        the bits above High Bit set; expected.u16 the values pydicom reads
+  uid_named/, cross_numbered/, uneven/, uid_functional/
+        stacks named by instance UIDs, numbered across two series, and with a
+        slice missing, and 3 slices x 2 volumes named by UIDs;
+        <name>.expected.u16 the slices in order of place
+  sag_left_to_right/, sag_right_to_left/, axial_up/, coronal_back/
+        five zero slices with one marker voxel, sagittal both ways, axial,
+        coronal; the marker's and the volume's centre in RAS millimetres
+  analyze_pairs/
+        radiological (LAS) and neurological (RAS) nibabel pairs with their
+        ".mat" and a marker left, anterior and superior of the centre
   multi_frame.dcm, philips_mprage.dcm, rgb.dcm, nan_*.dcm, mosaic_nan.dcm
         a 3-frame 16-bit file, nibabel's multi-frame philips_mprage.dcm,
         pydicom's SC_rgb_small_odd.dcm, and MR_small
         files (and a mosaic) whose geometry holds a value that is no finite number
 """
 
+import copy
 import gzip
 import io
 import json
@@ -112,6 +126,145 @@ c, s = np.cos(np.radians(30)), np.sin(np.radians(30))
 slice_series("nospacing_axial", [1, 0, 0, 0, 1, 0])
 slice_series("nospacing_oblique", [1, 0, 0, 0, c, s])
 slice_series("nothickness", [1, 0, 0, 0, 1, 0], thickness=False)
+
+
+# --- Stored values and slice order of anatomical stacks ---------------------
+# Slices of MR_small 5 mm apart along z; each slice k holds `values[k]`.
+def stack_file(path, name, values, z, instance, uid, bits=None):
+    ds = copy.deepcopy(base)   # a plain copy shares its elements with base
+    ds.ImageOrientationPatient = [1, 0, 0, 0, 1, 0]
+    ds.ImagePositionPatient = [-20.0, -30.0, float(z)]
+    ds.SliceThickness = 4
+    ds.InstanceNumber = instance
+    ds.SeriesInstanceUID = uid
+    if bits is not None:
+        ds.PixelRepresentation, ds.BitsStored, ds.HighBit = bits
+    ds.PixelData = values.astype("<u2").tobytes()
+    ds.save_as(os.path.join(path, name), write_like_original=False)
+
+
+mr = base.pixel_array.astype(np.int64)
+# Unsigned 16-bit values above 32767 (MR_small x 30) and 12-bit values with
+# the four bits above High Bit set (an old overlay plane).
+for name, stored, bits in (("unsigned_vmr", lambda k: mr * 30 + k, (0, 16, 15)),
+                           ("highbit_vmr", lambda k: mr + k, (0, 12, 11))):
+    path = folder(name)
+    real = []
+    for k in range(4):
+        v = stored(k)
+        words = v | 0xF000 if name == "highbit_vmr" else v
+        stack_file(path, "u-%d.dcm" % (k + 1), words, 5.0 * k, k + 1, "1.2.3.4.%d" % len(name), bits)
+        back = pydicom.dcmread(os.path.join(path, "u-%d.dcm" % (k + 1))).pixel_array.astype(np.int64)
+        # pydicom gives every bit of the words; the values are the Bits Stored bits of them.
+        real.append(back & ((1 << bits[1]) - 1))
+        assert np.array_equal(real[-1], v)
+    np.stack(real).astype("<u2").tofile(os.path.join(path, "expected.u16"))
+    result[name] = {"above32767": int((np.stack(real) > 32767).sum())}
+
+# A series named by instance UIDs as stores name it (24 slices, 2 mm apart,
+# the file names in no slice order), one numbered across two series (odd
+# numbers the first series, even the second, 12 each), and one whose fourth
+# slice is missing.
+rng = np.random.default_rng(167)
+path = folder("uid_named")
+places = []
+for k in range(24):
+    uid = "1.2.826.0.1.3680043.8.498.%d" % int(rng.integers(10**11, 10**12))
+    places.append((2.0 * k, uid))
+    stack_file(path, uid + ".dcm", mr + 100 * k, 2.0 * k, k + 1, "1.2.3.24")
+names = sorted(os.listdir(path))
+files = sorted(names, key=lambda n: float(pydicom.dcmread(os.path.join(path, n)).ImagePositionPatient[2]))
+np.stack([pydicom.dcmread(os.path.join(path, n)).pixel_array for n in files]).astype("<u2").tofile(
+    os.path.join(out, "uid_named.expected.u16"))
+result["uid_named"] = {"first": names[0], "inPlace": sum(1 for a, b in zip(names, files) if a == b)}
+path = folder("cross_numbered")
+for k in range(24):
+    series = k % 2
+    stack_file(path, "img-%d.dcm" % (k + 1), mr + 1000 * series + 10 * (k // 2), 3.0 * (k // 2) + 40.0 * series,
+               k + 1, "1.2.3.%d" % (100 + series))
+np.stack([pydicom.dcmread(os.path.join(path, "img-%d.dcm" % (2 * k + 1))).pixel_array for k in range(12)]).astype(
+    "<u2").tofile(os.path.join(out, "cross_numbered.expected.u16"))
+# A functional series of 3 slices x 2 volumes named by UIDs; expected.u16
+# holds the slice data as a project stores it (slice after slice, volumes
+# inside).
+path = folder("uid_functional")
+images = {}
+for v in range(2):
+    for k in range(3):
+        uid = "1.2.826.0.1.3680043.8.498.%d" % int(rng.integers(10**11, 10**12))
+        images[(v, k)] = mr + 100 * k + 1000 * v
+        stack_file(path, uid + ".dcm", images[(v, k)], 3.0 * k, 3 * v + k + 1, "1.2.3.25")
+np.stack([images[(v, k)] for k in range(3) for v in range(2)]).astype("<u2").tofile(
+    os.path.join(path, "expected.u16"))
+result["uid_functional"] = {"first": sorted(n for n in os.listdir(path) if n.endswith(".dcm"))[0]}
+path = folder("uneven")
+for k, z in enumerate((0.0, 2.0, 4.0, 8.0, 10.0, 12.0)):
+    stack_file(path, "g-%d.dcm" % (k + 1), mr, z, k + 1, "1.2.3.6")
+
+
+# --- Stacks of every orientation with a marker, and ANALYZE pairs -----------
+# Five 64 x 64 slices (1 mm pixels, 2 mm apart) of zeros with one marker
+# voxel (column 40, row 20, slice 3; slice 1 of the left-to-right stack, on
+# the subject's left); its place in RAS millimetres from the headers
+# (pydicom) and the volume's centre.
+def marker_stack(name, row, col, first, step, marked=3):
+    path = folder(name)
+    row, col, first, step = (np.array(v, float) for v in (row, col, first, step))
+    for k in range(5):
+        ds = copy.deepcopy(base)
+        ds.ImageOrientationPatient = [float(v) for v in np.concatenate([row, col])]
+        ds.ImagePositionPatient = [float(v) for v in first + k * step]
+        ds.PixelSpacing = [1.0, 1.0]
+        ds.SliceThickness = 2
+        ds.SpacingBetweenSlices = 2
+        ds.InstanceNumber = k + 1
+        ds.SeriesInstanceUID = "1.2.3.7." + str(len(name))
+        v = np.zeros((64, 64), np.uint16)
+        if k == marked:
+            v[20, 40] = 1000
+        ds.PixelData = v.astype("<u2").tobytes()
+        ds.save_as(os.path.join(path, "m-%d.dcm" % (k + 1)), write_like_original=False)
+
+    def ras(k, r, c):
+        ds = pydicom.dcmread(os.path.join(path, "m-%d.dcm" % (k + 1)))
+        o = np.array(ds.ImageOrientationPatient, float)
+        lps = np.array(ds.ImagePositionPatient, float) + c * o[:3] + r * o[3:]
+        return [-lps[0], -lps[1], lps[2]]
+    corners = np.array([ras(0, 0, 0), ras(4, 63, 63)])
+    result[name] = {"marker": ras(marked, 20, 40), "centre": corners.mean(axis=0).tolist()}
+
+
+marker_stack("sag_left_to_right", [0, 1, 0], [0, 0, -1], [4, -30, 30], [-2, 0, 0], marked=1)
+marker_stack("sag_right_to_left", [0, 1, 0], [0, 0, -1], [-4, -30, 30], [2, 0, 0])
+marker_stack("axial_up", [1, 0, 0], [0, 1, 0], [-30, -30, -4], [0, 0, 2])
+marker_stack("coronal_back", [1, 0, 0], [0, 0, -1], [-30, -4, 30], [0, 2, 0])
+
+# ANALYZE pairs of 12 x 10 x 8 voxels (2 mm) with a marker about 8 mm left,
+# 6 mm anterior and 4 mm superior of the centre, written by nibabel with
+# their orientation file: stored radiologically (LAS) and neurologically
+# (RAS). marker_index: the marker's voxel in the program's axes (posterior,
+# inferior, left) of the volume they make, from the affine.
+path = folder("analyze_pairs")
+for name, flip in (("radiological", -1.0), ("neurological", 1.0)):
+    shape = (12, 10, 8)
+    aff = np.diag([2.0 * flip, 2.0, 2.0, 1.0])
+    aff[:3, 3] = -aff[:3, :3] @ ((np.array(shape) - 1) / 2.0)
+    world = np.array([-8.0, 6.0, 4.0])
+    at = np.rint(np.linalg.solve(aff[:3, :3], world - aff[:3, 3])).astype(int)
+    d = np.zeros(shape, np.int16)
+    d[tuple(at)] = 900
+    nib.save(nib.Spm2AnalyzeImage(d, aff), os.path.join(path, name + ".img"))
+    back = nib.load(os.path.join(path, name + ".hdr"))
+    mm = nib.affines.apply_affine(back.affine, at)
+    assert mm[0] < -6 and mm[1] > 4 and mm[2] > 2, mm   # left, anterior, superior
+    # Program axes: posterior (-A), inferior (-S), left (-R), each from 0 at its own end.
+    ijk = np.array(np.meshgrid(*[np.arange(n) for n in shape], indexing="ij")).reshape(3, -1).T
+    ras = nib.affines.apply_affine(back.affine, ijk)
+    p = -ras[:, [1, 2, 0]]
+    index = ((p - p.min(axis=0)) / 2.0).round().astype(int)
+    marker = index[np.ravel_multi_index(tuple(at), shape)]
+    result[name] = {"marker_index": [int(v) for v in marker], "dims": [int(v) for v in index.max(axis=0) + 1],
+                    "stored_index": [int(v) for v in at]}
 
 
 # --- PAR/REC in the PAR's own image order --------------------------------------

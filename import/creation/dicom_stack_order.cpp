@@ -1,0 +1,333 @@
+#include "import/creation/dicom_stack_order.h"
+
+#include "import/creation/series_files.h"
+#include "import/headers/dicom_header.h"
+#include "import/headers/scanner_file.h"
+#include "import/project_creation_settings.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace {
+
+const QString kUneven = QStringLiteral("ERROR: The DICOM files do not make one evenly spaced series of %1 slices: %2 "
+                                       "The DICOM renaming puts files in order by their numbers.");
+
+QString fileNameOf(const DicomStackImage& im)
+{
+    const qsizetype slash = im.file.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? im.file : im.file.mid(slash + 1);
+}
+
+void sliceNormal(const DicomStackImage& im, double normal[3])
+{
+    const double* r = im.orientation;
+    const double* c = im.orientation + 3;
+    normal[0] = r[1] * c[2] - r[2] * c[1];
+    normal[1] = r[2] * c[0] - r[0] * c[2];
+    normal[2] = r[0] * c[1] - r[1] * c[0];
+}
+
+double along(const DicomStackImage& im, const double normal[3])
+{
+    return im.position[0] * normal[0] + im.position[1] * normal[1] + im.position[2] * normal[2];
+}
+
+bool sameOrientation(const DicomStackImage& a, const DicomStackImage& b)
+{
+    for (int i = 0; i < 6; ++i)
+        if (std::abs(a.orientation[i] - b.orientation[i]) > 1e-3)
+            return false;
+    return true;
+}
+
+// The reason the images `order` (in that order, all with positions and of
+// one orientation) make no evenly spaced stack; empty when they do. The
+// slices' step is the median of their steps; scanner positions are written
+// to a few decimals, so steps within 2 % of it (at least 0.02 mm) are even.
+QString unevenReason(const std::vector<DicomStackImage>& images, const std::vector<int>& order)
+{
+    const int n = int(order.size());
+    if (n < 2)
+        return QString();
+    double normal[3];
+    sliceNormal(images[size_t(order[0])], normal);
+    std::vector<double> steps;
+    for (int k = 0; k + 1 < n; ++k)
+        steps.push_back(along(images[size_t(order[size_t(k + 1)])], normal) -
+                        along(images[size_t(order[size_t(k)])], normal));
+    std::vector<double> sorted = steps;
+    std::nth_element(sorted.begin(), sorted.begin() + std::ptrdiff_t(sorted.size() / 2), sorted.end());
+    const double step = sorted[sorted.size() / 2];
+    const double tolerance = std::max(0.02, 0.02 * std::abs(step));
+    for (int k = 0; k + 1 < n; ++k) {
+        const DicomStackImage& a = images[size_t(order[size_t(k)])];
+        const DicomStackImage& b = images[size_t(order[size_t(k + 1)])];
+        if (std::abs(steps[size_t(k)]) < 1e-4)
+            return QStringLiteral("\"%1\" and \"%2\" lie at the same place along the slice normal.")
+                .arg(fileNameOf(a), fileNameOf(b));
+        if (std::abs(steps[size_t(k)] - step) > tolerance)
+            return QStringLiteral("\"%1\" and \"%2\" lie %3 mm apart along the slice normal, the other slices "
+                                  "%4 mm.")
+                .arg(fileNameOf(a), fileNameOf(b))
+                .arg(std::abs(steps[size_t(k)]), 0, 'f', 3)
+                .arg(std::abs(step), 0, 'f', 3);
+    }
+    return QString();
+}
+
+}  // namespace
+
+namespace {
+
+// Whether the images `order` run along the normal in one direction.
+bool monotone(const std::vector<DicomStackImage>& images, const std::vector<int>& order, const double normal[3])
+{
+    if (order.size() < 2)
+        return true;
+    const double first = along(images[size_t(order[1])], normal) - along(images[size_t(order[0])], normal);
+    for (size_t k = 0; k + 1 < order.size(); ++k)
+        if ((along(images[size_t(order[k + 1])], normal) - along(images[size_t(order[k])], normal)) * first <= 0.0)
+            return false;
+    return true;
+}
+
+// Whether block b of n images lies where block 0 lies, slice by slice.
+bool samePlaces(const std::vector<DicomStackImage>& images, const std::vector<int>& order, int n, int b,
+                const double normal[3])
+{
+    for (int k = 0; k < n; ++k) {
+        const double t0 = along(images[size_t(order[size_t(k)])], normal);
+        const double t = along(images[size_t(order[size_t(b * n + k)])], normal);
+        if (std::abs(t - t0) > 0.02)
+            return false;
+    }
+    return true;
+}
+
+std::vector<int> block(const std::vector<int>& order, int n, int b)
+{
+    return std::vector<int>(order.begin() + std::ptrdiff_t(b) * n, order.begin() + std::ptrdiff_t(b + 1) * n);
+}
+
+}  // namespace
+
+bool givenDicomStackOrderHolds(const std::vector<DicomStackImage>& images, int n, int volumes, QString& why)
+{
+    why.clear();
+    const int count = std::min<int>(n * std::max(volumes, 1), int(images.size()));
+    std::vector<int> order(size_t(std::max(count, 0)));
+    std::iota(order.begin(), order.end(), 0);
+    bool positions = true;
+    for (int k : order) {
+        if (images[size_t(k)].seriesUid != images[0].seriesUid)
+            return false;
+        positions = positions && images[size_t(k)].hasPosition;
+    }
+    if (!positions || count < 2 || n < 2)
+        return true;   // nothing tells another order
+    for (int k : order)
+        if (!sameOrientation(images[size_t(k)], images[0]))
+            return false;
+    double normal[3];
+    sliceNormal(images[0], normal);
+    const int blocks = count / n;
+    for (int b = 0; b < blocks; ++b)
+        if (!monotone(images, block(order, n, b), normal) || (b > 0 && !samePlaces(images, order, n, b, normal)))
+            return false;   // not along the normal in one direction, or volumes apart
+    const QString reason = unevenReason(images, blocks > 0 ? block(order, n, 0) : order);
+    if (reason.isEmpty())
+        return true;
+    why = kUneven.arg(n).arg(reason);
+    return false;
+}
+
+std::vector<int> dicomStackOrder(const std::vector<DicomStackImage>& images, int n, int volumes, QString& why)
+{
+    why.clear();
+    volumes = std::max(volumes, 1);
+    if (images.empty() || n < 1)
+        return {};
+    if (givenDicomStackOrderHolds(images, n, volumes, why)) {
+        std::vector<int> order(size_t(std::min<int>(n * volumes, int(images.size()))));
+        std::iota(order.begin(), order.end(), 0);
+        return order;
+    }
+    if (!why.isEmpty())
+        return {};
+    const DicomStackImage& first = images[0];
+    std::vector<int> series;
+    for (int k = 0; k < int(images.size()); ++k)
+        if (images[size_t(k)].seriesUid == first.seriesUid)
+            series.push_back(k);
+    for (int k : series) {
+        const DicomStackImage& im = images[size_t(k)];
+        if (!im.hasPosition) {
+            why = kUneven.arg(n).arg(QStringLiteral("\"%1\" gives no image position.").arg(fileNameOf(im)));
+            return {};
+        }
+        if (!sameOrientation(im, first)) {
+            why = kUneven.arg(n).arg(QStringLiteral("\"%1\" lies in another orientation than \"%2\".")
+                                         .arg(fileNameOf(im), fileNameOf(first)));
+            return {};
+        }
+    }
+    const int need = n * volumes;
+    if (int(series.size()) < need) {
+        why = kUneven.arg(n).arg(QStringLiteral("the series of \"%1\" holds %2 images.")
+                                     .arg(fileNameOf(first))
+                                     .arg(series.size()));
+        return {};
+    }
+    double normal[3];
+    sliceNormal(first, normal);
+    // Instance number order; volumes follow each other in it.
+    std::vector<int> order = series;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return images[size_t(a)].instance < images[size_t(b)].instance; });
+    bool numbered = images[size_t(order[0])].instance >= 0;
+    for (size_t k = 0; numbered && k + 1 < order.size(); ++k)
+        numbered = images[size_t(order[k])].instance < images[size_t(order[k + 1])].instance;
+    if (volumes > 1 && !numbered) {
+        why = kUneven.arg(n).arg(QStringLiteral("the images of the series of \"%1\" give no instance numbers that "
+                                                "tell their volumes apart.")
+                                     .arg(fileNameOf(first)));
+        return {};
+    }
+    if (volumes == 1 && !(numbered && monotone(images, order, normal))) {
+        // By place where the instance numbers do not run along the normal.
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            return along(images[size_t(a)], normal) < along(images[size_t(b)], normal);
+        });
+    }
+    order.resize(size_t(need));
+    for (int b = 0; b < volumes; ++b) {
+        std::vector<int> slices = block(order, n, b);
+        if (!monotone(images, slices, normal)) {
+            std::stable_sort(slices.begin(), slices.end(), [&](int x, int y) {
+                return along(images[size_t(x)], normal) < along(images[size_t(y)], normal);
+            });
+            std::copy(slices.begin(), slices.end(), order.begin() + std::ptrdiff_t(b) * n);
+        }
+        const QString reason = unevenReason(images, slices);
+        if (!reason.isEmpty()) {
+            why = kUneven.arg(n).arg(reason);
+            return {};
+        }
+        if (b > 0 && !samePlaces(images, order, n, b, normal)) {
+            why = kUneven.arg(n).arg(QStringLiteral("volume %1 does not lie where the first volume lies.").arg(b + 1));
+            return {};
+        }
+    }
+    return order;
+}
+
+bool readDicomStackImage(const QString& path, DicomStackImage& im)
+{
+    QByteArray data;
+    ImportReport report;
+    dcmhdr hdr;
+    initDicomHeader(&hdr);
+    // The elements up to group 0028 mostly lie in the first 64 KiB; the
+    // header reader's own parts where they do not.
+    qint64 size = 0;
+    QString why;
+    DicomWalkInfo info;
+    if (!readScannerFileStart(path, qint64(1) << 16, data, size, why))
+        return false;
+    // The byte order comes from the pixel-data tag: a part that shows none,
+    // or ends inside the elements, is read again as the header reader reads it.
+    const bool read = readDicomHeaderBytes(data, path, hdr, nullptr, 0, report, &info);
+    const bool whole = data.size() >= size;
+    if (!whole && (!info.byteOrderFound || (!read && info.ranOutOfData))) {
+        initDicomHeader(&hdr);
+        if (!readDicomHeaderStart(path, data, report) || !readDicomHeaderBytes(data, path, hdr, nullptr, 0, report))
+            return false;
+    } else if (!read) {
+        return false;
+    }
+    im.file = path;
+    im.seriesUid = dicomFieldText(hdr.SeriesInstanceUID).trimmed();
+    im.instance = hdr.InstanceNumber;
+    DicomGeometryNumbers numbers;
+    ImportReport ignored;
+    im.hasPosition = hdr.ImagePositionPatient[0] != 0 && hdr.ImageOrientationPatient[0] != 0 &&
+                     checkFiniteDicomNumbers(hdr, path, ignored, &numbers) && numbers.read;
+    if (im.hasPosition) {
+        std::copy(numbers.position, numbers.position + 3, im.position);
+        std::copy(numbers.orientation, numbers.orientation + 6, im.orientation);
+        double normal[3];
+        sliceNormal(im, normal);
+        // Directions that make no plane give no place along a normal.
+        im.hasPosition = std::sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]) > 0.5;
+    }
+    return true;
+}
+
+bool orderDicomStack(const ProjectCreationSettings& s, CreationRun& run, QString& why)
+{
+    why.clear();
+    const int n = s.createNrOfSlices;
+    const bool functional = s.createFMR || s.createDMR;
+    // Functional images by the list: volume after volume, the slices of each in turn.
+    const int volumes = functional ? run.volumeEnd : 1;
+    if (!isSourceFormat(s, "DICOM") || s.createDicomLayout == 2 || !(s.createVMR || functional) ||
+        (functional && (s.createMosaic || s.createSlicesTimeLooping)) || run.namingScheme != 4 ||
+        run.firstFileIndex < 0 || n < 2 || volumes < 1)
+        return true;
+    const int listed = int(run.sourceFileList.size());
+    // The first file, the files after it, then those before it.
+    std::vector<int> entries;
+    for (int e = run.firstFileIndex; e < listed; ++e)
+        entries.push_back(e);
+    for (int e = 0; e < run.firstFileIndex; ++e)
+        entries.push_back(e);
+    std::vector<DicomStackImage> images;
+    const auto readEntry = [&](int e) {
+        DicomStackImage im;
+        if (!readDicomStackImage(run.sourcePath(run.sourceFileList.at(e)), im))
+            return false;
+        images.push_back(im);
+        return true;
+    };
+    std::vector<int> read;   // list entry of each image
+    const int need = n * volumes;
+    if (int(entries.size()) < need)
+        return true;   // too few files: the series check says so
+    // The first and the last volume tell whether the list is in order.
+    std::vector<int> probe;
+    for (int k = 0; k < need; ++k)
+        if (k < n || k >= need - n)
+            probe.push_back(k);
+    for (int k : probe) {
+        if (!readEntry(entries[size_t(k)]))
+            return true;   // the load of this file says what is wrong with it
+        read.push_back(entries[size_t(k)]);
+    }
+    if (givenDicomStackOrderHolds(images, n, std::min(volumes, 2), why))
+        return true;
+    if (!why.isEmpty())
+        return false;
+    // Every file, in list order from the first source file.
+    images.clear();
+    read.clear();
+    for (int k = 0; k < need; ++k) {
+        if (!readEntry(entries[size_t(k)]))
+            return true;
+        read.push_back(entries[size_t(k)]);
+    }
+    // The rest of the folder: files that are no DICOM images are no slices.
+    for (size_t k = read.size(); k < entries.size(); ++k)
+        if (readEntry(entries[k]))
+            read.push_back(entries[k]);
+    const std::vector<int> order = dicomStackOrder(images, n, volumes, why);
+    if (order.empty())
+        return false;
+    QStringList list;
+    for (int k : order)
+        list << run.sourceFileList.at(read[size_t(k)]);
+    run.sourceFileList = list;
+    run.firstFileIndex = 0;
+    return true;
+}

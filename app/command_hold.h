@@ -60,6 +60,22 @@ bool closeWhileCommandHolds(CerebrixZn& mainWindow, QWidget* window);
 // True while `window` waits, closed, for its command to return.
 bool isClosedUnderCommand(const QWidget* window);
 
+// True while a live hold keeps `childWindow` (a document or 3D window).
+bool isHeldByCommand(const QWidget* childWindow);
+
+// A modeless window that works on a document or a 3D view: every click,
+// wheel turn, key and shortcut delivered inside it (its buttons, actions,
+// keys, lists and fields alike, so that a new button needs nothing of its
+// own) runs inside a CommandHold over the window that shows what `content`
+// gives at that moment (a document or a 3D view; none: no hold). A later
+// call for the same window replaces its content.
+//
+//   holdInputOver(dlg, [dlg]() -> QObject* { return dlg->doc; });
+void holdInputOver(QWidget* window, std::function<QObject*()> content);
+// The modeless window whose input holds over what it works on, that holds
+// `widget` (none: `widget` is in no such window).
+QWidget* holdingInputWindowOf(const QWidget* widget);
+
 namespace command_hold_detail {
 inline const char* const kCommandsProperty = "cxznCommandSlots";
 template <typename Slot>

@@ -587,6 +587,24 @@ void CerebrixZn::setFollowedDialog(FollowedDialog which, QWidget* dialog, Follow
     slot.hooks = std::move(hooks);
     slot.lastShownDoc = nullptr;
     slot.boundDoc = nullptr;
+    // Its buttons, actions and keys work on the document it is bound to (the
+    // patch window: its view); one bound to nothing, on the front window's.
+    const QPointer<CerebrixZn> main(this);
+    holdInputOver(dialog, [main, which]() -> QObject* {
+        if (!main)
+            return nullptr;
+        const FollowedDialogSlot& s = main->m_ws->dialogs[size_t(which)];
+        if (s.hooks.boundView)
+            return s.hooks.boundView();
+        if (s.boundDoc)
+            return s.boundDoc.data();
+        QWidget* front = main->workspaceZN()->activeChildWindow();
+        if (auto* scene = qobject_cast<MDIWindowOpenGL*>(front))
+            return scene->glView.data();
+        if (auto* window = qobject_cast<MDIWindow*>(front))
+            return window->document();
+        return nullptr;
+    });
 }
 
 QWidget* CerebrixZn::followedDialog(FollowedDialog which) const

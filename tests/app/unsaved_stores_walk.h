@@ -19,6 +19,7 @@
 //   class Walk : public UnsavedStoresWalk {};
 //   TEST_F(Walk, X) { walk(DocumentKind::Fmr); }
 
+#include "app/command_hold.h"
 #include "document/unsaved_document_results.h"
 #include "emeg/fibres/fbr_file.h"
 #include "emeg/fibres/fiber_store.h"
@@ -38,7 +39,9 @@
 #include "tests/support/unsaved_mesh_results.h"
 
 #include <QFileInfo>
+#include <QMainWindow>
 #include <QRegularExpression>
+#include <QTest>
 
 #include <optional>
 
@@ -46,7 +49,7 @@
 // with the value it offers, every open chooser with a prepared file of the
 // type it asks for (nothing when there is none), every save chooser with a
 // new name in its own folder.
-class WalkFeedback : public RecordingFeedback
+class WalkFeedback : private QuestionBoxes, public RecordingFeedback
 {
 public:
     WalkFeedback()
@@ -54,6 +57,17 @@ public:
         defaultAnswer = false;
         defaultSaveChoice = SaveChoice::Cancel;
     }
+    // With `questionsInBoxes` set, the yes/no and Save / Discard / Cancel
+    // questions come up in the program's own boxes (recorded all the same).
+    int messageBox(MessageKind kind, const QString& title, const QString& text, QWidget* parent) override
+    {
+        if (questionsInBoxes && (kind == MessageKind::Question || kind == MessageKind::SaveDiscardCancel)) {
+            messages.push_back({kind, title, text});
+            return boxes.messageBox(kind, title, text, parent);
+        }
+        return RecordingFeedback::messageBox(kind, title, text, parent);
+    }
+    bool questionsInBoxes = false;
     QString openFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) override
     {
         (void)RecordingFeedback::openFileName(parent, caption, dir, filter);
@@ -583,7 +597,7 @@ protected:
 
     // ---- the buttons of the windows the commands open --------------------
 
-    static QString dialogKey(const QWidget* dialog, const QPushButton* button)
+    static QString dialogKey(const QWidget* dialog, const QAbstractButton* button)
     {
         return QLatin1String(dialog->metaObject()->className()) + QLatin1Char('.') + button->objectName();
     }
@@ -593,8 +607,8 @@ protected:
     {
         std::vector<QWidget*> out;
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isVisible() && !w->isModal() && qobject_cast<QDialog*>(w) && !qobject_cast<VolumeToolsDlg*>(w) &&
-                !before.count(w))
+            if (w->isVisible() && !w->isModal() && (qobject_cast<QDialog*>(w) || qobject_cast<QMainWindow*>(w)) &&
+                !qobject_cast<VolumeToolsDlg*>(w) && !qobject_cast<CerebrixZn*>(w) && !before.count(w))
                 out.push_back(w);
         return out;
     }
@@ -611,7 +625,10 @@ protected:
     void addButtonRows(const Command& opener, const std::set<QWidget*>& before, std::vector<Command>& rows)
     {
         for (QWidget* w : newWindows(before))
-            for (QPushButton* b : w->findChildren<QPushButton*>()) {
+            for (QAbstractButton* b : w->findChildren<QAbstractButton*>()) {
+                // The closing rows take the tool buttons too (a field's "..." chooser).
+                if (!qobject_cast<QPushButton*>(b) && !(m_closeUnderButtons && qobject_cast<QToolButton*>(b)))
+                    continue;
                 if (b->objectName().isEmpty() || b->objectName().startsWith(QLatin1String("qt_")))
                     continue;
                 const QString key = dialogKey(w, b);
@@ -635,8 +652,9 @@ protected:
         }
     }
 
-    // Opens the window as its command does, then clicks the button.
-    bool runDialogButton(const Command& c)
+    // Opens the window as its command does, then clicks the button (with
+    // `beforeClick` run first, as the user's click on the screen does).
+    bool runDialogButton(const Command& c, const std::function<void()>& beforeClick = {})
     {
         const auto opener = m_openers.find(c.key);
         if (opener == m_openers.end() || !run(opener->second))
@@ -647,10 +665,15 @@ protected:
         for (QWidget* w : QApplication::topLevelWidgets()) {
             if (!w->isVisible() || className != QLatin1String(w->metaObject()->className()))
                 continue;
-            QPushButton* b = w->findChild<QPushButton*>(button);
+            QAbstractButton* b = w->findChild<QAbstractButton*>(button);
             if (!b || !b->isEnabled() || !b->isVisibleTo(w))
                 return false;
-            b->click();
+            if (beforeClick) {
+                beforeClick();
+                QTest::mouseClick(b, Qt::LeftButton);
+            } else {
+                b->click();
+            }
             return true;
         }
         return false;
@@ -770,6 +793,119 @@ protected:
         return out;
     }
 
+    // ---- a modeless window's button, its document's window closed under its question ----
+
+    // Clicks the button of `c` (a window's button) over the document shown
+    // in `documentWindow`; at the first modal dialog the click brings up (a
+    // question, a chooser's box, a dialog) the document's window is closed,
+    // as a script or a plug-in's timer closes it, and then every dialog still
+    // up is answered Yes or Save, or accepted. The dialog must have come up
+    // inside a hold over that window and ended with it; the document lives
+    // until the button's command returned and goes then.
+    QStringList runClosingRow(const Command& c, WalkFeedback& feedback, QPointer<QWidget> documentWindow,
+                              bool& asked)
+    {
+        QStringList failures;
+        feedback.clear();
+        feedback.questionsInBoxes = true;
+        QPointer<QObject> content = contentOf(documentWindow);
+        bool clicking = false;
+        bool closedInButton = false;
+        std::set<QWidget*> handled;
+        int steps = 0;
+        QTimer poll;
+        poll.setInterval(1);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || handled.count(modal))
+                return;
+            handled.insert(modal);
+            const QPointer<QWidget> dialog(modal);
+            const QString name = modal->objectName() + QStringLiteral(" (") + modal->metaObject()->className() + ')';
+            if (clicking && !closedInButton && documentWindow) {
+                asked = true;
+                closedInButton = true;
+                if (!isHeldByCommand(documentWindow))
+                    failures << QStringLiteral("%1 came up outside a hold over its document").arg(name);
+                window->destroyChildWindow(documentWindow);   // as a script closes it
+                if (dialog && dialog->isVisible())
+                    failures << QStringLiteral("%1 stayed up after its document's window closed").arg(name);
+                if (content.isNull())
+                    failures << QStringLiteral("the document went while the button's command ran");
+            }
+            auto* d = qobject_cast<QDialog*>(dialog.data());
+            auto* box = qobject_cast<QMessageBox*>(d);
+            QAbstractButton* yes = box ? box->button(QMessageBox::Yes) : nullptr;
+            if (box && !yes)
+                yes = box->button(QMessageBox::Save);
+            if (yes && d->isVisible() && ++steps <= 6)
+                yes->click();   // the question answered, after its window went
+            else if (d && d->isVisible() && ++steps <= 6)
+                d->accept();
+            if (dialog && dialog->isVisible()) {
+                if (d)
+                    d->reject();
+                else
+                    dialog->close();
+                handled.erase(modal);
+            }
+        });
+        poll.start();
+        m_inRow = true;
+        const bool ran = runDialogButton(c, [&] { clicking = true; });
+        clicking = false;
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (ran && closedInButton && !content.isNull())
+            failures << QStringLiteral("the document outlived its button's command");
+        if (ran)
+            settle();
+        poll.stop();
+        m_inRow = false;
+        feedback.questionsInBoxes = false;
+        QApplication::processEvents();
+        return failures;
+    }
+
+    // Every window's button the walk found, once more over a fresh document
+    // with all its work unsaved: its document's window closed under the
+    // question it asks (or the dialog it opens), then the question answered.
+    // The program goes on, and Quit still asks about the work of a document
+    // opened afterwards.
+    void walkClosingUnderButtons(DocumentKind kind, WalkFeedback& feedback, const std::vector<Command>& buttons)
+    {
+        int rows = 0;
+        int asking = 0;
+        std::set<QString> windows;
+        for (const Command& c : buttons) {
+            if (c.where != QLatin1String("dialog"))
+                continue;
+            SCOPED_TRACE("closed under: " + c.label().toStdString());
+            const QPointer<QWidget> entered = enterWithUnsavedWork(kind);
+            ASSERT_TRUE(entered) << "the document did not open again";
+            if (CerebrixZnDoc* doc = documentOf(entered); doc && kind == DocumentKind::Fmr)
+                doc->protocolFileName = offeredFolder() + QStringLiteral("/other.prt");   // linked, then edited
+            bool asked = false;
+            const QStringList failures = runClosingRow(c, feedback, entered, asked);
+            for (const QString& f : failures)
+                ADD_FAILURE() << f.toStdString();
+            ASSERT_TRUE(window) << "the program went";
+            ASSERT_EQ(QApplication::activeModalWidget(), nullptr) << "a dialog stayed up";
+            ++rows;
+            if (asked) {
+                ++asking;
+                windows.insert(c.key.section(QLatin1Char('.'), 0, 0));
+            }
+        }
+        const QPointer<QWidget> entered = enterWithUnsavedWork(kind);
+        ASSERT_TRUE(entered);
+        EXPECT_FALSE(quitSubjects().empty()) << "Quit asks about nothing after the rows";
+        std::cout << documentKindName(kind) << ": " << rows << " window buttons with their document closed under "
+                  << "them, " << asking << " with a dialog up then, in:";
+        for (const QString& w : windows)
+            std::cout << ' ' << w.toStdString();
+        std::cout << '\n';
+    }
+
     // ---- the walk -------------------------------------------------------
 
     // `shard` of `shards`: the commands are walked in every shard (they find
@@ -874,6 +1010,11 @@ protected:
             std::erase_if(buttons, [&](const Command& c) {
                 return !c.key.contains(only) && !m_openers[c.key].key.contains(only);
             });
+        if (m_closeUnderButtons) {   // the commands found the windows: their buttons are closeUnder's rows
+            walkClosingUnderButtons(kind, feedback, buttons);
+            closeAllWindows();
+            return;
+        }
         for (const Command& c : buttons) {
             walkRow(c);
             if (HasFatalFailure())
@@ -912,8 +1053,18 @@ protected:
         closeAllWindows();
     }
 
+    // The buttons of every window the commands open over `kind`, each
+    // clicked with its document's window closed under the dialog it brings
+    // up (walkClosingUnderButtons); the commands are walked to find them.
+    void closeUnder(DocumentKind kind, int shard = 0, int shards = 1)
+    {
+        m_closeUnderButtons = true;
+        walk(kind, shard, shards);
+    }
+
     std::map<QString, Command> m_openers;   // a window's button -> the command that opens the window
     std::vector<Command> m_modalRows;       // the buttons of the modal dialogs the commands bring up
     bool m_collecting = true;
     int m_clicks = 0;
+    bool m_closeUnderButtons = false;   // the buttons are closeUnder's rows
 };

@@ -891,16 +891,14 @@ protected:
             ASSERT_TRUE(window) << "the program went";
             ASSERT_EQ(QApplication::activeModalWidget(), nullptr) << "a dialog stayed up";
             ++rows;
-            if (asked) {
-                ++asking;
-                windows.insert(c.key.section(QLatin1Char('.'), 0, 0));
-            }
+            asking += asked ? 1 : 0;
+            windows.insert(asked ? c.key + QLatin1Char('*') : c.key.section(QLatin1Char('.'), 0, 0));
         }
         const QPointer<QWidget> entered = enterWithUnsavedWork(kind);
         ASSERT_TRUE(entered);
         EXPECT_FALSE(quitSubjects().empty()) << "Quit asks about nothing after the rows";
         std::cout << documentKindName(kind) << ": " << rows << " window buttons with their document closed under "
-                  << "them, " << asking << " with a dialog up then, in:";
+                  << "them, " << asking << " with a dialog up then (marked *), of:";
         for (const QString& w : windows)
             std::cout << ' ' << w.toStdString();
         std::cout << '\n';
@@ -972,6 +970,9 @@ protected:
             ASSERT_TRUE(ensureFresh(c)) << "the document did not open again";
             const Stores before = stores();
             const QList<QWidget*> windowsBefore = window->workspaceZN()->childWindows();
+            if (m_closeUnderButtons)   // a window that came up with the document is found by its command too
+                for (QWidget* w : newWindows({}))
+                    w->hide();
             const std::set<QWidget*> shownBefore = shownWindows();
             const Outcome o = runRow(c, feedback, SaveChoice::Cancel);
             if (c.where != QLatin1String("dialog") && c.where != QLatin1String("modal"))

@@ -384,6 +384,10 @@ protected:
         std::set<QMenu*> seen;
         for (QMenu* menu : window->menuBar()->findChildren<QMenu*>(Qt::FindDirectChildrenOnly))
             menuActions(menu, actions, seen);
+        if (m_menuBarEntries)   // the menus the bar shows that are not its children (File, ...)
+            for (QAction* a : window->menuBar()->actions())
+                if (a->menu())
+                    menuActions(a->menu(), actions, seen);
         for (QAction* a : actions)
             addAction(QStringLiteral("menu"), a);
         for (QToolBar* bar : {window->standardToolBar(), window->toolBox(), window->meshToolBox()})
@@ -705,4 +709,5 @@ protected:
     static constexpr int kDelayedStepsMs = 150;   // longer than the program's own delayed steps (100 ms)
     ColorChooser savedChooser;
     bool m_inRow = false;
+    bool m_menuBarEntries = false;   // list the menus of the bar's entries too (the closing walk's rows)
 };

@@ -24,6 +24,7 @@ struct HoldState {
     std::vector<QPointer<QWidget>> held;      // one entry per hold and window
     std::vector<QPointer<QWidget>> waiting;   // closed under a command, deleted after the outermost one
     std::vector<QPointer<QObject>> contents;  // what each live hold works on (a document or a 3D view), innermost last
+    std::vector<QPointer<QWidget>> windows;   // the window each live hold is over, innermost last
 };
 
 HoldState& state()
@@ -294,6 +295,7 @@ CommandHold::CommandHold(QWidget* childWindow)
         m_documentWatch = std::make_unique<ViewDialogWatch>(document);
     installInputHoldFilter();
     state().contents.push_back(view ? static_cast<QObject*>(view) : document);
+    state().windows.push_back(m_windows.isEmpty() ? nullptr : m_windows.first());
 }
 
 CommandHold::~CommandHold()
@@ -302,6 +304,7 @@ CommandHold::~CommandHold()
     m_viewWatch.reset();
     HoldState& s = state();
     s.contents.pop_back();
+    s.windows.pop_back();
     for (const QPointer<QWidget>& w : std::as_const(m_windows)) {
         auto it = std::find_if(s.held.begin(), s.held.end(), [&w](const QPointer<QWidget>& p) { return p == w; });
         if (it != s.held.end())
@@ -325,6 +328,15 @@ bool CommandHold::windowClosed() const
 bool isHeldByCommand(const QWidget* childWindow)
 {
     return contains(state().held, childWindow);
+}
+
+QWidget* innermostHeldWindow()
+{
+    const std::vector<QPointer<QWidget>>& windows = state().windows;
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+        if (*it)
+            return it->data();
+    return nullptr;
 }
 
 bool isClosedUnderCommand(const QWidget* window)

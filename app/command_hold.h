@@ -62,6 +62,8 @@ bool isClosedUnderCommand(const QWidget* window);
 
 // True while a live hold keeps `childWindow` (a document or 3D window).
 bool isHeldByCommand(const QWidget* childWindow);
+// The window the innermost live hold that holds one is over; none outside a hold.
+QWidget* innermostHeldWindow();
 
 // A modeless window that works on a document or a 3D view: every click,
 // wheel turn, key and shortcut delivered inside it (its buttons, actions,

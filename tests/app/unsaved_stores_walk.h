@@ -825,9 +825,15 @@ protected:
             if (clicking && !closedInButton && documentWindow) {
                 asked = true;
                 closedInButton = true;
-                if (!isHeldByCommand(documentWindow))
+                // The window the button works on: the one its hold is over
+                // (a 3D window's, or the document's of a window bound to it).
+                QWidget* held = innermostHeldWindow();
+                if (!held || !window->workspaceZN()->childWindows().contains(held)) {
                     failures << QStringLiteral("%1 came up outside a hold over its document").arg(name);
-                window->destroyChildWindow(documentWindow);   // as a script closes it
+                    held = documentWindow;
+                }
+                content = contentOf(held);
+                window->destroyChildWindow(held);   // as a script closes it
                 if (dialog && dialog->isVisible())
                     failures << QStringLiteral("%1 stayed up after its document's window closed").arg(name);
                 if (content.isNull())

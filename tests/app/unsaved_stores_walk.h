@@ -900,9 +900,29 @@ protected:
             asking += asked ? 1 : 0;
             windows.insert(asked ? c.key + QLatin1Char('*') : c.key.section(QLatin1Char('.'), 0, 0));
         }
+        // Quit asks about the work of a document opened afterwards, and the program ends.
         const QPointer<QWidget> entered = enterWithUnsavedWork(kind);
         ASSERT_TRUE(entered);
-        EXPECT_FALSE(quitSubjects().empty()) << "Quit asks about nothing after the rows";
+        CerebrixZnDoc* doc = documentOf(entered);
+        const QString name = doc ? doc->DocumentName : QString();
+        feedback.clear();
+        feedback.defaultSaveChoice = SaveChoice::Discard;
+        window->slotFileQuit();
+        QElapsedTimer quitting;
+        quitting.start();
+        while (window && !quitting.hasExpired(10000)) {
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        EXPECT_TRUE(window.isNull()) << "the main window stayed after Quit";
+        EXPECT_TRUE(closingCX) << "Quit did not end the program as a normal close (status 1)";
+        EXPECT_TRUE(std::any_of(feedback.messages.begin(), feedback.messages.end(),
+                                [&name](const RecordingFeedback::Message& m) {
+                                    return m.kind == MessageKind::SaveDiscardCancel && m.text.contains(name);
+                                }))
+            << "Quit did not ask about " << name.toStdString();
+        if (!window)
+            newMainWindow();   // for the suite's own end
         std::cout << documentKindName(kind) << ": " << rows << " window buttons with their document closed under "
                   << "them, " << asking << " with a dialog up then (marked *), of:";
         for (const QString& w : windows)

@@ -34,6 +34,8 @@
 #include "surface/maps/mesh_time_course_service.h"
 #include "surface/maps/smp_file.h"
 #include "surface/mesh/srf_file.h"
+#include "surface/movies/cmv_file.h"
+#include "surface/movies/vmv_file.h"
 #include "surface/patches/poi_file.h"
 #include "tests/app/modal_dialogs_table.h"
 #include "tests/support/unsaved_mesh_results.h"
@@ -394,6 +396,21 @@ protected:
         set.smpNrOfVertices = n;
         ASSERT_TRUE(writeSmpFile(offeredFolder() + QStringLiteral("/other.smp"), set, n, why)) << why.toStdString();
         ASSERT_TRUE(saveIdentitySSMFile(n, offeredFolder() + QStringLiteral("/other.ssm"), why)) << why.toStdString();
+        // Movies whose first mesh is the other mesh, beside them.
+        const QString other = offeredFolder() + QStringLiteral("/other.srf");
+        MeshVertexMovie vertexMovie;
+        vertexMovie.nrOfVertices = n;
+        ASSERT_TRUE(vertexMovie.allocateVertexMovieMemory(1));
+        ASSERT_TRUE(vertexMovie.copyStateFromMesh(view.scene().view, mesh));
+        vertexMovie.firstMeshName = other;
+        ASSERT_TRUE(writeVmvFile(offeredFolder() + QStringLiteral("/other.vmv"), vertexMovie, why)) << why.toStdString();
+        MovieData3D sceneMovie;
+        sceneMovie.nrOfVertices = n;
+        sceneMovie.meshFileName = other;
+        ASSERT_TRUE(sceneMovie.allocateMemoryForOneNewState(true, false, true, false));
+        ASSERT_TRUE(sceneMovie.setInfoForNewState(view.scene().view, mesh));
+        ASSERT_TRUE(writeCmvFile(offeredFolder() + QStringLiteral("/other.cmv"), sceneMovie, CmvRenderSize{}, why))
+            << why.toStdString();
     }
 
     // The one document of `kind`, every store holding unsaved work; null
@@ -603,11 +620,12 @@ protected:
     }
 
     // The windows (not modal) a command left up that were not up before it.
-    static std::vector<QWidget*> newWindows(const std::set<QWidget*>& before)
+    // With `withMainWindows`, the windows with menus and tool bars of their own too (the closing rows').
+    static std::vector<QWidget*> newWindows(const std::set<QWidget*>& before, bool withMainWindows)
     {
         std::vector<QWidget*> out;
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isVisible() && !w->isModal() && (qobject_cast<QDialog*>(w) || qobject_cast<QMainWindow*>(w)) &&
+            if (w->isVisible() && !w->isModal() && (qobject_cast<QDialog*>(w) || (withMainWindows && qobject_cast<QMainWindow*>(w))) &&
                 !qobject_cast<VolumeToolsDlg*>(w) && !qobject_cast<CerebrixZn*>(w) && !before.count(w))
                 out.push_back(w);
         return out;
@@ -624,7 +642,7 @@ protected:
     // Each named button of a window `opener` left up becomes a row of its own.
     void addButtonRows(const Command& opener, const std::set<QWidget*>& before, std::vector<Command>& rows)
     {
-        for (QWidget* w : newWindows(before))
+        for (QWidget* w : newWindows(before, m_closeUnderButtons))
             for (QAbstractButton* b : w->findChildren<QAbstractButton*>()) {
                 // The closing rows take the tool buttons too (a field's "..." chooser).
                 if (!qobject_cast<QPushButton*>(b) && !(m_closeUnderButtons && qobject_cast<QToolButton*>(b)))
@@ -997,7 +1015,7 @@ protected:
             const Stores before = stores();
             const QList<QWidget*> windowsBefore = window->workspaceZN()->childWindows();
             if (m_closeUnderButtons)   // a window that came up with the document is found by its command too
-                for (QWidget* w : newWindows({}))
+                for (QWidget* w : newWindows({}, true))
                     w->hide();
             const std::set<QWidget*> shownBefore = shownWindows();
             const Outcome o = runRow(c, feedback, SaveChoice::Cancel);

@@ -115,18 +115,6 @@ struct HoldingWindow {
     bool taken = false;            // taken when a command showed it (not by holdInputOver)
 };
 
-// What the front document or 3D window works on.
-QObject* frontContent()
-{
-    CerebrixZn* main = cxznMainWnd();
-    QWidget* front = main ? main->workspaceZN()->activeChildWindow() : nullptr;
-    if (auto* scene = qobject_cast<MDIWindowOpenGL*>(front))
-        return scene->glView.data();
-    if (auto* window = qobject_cast<MDIWindow*>(front))
-        return window->document();
-    return nullptr;
-}
-
 std::vector<HoldingWindow>& holdingWindows()
 {
     static std::vector<HoldingWindow> windows;
@@ -226,7 +214,7 @@ private:
             for (const HoldingWindow& h : holdingWindows())
                 if (h.window == guard && h.shownOver && !isDocumentClosedUnderCommand(h.shownOver.data()))
                     return h.shownOver.data();
-            return frontContent();
+            return frontWindowContent();
         };
     }
 
@@ -235,10 +223,15 @@ private:
 
 }  // namespace
 
-QWidget* holdingInputWindowOf(const QWidget* widget)
+QObject* frontWindowContent()
 {
-    const HoldingWindow* entry = holdingEntryOf(widget);
-    return entry ? entry->window.data() : nullptr;
+    CerebrixZn* main = cxznMainWnd();
+    QWidget* front = main ? main->workspaceZN()->activeChildWindow() : nullptr;
+    if (auto* scene = qobject_cast<MDIWindowOpenGL*>(front))
+        return scene->glView.data();
+    if (auto* window = qobject_cast<MDIWindow*>(front))
+        return window->document();
+    return nullptr;
 }
 
 namespace {

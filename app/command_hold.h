@@ -74,9 +74,8 @@ QWidget* innermostHeldWindow();
 //
 //   holdInputOver(dlg, [dlg]() -> QObject* { return dlg->doc; });
 void holdInputOver(QWidget* window, std::function<QObject*()> content);
-// The modeless window whose input holds over what it works on, that holds
-// `widget` (none: `widget` is in no such window).
-QWidget* holdingInputWindowOf(const QWidget* widget);
+// What the front document or 3D window works on: its document, or its 3D view.
+QObject* frontWindowContent();
 
 namespace command_hold_detail {
 inline const char* const kCommandsProperty = "cxznCommandSlots";

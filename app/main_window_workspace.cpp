@@ -596,14 +596,7 @@ void CerebrixZn::setFollowedDialog(FollowedDialog which, QWidget* dialog, Follow
         const FollowedDialogSlot& s = main->m_ws->dialogs[size_t(which)];
         if (s.hooks.boundView)
             return s.hooks.boundView();
-        if (s.boundDoc)
-            return s.boundDoc.data();
-        QWidget* front = main->workspaceZN()->activeChildWindow();
-        if (auto* scene = qobject_cast<MDIWindowOpenGL*>(front))
-            return scene->glView.data();
-        if (auto* window = qobject_cast<MDIWindow*>(front))
-            return window->document();
-        return nullptr;
+        return s.boundDoc ? static_cast<QObject*>(s.boundDoc.data()) : frontWindowContent();
     });
 }
 

@@ -406,9 +406,9 @@ protected:
         ASSERT_TRUE(writeVmvFile(offeredFolder() + QStringLiteral("/other.vmv"), vertexMovie, why)) << why.toStdString();
         MovieData3D sceneMovie;
         sceneMovie.nrOfVertices = n;
-        sceneMovie.meshFileName = other;
         ASSERT_TRUE(sceneMovie.allocateMemoryForOneNewState(true, false, true, false));
         ASSERT_TRUE(sceneMovie.setInfoForNewState(view.scene().view, mesh));
+        sceneMovie.meshFileName = other;   // the state took the (unnamed) mesh's
         ASSERT_TRUE(writeCmvFile(offeredFolder() + QStringLiteral("/other.cmv"), sceneMovie, CmvRenderSize{}, why))
             << why.toStdString();
     }

@@ -493,20 +493,7 @@ protected:
                 if (closed && window->workspaceZN()->childWindows().contains(closed.data()))
                     seen.failures << QStringLiteral("the closed window is still listed");
             }
-            auto* d = qobject_cast<QDialog*>(dialog.data());
-            auto* box = qobject_cast<QMessageBox*>(d);
-            QAbstractButton* yes = box ? box->button(QMessageBox::Yes) : nullptr;
-            if (box && !yes)
-                yes = box->button(QMessageBox::Save);
-            if (yes && d->isVisible() && ++steps <= 6)
-                yes->click();   // a question goes on as far as it can
-            else if (d && d->isVisible() && ++steps <= 6)
-                d->accept();
-            if (dialog && dialog->isVisible()) {   // refused the accept, or too many: it ends as cancelled
-                if (d)
-                    d->reject();
-                else
-                    dialog->close();
+            if (!answerYesOrAccept(dialog, steps)) {   // refused the accept, or too many: it ended as cancelled
                 handled.erase(modal);
                 if (dialog && dialog->isVisible())
                     seen.failures << QStringLiteral("%1 could not be ended").arg(seen.dialogs.last());
@@ -542,6 +529,29 @@ protected:
         else if (stampOf(kept, 1) != keptBefore)
             seen.failures << QStringLiteral("the other document changed");
         return seen;
+    }
+
+    // Answers a modal dialog as far as it goes: a question box Yes (or Save),
+    // another dialog accepted, the `steps`th time at most six; one that stays
+    // up then ends as cancelled. False when it had to be ended so.
+    static bool answerYesOrAccept(const QPointer<QWidget>& dialog, int& steps)
+    {
+        auto* d = qobject_cast<QDialog*>(dialog.data());
+        auto* box = qobject_cast<QMessageBox*>(d);
+        QAbstractButton* yes = box ? box->button(QMessageBox::Yes) : nullptr;
+        if (box && !yes)
+            yes = box->button(QMessageBox::Save);
+        if (yes && d->isVisible() && ++steps <= 6)
+            yes->click();   // a question goes on as far as it can
+        else if (d && d->isVisible() && ++steps <= 6)
+            d->accept();
+        if (!dialog || !dialog->isVisible())
+            return true;
+        if (d)
+            d->reject();
+        else
+            dialog->close();
+        return false;
     }
 
     // A new main window, as the program starts one, after a Quit took the last.

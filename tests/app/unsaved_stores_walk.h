@@ -51,25 +51,17 @@
 // with the value it offers, every open chooser with a prepared file of the
 // type it asks for (nothing when there is none), every save chooser with a
 // new name in its own folder.
-class WalkFeedback : private QuestionBoxes, public RecordingFeedback
+// (With `questionsInBoxes` set, as the closing rows set it, the questions
+// come up in the program's own boxes instead.)
+class WalkFeedback : public QuestionBoxFeedback
 {
 public:
     WalkFeedback()
     {
         defaultAnswer = false;
         defaultSaveChoice = SaveChoice::Cancel;
+        questionsInBoxes = false;
     }
-    // With `questionsInBoxes` set, the yes/no and Save / Discard / Cancel
-    // questions come up in the program's own boxes (recorded all the same).
-    int messageBox(MessageKind kind, const QString& title, const QString& text, QWidget* parent) override
-    {
-        if (questionsInBoxes && (kind == MessageKind::Question || kind == MessageKind::SaveDiscardCancel)) {
-            messages.push_back({kind, title, text});
-            return boxes.messageBox(kind, title, text, parent);
-        }
-        return RecordingFeedback::messageBox(kind, title, text, parent);
-    }
-    bool questionsInBoxes = false;
     QString openFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) override
     {
         (void)RecordingFeedback::openFileName(parent, caption, dir, filter);
@@ -838,8 +830,8 @@ protected:
             if (!modal || handled.count(modal))
                 return;
             handled.insert(modal);
-            const QPointer<QWidget> dialog(modal);
             const QString name = modal->objectName() + QStringLiteral(" (") + modal->metaObject()->className() + ')';
+            QPointer<QWidget> dialog(modal);
             if (clicking && !closedInButton && documentWindow) {
                 asked = true;
                 closedInButton = true;
@@ -857,22 +849,8 @@ protected:
                 if (content.isNull())
                     failures << QStringLiteral("the document went while the button's command ran");
             }
-            auto* d = qobject_cast<QDialog*>(dialog.data());
-            auto* box = qobject_cast<QMessageBox*>(d);
-            QAbstractButton* yes = box ? box->button(QMessageBox::Yes) : nullptr;
-            if (box && !yes)
-                yes = box->button(QMessageBox::Save);
-            if (yes && d->isVisible() && ++steps <= 6)
-                yes->click();   // the question answered, after its window went
-            else if (d && d->isVisible() && ++steps <= 6)
-                d->accept();
-            if (dialog && dialog->isVisible()) {
-                if (d)
-                    d->reject();
-                else
-                    dialog->close();
+            if (!answerYesOrAccept(dialog, steps))   // the question answered, after its window went
                 handled.erase(modal);
-            }
         });
         poll.start();
         m_inRow = true;

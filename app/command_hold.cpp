@@ -318,6 +318,11 @@ bool CommandHold::windowClosed() const
                        [](const QPointer<QWidget>& w) { return w.isNull() || isClosedUnderCommand(w); });
 }
 
+bool commandHoldsLive()
+{
+    return state().depth > 0;
+}
+
 bool isHeldByCommand(const QWidget* childWindow)
 {
     return contains(state().held, childWindow);

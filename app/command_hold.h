@@ -60,6 +60,8 @@ bool closeWhileCommandHolds(CerebrixZn& mainWindow, QWidget* window);
 // True while `window` waits, closed, for its command to return.
 bool isClosedUnderCommand(const QWidget* window);
 
+// True while a command (or a modeless window's input) runs inside a hold.
+bool commandHoldsLive();
 // True while a live hold keeps `childWindow` (a document or 3D window).
 bool isHeldByCommand(const QWidget* childWindow);
 // The window the innermost live hold that holds one is over; none outside a hold.

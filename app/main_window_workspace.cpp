@@ -694,9 +694,10 @@ void CerebrixZn::checkDialogs()
 {
     if (closingCX)
         return;
-    // A followed dialog may have a modal dialog of its own open (on its
-    // stack): the clean-up waits until the program is back in its own loop.
-    if (QApplication::activeModalWidget() || QThread::currentThread()->loopLevel() > 1) {
+    // A followed dialog may have a modal dialog of its own open, or its
+    // handler may still run (on the stack): the clean-up waits until the
+    // program is back in its own loop and no command holds anything.
+    if (QApplication::activeModalWidget() || QThread::currentThread()->loopLevel() > 1 || commandHoldsLive()) {
         checkDialogsDelayed();
         return;
     }

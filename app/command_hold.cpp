@@ -9,7 +9,9 @@
 #include "surface/view/cxzn_opengl_view.h"
 #include "foundation/dialog_watch.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QEvent>
 #include <QMdiSubWindow>
 
 #include <algorithm>
@@ -23,6 +25,8 @@ struct HoldState {
     std::vector<QPointer<QWidget>> held;      // one entry per hold and window
     std::vector<QPointer<QWidget>> waiting;   // closed under a command, deleted after the outermost one
     std::vector<QPointer<QObject>> replaced;  // replaced under a command, deleted after the outermost one
+    std::vector<QPointer<QObject>> contents;  // what each live hold works on (a document or a 3D view), innermost last
+    std::vector<QPointer<QWidget>> windows;   // the window each live hold is over, innermost last
 };
 
 HoldState& state()
@@ -86,7 +90,175 @@ void setAside(CerebrixZn& main, QWidget* window)
     mdiFrame->hide();
 }
 
+// The document or 3D window that shows `content` (a document or a 3D view).
+QWidget* childWindowShowing(const QObject* content)
+{
+    CerebrixZn* main = cxznMainWnd();
+    if (!main || !content)
+        return nullptr;
+    QWidget* scene = nullptr;
+    for (QWidget* w : main->workspaceZN()->childWindows()) {
+        if (auto* window = qobject_cast<MDIWindow*>(w); window && window->doc == content)
+            return window;
+        if (auto* s = qobject_cast<MDIWindowOpenGL*>(w)) {
+            if (s->glView && static_cast<const QObject*>(s->glView.data()) == content)
+                return s;
+            if (!scene && s->associatedDoc == content)
+                scene = s;   // a document shown only in its 3D window
+        }
+    }
+    return scene;
+}
+
+struct HoldingWindow {
+    QPointer<QWidget> window;
+    std::function<QObject*()> content;
+    QPointer<QObject> shownOver;   // a window a command showed: what that command worked on
+    bool taken = false;            // taken when a command showed it (not by holdInputOver)
+};
+
+std::vector<HoldingWindow>& holdingWindows()
+{
+    static std::vector<HoldingWindow> windows;
+    return windows;
+}
+
+const HoldingWindow* holdingEntryOf(const QWidget* widget)
+{
+    std::vector<HoldingWindow>& windows = holdingWindows();
+    std::erase_if(windows, [](const HoldingWindow& h) { return h.window.isNull(); });
+    for (const QWidget* w = widget; w; w = w->parentWidget())
+        for (const HoldingWindow& h : windows)
+            if (h.window.data() == w)
+                return &h;
+    return nullptr;
+}
+
+// The widget an input event goes to: the widget itself, the widget of an
+// action or a shortcut, or the nearest widget above the object.
+const QWidget* widgetOfInput(const QObject* receiver)
+{
+    if (auto* action = qobject_cast<const QAction*>(receiver))
+        for (QObject* o : action->associatedObjects())
+            if (auto* w = qobject_cast<QWidget*>(o))
+                return w;
+    for (const QObject* o = receiver; o; o = o->parent())
+        if (o->isWidgetType())
+            return static_cast<const QWidget*>(o);
+    return nullptr;
+}
+
+bool isCommandInput(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Shortcut:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Delivers the input of a holding window once more, inside a hold over the
+// window of what it works on; the first delivery then ends.
+class InputHoldFilter : public QObject
+{
+public:
+    bool eventFilter(QObject* receiver, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            takeShownWindow(receiver);
+        if (!isCommandInput(event->type()))
+            return false;
+        const HoldingWindow* entry = holdingEntryOf(widgetOfInput(receiver));
+        if (!entry || std::find(m_delivering.begin(), m_delivering.end(), entry->window) != m_delivering.end())
+            return false;   // in no holding window, or this is the delivery inside the hold
+        QWidget* childWindow = entry->content ? childWindowShowing(entry->content()) : nullptr;
+        if (!childWindow)
+            return false;
+        const CommandHold hold(childWindow);
+        m_delivering.push_back(entry->window);
+        QCoreApplication::sendEvent(receiver, event);
+        m_delivering.pop_back();
+        event->accept();   // delivered, propagation included
+        return true;
+    }
+
+private:
+    // A window a command shows over what it works on (not modal, not one of
+    // the main window's own) holds its input over that from now on.
+    static void takeShownWindow(QObject* receiver)
+    {
+        auto* window = qobject_cast<QWidget*>(receiver);
+        const std::vector<QPointer<QObject>>& contents = state().contents;
+        if (!window || !window->isWindow() || window->isModal() || contents.empty() || !contents.back()
+            || window == cxznMainWnd())
+            return;
+        const Qt::WindowType type = window->windowType();
+        if (type != Qt::Window && type != Qt::Dialog && type != Qt::Tool)
+            return;
+        std::vector<HoldingWindow>& windows = holdingWindows();
+        auto it = std::find_if(windows.begin(), windows.end(), [window](const HoldingWindow& h) { return h.window == window; });
+        if (it != windows.end() && !it->taken)
+            return;   // it says itself what it works on
+        if (it == windows.end())
+            it = windows.insert(windows.end(), HoldingWindow{window, {}, {}, true});
+        // Shown again by a command, over what that one works on; once that
+        // went or closed, the front window's.
+        it->shownOver = contents.back();
+        const QPointer<QWidget> guard(window);
+        it->content = [guard]() -> QObject* {
+            for (const HoldingWindow& h : holdingWindows())
+                if (h.window == guard && h.shownOver && !isDocumentClosedUnderCommand(h.shownOver.data()))
+                    return h.shownOver.data();
+            return frontWindowContent();
+        };
+    }
+
+    std::vector<QPointer<QWidget>> m_delivering;   // windows whose input is being delivered inside a hold
+};
+
 }  // namespace
+
+QObject* frontWindowContent()
+{
+    CerebrixZn* main = cxznMainWnd();
+    QWidget* front = main ? main->workspaceZN()->activeChildWindow() : nullptr;
+    if (auto* scene = qobject_cast<MDIWindowOpenGL*>(front))
+        return scene->glView.data();
+    if (auto* window = qobject_cast<MDIWindow*>(front))
+        return window->document();
+    return nullptr;
+}
+
+namespace {
+
+void installInputHoldFilter()
+{
+    static QPointer<InputHoldFilter> filter;
+    if (!filter && qApp) {
+        filter = new InputHoldFilter;
+        filter->setParent(qApp);
+        qApp->installEventFilter(filter);
+    }
+}
+
+}  // namespace
+
+void holdInputOver(QWidget* window, std::function<QObject*()> content)
+{
+    if (!window)
+        return;
+    installInputHoldFilter();
+    std::vector<HoldingWindow>& windows = holdingWindows();
+    std::erase_if(windows, [window](const HoldingWindow& h) { return h.window.isNull() || h.window == window; });
+    windows.push_back({window, std::move(content)});
+}
 
 CommandHold::CommandHold() : CommandHold(cxznMainWnd() ? cxznMainWnd()->workspaceZN()->activeChildWindow() : nullptr)
 {
@@ -116,6 +288,9 @@ CommandHold::CommandHold(QWidget* childWindow)
         m_viewWatch = std::make_unique<ViewDialogWatch>(view, ViewDialogWatch::Until::ViewGoes);
     if (document)
         m_documentWatch = std::make_unique<ViewDialogWatch>(document);
+    installInputHoldFilter();
+    state().contents.push_back(view ? static_cast<QObject*>(view) : document);
+    state().windows.push_back(m_windows.isEmpty() ? nullptr : m_windows.first());
 }
 
 CommandHold::~CommandHold()
@@ -123,6 +298,8 @@ CommandHold::~CommandHold()
     m_documentWatch.reset();
     m_viewWatch.reset();
     HoldState& s = state();
+    s.contents.pop_back();
+    s.windows.pop_back();
     for (const QPointer<QWidget>& w : std::as_const(m_windows)) {
         auto it = std::find_if(s.held.begin(), s.held.end(), [&w](const QPointer<QWidget>& p) { return p == w; });
         if (it != s.held.end())
@@ -145,6 +322,25 @@ bool CommandHold::windowClosed() const
 {
     return std::any_of(m_windows.begin(), m_windows.end(),
                        [](const QPointer<QWidget>& w) { return w.isNull() || isClosedUnderCommand(w); });
+}
+
+bool commandHoldsLive()
+{
+    return state().depth > 0;
+}
+
+bool isHeldByCommand(const QWidget* childWindow)
+{
+    return contains(state().held, childWindow);
+}
+
+QWidget* innermostHeldWindow()
+{
+    const std::vector<QPointer<QWidget>>& windows = state().windows;
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+        if (*it)
+            return it->data();
+    return nullptr;
 }
 
 bool isClosedUnderCommand(const QWidget* window)

@@ -65,6 +65,24 @@ bool isClosedUnderCommand(const QWidget* window);
 // outermost one has returned. A rebuild in a command's dialog may replace the
 // very menu whose entry's command is still on the stack.
 void deleteAfterCommands(QObject* object);
+// True while a command (or a modeless window's input) runs inside a hold.
+bool commandHoldsLive();
+// True while a live hold keeps `childWindow` (a document or 3D window).
+bool isHeldByCommand(const QWidget* childWindow);
+// The window the innermost live hold that holds one is over; none outside a hold.
+QWidget* innermostHeldWindow();
+
+// A modeless window that works on a document or a 3D view: every click,
+// wheel turn, key and shortcut delivered inside it (its buttons, actions,
+// keys, lists and fields alike, so that a new button needs nothing of its
+// own) runs inside a CommandHold over the window that shows what `content`
+// gives at that moment (a document or a 3D view; none: no hold). A later
+// call for the same window replaces its content.
+//
+//   holdInputOver(dlg, [dlg]() -> QObject* { return dlg->doc; });
+void holdInputOver(QWidget* window, std::function<QObject*()> content);
+// What the front document or 3D window works on: its document, or its 3D view.
+QObject* frontWindowContent();
 
 namespace command_hold_detail {
 inline const char* const kCommandsProperty = "cxznCommandSlots";

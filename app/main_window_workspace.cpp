@@ -654,6 +654,17 @@ void CerebrixZn::setFollowedDialog(FollowedDialog which, QWidget* dialog, Follow
     slot.hooks = std::move(hooks);
     slot.lastShownDoc = nullptr;
     slot.boundDoc = nullptr;
+    // Its buttons, actions and keys work on the document it is bound to (the
+    // patch window: its view); one bound to nothing, on the front window's.
+    const QPointer<CerebrixZn> main(this);
+    holdInputOver(dialog, [main, which]() -> QObject* {
+        if (!main)
+            return nullptr;
+        const FollowedDialogSlot& s = main->m_ws->dialogs[size_t(which)];
+        if (s.hooks.boundView)
+            return s.hooks.boundView();
+        return s.boundDoc ? static_cast<QObject*>(s.boundDoc.data()) : frontWindowContent();
+    });
 }
 
 QWidget* CerebrixZn::followedDialog(FollowedDialog which) const
@@ -750,9 +761,10 @@ void CerebrixZn::checkDialogs()
 {
     if (closingCX)
         return;
-    // A followed dialog may have a modal dialog of its own open (on its
-    // stack): the clean-up waits until the program is back in its own loop.
-    if (QApplication::activeModalWidget() || QThread::currentThread()->loopLevel() > 1) {
+    // A followed dialog may have a modal dialog of its own open, or its
+    // handler may still run (on the stack): the clean-up waits until the
+    // program is back in its own loop and no command holds anything.
+    if (QApplication::activeModalWidget() || QThread::currentThread()->loopLevel() > 1 || commandHoldsLive()) {
         checkDialogsDelayed();
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "document/amr_document.h"
 #include "document/cerebrix_zn_doc.h"
+#include "document/document_closing.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
 #include "maps/map_store_ops.h"
@@ -221,20 +222,37 @@ ProtocolReplace mayReplaceDocumentProtocol(CerebrixZnDoc* doc)
     return {doc, askToSaveModifiedItems(items, QStringLiteral(" Saving \"%1\" failed - nothing was replaced."))};
 }
 
+ProtocolReplace::ProtocolReplace(CerebrixZnDoc* doc, bool granted)
+    : m_doc(doc), m_forDocument(doc != nullptr), m_granted(granted)
+{
+}
+
+ProtocolReplace::operator bool() const
+{
+    return m_granted && (!m_forDocument || document());
+}
+
+CerebrixZnDoc* ProtocolReplace::document() const
+{
+    return m_granted && m_doc && !isDocumentClosedUnderCommand(m_doc.data()) ? m_doc.data() : nullptr;
+}
+
 void ProtocolReplace::deleteProtocol(bool forgetProtocolFile) const
 {
-    if (m_granted && m_doc)
-        m_doc->deleteProtocol(forgetProtocolFile);
+    if (CerebrixZnDoc* doc = document())
+        doc->deleteProtocol(forgetProtocolFile);
 }
 
 bool ProtocolReplace::loadStimulationProtocol(bool toLog) const
 {
-    return m_granted && m_doc && m_doc->loadStimulationProtocol(toLog);
+    CerebrixZnDoc* doc = document();
+    return doc && doc->loadStimulationProtocol(toLog);
 }
 
 ProtocolState* ProtocolReplace::protocol() const
 {
-    return m_granted && m_doc ? static_cast<ProtocolState*>(m_doc) : nullptr;
+    CerebrixZnDoc* doc = document();
+    return doc ? static_cast<ProtocolState*>(doc) : nullptr;
 }
 
 void addUnsavedDocumentResults(CerebrixZnDoc* doc, const QString& ending, std::vector<ModifiedItem>& items)

@@ -9,6 +9,8 @@
 #include "foundation/close_questions.h"
 #include "foundation/scoped_grant.h"
 
+#include <QPointer>
+
 #include <cstddef>
 #include <optional>
 #include <utility>
@@ -79,7 +81,8 @@ class [[nodiscard]] ProtocolReplace
 {
 public:
     ProtocolReplace() = default;   // declined
-    explicit operator bool() const { return m_granted; }
+    // False too once the document went or its window closed.
+    explicit operator bool() const;
     // The document's own deleteProtocol and loadStimulationProtocol; nothing
     // (false) when declined or without a document.
     void deleteProtocol(bool forgetProtocolFile) const;
@@ -89,9 +92,13 @@ public:
     ProtocolState* protocol() const;
 
 private:
-    ProtocolReplace(CerebrixZnDoc* doc, bool granted) : m_doc(doc), m_granted(granted) {}
+    ProtocolReplace(CerebrixZnDoc* doc, bool granted);
     friend ProtocolReplace mayReplaceDocumentProtocol(CerebrixZnDoc* doc);
-    CerebrixZnDoc* m_doc = nullptr;
+    // The document it was granted for, while it is open: one whose window
+    // closed meanwhile (under the question, or a later one) is left alone.
+    CerebrixZnDoc* document() const;
+    QPointer<CerebrixZnDoc> m_doc;
+    bool m_forDocument = false;
     bool m_granted = false;
 };
 // Before a load or a new link replaces the document's protocol, or a detach

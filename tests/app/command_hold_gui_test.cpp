@@ -26,6 +26,7 @@
 #include <QToolButton>
 #include <QToolBar>
 #include <QMenu>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -128,6 +129,91 @@ TEST_F(CommandHoldTest, WindowClosedUnderAQuestionOutlivesItsCommandAndTheQuesti
     EXPECT_FALSE(keptDoc->isModified()) << "the other document was acted on";
     EXPECT_EQ(window->workspaceZN()->childWindows(), QList<QWidget*>{kept.data()});
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// A modeless window over a document that is not in front: its button's
+// click, the button's key, an action's shortcut and a window a command
+// showed over the document all ask inside a hold over that document, so
+// that its window closed under the question outlives the handler.
+TEST_F(CommandHoldTest, AModelessWindowsInputHoldsTheDocumentItWorksOn)
+{
+    openTwo();
+    ASSERT_FALSE(HasFatalFailure());
+    struct Handler {
+        bool asked = false;
+        bool answer = true;
+        bool aliveAfterAnswer = false;
+    };
+    const auto asking = [](Handler& h, const QPointer<CerebrixZnDoc>& doc) {
+        return [&h, doc] {
+            h.asked = true;
+            h.answer = showYesNoMessageBox(QStringLiteral("Change it?"));
+            h.aliveAfterAnswer = !doc.isNull();
+            if (h.answer && doc)
+                doc->setModifiedFlag(true);
+        };
+    };
+    const struct {
+        const char* name;
+        bool shownByCommand;   // shown by a command over the document, else it says what it works on
+        std::function<void(QDialog&, QPushButton&)> input;
+    } rows[] = {
+        {"a button's click", false, [](QDialog&, QPushButton& b) { QTest::mouseClick(&b, Qt::LeftButton); }},
+        {"a button's key", false,
+         [](QDialog&, QPushButton& b) {
+             b.setFocus();
+             QTest::keyClick(&b, Qt::Key_Space);
+         }},
+        {"an action's shortcut", false,
+         [](QDialog& d, QPushButton&) {
+             auto* action = d.findChild<QAction*>(QStringLiteral("askAction"));
+             ASSERT_NE(action, nullptr);
+             QTest::keyClick(&d, Qt::Key_D, Qt::ControlModifier);
+         }},
+        {"a button of a window a command showed", true,
+         [](QDialog&, QPushButton& b) { QTest::mouseClick(&b, Qt::LeftButton); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (!closed)
+            openTwo();
+        ASSERT_FALSE(HasFatalFailure());
+        Handler handler;
+        auto* dlg = new QDialog(window);
+        dlg->setAttribute(Qt::WA_DeleteOnClose);
+        auto* button = new QPushButton(QStringLiteral("Ask"), dlg);
+        QObject::connect(button, &QPushButton::clicked, dlg, asking(handler, closedDoc));
+        auto* action = new QAction(dlg);
+        action->setObjectName(QStringLiteral("askAction"));
+        action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
+        action->setShortcutContext(Qt::WindowShortcut);
+        dlg->addAction(action);
+        QObject::connect(action, &QAction::triggered, dlg, asking(handler, closedDoc));
+        if (row.shownByCommand) {
+            window->workspaceZN()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(closed->parentWidget()));
+            QAction open(window);
+            connectCommand(&open, &QAction::triggered, window.data(), [dlg] { dlg->show(); });
+            open.trigger();
+        } else {
+            const QPointer<CerebrixZnDoc> doc = closedDoc;
+            holdInputOver(dlg, [doc]() -> QObject* { return doc.data(); });
+            dlg->show();
+        }
+        window->workspaceZN()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(kept->parentWidget()));
+        dlg->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dlg));
+        const QPointer<QDialog> guard(dlg);
+        const Seen seen = underFirstBox([&] { row.input(*dlg, *button); }, QMessageBox::Yes);
+        ASSERT_TRUE(handler.asked) << "the input did not reach its handler";
+        EXPECT_TRUE(seen.boxShown);
+        EXPECT_FALSE(seen.boxUpAfterClose) << "the question stayed up after its document's window closed";
+        EXPECT_FALSE(handler.answer) << "a question ended with its document answers No";
+        EXPECT_TRUE(handler.aliveAfterAnswer) << "the document went while the window's handler ran";
+        EXPECT_TRUE(closedDoc.isNull()) << "the document outlived the handler";
+        ASSERT_TRUE(keptDoc);
+        EXPECT_FALSE(keptDoc->isModified()) << "the front document was acted on";
+        delete guard.data();
+    }
 }
 
 // While it waits, the closed window is in no list and no script reaches its

@@ -384,6 +384,10 @@ protected:
         std::set<QMenu*> seen;
         for (QMenu* menu : window->menuBar()->findChildren<QMenu*>(Qt::FindDirectChildrenOnly))
             menuActions(menu, actions, seen);
+        if (m_menuBarEntries)   // the menus the bar shows that are not its children (File, ...)
+            for (QAction* a : window->menuBar()->actions())
+                if (a->menu())
+                    menuActions(a->menu(), actions, seen);
         for (QAction* a : actions)
             addAction(QStringLiteral("menu"), a);
         for (QToolBar* bar : {window->standardToolBar(), window->toolBox(), window->meshToolBox()})
@@ -489,20 +493,7 @@ protected:
                 if (closed && window->workspaceZN()->childWindows().contains(closed.data()))
                     seen.failures << QStringLiteral("the closed window is still listed");
             }
-            auto* d = qobject_cast<QDialog*>(dialog.data());
-            auto* box = qobject_cast<QMessageBox*>(d);
-            QAbstractButton* yes = box ? box->button(QMessageBox::Yes) : nullptr;
-            if (box && !yes)
-                yes = box->button(QMessageBox::Save);
-            if (yes && d->isVisible() && ++steps <= 6)
-                yes->click();   // a question goes on as far as it can
-            else if (d && d->isVisible() && ++steps <= 6)
-                d->accept();
-            if (dialog && dialog->isVisible()) {   // refused the accept, or too many: it ends as cancelled
-                if (d)
-                    d->reject();
-                else
-                    dialog->close();
+            if (!answerYesOrAccept(dialog, steps)) {   // refused the accept, or too many: it ended as cancelled
                 handled.erase(modal);
                 if (dialog && dialog->isVisible())
                     seen.failures << QStringLiteral("%1 could not be ended").arg(seen.dialogs.last());
@@ -538,6 +529,29 @@ protected:
         else if (stampOf(kept, 1) != keptBefore)
             seen.failures << QStringLiteral("the other document changed");
         return seen;
+    }
+
+    // Answers a modal dialog as far as it goes: a question box Yes (or Save),
+    // another dialog accepted, the `steps`th time at most six; one that stays
+    // up then ends as cancelled. False when it had to be ended so.
+    static bool answerYesOrAccept(const QPointer<QWidget>& dialog, int& steps)
+    {
+        auto* d = qobject_cast<QDialog*>(dialog.data());
+        auto* box = qobject_cast<QMessageBox*>(d);
+        QAbstractButton* yes = box ? box->button(QMessageBox::Yes) : nullptr;
+        if (box && !yes)
+            yes = box->button(QMessageBox::Save);
+        if (yes && d->isVisible() && ++steps <= 6)
+            yes->click();   // a question goes on as far as it can
+        else if (d && d->isVisible() && ++steps <= 6)
+            d->accept();
+        if (!dialog || !dialog->isVisible())
+            return true;
+        if (d)
+            d->reject();
+        else
+            dialog->close();
+        return false;
     }
 
     // A new main window, as the program starts one, after a Quit took the last.
@@ -705,4 +719,5 @@ protected:
     static constexpr int kDelayedStepsMs = 150;   // longer than the program's own delayed steps (100 ms)
     ColorChooser savedChooser;
     bool m_inRow = false;
+    bool m_menuBarEntries = false;   // list the menus of the bar's entries too (the closing walk's rows)
 };

@@ -19,6 +19,7 @@
 //   class Walk : public UnsavedStoresWalk {};
 //   TEST_F(Walk, X) { walk(DocumentKind::Fmr); }
 
+#include "app/command_hold.h"
 #include "document/unsaved_document_results.h"
 #include "emeg/fibres/fbr_file.h"
 #include "emeg/fibres/fiber_store.h"
@@ -33,12 +34,16 @@
 #include "surface/maps/mesh_time_course_service.h"
 #include "surface/maps/smp_file.h"
 #include "surface/mesh/srf_file.h"
+#include "surface/movies/cmv_file.h"
+#include "surface/movies/vmv_file.h"
 #include "surface/patches/poi_file.h"
 #include "tests/app/modal_dialogs_table.h"
 #include "tests/support/unsaved_mesh_results.h"
 
 #include <QFileInfo>
+#include <QMainWindow>
 #include <QRegularExpression>
+#include <QTest>
 
 #include <optional>
 
@@ -46,13 +51,16 @@
 // with the value it offers, every open chooser with a prepared file of the
 // type it asks for (nothing when there is none), every save chooser with a
 // new name in its own folder.
-class WalkFeedback : public RecordingFeedback
+// (With `questionsInBoxes` set, as the closing rows set it, the questions
+// come up in the program's own boxes instead.)
+class WalkFeedback : public QuestionBoxFeedback
 {
 public:
     WalkFeedback()
     {
         defaultAnswer = false;
         defaultSaveChoice = SaveChoice::Cancel;
+        questionsInBoxes = false;
     }
     QString openFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) override
     {
@@ -380,6 +388,21 @@ protected:
         set.smpNrOfVertices = n;
         ASSERT_TRUE(writeSmpFile(offeredFolder() + QStringLiteral("/other.smp"), set, n, why)) << why.toStdString();
         ASSERT_TRUE(saveIdentitySSMFile(n, offeredFolder() + QStringLiteral("/other.ssm"), why)) << why.toStdString();
+        // Movies whose first mesh is the other mesh, beside them.
+        const QString other = offeredFolder() + QStringLiteral("/other.srf");
+        MeshVertexMovie vertexMovie;
+        vertexMovie.nrOfVertices = n;
+        ASSERT_TRUE(vertexMovie.allocateVertexMovieMemory(1));
+        ASSERT_TRUE(vertexMovie.copyStateFromMesh(view.scene().view, mesh));
+        vertexMovie.firstMeshName = other;
+        ASSERT_TRUE(writeVmvFile(offeredFolder() + QStringLiteral("/other.vmv"), vertexMovie, why)) << why.toStdString();
+        MovieData3D sceneMovie;
+        sceneMovie.nrOfVertices = n;
+        ASSERT_TRUE(sceneMovie.allocateMemoryForOneNewState(true, false, true, false));
+        ASSERT_TRUE(sceneMovie.setInfoForNewState(view.scene().view, mesh));
+        sceneMovie.meshFileName = other;   // the state took the (unnamed) mesh's
+        ASSERT_TRUE(writeCmvFile(offeredFolder() + QStringLiteral("/other.cmv"), sceneMovie, CmvRenderSize{}, why))
+            << why.toStdString();
     }
 
     // The one document of `kind`, every store holding unsaved work; null
@@ -583,18 +606,19 @@ protected:
 
     // ---- the buttons of the windows the commands open --------------------
 
-    static QString dialogKey(const QWidget* dialog, const QPushButton* button)
+    static QString dialogKey(const QWidget* dialog, const QAbstractButton* button)
     {
         return QLatin1String(dialog->metaObject()->className()) + QLatin1Char('.') + button->objectName();
     }
 
     // The windows (not modal) a command left up that were not up before it.
-    static std::vector<QWidget*> newWindows(const std::set<QWidget*>& before)
+    // With `withMainWindows`, the windows with menus and tool bars of their own too (the closing rows').
+    static std::vector<QWidget*> newWindows(const std::set<QWidget*>& before, bool withMainWindows)
     {
         std::vector<QWidget*> out;
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isVisible() && !w->isModal() && qobject_cast<QDialog*>(w) && !qobject_cast<VolumeToolsDlg*>(w) &&
-                !before.count(w))
+            if (w->isVisible() && !w->isModal() && (qobject_cast<QDialog*>(w) || (withMainWindows && qobject_cast<QMainWindow*>(w))) &&
+                !qobject_cast<VolumeToolsDlg*>(w) && !qobject_cast<CerebrixZn*>(w) && !before.count(w))
                 out.push_back(w);
         return out;
     }
@@ -610,8 +634,11 @@ protected:
     // Each named button of a window `opener` left up becomes a row of its own.
     void addButtonRows(const Command& opener, const std::set<QWidget*>& before, std::vector<Command>& rows)
     {
-        for (QWidget* w : newWindows(before))
-            for (QPushButton* b : w->findChildren<QPushButton*>()) {
+        for (QWidget* w : newWindows(before, m_closeUnderButtons))
+            for (QAbstractButton* b : w->findChildren<QAbstractButton*>()) {
+                // The closing rows take the tool buttons too (a field's "..." chooser).
+                if (!qobject_cast<QPushButton*>(b) && !(m_closeUnderButtons && qobject_cast<QToolButton*>(b)))
+                    continue;
                 if (b->objectName().isEmpty() || b->objectName().startsWith(QLatin1String("qt_")))
                     continue;
                 const QString key = dialogKey(w, b);
@@ -635,8 +662,9 @@ protected:
         }
     }
 
-    // Opens the window as its command does, then clicks the button.
-    bool runDialogButton(const Command& c)
+    // Opens the window as its command does, then clicks the button (with
+    // `beforeClick` run first, as the user's click on the screen does).
+    bool runDialogButton(const Command& c, const std::function<void()>& beforeClick = {})
     {
         const auto opener = m_openers.find(c.key);
         if (opener == m_openers.end() || !run(opener->second))
@@ -647,10 +675,15 @@ protected:
         for (QWidget* w : QApplication::topLevelWidgets()) {
             if (!w->isVisible() || className != QLatin1String(w->metaObject()->className()))
                 continue;
-            QPushButton* b = w->findChild<QPushButton*>(button);
+            QAbstractButton* b = w->findChild<QAbstractButton*>(button);
             if (!b || !b->isEnabled() || !b->isVisibleTo(w))
                 return false;
-            b->click();
+            if (beforeClick) {
+                beforeClick();
+                QTest::mouseClick(b, Qt::LeftButton);
+            } else {
+                b->click();
+            }
             return true;
         }
         return false;
@@ -770,6 +803,129 @@ protected:
         return out;
     }
 
+    // ---- a modeless window's button, its document's window closed under its question ----
+
+    // Clicks the button of `c` (a window's button) over the document shown
+    // in `documentWindow`; at the first modal dialog the click brings up (a
+    // question, a chooser's box, a dialog) the document's window is closed,
+    // as a script or a plug-in's timer closes it, and then every dialog still
+    // up is answered Yes or Save, or accepted. The dialog must have come up
+    // inside a hold over that window and ended with it; the document lives
+    // until the button's command returned and goes then.
+    QStringList runClosingRow(const Command& c, WalkFeedback& feedback, QPointer<QWidget> documentWindow,
+                              bool& asked)
+    {
+        QStringList failures;
+        feedback.clear();
+        feedback.questionsInBoxes = true;
+        QPointer<QObject> content = contentOf(documentWindow);
+        bool clicking = false;
+        bool closedInButton = false;
+        std::set<QWidget*> handled;
+        int steps = 0;
+        QTimer poll;
+        poll.setInterval(1);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || handled.count(modal))
+                return;
+            handled.insert(modal);
+            const QString name = modal->objectName() + QStringLiteral(" (") + modal->metaObject()->className() + ')';
+            QPointer<QWidget> dialog(modal);
+            if (clicking && !closedInButton && documentWindow) {
+                asked = true;
+                closedInButton = true;
+                // The window the button works on: the one its hold is over
+                // (a 3D window's, or the document's of a window bound to it).
+                QWidget* held = innermostHeldWindow();
+                if (!held || !window->workspaceZN()->childWindows().contains(held)) {
+                    failures << QStringLiteral("%1 came up outside a hold over its document").arg(name);
+                    held = documentWindow;
+                }
+                content = contentOf(held);
+                window->destroyChildWindow(held);   // as a script closes it
+                if (dialog && dialog->isVisible())
+                    failures << QStringLiteral("%1 stayed up after its document's window closed").arg(name);
+                if (content.isNull())
+                    failures << QStringLiteral("the document went while the button's command ran");
+            }
+            if (!answerYesOrAccept(dialog, steps))   // the question answered, after its window went
+                handled.erase(modal);
+        });
+        poll.start();
+        m_inRow = true;
+        const bool ran = runDialogButton(c, [&] { clicking = true; });
+        clicking = false;
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (ran && closedInButton && !content.isNull())
+            failures << QStringLiteral("the document outlived its button's command");
+        if (ran)
+            settle();
+        poll.stop();
+        m_inRow = false;
+        feedback.questionsInBoxes = false;
+        QApplication::processEvents();
+        return failures;
+    }
+
+    // Every window's button the walk found, once more over a fresh document
+    // with all its work unsaved: its document's window closed under the
+    // question it asks (or the dialog it opens), then the question answered.
+    // The program goes on, and Quit still asks about the work of a document
+    // opened afterwards.
+    void walkClosingUnderButtons(DocumentKind kind, WalkFeedback& feedback, const std::vector<Command>& buttons)
+    {
+        int rows = 0;
+        int asking = 0;
+        std::set<QString> windows;
+        for (const Command& c : buttons) {
+            if (c.where != QLatin1String("dialog"))
+                continue;
+            SCOPED_TRACE("closed under: " + c.label().toStdString());
+            const QPointer<QWidget> entered = enterWithUnsavedWork(kind);
+            ASSERT_TRUE(entered) << "the document did not open again";
+            if (CerebrixZnDoc* doc = documentOf(entered); doc && kind == DocumentKind::Fmr)
+                doc->protocolFileName = offeredFolder() + QStringLiteral("/other.prt");   // linked, then edited
+            bool asked = false;
+            const QStringList failures = runClosingRow(c, feedback, entered, asked);
+            for (const QString& f : failures)
+                ADD_FAILURE() << f.toStdString();
+            ASSERT_TRUE(window) << "the program went";
+            ASSERT_EQ(QApplication::activeModalWidget(), nullptr) << "a dialog stayed up";
+            ++rows;
+            asking += asked ? 1 : 0;
+            windows.insert(asked ? c.key + QLatin1Char('*') : c.key.section(QLatin1Char('.'), 0, 0));
+        }
+        // Quit asks about the work of a document opened afterwards, and the program ends.
+        const QPointer<QWidget> entered = enterWithUnsavedWork(kind);
+        ASSERT_TRUE(entered);
+        CerebrixZnDoc* doc = documentOf(entered);
+        const QString name = doc ? doc->DocumentName : QString();
+        feedback.clear();
+        feedback.defaultSaveChoice = SaveChoice::Discard;
+        window->slotFileQuit();
+        QElapsedTimer quitting;
+        quitting.start();
+        while (window && !quitting.hasExpired(10000)) {
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        EXPECT_TRUE(window.isNull()) << "the main window stayed after Quit";
+        EXPECT_TRUE(closingCX) << "Quit did not end the program as a normal close (status 1)";
+        EXPECT_TRUE(std::any_of(feedback.messages.begin(), feedback.messages.end(),
+                                [&name](const RecordingFeedback::Message& m) {
+                                    return m.kind == MessageKind::SaveDiscardCancel && m.text.contains(name);
+                                }))
+            << "Quit did not ask about " << name.toStdString();
+        if (!window)
+            newMainWindow();   // for the suite's own end
+        std::cout << documentKindName(kind) << ": " << rows << " window buttons with their document closed under "
+                  << "them, " << asking << " with a dialog up then (marked *), of:";
+        for (const QString& w : windows)
+            std::cout << ' ' << w.toStdString();
+        std::cout << '\n';
+    }
+
     // ---- the walk -------------------------------------------------------
 
     // `shard` of `shards`: the commands are walked in every shard (they find
@@ -836,12 +992,17 @@ protected:
             ASSERT_TRUE(ensureFresh(c)) << "the document did not open again";
             const Stores before = stores();
             const QList<QWidget*> windowsBefore = window->workspaceZN()->childWindows();
+            if (m_closeUnderButtons)   // a window that came up with the document is found by its command too
+                for (QWidget* w : newWindows({}, true))
+                    w->hide();
             const std::set<QWidget*> shownBefore = shownWindows();
             const Outcome o = runRow(c, feedback, SaveChoice::Cancel);
             if (c.where != QLatin1String("dialog") && c.where != QLatin1String("modal"))
                 addButtonRows(c, shownBefore, buttons);
             ran += o.ran ? 1 : 0;
-            for (const QString& f : o.failures)
+            // Finding the windows for the closing rows, the commands (File's
+            // too, which the walk itself does not list) are not this run's rows.
+            for (const QString& f : m_closeUnderButtons ? QStringList() : o.failures)
                 ADD_FAILURE() << f.toStdString() << " [asked: " << o.asked.join(QStringLiteral("; ")).toStdString()
                               << "]";
             ASSERT_TRUE(window) << "the program went";
@@ -874,6 +1035,11 @@ protected:
             std::erase_if(buttons, [&](const Command& c) {
                 return !c.key.contains(only) && !m_openers[c.key].key.contains(only);
             });
+        if (m_closeUnderButtons) {   // the commands found the windows: their buttons are closeUnder's rows
+            walkClosingUnderButtons(kind, feedback, buttons);
+            closeAllWindows();
+            return;
+        }
         for (const Command& c : buttons) {
             walkRow(c);
             if (HasFatalFailure())
@@ -912,8 +1078,19 @@ protected:
         closeAllWindows();
     }
 
+    // The buttons of every window the commands open over `kind`, each
+    // clicked with its document's window closed under the dialog it brings
+    // up (walkClosingUnderButtons); the commands are walked to find them.
+    void closeUnder(DocumentKind kind, int shard = 0, int shards = 1)
+    {
+        m_closeUnderButtons = true;
+        m_menuBarEntries = true;
+        walk(kind, shard, shards);
+    }
+
     std::map<QString, Command> m_openers;   // a window's button -> the command that opens the window
     std::vector<Command> m_modalRows;       // the buttons of the modal dialogs the commands bring up
     bool m_collecting = true;
     int m_clicks = 0;
+    bool m_closeUnderButtons = false;   // the buttons are closeUnder's rows
 };

@@ -22,6 +22,13 @@ TEST_P(UnsavedSceneStoresUnderEveryCommand, NothingGoesUnaskedAndCancelKeepsIt)
     walk(DocumentKind::Mesh, GetParam(), 2);
 }
 
+// Every button of every window the commands open over the 3D window, the
+// window closed under the question or dialog it brings up, then that answered.
+TEST_P(UnsavedSceneStoresUnderEveryCommand, WindowButtonsHoldTheirWindowClosedUnderThem)
+{
+    closeUnder(DocumentKind::Mesh, GetParam(), 2);
+}
+
 INSTANTIATE_TEST_SUITE_P(Shards, UnsavedSceneStoresUnderEveryCommand, ::testing::Values(0, 1));
 
 }  // namespace

@@ -14,6 +14,13 @@ TEST_P(UnsavedStoresUnderEveryCommand, NothingGoesUnaskedAndCancelKeepsIt)
     walk(GetParam());
 }
 
+// Every button of every window the commands open, its document's window
+// closed under the question or dialog it brings up, then that answered.
+TEST_P(UnsavedStoresUnderEveryCommand, WindowButtonsHoldTheirDocumentClosedUnderThem)
+{
+    closeUnder(GetParam());
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, UnsavedStoresUnderEveryCommand,
                          ::testing::Values(DocumentKind::Vmr, DocumentKind::Fmr, DocumentKind::VtcVmr,
                                            DocumentKind::Dmr),

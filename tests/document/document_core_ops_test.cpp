@@ -3,6 +3,7 @@
 
 #include "document/cerebrix_zn_doc.h"
 #include "document/unsaved_document_results.h"
+#include "document/document_closing.h"
 #include "document/document_core_ops.h"
 #include "document/document_globals.h"
 #include "document/document_hooks.h"
@@ -115,6 +116,31 @@ TEST_F(DocumentCoreOps, DeleteProtocol)
     EXPECT_EQ(doc.timeCourseThick, 5);
     mayReplaceDocumentProtocol(&doc).deleteProtocol(true);
     EXPECT_TRUE(doc.protocolFileName.isEmpty());
+}
+
+// A leave kept past its question lets go of a document whose window closed
+// meanwhile (it waits for its command) or that went: it tests false and
+// clears nothing.
+TEST_F(DocumentCoreOps, ProtocolLeaveLetsGoOfAClosedOrGoneDocument)
+{
+    auto* doc = new CerebrixZnDoc;
+    doc->conditions.resize(2);
+    doc->nrOfConditions = 2;
+    doc->protocolFileName = "task.prt";
+    const ProtocolReplaceGranted asked(doc);
+    const ProtocolReplace replace = mayReplaceDocumentProtocol(doc);
+    ASSERT_TRUE(replace);
+    markDocumentClosedUnderCommand(doc);
+    EXPECT_FALSE(replace);
+    replace.deleteProtocol(true);
+    EXPECT_EQ(doc->nrOfConditions, 2);
+    EXPECT_EQ(doc->protocolFileName, "task.prt");
+    EXPECT_EQ(replace.protocol(), nullptr);
+    delete doc;
+    EXPECT_FALSE(replace);
+    replace.deleteProtocol(true);   // the document went: nothing is touched
+    EXPECT_FALSE(replace.loadStimulationProtocol(false));
+    EXPECT_TRUE(mayReplaceDocumentProtocol(nullptr)) << "granted unasked without a document, as before";
 }
 
 TEST_F(DocumentCoreOps, RemoveAllClustersOnlyWithClusters)

@@ -5,7 +5,7 @@
 // editor, store) belong to the command that runs the dialog.
 //
 //   fillSettingsDlg(dlg, prefs, QImageWriter::supportedImageFormats());
-//   if (dlg.exec() == QDialog::Accepted) takeSettingsDlgValues(dlg, prefs);
+//   if (runDialogHoldingNothing(dlg) == QDialog::Accepted) takeSettingsDlgValues(dlg, prefs);
 
 #include <QByteArray>
 #include <QList>

@@ -6,7 +6,7 @@
 //
 //   SettingsDlg dlg(mainWindow);
 //   fillSettingsDlg(dlg, prefs, QImageWriter::supportedImageFormats());
-//   if (dlg.exec() == QDialog::Accepted) takeSettingsDlgValues(dlg, prefs);
+//   if (runDialogHoldingNothing(dlg) == QDialog::Accepted) takeSettingsDlgValues(dlg, prefs);
 
 #include <QDialog>
 

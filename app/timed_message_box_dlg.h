@@ -5,7 +5,7 @@
 //
 //   TimedMessageBoxDlg dlg(parent, "TimedMessageBoxDlg");
 //   dlg.setMessage(text); dlg.setRemainingSeconds(6); dlg.timerTick();
-//   bool ok = dlg.exec() == QDialog::Accepted;
+//   bool ok = runDialogHoldingNothing(dlg) == QDialog::Accepted;
 
 #include "foundation/form_dialog_base.h"
 

@@ -4,7 +4,7 @@
 // the user typed, so a typo costs nothing.
 //
 //   dlg.setAcceptAction([&] { return createProject(dlg.values()); });
-//   dlg.exec();   // closes with Accepted only once the work succeeded
+//   (void)runDialogHoldingNothing(dlg);   // closes with Accepted only once the work succeeded
 
 #include <functional>
 #include <utility>

@@ -7,7 +7,7 @@
 //
 //   Plot2DOptionsDlg dlg(mainWindow, "Plot2DOptionsDlg", true);
 //   dlg.plotDlg = window; dlg.init(); dlg.fillFromPlot();
-//   if (dlg.exec() == QDialog::Accepted) dlg.applyToPlot();
+//   if (runDialogOver(dlg, window).accepted()) dlg.applyToPlot();
 
 #include "foundation/form_dialog_base.h"
 #include "ui_plot2d_options_dlg_base.h"

@@ -5,7 +5,7 @@
 // chosen; the window carries the action out after the dialog closed.
 //
 //   TimeCoursePlotOptionsDlg dlg(window, "TimeCoursePlotOptionsDlg", true);
-//   if (dlg.exec() == QDialog::Accepted && dlg.showROIDetailsRequested) ...
+//   if (runDialogOver(dlg, window).accepted() && dlg.showROIDetailsRequested) ...
 
 #include "foundation/form_dialog_base.h"
 #include "ui_time_course_plot_options_dlg_base.h"

@@ -9,7 +9,7 @@
 //   EventRelatedAveragingDlg dlg(mainWindow);   // a derived window
 //   dlg.m_Doc = doc;
 //   dlg.initDlg();
-//   dlg.exec();
+//   (void)runDialogOver(dlg, doc);   // ends when doc goes with its window
 
 #include "protocols/avg_setup.h"
 

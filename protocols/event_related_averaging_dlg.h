@@ -8,7 +8,7 @@
 //   EventRelatedAveragingDlg dlg(mainWindow);
 //   dlg.m_Doc = doc;
 //   dlg.initDlg();
-//   dlg.exec();
+//   (void)runDialogOver(dlg, doc);   // ends when doc goes with its window
 
 #include "protocols/averaging_setup_dlg.h"
 #include "ui_event_related_averaging_dlg.h"

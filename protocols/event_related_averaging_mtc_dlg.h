@@ -7,7 +7,7 @@
 //   EventRelatedAveragingMTCDlg dlg(mainWindow);
 //   dlg.m_GLView = view; dlg.m_Doc = view->document();
 //   dlg.initDlg();
-//   dlg.exec();
+//   (void)runDialogOver(dlg, openGLViewOf(scene->glView));   // ends when the 3D view goes
 
 #include "protocols/averaging_setup_dlg.h"
 #include "ui_event_related_averaging_mtc_dlg.h"

@@ -7,7 +7,9 @@
 //   StimulationProtocolOptionsDlg options(editor);
 //   options.protocolDlg = editor;
 //   options.initDlgVars();
-//   const int result = options.exec();   // 0 cancel or shift, 1 OK, 10, 11, 13
+//   const DialogRun run = runDialogOver(options, editor);
+//   if (run.holderGone) return;   // the protocol's window went
+//   const int result = run.result;   // 0 cancel or shift, 1 OK, 10, 11, 13
 
 #include "ui_stimulation_protocol_options_dlg.h"
 

@@ -5,7 +5,7 @@
 //   DefineROIDlg dlg(mainWindow);
 //   dlg.red = 10, dlg.green = 20, dlg.blue = 30;
 //   dlg.showColour();
-//   if (dlg.exec() == QDialog::Accepted) use(dlg.m_NameOfROI->text(), dlg.red, dlg.green, dlg.blue);
+//   if (runDialogOver(dlg, doc).accepted()) use(dlg.m_NameOfROI->text(), dlg.red, dlg.green, dlg.blue);
 
 #include "ui_define_roi_dlg.h"
 

@@ -6,7 +6,8 @@
 //   RegionOfInterestFMRDlg dlg(mainWindow, "RegionOfInterestFMRDlg", true);
 //   dlg.doc = fmrDocument;
 //   dlg.ROIFileNameEd->setText(fmrDocument->roiFileName);
-//   if (dlg.exec() == 2) ...
+//   const DialogRun run = runDialogOver(dlg, doc);
+//   if (!run.holderGone && run.result == 2) ...
 
 #include "foundation/form_dialog_base.h"
 #include "ui_region_of_interest_fmr_dlg_base.h"

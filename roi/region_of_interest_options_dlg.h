@@ -8,7 +8,7 @@
 //
 //   RegionOfInterestOptionsDlg dlg(roiDlg);
 //   dlg.doc = doc;
-//   if (dlg.exec() == 1) dispatchVoiAnalysis(dlg.request(), actions);
+//   if (runDialogOver(dlg, doc).accepted()) dispatchVoiAnalysis(dlg.request(), actions);
 
 #include "roi/voi_analysis_dispatch.h"
 #include "ui_region_of_interest_options_dlg.h"

@@ -6,7 +6,7 @@
 //
 //   ScriptEditorPreferencesDlg dlg(editorWindow);
 //   dlg.reInit();
-//   if (dlg.exec() == QDialog::Accepted) dlg.save();
+//   if (runDialogHoldingNothing(dlg) == QDialog::Accepted) dlg.save();
 
 #include "scripting/script_editor_config.h"
 

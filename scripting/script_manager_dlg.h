@@ -5,7 +5,7 @@
 //
 //   ScriptManagerDlg dlg(mainWindow);
 //   dlg.setAcceptAction([&] { return nameIsFree(dlg.functionName()); });   // else it stays open
-//   if (dlg.exec() == QDialog::Accepted) add(dlg.functionName(), dlg.menuName());
+//   if (runDialogHoldingNothing(dlg) == QDialog::Accepted) add(dlg.functionName(), dlg.menuName());
 
 #include "foundation/accept_action.h"
 

@@ -4,7 +4,7 @@
 // entries in; the caller reads the new order after OK.
 //
 //   ScriptsReorderDlg dlg(editorWindow, project.scriptNames());
-//   if (dlg.exec() == QDialog::Accepted) reorder(dlg.order());
+//   if (runDialogOver(dlg, editorWindow).accepted()) reorder(dlg.order());
 
 #include <QDialog>
 #include <QStringList>

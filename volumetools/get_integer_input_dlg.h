@@ -4,7 +4,7 @@
 //
 //   GetIntegerInputDlg dlg(parent, "GetIntegerInputDlg", true);
 //   dlg.GetInputLbl->setText("Cut:");  dlg.ValueSpinBox->setRange(20, 220);
-//   if (dlg.exec() == QDialog::Accepted) use(dlg.ValueSpinBox->value());
+//   if (runDialogHoldingNothing(dlg) == QDialog::Accepted) use(dlg.ValueSpinBox->value());
 
 #include "foundation/form_dialog_base.h"
 #include "ui_get_integer_input_dlg.h"

@@ -7,7 +7,7 @@
 //   AutomaticSegmentationDlg dlg(tools);
 //   dlg.m_Doc = doc;
 //   dlg.init();
-//   if (dlg.exec() == QDialog::Accepted) use(dlg.BrainMaskFileEd->text(), dlg.m_RelativeCutPoint);
+//   if (runDialogOver(dlg, doc).accepted()) use(dlg.BrainMaskFileEd->text(), dlg.m_RelativeCutPoint);
 
 #include "ui_auto_segmentation_options_dlg.h"
 #include "ui_automatic_segmentation_dlg.h"

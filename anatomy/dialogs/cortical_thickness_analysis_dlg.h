@@ -10,7 +10,8 @@
 //
 //   CorticalThicknessAnalysisDlg dlg(mainWindow);
 //   dlg.setHost(&host);   // the view's adapter
-//   dlg.exec();
+//   const ViewDialogWatch watch(view, &dlg);   // its host is the view
+//   (void)runDialogOver(dlg, watch);
 
 #include "ui_cortical_thickness_analysis_dlg.h"
 

@@ -6,7 +6,7 @@
 //
 //   CorticalThicknessMeasurementDlg dlg(this);
 //   dlg.setDocument(doc); dlg.initDlg();
-//   if (dlg.exec() == QDialog::Accepted) run(dlg.TrilinearIntegrationOp->isChecked(), ...);
+//   if (runDialogOver(dlg, doc).accepted()) run(dlg.TrilinearIntegrationOp->isChecked(), ...);
 
 #include "ui_cortical_thickness_measurement_dlg.h"
 

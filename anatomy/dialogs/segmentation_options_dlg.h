@@ -8,7 +8,7 @@
 //
 //   SegmentationOptionsDlg dlg(tools, "SegmentationOptionsDlg", true);
 //   dlg.m_Doc = doc;  dlg.m_VolumeToolsDlg = tools;  dlg.m_MarkValue = 240;
-//   if (dlg.exec() == QDialog::Accepted && dlg.m_ApplyCannyFilter) ...
+//   if (runDialogOver(dlg, doc).accepted() && dlg.m_ApplyCannyFilter) ...
 
 #include "foundation/form_dialog_base.h"
 #include "ui_segmentation_options_dlg_base.h"

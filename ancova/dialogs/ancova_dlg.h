@@ -9,7 +9,7 @@
 //   ANCOVADlg dlg(mainWindow);
 //   dlg.doc = doc;  dlg.dataType = FunctionalDataType::VTC;
 //   dlg.initInputOptions();  dlg.initFromGLM();
-//   if (dlg.exec() == QDialog::Accepted) ...   // the design is in dlg's AncovaDesign part
+//   if (runDialogOver(dlg, doc).accepted()) ...   // the design is in dlg's AncovaDesign part
 
 #include "ancova/ancova_design.h"
 #include "ancova/ancova_dialog_model.h"

@@ -8,7 +8,7 @@
 //
 //   OverlayANCOVADlg dlg(mainWindow);
 //   dlg.doc = doc;  dlg.dataType = FunctionalDataType::VTC;  dlg.initDlg();
-//   if (dlg.exec() == QDialog::Accepted) doc->overlayANCOVA(FunctionalDataType::VTC, nullptr);
+//   if (runDialogOver(dlg, doc).accepted()) doc->overlayANCOVA(FunctionalDataType::VTC, nullptr);
 
 #include "document/functional_data_type.h"
 #include "ui_overlay_ancova_dlg.h"

@@ -6,7 +6,8 @@
 //   FibersTableDlg dlg(view);
 //   dlg.setView(view);
 //   dlg.initDlg();
-//   dlg.exec();
+//   const ViewDialogWatch watch(view, &dlg);   // the fibres go with the view
+//   if (!runDialogOver(dlg, watch).accepted()) return;
 
 #include <QDialog>
 #include <QPointer>

@@ -4,7 +4,8 @@
 //
 //   SelectFibersFromROIDlg dlg(main, "SelectFibersFromROIDlg", true);
 //   dlg.setView(view);
-//   dlg.exec();
+//   const ViewDialogWatch watch(view, &dlg);   // the fibres go with the view
+//   if (!runDialogOver(dlg, watch).accepted()) return;
 
 #include "foundation/form_dialog_base.h"
 #include "ui_select_fibers_from_roi_dlg.h"

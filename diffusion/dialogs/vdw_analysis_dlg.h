@@ -7,7 +7,7 @@
 //   VDWAnalysisDlg dlg(this);
 //   dlg.setDocument(doc);
 //   dlg.prepareDlg();
-//   dlg.exec();
+//   (void)runDialogOver(dlg, doc);   // ends when doc goes with its window
 
 #include <QDialog>
 #include <QPointer>

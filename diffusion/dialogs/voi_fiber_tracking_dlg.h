@@ -6,7 +6,7 @@
 //   VOIFiberTrackingDlg dlg(this);
 //   dlg.setDocument(doc);
 //   dlg.prepareDlg();
-//   if (dlg.exec() == QDialog::Accepted) track(dlg.trackingMode(), dlg.seedVOIs(), dlg.selectedPairs());
+//   if (runDialogOver(dlg, doc).accepted()) track(dlg.trackingMode(), dlg.seedVOIs(), dlg.selectedPairs());
 
 #include "diffusion/voi_fiber_tracking.h"
 

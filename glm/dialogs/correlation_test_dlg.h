@@ -5,7 +5,8 @@
 //
 //   CorrelationTestDlg dlg(parent);
 //   dlg.initVars(doc);
-//   if (dlg.exec() == QDialog::Accepted) use(dlg.model.values);
+//   const ViewDialogWatch docWatch(doc);
+//   if (runDialogOver(dlg, docWatch).accepted()) use(dlg.model.values);
 
 #include "glm/dialogs/editor_plot_dlg.h"
 

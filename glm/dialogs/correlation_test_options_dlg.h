@@ -5,7 +5,7 @@
 //
 //   CorrelationTestOptionsDlg dlg(editor);
 //   dlg.load(values);
-//   if (dlg.exec() == QDialog::Accepted) dlg.readInto(values);
+//   if (runDialogOver(dlg, editor).accepted()) dlg.readInto(values);
 
 #include "glm/dialogs/correlation_test_dlg.h"
 #include "ui_correlation_test_options_dlg.h"

@@ -5,7 +5,7 @@
 //   DesignMatrixDlg dlg(parent);
 //   dlg.doc = doc;                        // rows glmNrOfTimePoints, columns NrOfPredictors
 //   dlg.nrOfPredictorNames = names.size(); dlg.predictorNames = names;
-//   dlg.initDlg(); dlg.exec();
+//   dlg.initDlg(); if (runDialogOver(dlg, doc).holderGone) return;
 
 #include <QDialog>
 #include <QStringList>

@@ -6,7 +6,8 @@
 //
 //   GLMMultiStudyDlg dlg(mainWindow);
 //   dlg.dataType = FunctionalDataType::VTC; dlg.doc = doc; dlg.init();
-//   if (dlg.exec() == QDialog::Accepted && dlg.studyCount() > 0) ...
+//   const ViewDialogWatch docWatch(doc);
+//   if (runDialogOver(dlg, docWatch).accepted() && dlg.studyCount() > 0) ...
 
 #include "document/functional_data_type.h"
 

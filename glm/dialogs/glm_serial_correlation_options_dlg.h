@@ -5,7 +5,7 @@
 //
 //   GLMSerialCorrelationOptionsDlg dlg(this, "GLMSerialCorrelationOptionsDlg", true);
 //   dlg.setVTCFiles(doc->referencedVTCFiles);
-//   if (dlg.exec() == QDialog::Accepted) doc->referencedVTCFiles = dlg.vtcFiles();
+//   if (runDialogOver(dlg, this).accepted()) doc->referencedVTCFiles = dlg.vtcFiles();
 
 #include "foundation/form_dialog_base.h"
 #include "ui_glm_serial_correlation_options_dlg_base.h"

@@ -5,7 +5,8 @@
 //
 //   GLMSingleStudyDlg dlg(parent);
 //   dlg.initVars(doc, 1);
-//   if (dlg.exec() == QDialog::Accepted) dlg.copyDesignMatrixToDoc();
+//   const ViewDialogWatch docWatch(doc);
+//   if (runDialogOver(dlg, docWatch).accepted()) dlg.copyDesignMatrixToDoc();
 
 #include "glm/design_editor_options.h"
 #include "glm/dialogs/editor_plot_dlg.h"

@@ -7,7 +7,8 @@
 //
 //   GLMSingleStudyOptionsDlg dlg(editor, values.conditionNames);
 //   dlg.load(values);
-//   const int r = dlg.exec();
+//   const DialogRun run = runDialogOver(dlg, values.document);
+//   const int r = run.holderGone ? 0 : run.result;
 //   dlg.readInto(values);   // the editor applies r
 
 #include "glm/design_editor_options.h"

@@ -18,7 +18,7 @@ class OverlayGLMOptionsDlg : public QDialog, public Ui::OverlayGLMOptionsDlg
     Q_OBJECT
 
 public:
-    // Result of exec() after "Create Maps" made the maps.
+    // The dialog's result after "Create Maps" made the maps.
     static constexpr int kMapsCreated = 10;
 
     explicit OverlayGLMOptionsDlg(QWidget* parent = nullptr);

@@ -3,7 +3,7 @@
 // folder and the names below it; OK moves them all to the base shown.
 //
 //   ReferencedVTCFilesDlg dlg(this, "ReferencedVTCFilesDlg", true);
-//   dlg.doc = doc; dlg.fillDlg(); dlg.exec();
+//   dlg.doc = doc; dlg.fillDlg(); (void)runDialogOver(dlg, this);
 
 #include "foundation/form_dialog_base.h"
 #include "ui_referenced_vtc_files_dlg_base.h"

@@ -7,7 +7,7 @@
 //   CreateProjectDlg dlg(mainWindow);
 //   presetCreateProjectDlg(dlg, getCurrentDir());
 //   dlg.setAcceptAction([&] { return create(dlg.values()); });
-//   dlg.exec();
+//   (void)runDialogHoldingNothing(dlg);   // a new project of its own values
 
 #include "foundation/accept_action.h"
 #include "import/dialogs/create_project_values.h"

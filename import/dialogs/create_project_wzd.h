@@ -8,7 +8,7 @@
 //
 //   CreateProjectWzd wzd(mainWindow);
 //   wzd.setAcceptAction([&] { return create(wzd.values()); });
-//   wzd.exec();
+//   (void)runDialogHoldingNothing(wzd);   // a new project of its own values
 
 #include "foundation/accept_action.h"
 #include "import/dialogs/create_project_wizard_values.h"

@@ -5,7 +5,7 @@
 //
 //   GEParametersForCreateFMRDlg dlg(this, "GEParametersForCreateFMRDlg", true);
 //   dlg.Plus20SpinBox->setValue(20);
-//   if (dlg.exec() == QDialog::Accepted) step = dlg.Plus20SpinBox->value();
+//   if (runDialogOver(dlg, this).accepted()) step = dlg.Plus20SpinBox->value();
 
 #include "foundation/form_dialog_base.h"
 #include "ui_ge_parameters_for_create_fmr_dlg.h"

@@ -6,7 +6,7 @@
 //   ProjectsSourceFilesDlg dlg(page);
 //   dlg.prepareDlg();
 //   dlg.selectFolderToAnalyzeDicomFiles();
-//   if (dlg.analyzeSelectedFolder()) { dlg.fillTableWithFirstProjectFiles(); dlg.exec(); }
+//   if (dlg.analyzeSelectedFolder()) { dlg.fillTableWithFirstProjectFiles(); (void)runDialogOver(dlg, wizard); }
 
 #include "import/dialogs/projects_source_files.h"
 #include "ui_projects_source_files_dlg.h"

@@ -4,7 +4,7 @@
 // paths to the main window's averaging (CerebrixZn::runCombine3DDataSetsDlg).
 //
 //   Combine3DDataSetsDlg dlg(this, "Combine3DDataSetsDlg", true);
-//   if (dlg.exec() == QDialog::Accepted) average(dlg.paths(), dlg.DataTypeBtnGrp->checkedId());
+//   if (runDialogHoldingNothing(dlg) == QDialog::Accepted) average(dlg.paths(), dlg.DataTypeBtnGrp->checkedId());
 
 #include "foundation/form_dialog_base.h"
 #include "maps/dialogs/data_set_path_list.h"

@@ -6,7 +6,8 @@
 // selections; an operation that appended maps ends the run with 2.
 //
 //   CombineVMPsDlg dlg(this); dlg.doc = doc; dlg.fillG1List();
-//   if (dlg.exec() == 2) updateVMPList(true);
+//   const DialogRun run = runDialogOver(dlg, doc);
+//   if (!run.holderGone && run.result == 2) updateVMPList(true);
 
 #include "maps/dialogs/combine_map_forms.h"
 #include "maps/map_combiner.h"

@@ -5,7 +5,8 @@
 // The dialog keeps nothing: its opener writes the controls back after OK.
 //
 //   FMRMapsDlg dlg(mainWindow); dlg.doc = doc; dlg.initDlg();
-//   if (dlg.exec() == QDialog::Accepted) writeBackFMRMaps(dlg, *doc);
+//   const ViewDialogWatch watch(doc);   // the dialog closes with the document
+//   if (runDialogOver(dlg, watch).accepted()) writeBackFMRMaps(dlg, *doc);
 
 #include "maps/dialogs/fdr_panel.h"
 #include "maps/dialogs/map_dialog_widgets.h"

@@ -6,7 +6,7 @@
 //
 //   OverlayLookUpTableDlg dlg(this);
 //   dlg.doc = doc; dlg.initDlgVars();
-//   if (dlg.exec() == QDialog::Accepted) redraw(doc);
+//   if (runDialogOver(dlg, doc).accepted()) redraw(doc);
 
 #include "ui_overlay_lut_dlg.h"
 

@@ -6,7 +6,7 @@
 //
 //   VolumeMapOptionsDlg dlg(parent); dlg.doc = doc; dlg.maps = link;
 //   fillVolumeMapOptionsDlg(dlg, *doc, i);
-//   if (dlg.exec() == QDialog::Accepted) writeBackVolumeMapOptions(dlg, *doc, i);
+//   if (runDialogOver(dlg, doc).accepted()) writeBackVolumeMapOptions(dlg, *doc, i);
 
 #include "ui_volume_map_options_dlg.h"
 

@@ -6,7 +6,8 @@
 // store at once, so Cancel undoes nothing.
 //
 //   VolumeMapsDlg dlg(mainWindow); dlg.doc = doc; dlg.initDlg();
-//   if (dlg.exec() == QDialog::Accepted) doc->overlayPMap(doc->currentThreshMin, doc->currentThreshMax);
+//   const ViewDialogWatch watch(doc);   // the dialog closes with the document
+//   if (runDialogOver(dlg, watch).accepted()) doc->overlayPMap(doc->currentThreshMin, doc->currentThreshMax);
 
 #include "maps/dialogs/fdr_panel.h"
 #include "maps/dialogs/map_dialog_widgets.h"

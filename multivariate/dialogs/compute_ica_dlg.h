@@ -5,7 +5,7 @@
 //
 //   ComputeICADlg dlg(main, "ComputeICADlg", true);
 //   presetComputeICADlg(dlg, doc->LinkedVTCFile);
-//   if (dlg.exec() == QDialog::Accepted) writeComputeICAParameters(dlg, block);
+//   if (runDialogOver(dlg, doc).accepted()) writeComputeICAParameters(dlg, block);
 
 #include "foundation/form_dialog_base.h"
 #include "ui_compute_ica_dlg.h"

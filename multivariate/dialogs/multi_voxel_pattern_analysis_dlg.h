@@ -5,7 +5,7 @@
 //
 //   MultiVoxelPatternAnalysisDlg dlg(main);
 //   dlg.docType = PatternAnalysisDocType::Anatomical; dlg.doc = doc; dlg.initDlg();
-//   if (dlg.exec() == QDialog::Accepted) run(dlg.selectedMapIndex, dlg.SphereRadiusDSpBx->value());
+//   if (runDialogOver(dlg, doc).accepted()) run(dlg.selectedMapIndex, dlg.SphereRadiusDSpBx->value());
 
 #include "multivariate/nr_containers.h"
 #include "ui_multi_voxel_pattern_analysis_dlg.h"

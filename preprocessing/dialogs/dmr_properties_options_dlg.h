@@ -5,7 +5,7 @@
 //
 //   DMRPropertiesOptionsDlg dlg(propertiesDlg);
 //   dlg.bind(doc);   // presets the controls
-//   dlg.exec();      // the properties window refreshes afterwards
+//   if (runDialogOver(dlg, doc).holderGone) return;   // else the properties window refreshes
 
 #include "ui_dmr_properties_options_dlg.h"
 

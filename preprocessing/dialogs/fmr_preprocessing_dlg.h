@@ -7,7 +7,7 @@
 //   FMRPreprocessingDlg dlg(mainWindow);
 //   dlg.fillFromDocument(doc);   // sets m_Doc
 //   dlg.init();
-//   if (dlg.exec() == QDialog::Accepted) run(dlg.values());
+//   if (runDialogOver(dlg, doc).accepted()) run(dlg.values());
 
 #include "preprocessing/preprocessing_values.h"
 #include "ui_fmr_preprocessing_dlg.h"

@@ -6,7 +6,7 @@
 //
 //   FMRPropertiesOptionsDlg dlg(propertiesDlg);
 //   dlg.bind(doc);   // presets the controls
-//   dlg.exec();
+//   (void)runDialogOver(dlg, doc);   // ends when doc goes with its window
 
 #include "ui_fmr_properties_options_dlg.h"
 

@@ -6,7 +6,7 @@
 //
 //   MotionCorrectionOptionsDlg dlg(this, "MotionCorrectionOptionsDlg", true);
 //   dlg.doc = &doc;
-//   if (dlg.exec() == QDialog::Accepted) use(dlg.m_ReferenceVolume->value());
+//   if (runDialogOver(dlg, this).accepted()) use(dlg.m_ReferenceVolume->value());
 
 #include "preprocessing/dialogs/preprocessing_option_forms.h"
 

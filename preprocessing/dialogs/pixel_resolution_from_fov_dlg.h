@@ -5,7 +5,7 @@
 //
 //   PixelResolutionFromFOVDlg dlg(this, "PixelResolutionFromFOVDlg", true);
 //   fillPixelResolutionFromFOVDlg(dlg, 64, 64, 3.125f, 3.125f, true);
-//   if (dlg.exec() == QDialog::Accepted) use(dlg.m_PixelSizeX->text());
+//   if (runDialogOver(dlg, this).accepted()) use(dlg.m_PixelSizeX->text());   // or over the document
 
 #include "preprocessing/dialogs/preprocessing_option_forms.h"
 

@@ -5,7 +5,7 @@
 //
 //   SliceScanOrderDlg dlg(this, "SliceScanOrderDlg", true);
 //   dlg.doc = &doc;  dlg.m_DescendingSliceSampling->setChecked(true);
-//   dlg.initDlg();   dlg.exec();
+//   dlg.initDlg();   if (runDialogOver(dlg, this).accepted()) ...
 
 #include "preprocessing/dialogs/preprocessing_option_forms.h"
 

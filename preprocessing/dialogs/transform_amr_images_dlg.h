@@ -5,7 +5,7 @@
 //
 //   TransformAMRImagesDlg dlg(this, "TransformAMRImagesDlg", true);
 //   fillTransformAMRImagesDlg(dlg, 64, 64);
-//   if (dlg.exec() == QDialog::Accepted) convert(transformAMRImagesValues(dlg));
+//   if (runDialogOver(dlg, doc).accepted()) convert(transformAMRImagesValues(dlg));
 
 #include "preprocessing/dialogs/preprocessing_option_forms.h"
 

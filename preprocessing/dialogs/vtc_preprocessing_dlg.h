@@ -5,7 +5,7 @@
 //
 //   VTCPreprocessingDlg dlg(mainWindow, "VTCPreprocessingDlg", true);
 //   dlg.setDocument(doc); dlg.initDlg();
-//   if (dlg.exec() == QDialog::Accepted) use(dlg.choice(), dlg.m_NewVTCFileName->text());
+//   if (runDialogOver(dlg, doc).accepted()) use(dlg.choice(), dlg.m_NewVTCFileName->text());
 
 #include "preprocessing/dialogs/filter_units.h"
 #include "preprocessing/dialogs/preprocessing_option_forms.h"

@@ -6,7 +6,7 @@
 //
 //   SpatialTransformationOfVMRDlg dlg(mainWindow, "SpatialTransformationOfVMRDlg", true);
 //   dlg.setChoice(presetSpatialTransformationChoice(doc, doc.FramingCubeDim, hasSecondary, false, proposed));
-//   if (dlg.exec() == QDialog::Accepted) out = readBackSpatialTransformationChoice(dlg.choice(), false, doc);
+//   if (runDialogOver(dlg, doc).accepted()) out = readBackSpatialTransformationChoice(dlg.choice(), false, doc);
 
 #include "spatial/dialogs/anatomical_form_base.h"
 #include "spatial/spatial_transformation_options.h"

@@ -11,7 +11,7 @@
 //   dlg.setFromFile(doc && doc->V16FromFile);
 //   dlg.clickedTALAxesConvention();
 //   dlg.checkEnabledState();
-//   dlg.exec();
+//   (void)runDialogOver(dlg, doc);   // ends when doc goes with its window
 
 #include "anatomy/v16_edits.h"
 #include "spatial/dialogs/anatomical_forms.h"

@@ -7,7 +7,8 @@
 //
 //   CreateVTCDlg dlg(this, "CreateVTCDlg", true);
 //   dlg.document = doc;
-//   if (dlg.exec() == QDialog::Accepted) { takeVtcCreationSettings(dlg, *doc, VtcResultKind::VTC); ... }
+//   const ViewDialogWatch watch(doc);   // the dialog closes with the document
+//   if (runDialogOver(dlg, watch).accepted()) { takeVtcCreationSettings(dlg, *doc, VtcResultKind::VTC); ... }
 
 #include "foundation/accept_action.h"
 #include "foundation/form_dialog_base.h"

@@ -7,7 +7,8 @@
 // preloaded volumes live as long as the dialog.
 //
 //   TimeCourseMovieDlg dlg(mainWindow, "TimeCourseMovieDlg", true);
-//   dlg.setDocument(doc); dlg.initDlg(); dlg.LoopChkBx->setChecked(true); dlg.exec();
+//   dlg.setDocument(doc); dlg.initDlg(); dlg.LoopChkBx->setChecked(true);
+//   if (runDialogOver(dlg, doc).holderGone) return;
 
 #include "foundation/form_dialog_base.h"
 #include "ui_time_course_movie_dlg_base.h"

@@ -6,7 +6,7 @@
 //   CbGroupAlignParametersDlg dlg(alignmentDlg, "CbGroupAlignParametersDlg", true);
 //   dlg.m_View = view;
 //   dlg.updateTable();
-//   if (dlg.exec() == QDialog::Accepted) dlg.copyFromTable();
+//   if (runDialogOver(dlg, view).accepted() && !dialogLetGoOfView(&dlg)) dlg.copyFromTable();
 
 #include "foundation/form_dialog_base.h"
 #include "ui_cb_group_align_parameters_dlg_base.h"

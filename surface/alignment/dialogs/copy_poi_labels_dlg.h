@@ -4,7 +4,8 @@
 //
 //   CopyPOILabelsDlg dlg(cxznMainWnd(), "CopyPOILabelsDlg", true);
 //   dlg.m_RadiologicalConvention = radiological;
-//   if (dlg.exec() == QDialog::Accepted) copy(dlg.m_TargetMeshPOIFileName, dlg.m_SSMFileName);
+//   const ViewDialogWatch watch(view, &dlg);   // the dialog ends when the view goes
+//   if (runDialogOver(dlg, watch).accepted()) copy(dlg.m_TargetMeshPOIFileName, dlg.m_SSMFileName);
 
 #include "foundation/form_dialog_base.h"
 #include "ui_copy_poi_labels_dlg_base.h"

@@ -5,7 +5,7 @@
 //
 //   CortexBasedVTCMaskDlg dlg(mainWindow);
 //   dlg.setValues({-1, 3, 3, false, {}});
-//   if (dlg.exec() == QDialog::Accepted) use(dlg.values());
+//   if (runDialogOver(dlg, parent).accepted()) use(dlg.values());   // the opener's watch holds the view
 
 #include "foundation/form_dialog_base.h"
 #include "ui_combine_cortex_based_vtc_masks_dlg_base.h"

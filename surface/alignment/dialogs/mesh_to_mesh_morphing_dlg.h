@@ -3,7 +3,8 @@
 // optional SSM file; only the browse buttons fill the names.
 //
 //   MeshToMeshMorphingDlg dlg(cxznMainWnd(), "MeshToMeshMorphingDlg", true);
-//   if (dlg.exec() == QDialog::Accepted) morph(dlg.m_Mesh1File, dlg.m_Mesh2File, dlg.m_SSM1File, dlg.m_SSM2File);
+//   const ViewDialogWatch watch(view, &dlg);   // the dialog ends when the view goes
+//   if (runDialogOver(dlg, watch).accepted()) morph(dlg.m_Mesh1File, dlg.m_Mesh2File, dlg.m_SSM1File, dlg.m_SSM2File);
 
 #include "foundation/form_dialog_base.h"
 #include "ui_mesh_to_mesh_morphing_dlg_base.h"

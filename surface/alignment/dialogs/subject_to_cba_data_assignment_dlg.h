@@ -6,7 +6,7 @@
 //   SubjectToCBADataAssignmentDlg dlg(optionsDlg);
 //   dlg.m_Mesh = mesh;
 //   dlg.initTableFromSubjectIDs(subjects);
-//   if (dlg.exec() == QDialog::Accepted) s2sField->setText(dlg.m_S2SFileName);
+//   if (runDialogOver(dlg, optionsDlg).accepted()) s2sField->setText(dlg.m_S2SFileName);   // or a watch of the view
 
 #include "ui_subject_to_cba_data_assignment_dlg.h"
 

@@ -7,7 +7,8 @@
 //
 //   SurfaceMapsDlg dlg(maps, parent);
 //   dlg.initDlg();
-//   dlg.exec();
+//   const ViewDialogWatch watch(viewOfScene(maps.scene()), &dlg);
+//   (void)runDialogOver(dlg, watch);
 
 #include "foundation/form_dialog_base.h"
 #include "maps/dialogs/fdr_panel.h"

@@ -4,7 +4,7 @@
 //
 //   AutoCutUnfoldDlg dlg(parent, nullptr, true);
 //   dlg.setCalcarineVertices(edit.pickHistory);
-//   if (dlg.exec() == QDialog::Accepted) ... dlg.calcarineVertices() ...
+//   if (runDialogOver(dlg, parent).accepted() && !dialogLetGoOfView(&dlg)) ... dlg.calcarineVertices() ...
 
 #include "foundation/form_dialog_base.h"
 #include "ui_auto_cut_unfold_dlg_base.h"

@@ -9,7 +9,8 @@
 //   dlg.m_View = host; dlg.m_POIDlg = window; dlg.m_MeshIndex = host->currentMeshIndex();
 //   dlg.setDesignMatrixFile(window->m_DesignMatrixFileName, true);
 //   dlg.updatePOIForGLMListBox(); ...
-//   const int r = dlg.exec();
+//   const ViewDialogWatch watch(viewOfHost(host));
+//   const int r = runDialogOver(dlg, watch).result;
 
 #include "ui_patch_of_interest_options_dlg.h"
 

@@ -7,7 +7,7 @@
 //   DefinePOIDlg dlg(view);
 //   dlg.host = paintHostOf(view);
 //   dlg.setPaintEntry(3);
-//   if (dlg.exec() == QDialog::Accepted) define(dlg.m_NameOfPOI->text(), dlg.colour(), dlg.displayChoice());
+//   if (runDialogOver(dlg, view).accepted()) define(dlg.m_NameOfPOI->text(), dlg.colour(), dlg.displayChoice());
 
 #include "ui_define_poi_dlg.h"
 #include "ui_edit_poi_dlg.h"

@@ -6,7 +6,8 @@
 //   dlg.m_View = view; dlg.m_MeshIndex = view->currentMeshIndex();
 //   dlg.FirstSubjThenAreaOp->setChecked(true);
 //   dlg.fillPOITable();
-//   dlg.exec();
+//   const ViewDialogWatch watch(view, &dlg);   // it closes with the view
+//   (void)runDialogOver(dlg, watch);
 
 #include "ui_poi_probability_map_creation_dlg.h"
 

@@ -6,7 +6,8 @@
 //   POIsColorPaletteDlg dlg(mainWindow);
 //   dlg.m_View = host;          // the patch window's view host
 //   dlg.fillPOIsColorsTable();
-//   dlg.exec();
+//   const ViewDialogWatch watch(viewOfHost(host));   // it closes with the view
+//   (void)runDialogOver(dlg, watch);
 
 #include "ui_pois_color_palette_dlg.h"
 

@@ -195,7 +195,10 @@ std::vector<int> dicomStackOrder(const std::vector<DicomStackImage>& images, int
                                      .arg(fileNameOf(first)));
         return {};
     }
-    if (volumes == 1 && !(numbered && monotone(images, order, normal))) {
+    // One volume of a series of several (the first-volume project of a run):
+    // the first images by number, the second volume's lying where they lie.
+    const bool severalVolumes = numbered && int(order.size()) >= 2 * n && samePlaces(images, order, n, 1, normal);
+    if (volumes == 1 && !severalVolumes && !(numbered && monotone(images, order, normal))) {
         // By place where the instance numbers do not run along the normal.
         std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
             return along(images[size_t(a)], normal) < along(images[size_t(b)], normal);

@@ -111,8 +111,9 @@ std::vector<DicomStackImage> stackAt(const std::vector<double>& z, const std::ve
 
 // Orders are decided from the headers alone: a given order of one series
 // running evenly either way stays; other series are left out; instance
-// numbers decide where they run along the normal, places otherwise; gaps,
-// two images at one place and volumes apart are refused with the files.
+// numbers decide where they run along the normal, places otherwise (one
+// volume of several: the first by number); gaps, two images at one place
+// and volumes apart are refused with the files.
 TEST(DicomStackOrder, OrdersFollowThePlacesAndRefusalsNameTheFiles)
 {
     const struct {
@@ -135,6 +136,8 @@ TEST(DicomStackOrder, OrdersFollowThePlacesAndRefusalsNameTheFiles)
         {"volumes by instance", {3, 0, 0, 6, 6, 3}, {5, 4, 1, 3, 6, 2}, {"a"}, 3, 2, {2, 5, 3, 1, 0, 4}, ""},
         {"volumes without numbers", {3, 0, 0, 6, 6, 3}, {}, {"a"}, 3, 2, {}, "tell their volumes apart"},
         {"a volume elsewhere", {0, 2, 4, 1, 3, 5}, {1, 2, 3, 5, 4, 6}, {"a"}, 3, 2, {}, "volume 2 does not lie"},
+        {"the first of two volumes", {3, 0, 0, 6, 6, 3}, {5, 4, 1, 3, 6, 2}, {"a"}, 3, 1, {2, 5, 3}, ""},
+        {"fewer slices than the stack", {4, 0, 6, 2, 8}, {1, 2, 3, 4, 5}, {"a"}, 3, 1, {1, 3, 0}, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -237,21 +237,11 @@ print(int(ok and all(int(ds.SeriesNumber) != int(source.SeriesNumber) for ds in 
 // sources' places.
 TEST_F(ScannerCasesTest, OutsideSeriesKeepTheirValuesAndPlacesInEveryProjectAndExport)
 {
-    const struct {
-        const char* series;
-        const char* first;   // empty: the first file of the folder as the fixture lists it
-        int slices, volumes;
-        const char* expected;
-    } rows[] = {{"unsigned_vmr", "u-1.dcm", 4, 1, "unsigned_vmr/expected.u16"},
-                {"highbit_vmr", "u-1.dcm", 4, 1, "highbit_vmr/expected.u16"},
-                {"uid_named", "", 24, 1, "uid_named.expected.u16"},
-                {"cross_numbered", "img-1.dcm", 12, 1, "cross_numbered.expected.u16"},
-                {"uid_functional", "", 3, 2, "uid_functional/expected.u16"}};
     // Each through the settings the creation takes and through those the
-    // script calls write (the dialog and the wizard hand theirs over as a
-    // script call would repeat them).
+    // script calls write (the dialog and the wizard: the import dialogs' GUI
+    // test, on the same series).
     enum class Route { Settings, Script };
-    for (const auto& row : rows) {
+    for (const OutsideSeries& row : kOutsideSeries) {
         for (const auto& [made, route] : {std::pair{Made::Vmr, Route::Settings}, std::pair{Made::Fmr, Route::Settings},
                                           std::pair{Made::Dmr, Route::Settings}, std::pair{Made::Vmr, Route::Script},
                                           std::pair{Made::Fmr, Route::Script}}) {
@@ -260,11 +250,9 @@ TEST_F(ScannerCasesTest, OutsideSeriesKeepTheirValuesAndPlacesInEveryProjectAndE
             SCOPED_TRACE(testing::Message() << row.series << " as " << int(made) << " through route " << int(route));
             // A copy of the series: the export writes beside its sources.
             const QString name = QStringLiteral("%1_%2_%3").arg(row.series).arg(int(made)).arg(int(route));
-            const QString series = target(name + "_in");
-            for (const QString& file : QDir(fixture(row.series)).entryList({"*.dcm"}, QDir::Files))
-                ASSERT_TRUE(QFile::copy(QDir(fixture(row.series)).filePath(file), QDir(series).filePath(file)));
-            const QString first = *row.first ? QString::fromLatin1(row.first)
-                                             : reference[row.series].toObject()["first"].toString();
+            const QString series = fixture(name + "_in");
+            ASSERT_TRUE(copyOutsideSeries(row, dir->path(), series));
+            const QString first = outsideSeriesFirst(row, reference);
             const QString out = target(name + "_out");
             CerebrixZnDoc doc;
             if (route == Route::Settings) {
@@ -296,18 +284,9 @@ TEST_F(ScannerCasesTest, OutsideSeriesKeepTheirValuesAndPlacesInEveryProjectAndE
             ASSERT_TRUE(doc.createProject(false)) << rec.lastMessageText().toStdString();
             resetImportGlobals();
             QDir::setCurrent(m_cwd);
-            const std::vector<std::uint16_t> want = rawU16(fixture(row.expected));
-            ASSERT_EQ(want.size(), size_t(4096) * row.slices * row.volumes);
             const std::vector<std::uint16_t> got =
                 made == Made::Vmr ? doc.V16Data : rawU16(QDir(out).filePath("run.stc"));
-            ASSERT_EQ(got.size(), want.size());
-            size_t wrongImages = 0;
-            for (size_t k = 0; k < want.size(); k += 4096)
-                wrongImages += std::equal(want.begin() + std::ptrdiff_t(k), want.begin() + std::ptrdiff_t(k + 4096),
-                                          got.begin() + std::ptrdiff_t(k))
-                                   ? 0
-                                   : 1;
-            EXPECT_EQ(wrongImages, 0u);
+            EXPECT_EQ(wrongOutsideImages(row, dir->path(), got), 0);
             if (made != Made::Vmr)
                 continue;
             // The volume back into copies of its sources.

@@ -1,16 +1,22 @@
 // The create-project dialog offscreen, by object name: its form, the naming
 // and project-kind logic, the overwrite question, the analysis of a
-// pydicom-written first file, and File > New creating an FMR.
+// pydicom-written first file, File > New creating an FMR, and the outside
+// series of the creation tests through the dialog and the wizard.
 #include "import/dialogs/create_project_dlg.h"
 #include "import/dialogs/create_project_wizard_values.h"
+#include "import/dialogs/create_project_wzd.h"
 #include "import/dialogs/first_source_file.h"
 #include "import/dialogs/ge_parameters_for_create_fmr_dlg.h"
 
 #include "app/cerebrix_zn.h"
+#include "app/document_window.h"
 #include "app/shell_globals.h"
+#include "app/workspace_zn.h"
+#include "document/cerebrix_zn_doc.h"
 #include "document/project_file.h"
 #include "foundation/recording_feedback.h"
 #include "import/import_globals.h"
+#include "tests/import/import_test_support.h"
 #include "tests/support/python_reference.h"
 #include "tests/support/temp_settings.h"
 #include "tests/support/when_modal_shows.h"
@@ -19,9 +25,14 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
+#include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QSet>
+#include <QSpinBox>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -794,4 +805,137 @@ TEST_F(CreateProjectDlgTest, TwoNewFmrsSavedOnQuitIntoOneFolderKeepTheirOwnData)
     window.reset();
     pCXZNMainWnd = nullptr;
     QDir::setCurrent(cwd);
+}
+
+namespace {
+
+struct OutsideTag {};
+
+// The creation tests' outside series (tests/import/creation/data/scanner_cases.py),
+// written once for the suite, over a settings store of its own.
+class OutsideSeriesGuiTest : public PythonFixtureTest<OutsideTag>
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_settings = std::make_unique<TemporarySettingsStore>();
+        runFixtureScriptAt(testSourcePath(QStringLiteral("tests/import/creation/data/scanner_cases.py")));
+    }
+    static void TearDownTestSuite()
+    {
+        PythonFixtureTest<OutsideTag>::TearDownTestSuite();
+        s_settings.reset();
+    }
+    static inline std::unique_ptr<TemporarySettingsStore> s_settings;
+};
+
+}  // namespace
+
+// An anatomical series named by UIDs, the unsigned one and a functional one
+// named by UIDs, each made through File > New Project and through the wizard:
+// the project holds the images pydicom reads, in the order of their places,
+// as the engine's and the script calls' routes do (the creation tests' table).
+TEST_F(OutsideSeriesGuiTest, DialogAndWizardStackOutsideSeriesByPlaceWithTheirValues)
+{
+    // The folder and the main window as they were, also after a failed row.
+    struct Restore {
+        QString cwd = QDir::currentPath();
+        std::unique_ptr<CerebrixZn> window = std::make_unique<CerebrixZn>();
+        ~Restore()
+        {
+            window.reset();
+            pCXZNMainWnd = nullptr;
+            QDir::setCurrent(cwd);
+        }
+    } restore;
+    CerebrixZn* window = restore.window.get();
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    pCXZNMainWnd = window;
+    enum class Route { Dialog, Wizard };
+    for (const char* name : {"uid_named", "unsigned_vmr", "uid_functional"}) {
+        const OutsideSeries& row = outsideSeries(name);
+        const bool functional = row.volumes > 1;
+        for (const Route route : {Route::Dialog, Route::Wizard}) {
+            SCOPED_TRACE(testing::Message() << name << " through the "
+                                            << (route == Route::Dialog ? "dialog" : "wizard"));
+            const QString series = fixture(QStringLiteral("%1_%2_gui").arg(QLatin1String(name)).arg(int(route)));
+            ASSERT_TRUE(copyOutsideSeries(row, dir->path(), series));
+            const QString first = QDir(series).filePath(outsideSeriesFirst(row, reference));
+            QDir::setCurrent(series);
+            rec.clear();
+            bool driven = false;
+            if (route == Route::Dialog) {
+                rec.fileAnswers.push_back(first);
+                const ModalCheck dialog = whenModalShows([&](QWidget* w) {
+                    auto* dlg = qobject_cast<CreateProjectDlg*>(w);
+                    if (!dlg)
+                        return;
+                    (functional ? dlg->m_ProjectFMR : dlg->m_ProjectVMR)->click();
+                    dlg->SelectFirstSourceFileBtn->click();
+                    dlg->m_NrOfSlices->setValue(row.slices);
+                    if (functional) {
+                        dlg->m_NrOfVols->setValue(row.volumes);
+                        dlg->m_SkipNVolumes->setValue(0);
+                        dlg->m_STCPrefix->setText("run");
+                    }
+                    dlg->StartBtn->click();
+                    driven = dlg->result() == QDialog::Accepted;
+                    if (!driven)
+                        dlg->reject();
+                });
+                window->slotFileNew();
+                ASSERT_TRUE(dialog.ran());
+            } else {
+                const ModalCheck wizard = whenModalShows([&](QWidget* w) {
+                    auto* wzd = qobject_cast<CreateProjectWzd*>(w);
+                    if (!wzd)
+                        return;
+                    (functional ? wzd->projectTypePage->FMRRadioBtn : wzd->projectTypePage->VMRRadioBtn)
+                        ->setChecked(true);
+                    wzd->next();
+                    wzd->next();
+                    wzd->next();
+                    wzd->selectFirstFilePage->projectNameEd->setText("run");
+                    wzd->selectFirstFilePage->analyzeSelectedFirstSourceFile(first);
+                    wzd->next();
+                    wzd->nrOfSlicesPage->nrOfSlicesSpinBox->setValue(row.slices);
+                    wzd->next();
+                    if (functional) {
+                        wzd->nrOfVolumesPage->nrOfVolumesSpinBox->setValue(row.volumes);
+                        wzd->nrOfVolumesPage->nrOfVolumesToSkipSpinBox->setValue(0);
+                        wzd->next();
+                    }
+                    EXPECT_EQ(wzd->currentId(), kWzdConclusionPage);
+                    wzd->button(QWizard::FinishButton)->click();
+                    driven = !wzd->isVisible();
+                    if (!driven)
+                        wzd->reject();
+                });
+                window->slotCreateProjectWizard();
+                ASSERT_TRUE(wizard.ran());
+            }
+            ASSERT_TRUE(driven) << rec.lastMessageText().toStdString();
+            auto* made = qobject_cast<MDIWindow*>(window->workspaceZN()->activeChildWindow());
+            ASSERT_NE(made, nullptr);
+            CerebrixZnDoc* doc = made->doc;
+            std::vector<std::uint16_t> got = doc->V16Data;
+            if (functional) {
+                ASSERT_EQ(doc->DataStorageFormat, 2);
+                got = rawU16(QDir(doc->ProjectFolder).filePath(doc->Prefix + QStringLiteral(".stc")));
+            }
+            EXPECT_EQ(wrongOutsideImages(row, dir->path(), got), 0)
+                << QDir(doc->ProjectFolder).entryList(QDir::Files).join(' ').toStdString();
+            if (functional) {
+                // The first-volume project beside it (on by default in both): the first volume's slices in place.
+                const QString firstVolume = QDir(doc->ProjectFolder)
+                                                .filePath(QFileInfo(doc->FileName).completeBaseName()
+                                                          + QStringLiteral("_firstvol.stc"));
+                EXPECT_EQ(wrongOutsideImages(row, dir->path(), rawU16(firstVolume), 0), 0)
+                    << firstVolume.toStdString();
+            }
+            // Gone before an event loop runs again: a new volume's checks wait on a timer.
+            window->destroyChildWindow(made);
+            resetImportGlobals();
+        }
+    }
 }

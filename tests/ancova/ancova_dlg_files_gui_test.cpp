@@ -7,6 +7,7 @@
 #include "foundation/recording_feedback.h"
 
 #include "tests/ancova/ancova_gui_test_support.h"
+#include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +15,6 @@
 #include <QTemporaryDir>
 
 namespace {
-
-
 
 QStringList allCells(const QTableWidget* t)
 {
@@ -26,12 +25,6 @@ QStringList allCells(const QTableWidget* t)
         for (int c = 0; c < t->columnCount(); ++c)
             out << cellText(t, r, c);
     return out;
-}
-
-QByteArray bytesOf(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // A dialog in table mode with `subjects` rows.
@@ -103,13 +96,13 @@ TEST_F(AncovaDlgFiles, ACellThatIsNoNumberStopsTheSaveAndKeepsTheOldFile)
     dlg.ui.ANCOVATabWidget->setCurrentWidget(dlg.ui.TablePage);
     rec.fileAnswers = {path("t.atd")};
     dlg.ui.SaveTableDataBtn->click();
-    const QByteArray before = bytesOf(path("t.atd"));
+    const QByteArray before = fileBytes(path("t.atd"));
     ASSERT_FALSE(before.isEmpty());
     typeIntoCell(dlg.ui.ANCOVATblWdg, 1, 2, "1,5");
     rec.fileAnswers = {path("t.atd"), path("t.dpv")};
     dlg.ui.SaveTableDataBtn->click();
     EXPECT_TRUE(rec.hasMessageContaining("\"1,5\"")) << rec.lastMessageText().toStdString();
-    EXPECT_EQ(bytesOf(path("t.atd")), before);
+    EXPECT_EQ(fileBytes(path("t.atd")), before);
     dlg.ui.SaveDependentVariablesBtn->click();
     EXPECT_FALSE(QFile::exists(path("t.dpv")));
 }
@@ -122,7 +115,7 @@ TEST_F(AncovaDlgFiles, ADamagedTableFileLeavesTheDialogAsItWas)
     typeIntoCell(dlg.ui.ANCOVATblWdg, 0, 1, "4");
     rec.fileAnswers = {path("t.atd")};
     dlg.ui.SaveTableDataBtn->click();
-    QByteArray damaged = bytesOf(path("t.atd"));
+    QByteArray damaged = fileBytes(path("t.atd"));
     damaged.chop(20);
     QFile f(path("damaged.atd"));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));

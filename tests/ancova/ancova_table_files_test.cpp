@@ -6,6 +6,7 @@
 #include "ancova/ancova_table_files.h"
 #include "ancova/atd_file.h"
 #include "tests/support/golden_files_test.h"
+#include "tests/support/test_paths.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,12 +17,6 @@ namespace {
 
 inline constexpr char kWriter[] = "table_files_writer.py";
 using AncovaTableFiles = GoldenFilesTest<kWriter>;
-
-QByteArray bytesOf(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 AtdTable tableRecord()
 {
@@ -133,7 +128,7 @@ TEST_F(AncovaTableFiles, OurWritersGiveTheIndependentBytesAndOurReadersReadThemB
 {
     for (const GoldenCase& c : goldenCases()) {
         SCOPED_TRACE(c.file);
-        const QByteArray expected = bytesOf(golden(c.file));
+        const QByteArray expected = fileBytes(golden(c.file));
         ASSERT_FALSE(expected.isEmpty());
         EXPECT_EQ(c.ours().toStdString(), expected.toStdString());
         if (!c.readBack)
@@ -190,9 +185,9 @@ TEST_F(AncovaTableFiles, NumpyReadsTheValueFilesWeWrite)
 
 TEST_F(AncovaTableFiles, MalformedFilesAreRefusedWithAReason)
 {
-    const QByteArray table = bytesOf(golden("table.atd"));
-    const QByteArray design = bytesOf(golden("design.ads"));
-    const QByteArray cas = bytesOf(golden("one.cas"));
+    const QByteArray table = fileBytes(golden("table.atd"));
+    const QByteArray design = fileBytes(golden("design.ads"));
+    const QByteArray cas = fileBytes(golden("one.cas"));
     QByteArray bigCount = table;
     bigCount.replace("NrOfSubjectRows:      3", "NrOfSubjectRows:      900000");
     const struct {
@@ -255,7 +250,7 @@ TEST_F(AncovaTableFiles, RefusedSavesKeepTheOldFile)
     const QString path = dir->filePath("kept.atd");
     QString why;
     ASSERT_TRUE(writeAtdFile(path, tableRecord(), why));
-    const QByteArray before = bytesOf(path);
+    const QByteArray before = fileBytes(path);
     AtdTable misfit = tableRecord();
     misfit.dependentData.removeLast();
     AdsFileRecord quotedLevel = designRecord();
@@ -278,7 +273,7 @@ TEST_F(AncovaTableFiles, RefusedSavesKeepTheOldFile)
         QString w;
         EXPECT_FALSE(c.save(w));
         EXPECT_TRUE(w.contains(QLatin1String(c.reason))) << w.toStdString();
-        EXPECT_EQ(bytesOf(path), before);
+        EXPECT_EQ(fileBytes(path), before);
     }
     EXPECT_FALSE(writeAdsFile(dir->filePath("no/such/folder/t.ads"), designRecord(), why));
     EXPECT_TRUE(why.contains("Can not save")) << why.toStdString();
@@ -304,7 +299,7 @@ TEST_F(AncovaTableFiles, AValueWiderThanItsColumnStaysAField)
     ASSERT_TRUE(writeAtdFile(second, back, why)) << why.toStdString();
     AtdTable again;
     ASSERT_TRUE(readAtdFile(second, again, why)) << why.toStdString();
-    EXPECT_EQ(atdFileBytes(again), bytesOf(second));
+    EXPECT_EQ(atdFileBytes(again), fileBytes(second));
 
     AncovaValueFileRecord v;
     v.rows = 2;
@@ -316,6 +311,6 @@ TEST_F(AncovaTableFiles, AValueWiderThanItsColumnStaysAField)
         AncovaValueFileRecord read;
         ASSERT_TRUE(readValueFile(path, kind, read, why)) << why.toStdString();
         ASSERT_EQ(read.values.size(), 4);
-        EXPECT_EQ(valueFileBytes(kind, read), bytesOf(path));
+        EXPECT_EQ(valueFileBytes(kind, read), fileBytes(path));
     }
 }

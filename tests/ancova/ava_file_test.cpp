@@ -6,6 +6,7 @@
 #include "ancova/ava_file.h"
 #include "tests/ancova/ancova_test_support.h"
 #include "tests/support/python_reference.h"
+#include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -19,12 +20,6 @@
 #include <cstring>
 
 namespace {
-
-QByteArray bytesOf(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 QStringList strings(const QJsonValue& v)
 {
@@ -113,15 +108,15 @@ TEST_F(AvaFiles, EveryDesignCodeReadsFieldByFieldAndWritesTheSameBytes)
             continue;
         const QString again = dir.filePath("again.ava");
         ASSERT_TRUE(writeAvaFile(again, s, type, 3, why)) << why.toStdString();
-        EXPECT_EQ(bytesOf(again), bytesOf(path));
+        EXPECT_EQ(fileBytes(again), fileBytes(path));
     }
 }
 
 TEST_F(AvaFiles, RefusalsNameTheirCauseAndHandBackNothing)
 {
     const QString one = files[0]["path"].toString();   // design 1, volume
-    const QByteArray good = bytesOf(one);
-    QByteArray v1two = bytesOf(files[1]["path"].toString());
+    const QByteArray good = fileBytes(one);
+    QByteArray v1two = fileBytes(files[1]["path"].toString());
     v1two[0] = 1;
     QByteArray zeroRes = good;
     const int resAt = good.size() - 4 * int(files[0]["maps"].toArray().size()) - 14;
@@ -148,7 +143,7 @@ TEST_F(AvaFiles, RefusalsNameTheirCauseAndHandBackNothing)
         {"version 1 of two within factors", v1two, 2, 3, AvaReadStatus::OldTwoWithin,
          "INFO - The structure of two-within factor designs has changed and is no longer compatible!\n\nPlease "
          "recalculate AVA file."},
-        {"other mesh", bytesOf(surface), 3, 4, AvaReadStatus::VertexMismatch,
+        {"other mesh", fileBytes(surface), 3, 4, AvaReadStatus::VertexMismatch,
          "ERROR: Number of vertices in ANCOVA file does not fit with number of vertices of current mesh !"},
         {"truncated maps", good.left(good.size() - 3), 2, 3, AvaReadStatus::Damaged, damaged},
         {"longer than its maps", good + QByteArray(4, 0), 2, 3, AvaReadStatus::Damaged, damaged},
@@ -189,11 +184,11 @@ TEST_F(AvaFiles, NamesAreWrittenInLatin1CutAndReplacedAndAFailedWriteKeepsTheOld
     EXPECT_EQ(back.ancovaLevelNames[0], (QStringList{QString(kAvaMaxNameLength, 'x'), "a?b"}));
     EXPECT_EQ(back.ancovaMaps, s.ancovaMaps);
 
-    const QByteArray before = bytesOf(path);
+    const QByteArray before = fileBytes(path);
     s.ancovaMaps.pop_back();   // no longer fits its design: refused, old file kept
     EXPECT_FALSE(writeAvaFile(path, s, 2, 3, why));
     EXPECT_FALSE(why.isEmpty());
-    EXPECT_EQ(bytesOf(path), before);
+    EXPECT_EQ(fileBytes(path), before);
     EXPECT_FALSE(writeAvaFile(dir.filePath("no/such/folder/x.ava"), back, 2, 3, why));
     EXPECT_EQ(why, "ERROR: Unable to open ANCOVA file for writing!");
 }

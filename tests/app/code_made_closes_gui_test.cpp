@@ -24,6 +24,7 @@
 #include "tests/support/source_scan.h"
 #include "tests/support/when_modal_shows.h"
 #include "volumetools/volume_tools_dlg.h"
+#include "tests/support/test_paths.h"
 
 #include <QAction>
 #include <QFile>
@@ -45,12 +46,6 @@ namespace {
 
 constexpr int kDim = 24;
 constexpr int kEdited = 1000;
-
-QByteArray bytesOf(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 class CodeMadeCloses : public MainWindowSuite
 {
@@ -164,7 +159,7 @@ TEST_F(CodeMadeCloses, EveryStepThatClosesAWindowItDidNotOpenAsksFirst)
         for (const SaveChoice answer : {SaveChoice::Cancel, SaveChoice::Discard, SaveChoice::Save}) {
             SCOPED_TRACE(testing::Message() << row.name << ", answer " << int(answer));
             const QString own = writeVolume(QStringLiteral("anat.vmr"));
-            const QByteArray ownBefore = bytesOf(own);
+            const QByteArray ownBefore = fileBytes(own);
             const QPointer<CerebrixZnDoc> doc = openEdited(own);
             ASSERT_NE(doc, nullptr);
             settle();
@@ -186,7 +181,7 @@ TEST_F(CodeMadeCloses, EveryStepThatClosesAWindowItDidNotOpenAsksFirst)
                 EXPECT_TRUE(doc->isModified());
                 EXPECT_EQ(doc->VMRData[kEdited - 1], 250);
                 EXPECT_EQ(windows(), before);
-                EXPECT_EQ(bytesOf(own), ownBefore);
+                EXPECT_EQ(fileBytes(own), ownBefore);
                 if (!row.resultReplacesOwnFile) {
                     EXPECT_FALSE(QFileInfo::exists(result));
                 }
@@ -196,7 +191,7 @@ TEST_F(CodeMadeCloses, EveryStepThatClosesAWindowItDidNotOpenAsksFirst)
                 if (!row.resultReplacesOwnFile) {
                     EXPECT_EQ(savedEdits(own), answer == SaveChoice::Save ? kEdited : 0);
                 } else {
-                    EXPECT_NE(bytesOf(own), ownBefore);   // the result took the file
+                    EXPECT_NE(fileBytes(own), ownBefore);   // the result took the file
                 }
             }
             // Clean up for the next case without asking again.
@@ -260,7 +255,7 @@ TEST_F(CodeMadeCloses, SaveAsOntoAnotherOpenWindowsFileIsRefused)
     ASSERT_TRUE(held && saving);
     settle();
     ASSERT_EQ(window->checkDoc(), saving.data());
-    const QByteArray firstBefore = bytesOf(first), secondBefore = bytesOf(second);
+    const QByteArray firstBefore = fileBytes(first), secondBefore = fileBytes(second);
     const auto saveAs = [&](const QString& answer) {
         RecordingFeedback rec;
         rec.fileAnswers = {answer};
@@ -276,8 +271,8 @@ TEST_F(CodeMadeCloses, SaveAsOntoAnotherOpenWindowsFileIsRefused)
         EXPECT_EQ(messages[0].kind, MessageKind::Warning);
         EXPECT_TRUE(messages[0].text.contains(first)) << messages[0].text.toStdString();
         EXPECT_TRUE(messages[0].text.contains(QStringLiteral("first.vmr")));
-        EXPECT_EQ(bytesOf(first), firstBefore);
-        EXPECT_EQ(bytesOf(second), secondBefore);
+        EXPECT_EQ(fileBytes(first), firstBefore);
+        EXPECT_EQ(fileBytes(second), secondBefore);
         EXPECT_EQ(saving->FileName, second);
         EXPECT_TRUE(saving->isModified());
         EXPECT_TRUE(held->isModified());
@@ -290,7 +285,7 @@ TEST_F(CodeMadeCloses, SaveAsOntoAnotherOpenWindowsFileIsRefused)
     EXPECT_TRUE(saveAs(third).empty());
     EXPECT_EQ(saving->FileName, third);
     EXPECT_EQ(savedEdits(third), kEdited);
-    EXPECT_EQ(bytesOf(first), firstBefore);
+    EXPECT_EQ(fileBytes(first), firstBefore);
     for (QWidget* w : window->workspaceZN()->childWindows())
         window->destroyChildWindow(w);
 }

@@ -55,6 +55,7 @@
 #include <functional>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -457,20 +458,12 @@ protected:
                 std::size_t keptBefore)
     {
         Seen seen;
-        std::set<QWidget*> handled;
-        int steps = 0;
         bool inCommand = false;            // the command has not returned yet
         bool closedUnderCommand = false;   // the window closed before it returned
         QPointer<QObject> closedContent;   // the closed window's document or 3D view
         QTimer poll;
-        poll.setInterval(1);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (!modal || handled.count(modal))
-                return;
-            handled.insert(modal);
-            const QPointer<QWidget> dialog(modal);
-            seen.dialogs << modal->objectName() + QStringLiteral(" (") + modal->metaObject()->className() + ')';
+        answerEachModal(poll, [&](QWidget* modal, const QPointer<QWidget>& dialog, const QString& name) {
+            seen.dialogs << name;
             const QString holds = dialogHolds(modal);
             if (holds.isEmpty())
                 seen.failures << QStringLiteral("%1 was run without the dialog helper").arg(seen.dialogs.last());
@@ -493,11 +486,9 @@ protected:
                 if (closed && window->workspaceZN()->childWindows().contains(closed.data()))
                     seen.failures << QStringLiteral("the closed window is still listed");
             }
-            if (!answerYesOrAccept(dialog, steps)) {   // refused the accept, or too many: it ended as cancelled
-                handled.erase(modal);
-                if (dialog && dialog->isVisible())
-                    seen.failures << QStringLiteral("%1 could not be ended").arg(seen.dialogs.last());
-            }
+        }, [&](const QPointer<QWidget>& dialog, const QString& name) {   // refused the accept, or too many
+            if (dialog && dialog->isVisible())
+                seen.failures << QStringLiteral("%1 could not be ended").arg(name);
         });
         poll.start();
         m_inRow = true;
@@ -529,6 +520,34 @@ protected:
         else if (stampOf(kept, 1) != keptBefore)
             seen.failures << QStringLiteral("the other document changed");
         return seen;
+    }
+
+    // Looks every millisecond for a modal dialog not seen yet: `seen` gets it
+    // once, with its name ("objectName (Class)"), then it is answered as far
+    // as it goes (answerYesOrAccept). One that had to be ended as cancelled is
+    // told to `unended` and forgotten, to be looked at again should it stay up.
+    using ModalSeen = std::function<void(QWidget* modal, const QPointer<QWidget>& dialog, const QString& name)>;
+    using ModalUnended = std::function<void(const QPointer<QWidget>& dialog, const QString& name)>;
+    static void answerEachModal(QTimer& poll, ModalSeen seen, ModalUnended unended = {})
+    {
+        auto handled = std::make_shared<std::set<QWidget*>>();
+        auto steps = std::make_shared<int>(0);
+        poll.setInterval(1);
+        QObject::connect(&poll, &QTimer::timeout, [handled, steps, seen = std::move(seen),
+                                                    unended = std::move(unended)] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || handled->count(modal))
+                return;
+            handled->insert(modal);
+            const QString name = modal->objectName() + QStringLiteral(" (") + modal->metaObject()->className() + ')';
+            const QPointer<QWidget> dialog(modal);
+            seen(modal, dialog, name);
+            if (!answerYesOrAccept(dialog, *steps)) {
+                handled->erase(modal);
+                if (unended)
+                    unended(dialog, name);
+            }
+        });
     }
 
     // Answers a modal dialog as far as it goes: a question box Yes (or Save),

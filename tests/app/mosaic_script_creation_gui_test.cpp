@@ -58,16 +58,11 @@ protected:
         runtime().project() = std::move(project);
         return runtime().callFunction(QStringLiteral("Main"));
     }
-    QByteArray bytes(const QString& path) const
-    {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
     // Writes the mosaic series of `volumes` volumes and numpy's cut of it.
     void writeSeries(int volumes)
     {
         QString out;
-        ASSERT_TRUE(runPython(QString::fromUtf8(bytes(testDataPath(QStringLiteral("mosaic_series.py")))), out,
+        ASSERT_TRUE(runPython(QString::fromUtf8(fileBytes(testDataPath(QStringLiteral("mosaic_series.py")))), out,
                               {dir.path(), QString::number(volumes)}))
             << out.toStdString();
     }
@@ -81,7 +76,7 @@ TEST_F(MosaicScriptCreation, MosaicSeriesBecomesTheSliceDataNumpyCuts)
 {
     SKIP_WITHOUT_PYTHON("numpy", "pydicom", "nibabel");
     writeSeries(3);
-    const QByteArray expected = bytes(dir.filePath(QStringLiteral("expected.stc")));
+    const QByteArray expected = fileBytes(dir.filePath(QStringLiteral("expected.stc")));
     ASSERT_EQ(expected.size(), 48 * 3 * 128 * 128 * 2);
     const QString first = dir.filePath(QStringLiteral("series/vol_0001.dcm"));
     const struct {
@@ -131,7 +126,7 @@ TEST_F(MosaicScriptCreation, MosaicSeriesBecomesTheSliceDataNumpyCuts)
                 << rec.logLines.join(u'\n').toStdString();
             EXPECT_EQ(QDir(target).entryList(QDir::Files | QDir::Hidden).join(u' '), QStringLiteral("run.stc.claim"));
         } else if (c.slices == 48) {
-            EXPECT_TRUE(bytes(target + QStringLiteral("/run.stc")) == expected);
+            EXPECT_TRUE(fileBytes(target + QStringLiteral("/run.stc")) == expected);
             EXPECT_FALSE(QFileInfo::exists(OutputClaim::claimFileName(data)));   // ended with the creation
         } else {
             EXPECT_FALSE(rec.logLines.filter(QStringLiteral("do not fit")).isEmpty())

@@ -90,12 +90,6 @@ TEST_F(PreprocessingCommandTest, ANonNumberTRRunsNothing)
     EXPECT_FLOAT_EQ(doc->TR, 2000.0f);
 }
 
-QByteArray bytesOf(const QString& file)
-{
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 void writeBytes(const QString& file, const QByteArray& bytes)
 {
     QFile f(file);
@@ -126,7 +120,7 @@ TEST_F(PreprocessingCommandTest, AChainStoppedInItsMotionCorrectionLeavesTheEarl
         });
     ASSERT_NE(window->openFile(fmr, false), nullptr) << rec.lastMessageText().toStdString();
     QString fmrName, prefix;
-    QByteArray earlierData = bytesOf(QDir(folder).filePath(QStringLiteral("run1.stc")));
+    QByteArray earlierData = fileBytes(QDir(folder).filePath(QStringLiteral("run1.stc")));
     ASSERT_FALSE(earlierData.isEmpty());
     earlierData[100] = char(earlierData[100] ^ 0x5a);
     const QByteArray earlierProject("an earlier result of the same chain\n");
@@ -157,8 +151,8 @@ TEST_F(PreprocessingCommandTest, AChainStoppedInItsMotionCorrectionLeavesTheEarl
     ASSERT_NE(prefix, QStringLiteral("run1"));
 
     EXPECT_EQ(window->workspace()->subWindowList().size(), 2);   // no new project opened
-    EXPECT_TRUE(bytesOf(QDir(folder).filePath(fmrName)) == earlierProject);
-    EXPECT_TRUE(bytesOf(QDir(folder).filePath(prefix + QStringLiteral(".stc"))) == earlierData);
+    EXPECT_TRUE(fileBytes(QDir(folder).filePath(fmrName)) == earlierProject);
+    EXPECT_TRUE(fileBytes(QDir(folder).filePath(prefix + QStringLiteral(".stc"))) == earlierData);
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), before);
     const QStringList said = rec.logLines.filter(QStringLiteral("// FMR preprocessing stopped in "));
     ASSERT_EQ(said.size(), 1) << rec.logLines.join(u'\n').toStdString();

@@ -38,6 +38,7 @@
 #include "tests/support/unsaved_mesh_results.h"
 #include "tests/support/when_modal_shows.h"
 #include "volumetools/volume_tools_dlg.h"
+#include "tests/support/test_paths.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -53,12 +54,6 @@
 namespace {
 
 constexpr int kDim = 14;
-
-QByteArray bytesOf(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 class ReplaceMeshTest : public MainWindowSuite
 {
@@ -191,7 +186,7 @@ TEST_F(ReplaceMeshTest, LoadMeshOverUnsavedMapAndPatchesAsksAndFollowsTheAnswers
             } else {
                 PoiFileRecord poi;
                 QString why;
-                ASSERT_EQ(parsePoiText(QString::fromLatin1(bytesOf(dir.filePath(f))), poi, why), PoiParseResult::Ok);
+                ASSERT_EQ(parsePoiText(QString::fromLatin1(fileBytes(dir.filePath(f))), poi, why), PoiParseResult::Ok);
                 EXPECT_EQ(poi.patches.size(), 2u);
             }
         }
@@ -281,14 +276,14 @@ TEST_F(ReplaceMeshTest, NoSaveReplacesTheFoldedMeshAnOpenMeshLinksTo)
     sphere.linkedMeshFile = srfFile;   // a morphed mesh still named after its folded mesh
     for (float& x : sphere.vertexX)
         x *= 1.5f;
-    const QByteArray folded = bytesOf(srfFile);
+    const QByteArray folded = fileBytes(srfFile);
     {
         RecordingFeedback rec;
         rec.fileAnswers = {srfFile};
         window->runSurfaceCommand(QStringLiteral("slotSaveMesh"));
         EXPECT_TRUE(rec.lastMessageText().contains("holds the folded mesh this mesh links to"))
             << rec.lastMessageText().toStdString();
-        EXPECT_EQ(bytesOf(srfFile), folded);
+        EXPECT_EQ(fileBytes(srfFile), folded);
     }
     // A second 3D window's new mesh, saved as it closes, is refused the name too.
     MDIWindowOpenGL* second = window->newMDIWindowOpenGL(nullptr);
@@ -304,7 +299,7 @@ TEST_F(ReplaceMeshTest, NoSaveReplacesTheFoldedMeshAnOpenMeshLinksTo)
         EXPECT_TRUE(rec.lastMessageText().contains("holds the folded mesh \"brain.srf\" links to"))
             << rec.lastMessageText().toStdString();
         EXPECT_EQ(window->workspaceZN()->childWindows().size(), 3) << "the save failed: the window stays";
-        EXPECT_EQ(bytesOf(srfFile), folded);
+        EXPECT_EQ(fileBytes(srfFile), folded);
     }
     {   // Another name saves, and the sphere keeps its link.
         RecordingFeedback rec;
@@ -320,7 +315,7 @@ TEST_F(ReplaceMeshTest, NoSaveReplacesTheFoldedMeshAnOpenMeshLinksTo)
         ASSERT_TRUE(readSrfFile(named, back, extras, why)) << why.toStdString();
         EXPECT_EQ(extras.linkedMeshName, srfFile);
         EXPECT_FLOAT_EQ(back.vertexX[3], sphere.vertexX[3]);
-        EXPECT_EQ(bytesOf(srfFile), folded);
+        EXPECT_EQ(fileBytes(srfFile), folded);
     }
 }
 
@@ -348,7 +343,7 @@ TEST_F(ReplaceMeshTest, MapsAndPatchesSavedWithANewMeshNameItsFinalFile)
     EXPECT_EQ(smp.maps[0].smpData, smpValues);
     PoiFileRecord poi;
     QString why;
-    ASSERT_EQ(parsePoiText(QString::fromLatin1(bytesOf(dir.filePath("wm_label.poi"))), poi, why), PoiParseResult::Ok);
+    ASSERT_EQ(parsePoiText(QString::fromLatin1(fileBytes(dir.filePath("wm_label.poi"))), poi, why), PoiParseResult::Ok);
     EXPECT_TRUE(poi.fromMeshFile.endsWith("wm_label.srf")) << poi.fromMeshFile.toStdString();
 }
 

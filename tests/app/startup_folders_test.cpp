@@ -1,6 +1,7 @@
 // Start-up steps that touch the file system: the extension folders, the
 // updater swap and finding the running executable.
 #include "app/startup.h"
+#include "tests/support/test_paths.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,12 +19,6 @@ void writeFile(const QString& path, const QByteArray& bytes)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(bytes);
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // Stand-ins for updater programs: they answer "--version".
@@ -102,13 +97,13 @@ TEST(UpdaterSwap, ReplacesTheOldProgramWithTheNewCopy)
     writeProgram(target, kOld);
     writeProgram(target + "_UPD", kNew);
     EXPECT_EQ(swapUpdatedUpdater(dir.path()), UpdaterSwap::Swapped);
-    EXPECT_EQ(readFile(target), kNew);
+    EXPECT_EQ(fileBytes(target), kNew);
     EXPECT_FALSE(QFileInfo::exists(target + "_UPD"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"CerebrixZnAutoUpdate"});
 
     // No "_UPD" file: the program is left alone.
     EXPECT_EQ(swapUpdatedUpdater(dir.path()), UpdaterSwap::NothingToDo);
-    EXPECT_EQ(readFile(target), kNew);
+    EXPECT_EQ(fileBytes(target), kNew);
 }
 
 TEST(UpdaterSwap, InstallsTheNewCopyWhenNoProgramExists)
@@ -116,7 +111,7 @@ TEST(UpdaterSwap, InstallsTheNewCopyWhenNoProgramExists)
     QTemporaryDir dir;
     writeProgram(updatedUpdaterProgramPath(dir.path()), kNew);
     EXPECT_EQ(swapUpdatedUpdater(dir.path()), UpdaterSwap::Swapped);
-    EXPECT_EQ(readFile(updaterProgramPath(dir.path())), kNew);
+    EXPECT_EQ(fileBytes(updaterProgramPath(dir.path())), kNew);
 }
 
 // The copy as an update leaves it: without execute bits (an entry without
@@ -164,7 +159,7 @@ TEST(UpdaterSwap, ACopyThatCannotRunLeavesTheOldProgram)
         QString why;
         EXPECT_EQ(swapUpdatedUpdater(dir.path(), &why), UpdaterSwap::NotRunnable) << c.what;
         EXPECT_TRUE(why.contains(QLatin1String(c.reason))) << why.toStdString();
-        EXPECT_EQ(readFile(target), kOld);
+        EXPECT_EQ(fileBytes(target), kOld);
         EXPECT_FALSE(QFileInfo::exists(target + "_UPD"));
         EXPECT_TRUE(checkProgramRuns(target, why)) << why.toStdString();
     }
@@ -181,8 +176,8 @@ TEST(UpdaterSwap, FailedRenameKeepsTheOldProgramAndTheNewCopy)
         return from.endsWith("_UPD") ? false : QFile::rename(from, to);
     };
     EXPECT_EQ(swapUpdatedUpdater(dir.path(), failNewCopy), UpdaterSwap::Failed);
-    EXPECT_EQ(readFile(target), kOld);
-    EXPECT_EQ(readFile(target + "_UPD"), kNew);
+    EXPECT_EQ(fileBytes(target), kOld);
+    EXPECT_EQ(fileBytes(target + "_UPD"), kNew);
     EXPECT_FALSE(QFileInfo::exists(target + "_OLD"));
 
     // Moving the old program aside fails: nothing changes either.
@@ -190,12 +185,12 @@ TEST(UpdaterSwap, FailedRenameKeepsTheOldProgramAndTheNewCopy)
         return to.endsWith("_OLD") ? false : QFile::rename(from, to);
     };
     EXPECT_EQ(swapUpdatedUpdater(dir.path(), failAside), UpdaterSwap::Failed);
-    EXPECT_EQ(readFile(target), kOld);
-    EXPECT_EQ(readFile(target + "_UPD"), kNew);
+    EXPECT_EQ(fileBytes(target), kOld);
+    EXPECT_EQ(fileBytes(target + "_UPD"), kNew);
 
     // The next start succeeds.
     EXPECT_EQ(swapUpdatedUpdater(dir.path()), UpdaterSwap::Swapped);
-    EXPECT_EQ(readFile(target), kNew);
+    EXPECT_EQ(fileBytes(target), kNew);
 }
 
 TEST(GetSelf, FindsTheExecutableFromItsFirstArgument)

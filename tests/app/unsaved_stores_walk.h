@@ -821,17 +821,9 @@ protected:
         QPointer<QObject> content = contentOf(documentWindow);
         bool clicking = false;
         bool closedInButton = false;
-        std::set<QWidget*> handled;
-        int steps = 0;
         QTimer poll;
-        poll.setInterval(1);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (!modal || handled.count(modal))
-                return;
-            handled.insert(modal);
-            const QString name = modal->objectName() + QStringLiteral(" (") + modal->metaObject()->className() + ')';
-            QPointer<QWidget> dialog(modal);
+        // The question answered after its window went.
+        answerEachModal(poll, [&](QWidget*, const QPointer<QWidget>& dialog, const QString& name) {
             if (clicking && !closedInButton && documentWindow) {
                 asked = true;
                 closedInButton = true;
@@ -849,8 +841,6 @@ protected:
                 if (content.isNull())
                     failures << QStringLiteral("the document went while the button's command ran");
             }
-            if (!answerYesOrAccept(dialog, steps))   // the question answered, after its window went
-                handled.erase(modal);
         });
         poll.start();
         m_inRow = true;

@@ -25,6 +25,7 @@
 #include "surface/view/cxzn_opengl_view.h"
 #include "tests/support/functional_project.h"
 #include "tests/support/main_window_suite.h"
+#include "tests/support/test_paths.h"
 #include "tests/support/when_modal_shows.h"
 #include "ui_fiber_tracking_dlg.h"
 #include "ui_voi_fiber_tracking_dlg.h"
@@ -314,13 +315,9 @@ TEST_F(VoiTrackingCommandTest, EstimatingTensorsWithTheFiberDialogOpenWritesTheS
             QCoreApplication::processEvents();   // the view draws the new tensors
         ASSERT_TRUE(view);
     }
-    const auto bytes = [](const QString& path) {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    };
-    const QByteArray first = bytes(written[0]);
+    const QByteArray first = fileBytes(written[0]);
     ASSERT_GT(first.size(), qint64(40) * 40 * 24 * 48);
-    EXPECT_TRUE(first == bytes(written[1])) << "the second estimate's DDT differs";
+    EXPECT_TRUE(first == fileBytes(written[1])) << "the second estimate's DDT differs";
     ASSERT_TRUE(doc->tensorVolume);
     const DiagonalizedTensor& t = doc->tensorVolume->record(20, 20, 12);
     EXPECT_NEAR(std::fabs(t.eigenvector[0][0]), 1.0f, 1e-2f);
@@ -344,7 +341,7 @@ TEST_F(VoiTrackingCommandTest, EstimatingTensorsWithTheFiberDialogOpenWritesTheS
             QCoreApplication::processEvents();
         const QString again = dir.filePath(QStringLiteral("again%1.ddt").arg(round));
         EXPECT_EQ(estimate(again), "") << "estimate " << round + 3;
-        EXPECT_TRUE(bytes(again) == first) << "estimate " << round + 3;
+        EXPECT_TRUE(fileBytes(again) == first) << "estimate " << round + 3;
         window->slotTrackFibers();
         ASSERT_TRUE(view);
     }

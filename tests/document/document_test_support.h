@@ -8,6 +8,7 @@
 #include "foundation/recording_feedback.h"
 #include "tests/support/golden_files_test.h"
 #include "tests/support/python_reference.h"
+#include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -15,13 +16,6 @@
 #include <QTemporaryDir>
 
 #include <memory>
-
-// The whole file, or nothing when it can not be read.
-inline QByteArray fileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // Each test starts and ends with the default document globals and hooks.
 class DocumentStateTest : public ::testing::Test {

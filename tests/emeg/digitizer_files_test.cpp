@@ -7,6 +7,7 @@
 #include "emeg/neuronavigation/digitizer_setup.h"
 #include "emeg/neuronavigation/marker_movie.h"
 #include "tests/support/python_reference.h"
+#include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -14,12 +15,6 @@
 #include <QTemporaryDir>
 
 namespace {
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 TEST(DigitizerSetupFile, DefaultSetupTextAndRoundTrip)
 {
@@ -40,7 +35,7 @@ TEST(DigitizerSetupFile, DefaultSetupTextAndRoundTrip)
     const QString path = dir.filePath(QStringLiteral("setup.dcp"));
     QString why;
     ASSERT_TRUE(writeDcpFile(path, s.channels, why)) << why.toStdString();
-    EXPECT_EQ(readAll(path), text);
+    EXPECT_EQ(fileBytes(path), text);
     std::vector<DigitizerChannel> back;
     ASSERT_TRUE(readDcpFile(path, back, why)) << why.toStdString();
     ASSERT_EQ(back.size(), s.channels.size());

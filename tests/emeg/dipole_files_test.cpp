@@ -5,6 +5,7 @@
 #include "emeg/besa_seed_files.h"
 #include "emeg/dipole_files.h"
 #include "tests/support/python_reference.h"
+#include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -115,12 +116,6 @@ void expectSame(const std::vector<DipoleRecord>& read, const std::vector<DipoleR
         EXPECT_EQ(a.flags, vectors ? 0 : b.flags);
         EXPECT_EQ(a.nearestVertex, vectors ? -1 : b.nearestVertex);
     }
-}
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 TEST(DipoleFiles, OurTextsMatchAnIndependentWriterAndReadItsFiles)

@@ -64,7 +64,7 @@ bool writeText(const QString& path, const QByteArray& text)
     return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
 }
 
-QByteArray fileBytes(const QString& path)
+QByteArray bytesOrUnreadable(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
@@ -1292,7 +1292,7 @@ TEST_F(GlmCompute, ResidualsAreTruncatedAndRefusedUnderNormalisation)
         if (across) {
             EXPECT_TRUE(feedback.hasMessageContaining(QLatin1String("The residuals are not saved (the former ones stay)")))
                 << feedback.lastMessageText().toStdString();
-            EXPECT_EQ(fileBytes(former), QByteArray("former residuals"));
+            EXPECT_EQ(bytesOrUnreadable(former), QByteArray("former residuals"));
             EXPECT_FALSE(QFile::exists(path("fmr/run1_Residuals.fmr")));
         } else {
             EXPECT_EQ(QFileInfo(former).size(), qint64(res.Data.size()) * 2);

@@ -23,12 +23,6 @@
 #include <memory>
 #include <vector>
 
-inline QByteArray fileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 inline std::vector<std::uint16_t> rawU16(const QString& path)
 {
     const QByteArray b = fileBytes(path);

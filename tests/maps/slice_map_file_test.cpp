@@ -3,6 +3,7 @@
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/recording_feedback.h"
 #include "maps/slice_map_file.h"
+#include "tests/support/test_paths.h"
 
 #include <QDataStream>
 #include <QFile>
@@ -25,12 +26,6 @@ void makeProject(CerebrixZnDoc& doc, const char* extension = ".fmr")
         for (int i = 0; i < kRows * kColumns; ++i)
             doc.sliceMaps[size_t(s)].push_back(float(s * 10 + i) + 0.25f);
     doc.nrOfSliceMaps = 3;
-}
-
-QByteArray bytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 }  // namespace
@@ -58,7 +53,7 @@ TEST(SliceMapFile, EveryCountCodeAndSparseSlicesRoundTrip)
         const QString path = dir.filePath("m.map");
         doc.saveFMRMaps(path);
         EXPECT_EQ(doc.glmDesignFileName, "run.sdm");
-        const QByteArray b = bytes(path);
+        const QByteArray b = fileBytes(path);
         QDataStream in(b);
         in.setByteOrder(QDataStream::LittleEndian);
         qint16 code = 0, maps = 0, rowsWord = 0, columns = 0, cluster = 0, next = 0;
@@ -141,7 +136,7 @@ TEST(SliceMapFile, OlderLayoutsAndRefusals)
     source.currentMapType = 4;
     const QString good = dir.filePath("good.map");
     source.saveFMRMaps(good);
-    const QByteArray goodBytes = bytes(good);
+    const QByteArray goodBytes = fileBytes(good);
     auto variant = [&](const char* name, QByteArray b) {
         const QString p = dir.filePath(QLatin1String(name));
         QFile out(p);

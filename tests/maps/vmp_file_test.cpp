@@ -35,12 +35,6 @@ protected:
         return path;
     }
 
-    static QByteArray bytes(const QString& path)
-    {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-
     QTemporaryDir dir;
     RecordingFeedback rec;
     CerebrixZnDoc doc;
@@ -106,14 +100,14 @@ TEST_F(VmpFiles, OurVersion5AndVersion6BytesEqualTheIndependentWriters)
     ASSERT_EQ(doc.loadVMPs(ar), 1);
     const QString arOut = dir.filePath("ar5_out.vmp");
     doc.saveVMPs(arOut);
-    EXPECT_EQ(bytes(arOut), bytes(ar));
+    EXPECT_EQ(fileBytes(arOut), fileBytes(ar));
     EXPECT_EQ(doc.vmpFileName, arOut);
 
     const QString nr = pyFile("nr6.vmp", {"nr", "6"});
     ASSERT_EQ(doc.loadCMPs(nr, false), 1) << rec.lastMessageText().toStdString();
     const QString nrOut = dir.filePath("nr6_out.vmp");
     doc.saveCMPs(nrOut);
-    EXPECT_EQ(bytes(nrOut), bytes(nr));
+    EXPECT_EQ(fileBytes(nrOut), fileBytes(nr));
     EXPECT_EQ(doc.cmpFileName, nrOut);
 }
 

@@ -9,6 +9,7 @@
 #include "tests/preprocessing/preprocessing_run_fixture.h"
 #include "tests/support/functional_project.h"
 #include "tests/support/python_reference.h"
+#include "tests/support/test_paths.h"
 
 #include <QTextStream>
 
@@ -24,12 +25,6 @@ std::int16_t blobSample(int s, int r, int c)
     const float dx2 = (c - 5.0f) / 2.0f, dy2 = (r - 10.0f) / 2.0f, dz2 = (s - 3.0f) / 2.0f;
     return std::int16_t(1200 * std::exp(-0.5f * (dx * dx + dy * dy + dz * dz)) +
                         700 * std::exp(-0.5f * (dx2 * dx2 + dy2 * dy2 + dz2 * dz2)));
-}
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 } // namespace

@@ -64,14 +64,14 @@ TEST_F(DocumentSliceDataTest, FailedProjectFileWriteKeepsDataFileAndFields)
 {
     CerebrixZnDoc doc;
     openProject(doc, 2);
-    const QByteArray before = stcFileBytes(stcDataFileName(golden(2)));
+    const QByteArray before = fileBytes(stcDataFileName(golden(2)));
     // The project file can not be replaced: its name is taken by a folder.
     ASSERT_TRUE(QDir(dir->path()).mkdir(QStringLiteral("project.fmr")));
     EXPECT_FALSE(doc.convertAndSaveSTCDWIToStorageFormat(4));
     EXPECT_EQ(doc.DataStorageFormat, 2);
     EXPECT_EQ(doc.Prefix, QStringLiteral("g2"));
     EXPECT_TRUE(doc.volumeTimeCourses.isEmpty());
-    EXPECT_EQ(stcFileBytes(stcDataFileName(golden(2))), before);
+    EXPECT_EQ(fileBytes(stcDataFileName(golden(2))), before);
     ASSERT_EQ(rec.messages.size(), 1u);
     EXPECT_TRUE(rec.lastMessageText().contains(QStringLiteral("project.fmr")));
 }

@@ -250,7 +250,7 @@ INSTANTIATE_TEST_SUITE_P(Table, StcConversionTest,
 TEST_F(StcFilesTest, FailedHeaderWriteLeavesTheOldDataFile)
 {
     const QString file = stcDataFileName(golden(2));
-    const QByteArray before = stcFileBytes(file);
+    const QByteArray before = fileBytes(file);
     StcLocation converted = golden(2);
     QString why;
     const auto failingCommit = [](const StcLocation&, QString& w) {
@@ -259,7 +259,7 @@ TEST_F(StcFilesTest, FailedHeaderWriteLeavesTheOldDataFile)
     };
     EXPECT_FALSE(convertStcStorageFormat(golden(2), kStcGeometry, 3, failingCommit, converted, nullptr, why));
     EXPECT_EQ(why, QStringLiteral("header write failed"));
-    EXPECT_EQ(stcFileBytes(file), before);
+    EXPECT_EQ(fileBytes(file), before);
     EXPECT_EQ(converted.format, 2);
     EXPECT_EQ(QDir(dir->path()).entryList({QStringLiteral("*.converting"), QStringLiteral("*.previous")}),
               QStringList());
@@ -273,7 +273,7 @@ TEST_F(StcFilesTest, UnsafeOrUnsupportedConversionsAreRefused)
     slash.prefix = QStringLiteral("sub/g3");
     // A format-1 project whose target name is another project's file.
     QFile::copy(stcDataFileName(golden(3)), path(QStringLiteral("g1.stc")));
-    const QByteArray other = stcFileBytes(path(QStringLiteral("g1.stc")));
+    const QByteArray other = fileBytes(path(QStringLiteral("g1.stc")));
     struct Case {
         StcLocation from;
         int to;
@@ -291,7 +291,7 @@ TEST_F(StcFilesTest, UnsafeOrUnsupportedConversionsAreRefused)
         EXPECT_FALSE(convertStcStorageFormat(c.from, kStcGeometry, c.to, {}, converted, nullptr, why));
         EXPECT_TRUE(why.contains(QLatin1String(c.message))) << why.toStdString();
     }
-    EXPECT_EQ(stcFileBytes(path(QStringLiteral("g1.stc"))), other);
+    EXPECT_EQ(fileBytes(path(QStringLiteral("g1.stc"))), other);
 }
 
 TEST_F(StcFilesTest, WritersRefusePrefixesOutsideTheFolder)

@@ -50,12 +50,6 @@ inline FunctionalDataSet patternDataSet(int layout)
     return sampledDataSet(kStcGeometry, stcPattern, layout);
 }
 
-inline QByteArray stcFileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // Golden files g1_<n>.stc, g2.stc, g3.stc, g4.stc in a fresh folder per test.
 class GoldenStcTest : public ::testing::Test {
 protected:

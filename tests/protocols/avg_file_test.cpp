@@ -8,6 +8,7 @@
 #include "protocols/averaging_front_ends.h"
 #include "protocols/avg_file.h"
 #include "tests/protocols/avg_test_support.h"
+#include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -19,13 +20,6 @@
 #include <QTemporaryDir>
 
 namespace {
-
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 void writeText(const QString& path, const QByteArray& text)
 {
@@ -133,7 +127,7 @@ TEST_F(AvgFileTest, WrittenBytesEqualThePythonWritersAndReadBackTheSame)
     QString why;
     ASSERT_EQ(readAvgFileV4(theirs, {}, d, why), AvgReadStatus::Ok);
     ASSERT_TRUE(writeAvgFile(path("ours.avg"), d, why)) << why.toStdString();
-    EXPECT_EQ(readAll(path("ours.avg")), readAll(theirs));
+    EXPECT_EQ(fileBytes(path("ours.avg")), fileBytes(theirs));
     const QJsonObject parsed = pythonRead(path("ours.avg"));
     EXPECT_EQ(parsed["curves"].toArray()[0].toObject()["events"].toInt(), 3);
     EXPECT_EQ(parsed["AverageBaslineTo"].toArray()[0].toInt(), 0);
@@ -156,7 +150,7 @@ TEST_F(AvgFileTest, MtcRunsCarryTheirSsmNames)
     EXPECT_TRUE(d.includeSSM);
     EXPECT_EQ(d.ssmFiles.value(2), base() + "s3.ssm");
     ASSERT_TRUE(writeAvgFile(path("mtc-ours.avg"), d, why));
-    EXPECT_EQ(readAll(path("mtc-ours.avg")), readAll(theirs));
+    EXPECT_EQ(fileBytes(path("mtc-ours.avg")), fileBytes(theirs));
     AvgReadOptions vtcOnly;
     vtcOnly.onlyVTC = true;
     EXPECT_EQ(readAvgFileV4(theirs, vtcOnly, d, why), AvgReadStatus::Failed);

@@ -14,12 +14,6 @@
 
 namespace {
 
-QByteArray bytesOf(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 class PrtFileTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -92,7 +86,7 @@ TEST_F(PrtFileTest, WrittenBytesEqualTheIndependentWriter)
         ASSERT_TRUE(readPrtFile(path(name), p, why)) << why.toStdString();
         const QString copy = dir->filePath(QStringLiteral("copy.prt"));
         ASSERT_TRUE(writePrtFile(copy, p, why)) << why.toStdString();
-        EXPECT_EQ(bytesOf(copy), bytesOf(path(name))) << name;
+        EXPECT_EQ(fileBytes(copy), fileBytes(path(name))) << name;
     }
 }
 
@@ -105,7 +99,7 @@ TEST_F(PrtFileTest, EmptyExperimentNameIsWrittenAsUntitled)
 
 TEST_F(PrtFileTest, DamagedFilesAreRefusedAndTheRecordKept)
 {
-    const QByteArray good = bytesOf(path("v2_volumes.prt"));
+    const QByteArray good = fileBytes(path("v2_volumes.prt"));
     struct Case {
         const char* label;
         QByteArray text;

@@ -12,6 +12,7 @@
 #include "foundation/recording_feedback.h"
 #include "tests/roi/voi_test_lists.h"
 #include "tests/support/python_reference.h"
+#include "tests/support/test_paths.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -27,12 +28,6 @@
 #include <string>
 
 namespace {
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 RegionGlmStore fakeFit(float base)
 {
@@ -81,7 +76,7 @@ TEST(VoiAnalysisTables, VgdFileOfFakeFitsReadsBackInNumpy)
         a.zTransformation = 2;
         const QString path = vgdFileName(dir.filePath(stats ? "stats.txt" : "plain"));
         ASSERT_TRUE(writeVGDFile(path, t, a, why)) << why.toStdString();
-        const QByteArray bytes = readAll(path);
+        const QByteArray bytes = fileBytes(path);
         const QList<QByteArray> lines = bytes.split('\n');
         ASSERT_GE(lines.size(), 13 + R);
         EXPECT_EQ(lines[0], "");
@@ -309,7 +304,7 @@ TEST_F(VoiTimeCourses, VvdFileWithAndWithoutHeaderMatchesNumpyMeans)
         const QString path = vvdFileName(dir.filePath(header ? "with" : "without"));
         QString why;
         ASSERT_TRUE(writeVVDFile(path, list, vtcs, header, doc, why)) << why.toStdString();
-        const QByteArray bytes = readAll(path);
+        const QByteArray bytes = fileBytes(path);
         const QList<QByteArray> lines = bytes.split('\n');
         int skip = 1;
         if (header) {
@@ -352,9 +347,9 @@ TEST_F(VoiTimeCourses, VvdFileWithAndWithoutHeaderMatchesNumpyMeans)
     EXPECT_FALSE(t.hasRowLabels);
     EXPECT_EQ(voiTimeCourseTableTitle(vtcs[1]), " VOI-VTC Data Table - S1_b.vtc");
     const QString old = dir.filePath("with.vvd");
-    const QByteArray before = readAll(old);
+    const QByteArray before = fileBytes(old);
     EXPECT_FALSE(writeVVDFile(old, list, {vtcs[0], dir.filePath("gone.vtc")}, true, doc, why));
-    EXPECT_EQ(readAll(old), before);
+    EXPECT_EQ(fileBytes(old), before);
 }
 
 TEST_F(VoiTimeCourses, VoxelLevelRowsForTheCoordinateCodes)

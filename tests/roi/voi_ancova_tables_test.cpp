@@ -13,6 +13,7 @@
 #include "roi/voi_maps.h"
 #include "tests/roi/voi_test_lists.h"
 #include "tests/support/python_reference.h"
+#include "tests/support/test_paths.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,12 +25,6 @@
 #include <string>
 
 namespace {
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 std::string blanks(int n) { return std::string(size_t(n), ' '); }
 
@@ -118,7 +113,7 @@ TEST(VoiAncovaTables, PerSubjectStoreGivesBaselineAndLevelsAndAWholeFile)
     EXPECT_EQ(run.writtenFiles, (QStringList{dir.filePath("VOI-PPA_six.atd"), dir.filePath("VOI-FFA_six.atd")}));
     EXPECT_EQ(run.tableName, "VOI: FFA");
     EXPECT_EQ(run.design.dependentDataMatrix[0], 100.0f);
-    EXPECT_TRUE(readAll(dir.filePath("VOI-PPA_six.atd")).contains("\"Subject 01\"          101"));
+    EXPECT_TRUE(fileBytes(dir.filePath("VOI-PPA_six.atd")).contains("\"Subject 01\"          101"));
     VoiAncovaRun stopped;
     addTestVoi(list, "V1", {});
     EXPECT_FALSE(voiAncovaTablesFromGlm(list, {0, 5, 2}, "six.mdm", fit, dir.path(), stopped, why));
@@ -305,7 +300,7 @@ TEST_F(VoiAncovaMaps, WithinSubjectMeansOverRepeatedCellsMatchNumpy)
     for (int i = 0; i < 12; ++i)
         EXPECT_NEAR(d.originalMatrix[i], want[size_t(i)], 1e-5) << i;
     // A VOI with no cell in the box gives zeros.
-    EXPECT_TRUE(readAll(run.writtenFiles[0]).contains("\"Subject 1\"            0           0           0"));
+    EXPECT_TRUE(fileBytes(run.writtenFiles[0]).contains("\"Subject 1\"            0           0           0"));
 }
 
 TEST_F(VoiAncovaMaps, SubjectVoisWithOneMissingAndOneCondition)
@@ -339,7 +334,7 @@ TEST_F(VoiAncovaMaps, SubjectVoisWithOneMissingAndOneCondition)
         EXPECT_NEAR(d.originalMatrix[s], want[0], 1e-5) << s;
     }
     EXPECT_EQ(run.writtenFiles, QStringList{dir.filePath("VOI-FFA_group.atd")});
-    EXPECT_TRUE(readAll(run.writtenFiles[0]).contains("\"Faces\""));
+    EXPECT_TRUE(fileBytes(run.writtenFiles[0]).contains("\"Faces\""));
 
     // Names that give no layout, and an anatomical-resolution file, are refused.
     const QString bad = writeMaps({"S1: A", "S1: B"});

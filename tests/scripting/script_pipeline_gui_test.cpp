@@ -115,17 +115,12 @@ protected:
             return std::int16_t(120 + std::lround(2400.0 * std::exp(-(x * x + y * y) / 18.0 - z * z / 6.0)));
         });
     }
-    static QByteArray bytesOf(const QString& file)
-    {
-        QFile f(file);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
     // Every file of a folder with its bytes.
     static std::map<QString, QByteArray> folderContents(const QString& folder)
     {
         std::map<QString, QByteArray> all;
         for (const QString& name : QDir(folder).entryList(QDir::Files))
-            all[name] = bytesOf(QDir(folder).filePath(name));
+            all[name] = fileBytes(QDir(folder).filePath(name));
         return all;
     }
 
@@ -313,7 +308,7 @@ function LoadDesign(fmr, sdm) {
 
     // The motion design file reads back as a design: every value is the log's.
     const QString sdmFile = QDir(folder).filePath(QStringLiteral("twin_3DMC.sdm"));
-    const QString mcLog = QString::fromLatin1(bytesOf(QDir(folder).filePath(QStringLiteral("twin_3DMC.log"))));
+    const QString mcLog = QString::fromLatin1(fileBytes(QDir(folder).filePath(QStringLiteral("twin_3DMC.log"))));
     static const QRegularExpression line(QStringLiteral(
         "-> volume:\\s+(\\d+)\\s+n_its:\\s+\\d+\\s+dx: (\\S+) mm\\s+dy: (\\S+) mm\\s+dz: (\\S+) mm\\s+"
         "rx: (\\S+) degs\\s+ry: (\\S+) degs\\s+rz: (\\S+) degs"));
@@ -333,13 +328,13 @@ function LoadDesign(fmr, sdm) {
     }
     ASSERT_EQ(rows, kVolumes - 1) << mcLog.toStdString();
     // Values whose text fills the 12-character field are there (they ran into their neighbours once).
-    const QList<QByteArray> sdmLines = bytesOf(sdmFile).split('\n');
+    const QList<QByteArray> sdmLines = fileBytes(sdmFile).split('\n');
     ASSERT_GE(sdmLines.size(), 9 + kVolumes);
     int fieldFilling = 0;
     for (int v = 0; v < kVolumes; ++v)
         for (const QByteArray& token : sdmLines[9 + v].simplified().split(' '))
             fieldFilling += token.size() >= 12;
-    EXPECT_GT(fieldFilling, 0) << bytesOf(sdmFile).toStdString();
+    EXPECT_GT(fieldFilling, 0) << fileBytes(sdmFile).toStdString();
     rec.clear();
     EXPECT_EQ(runtime().callFunction(QStringLiteral("LoadDesign"), {QJSValue(source), QJSValue(sdmFile)}).toInt(),
               kVolumes);

@@ -142,11 +142,6 @@ protected:
         EXPECT_EQ(end.exitCode, exitCode) << said(end);
     }
     static void expectCleanExit(const ProgramEnd& end) { expectEnd(end, 1); }
-    static QByteArray bytesOf(const QString& file)
-    {
-        QFile f(file);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
     // A text argument of a script line.
     static QString quoted(const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
 
@@ -162,7 +157,7 @@ TEST_F(UnattendedProgram, ExitAtTheEndOfTheStartUpFunctionEndsTheProgram)
                                        "    CerebrixZn.Exit();\n"
                                        "}\n")
                             .arg(quoted(mark))));
-    EXPECT_EQ(bytesOf(mark), QByteArray("start-up ran"));
+    EXPECT_EQ(fileBytes(mark), QByteArray("start-up ran"));
 }
 
 TEST_F(UnattendedProgram, ExitAfterAProjectCreationEndsTheProgram)
@@ -237,7 +232,7 @@ TEST_F(UnattendedProgram, AStudyRunsStartToFinishAndEndsByItself)
     ia.transformationType = 1;
     ia.createFMR3DMethod = 2;
     ASSERT_TRUE(writeTrfFile(QDir(folder).filePath(QStringLiteral("ia.trf")), ia, true, why)) << why.toStdString();
-    const QByteArray sourceData = bytesOf(QDir(folder).filePath(QStringLiteral("run1.stc")));
+    const QByteArray sourceData = fileBytes(QDir(folder).filePath(QStringLiteral("run1.stc")));
     ASSERT_FALSE(sourceData.isEmpty());
 
     const QString code = QStringLiteral(R"(var folder = %1;
@@ -275,7 +270,7 @@ function StartUpScript() {
     const ProgramEnd end = run(code);
     expectCleanExit(end);
 
-    const QStringList notes = QString::fromUtf8(bytesOf(QDir(folder).filePath(QStringLiteral("notes.txt"))))
+    const QStringList notes = QString::fromUtf8(fileBytes(QDir(folder).filePath(QStringLiteral("notes.txt"))))
                                   .split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(notes.size(), 4) << said(end);
     EXPECT_EQ(notes[0], QStringLiteral("true true true true true true")) << said(end);
@@ -284,7 +279,7 @@ function StartUpScript() {
         SCOPED_TRACE(notes[i].toStdString());
         EXPECT_EQ(functionalProjectData(notes[i]).size(), size_t(g.totalSamples()));
     }
-    EXPECT_TRUE(bytesOf(QDir(folder).filePath(QStringLiteral("run1.stc"))) == sourceData);
+    EXPECT_TRUE(fileBytes(QDir(folder).filePath(QStringLiteral("run1.stc"))) == sourceData);
     EXPECT_EQ(functionalProjectData(run1).size(), size_t(g.totalSamples()));
     // The motion design and the task design read back; the VTC and the GLM are written.
     SdmRecord sdm;
@@ -336,7 +331,7 @@ TEST_F(UnattendedProgram, AnUncaughtErrorEndsTheProgramWithItsPlaceOnStandardOut
         ASSERT_EQ(placed.size(), 1) << said(end);
         EXPECT_TRUE(placed[0].contains(QLatin1String(c.message))) << placed[0].toStdString();
         EXPECT_FALSE(lines.filter(QStringLiteral("// StartUpScript ended with an error")).isEmpty()) << said(end);
-        EXPECT_EQ(bytesOf(mark), QByteArray("before"));   // the script ended at the error
+        EXPECT_EQ(fileBytes(mark), QByteArray("before"));   // the script ended at the error
     }
 }
 
@@ -357,7 +352,7 @@ TEST_F(UnattendedProgram, AStartUpFunctionAfterDivisionsAndRegularExpressionsRun
                                               "}\n")
                                    .arg(quoted(mark)));
     expectCleanExit(end);
-    EXPECT_EQ(bytesOf(mark), QByteArray("5.5,3,6,2,8,7")) << said(end);
+    EXPECT_EQ(fileBytes(mark), QByteArray("5.5,3,6,2,8,7")) << said(end);
 }
 
 // A start-up function the engine defines in any form runs, not only a plain
@@ -500,7 +495,7 @@ TEST_P(StartUpFunctionForms, RunAndEndTheProgram)
     const std::unique_ptr<QProcess> p = launch(environment);
     const ProgramEnd end = waitForEnd(*p, kShortRunMs);
     expectEnd(end, GetParam().status);
-    EXPECT_EQ(bytesOf(mark), GetParam().status == 1 ? QByteArray("ran") : QByteArray()) << said(end);
+    EXPECT_EQ(fileBytes(mark), GetParam().status == 1 ? QByteArray("ran") : QByteArray()) << said(end);
     const QStringList errors = end.output.split(u'\n').filter(QStringLiteral("// Script error"));
     EXPECT_EQ(errors.size(), GetParam().errorLines) << said(end);
     if (GetParam().line) {
@@ -615,7 +610,7 @@ TEST_P(DamagedSettingsAtAStartUpRun, AreLoggedAndTheRunGoesOn)
                                    .arg(quoted(mark)),
                                GetParam());
     expectCleanExit(end);
-    EXPECT_EQ(bytesOf(mark), QByteArray("start-up ran"));
+    EXPECT_EQ(fileBytes(mark), QByteArray("start-up ran"));
     const QStringList warned = end.output.split(u'\n').filter(
         QStringLiteral("// The settings file \"%1\" is damaged and was set aside as \"%1.damaged\".").arg(settings));
     EXPECT_EQ(warned.size(), 1) << said(end);
@@ -801,12 +796,12 @@ function StartUpScript() {
     EXPECT_TRUE(endTwo.output.split(u'\n').contains(QStringLiteral("created: true"))) << said(endTwo);
     EXPECT_TRUE(endThree.output.split(u'\n').contains(QStringLiteral("created: true"))) << said(endThree);
 
-    const QByteArray alone2 = bytesOf(folder + QStringLiteral("/alone2.vtc"));
-    const QByteArray alone3 = bytesOf(folder + QStringLiteral("/alone3.vtc"));
+    const QByteArray alone2 = fileBytes(folder + QStringLiteral("/alone2.vtc"));
+    const QByteArray alone3 = fileBytes(folder + QStringLiteral("/alone3.vtc"));
     ASSERT_GT(alone2.size(), 100000);
     ASSERT_GT(alone3.size(), 10000);
-    EXPECT_TRUE(bytesOf(folder + QStringLiteral("/two.vtc")) == alone2);
-    EXPECT_TRUE(bytesOf(folder + QStringLiteral("/three.vtc")) == alone3);
+    EXPECT_TRUE(fileBytes(folder + QStringLiteral("/two.vtc")) == alone2);
+    EXPECT_TRUE(fileBytes(folder + QStringLiteral("/three.vtc")) == alone3);
     VtcFileRecord vtc;
     QString why;
     ASSERT_TRUE(readVtcFile(folder + QStringLiteral("/two.vtc"), false, true, vtc, why)) << why.toStdString();
@@ -1009,7 +1004,7 @@ function StartUpScript() {
         folder, g, 1, [](int v, int s, int r, int c) { return std::int16_t(200 + (v * 7 + s * 13 + r * 3 + c * 5) % 97); },
         [](CerebrixZnDoc& doc) { doc.InterSliceTime = 50.0f; });
     const QStringList before = QDir(folder).entryList(QDir::Files | QDir::Hidden);
-    const QByteArray source = bytesOf(QDir(folder).filePath(QStringLiteral("run1-1.stc")));
+    const QByteArray source = fileBytes(QDir(folder).filePath(QStringLiteral("run1-1.stc")));
     ASSERT_FALSE(source.isEmpty());
     writeStartUp(QStringLiteral(R"(function StartUpScript() {
     try {
@@ -1042,7 +1037,7 @@ function StartUpScript() {
     EXPECT_TRUE(lines.filter(QStringLiteral("slice timing: ")).isEmpty()) << said(end);   // the script stopped
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).join(u' ').toStdString(),
               before.join(u' ').toStdString());   // no temporary, no claim
-    EXPECT_TRUE(bytesOf(QDir(folder).filePath(QStringLiteral("run1-1.stc"))) == source);
+    EXPECT_TRUE(fileBytes(QDir(folder).filePath(QStringLiteral("run1-1.stc"))) == source);
 }
 
 INSTANTIATE_TEST_SUITE_P(

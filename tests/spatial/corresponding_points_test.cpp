@@ -9,18 +9,13 @@
 #include "spatial/cps_file.h"
 #include "spatial/transformation_state.h"
 #include "tests/support/golden_files_test.h"
+#include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
 
 namespace {
-
-QByteArray bytesOf(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 inline constexpr char kCpsGoldenScript[] = "cps_golden.py";
 using CpsFiles = GoldenFilesTest<kCpsGoldenScript>;
@@ -42,14 +37,14 @@ CorrespondingPointsTable tableWithGoldenPairs()
 TEST_F(CpsFiles, WritingMatchesTheIndependentWriter)
 {
     const CorrespondingPointsTable t = tableWithGoldenPairs();
-    EXPECT_EQ(cpsFileText(cpsRecordFromTable(t, 23, kRot)).toLatin1(), bytesOf(golden("v2.cps")));
+    EXPECT_EQ(cpsFileText(cpsRecordFromTable(t, 23, kRot)).toLatin1(), fileBytes(golden("v2.cps")));
     EXPECT_EQ(cpsFileText(cpsRecordFromTable(CorrespondingPointsTable{}, 2, C3dMatrix())).toLatin1(),
-              bytesOf(golden("v2_empty.cps")));
+              fileBytes(golden("v2_empty.cps")));
 
     // Saved through the file, the same bytes; read back, the same table.
     const QString saved = dir->filePath(QStringLiteral("saved.cps"));
     ASSERT_TRUE(saveCorrespondingPointsFile(saved, t, 23, kRot));
-    EXPECT_EQ(bytesOf(saved), bytesOf(golden("v2.cps")));
+    EXPECT_EQ(fileBytes(saved), fileBytes(golden("v2.cps")));
     CorrespondingPointsTable back;
     CpsFileRecord file;
     ASSERT_TRUE(loadCorrespondingPointsFile(saved, back, file));

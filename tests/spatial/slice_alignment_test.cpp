@@ -3,6 +3,7 @@
 #include "spatial/slice_alignment.h"
 
 #include "tests/support/python_reference.h"
+#include "tests/support/test_paths.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -22,12 +23,6 @@ QString writeText(const QTemporaryDir& dir, const char* name, const QByteArray& 
     return path;
 }
 
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 SbtContents twoSlices()
 {
     SbtContents sbt;
@@ -44,7 +39,7 @@ TEST(SbtFile, WritesTheVersion2TextAndReadsItBack)
     const QString path = dir.filePath(QStringLiteral("a.sbt"));
     QString why;
     ASSERT_TRUE(writeSbtFile(path, twoSlices(), why)) << why.toStdString();
-    EXPECT_EQ(readAll(path), QByteArray("\nFileVersion:        2\n\nNrOfSlices:         2\n\n"
+    EXPECT_EQ(fileBytes(path), QByteArray("\nFileVersion:        2\n\nNrOfSlices:         2\n\n"
                                         "SliceName:    \"slice one.bmp\"\nTranslationX: 0\nTranslationY: -2.25\nAngle:        1.5\n\n"
                                         "SliceName:    \"b\"\nTranslationX: 3\nTranslationY: 4\nAngle:        1e-07\n\n"
                                         "VMR2ToVMR1AlignmentMatrix:\n1 2 3\n10 20 30\n1 1.5 2\n\n"));
@@ -89,7 +84,7 @@ TEST(SbtFile, AVersion1NameWithADoubleQuoteIsReadButNotWrittenAsVersion2)
     EXPECT_FALSE(writeSbtFile(out, sbt, why));
     EXPECT_EQ(why, QStringLiteral("ERROR: The slice name \"\"<noname>\" holds a double quote and can not be written "
                                   "to the SBT file."));
-    EXPECT_EQ(readAll(out), QByteArray("kept"));
+    EXPECT_EQ(fileBytes(out), QByteArray("kept"));
 }
 
 TEST(SbtFile, RefusalsLeaveTheRecordsAsTheyWere)
@@ -97,7 +92,7 @@ TEST(SbtFile, RefusalsLeaveTheRecordsAsTheyWere)
     QTemporaryDir dir;
     QString why;
     ASSERT_TRUE(writeSbtFile(dir.filePath(QStringLiteral("good.sbt")), twoSlices(), why));
-    const QByteArray good = readAll(dir.filePath(QStringLiteral("good.sbt")));
+    const QByteArray good = fileBytes(dir.filePath(QStringLiteral("good.sbt")));
     struct Case {
         const char* label;
         QString path;

@@ -9,6 +9,7 @@
 #include "spatial/trf_file.h"
 #include "tests/support/golden_files_test.h"
 #include "tests/support/python_reference.h"
+#include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -20,12 +21,6 @@
 
 namespace {
 
-QByteArray bytesOf(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 inline constexpr char kTrfGoldenScript[] = "trf_golden.py";
 using TrfFiles = GoldenFilesTest<kTrfGoldenScript>;
 
@@ -34,7 +29,7 @@ using TrfFiles = GoldenFilesTest<kTrfGoldenScript>;
 TEST_F(TrfFiles, WritingMatchesTheIndependentWriter)
 {
     TrfTransformation t;
-    EXPECT_EQ(trfFileText(t, false).toUtf8(), bytesOf(golden("default_params.trf")));
+    EXPECT_EQ(trfFileText(t, false).toUtf8(), fileBytes(golden("default_params.trf")));
 
     TrfTransformation m;
     m.trfMatrix = C3dMatrix(1, 0, 0, 12.5f, 0, 0.5f, -0.75f, -3, 0, 0.75f, 0.5f, 7.25f, 0, 0, 0, 1);
@@ -49,7 +44,7 @@ TEST_F(TrfFiles, WritingMatchesTheIndependentWriter)
     m.extraVMRTransf(0, 3) = 1.0f;
     m.trfSourceFile = QStringLiteral("run 1.fmr");
     m.trfTargetFile = QStringLiteral("anat.vmr");
-    EXPECT_EQ(trfFileText(m, true).toUtf8(), bytesOf(golden("matrix_type1.trf")));
+    EXPECT_EQ(trfFileText(m, true).toUtf8(), fileBytes(golden("matrix_type1.trf")));
 
     // Type 2 goes from the coordinate system straight to the names; TRF axes are volume Z, X, Y.
     TrfTransformation p;
@@ -67,7 +62,7 @@ TEST_F(TrfFiles, WritingMatchesTheIndependentWriter)
     p.coordinateSystem = 1;
     p.trfSourceFile = QStringLiteral("a b.vmr");
     p.trfTargetFile = QStringLiteral("c.vmr");
-    EXPECT_EQ(trfFileText(p, false).toUtf8(), bytesOf(golden("params_type2.trf")));
+    EXPECT_EQ(trfFileText(p, false).toUtf8(), fileBytes(golden("params_type2.trf")));
 }
 
 TEST_F(TrfFiles, ReadingTakesEveryVersionFromThreeOn)

@@ -31,12 +31,6 @@ C3dMatrix obliqueIA()
     return m;
 }
 
-QByteArray fileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 }  // namespace
 
 class VtcCreation : public SpatialDocumentTest {

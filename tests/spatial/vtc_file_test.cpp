@@ -15,12 +15,6 @@
 
 namespace {
 
-QByteArray bytesOf(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 std::int16_t golden(int t, int y, int z, int x)
 {
     return std::int16_t(1000 * x + 100 * z + 10 * y + t - 50);
@@ -119,7 +113,7 @@ TEST_F(VtcFileTest, ReadsVdwWithGradientTableAndTransformations)
     EXPECT_TRUE(plain.GradientDirections.empty());
     EXPECT_TRUE(plain.Transformations.empty());
     EXPECT_TRUE(plain.Data.empty());   // header only
-    EXPECT_EQ(plain.HeaderSize, qint64(bytesOf(path("plain.vdw")).size()) - 2 * plain.nrOfSamples());
+    EXPECT_EQ(plain.HeaderSize, qint64(fileBytes(path("plain.vdw")).size()) - 2 * plain.nrOfSamples());
 }
 
 TEST_F(VtcFileTest, WrittenFilesEqualTheIndependentWriter)
@@ -130,14 +124,14 @@ TEST_F(VtcFileTest, WrittenFilesEqualTheIndependentWriter)
         ASSERT_TRUE(readVtcFile(path(name), vdw, true, r, why)) << why.toStdString();
         const QString copy = dir->filePath(QStringLiteral("copy"));
         ASSERT_TRUE(writeVtcFile(copy, r, why)) << why.toStdString();
-        EXPECT_EQ(bytesOf(copy), bytesOf(path(name))) << name;
+        EXPECT_EQ(fileBytes(copy), fileBytes(path(name))) << name;
     }
 }
 
 TEST_F(VtcFileTest, DamagedFilesAreRefusedAndTheRecordKept)
 {
-    const QByteArray v2 = bytesOf(path("v2.vtc"));
-    const QByteArray vdw = bytesOf(path("grad.vdw"));
+    const QByteArray v2 = fileBytes(path("v2.vtc"));
+    const QByteArray vdw = fileBytes(path("grad.vdw"));
     auto patched = [](QByteArray b, int at, QByteArray with) { return b.replace(at, with.size(), with); };
     const int box = 2 + 9 + 9;   // version and the two names of v2.vtc
     struct Case {

@@ -6,12 +6,16 @@
 //   QFile script(testDataPath("writer.py"));            // <folder>/data/writer.py
 //   QFile fixture(testSourcePath("tests/import/data/dicom_fixtures.py"));
 
+#include <QByteArray>
 #include <QString>
 
 // The checkout's folder, without a trailing slash.
 QString testSourceDir();
 // `relative` below the checkout.
 QString testSourcePath(const QString& relative);
+
+// The whole file, or nothing when it can not be read.
+QByteArray fileBytes(const QString& path);
 
 #ifdef CXZN_TEST_DATA_SUBDIR
 // The calling test folder's data folder ("tests/<folder>/data" below the checkout).

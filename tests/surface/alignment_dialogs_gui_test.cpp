@@ -97,7 +97,7 @@ TEST(CbGroupAlignParametersDlg, EditsLoadsAndSavesTheViewsTable)
     dlg.saveGroupAlignParameters();
     EXPECT_EQ(p[8], 0.0f);
     ASSERT_TRUE(QFile::exists(dir.filePath("params.gap")));
-    EXPECT_TRUE(readBytes(dir.filePath("params.gap")).contains("\n0 0.7 300 4\n"));
+    EXPECT_TRUE(fileBytes(dir.filePath("params.gap")).contains("\n0 0.7 300 4\n"));
 
     // Load takes effect at once, also when the dialog is then cancelled; 3 levels change nothing.
     writeBytes(dir.filePath("b.gap"), "FileVersion: 1 NrOfSmoothLevels: 4 NrOfParameters: 4 "

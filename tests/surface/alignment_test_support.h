@@ -7,6 +7,7 @@
 #include "surface/maps/surface_map_block.h"
 #include "surface/mesh/sphere_mesh.h"
 #include "surface/scene/surface_scene.h"
+#include "tests/support/test_paths.h"
 
 #include <QFile>
 #include <QString>
@@ -70,12 +71,6 @@ inline void writeBytes(const QString& path, const QByteArray& bytes)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(bytes);
-}
-
-inline QByteArray readBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // Surface maps made from per-vertex functions of the current position.

@@ -3,6 +3,7 @@
 
 #include "surface/mesh/bcl_file.h"
 #include "tests/support/python_reference.h"
+#include "tests/support/test_paths.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -46,12 +47,6 @@ void writeText(const QString& path, const QByteArray& text)
     f.write(text);
 }
 
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 }  // namespace
 
 TEST(BclFile, MatchesAnIndependentWriterAndReadsBack)
@@ -65,9 +60,9 @@ TEST(BclFile, MatchesAnIndependentWriterAndReadsBack)
     const QString ours = dir.filePath(QStringLiteral("ours.bcl"));
     QString why;
     ASSERT_TRUE(writeBclFile(ours, fixture(), why)) << why.toStdString();
-    const QByteArray text = readAll(ours);
+    const QByteArray text = fileBytes(ours);
     EXPECT_EQ(text.count('\n'), 261);
-    EXPECT_EQ(text, readAll(theirs));
+    EXPECT_EQ(text, fileBytes(theirs));
 
     BclColorSet back;
     ASSERT_TRUE(readBclFile(theirs, kNrOfPaintColors, back, why)) << why.toStdString();

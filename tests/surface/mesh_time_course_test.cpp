@@ -45,12 +45,6 @@ float expectedValue(int v, int t)
     return float(double(v) * 10 + t * 0.25 - 3);
 }
 
-QByteArray bytesOf(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 void writeBytes(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);
@@ -157,7 +151,7 @@ TEST(MtcFile, IndependentFilesReadAndOurBytesMatchTheirs)
     const QString ours = dir.filePath("ours.mtc");
     ASSERT_TRUE(writeMtcFile(ours, mine, values.data(), why)) << why.toStdString();
     EXPECT_EQ(mine.HeaderSize, 69);
-    EXPECT_EQ(bytesOf(ours), bytesOf(theirs));
+    EXPECT_EQ(fileBytes(ours), fileBytes(theirs));
 
     // Names left out are single zero bytes and read back empty.
     MtcHeader bare;
@@ -181,7 +175,7 @@ TEST(MtcFile, DamagedFilesAreRefused)
     SKIP_WITHOUT_PYTHON("numpy");
     QTemporaryDir dir;
     const QString good = pythonMtc(dir, "good.mtc", 4, 5, "a.vtc", "a.prt");
-    const QByteArray bytes = bytesOf(good);
+    const QByteArray bytes = fileBytes(good);
     const QString v2 = pythonMtc(dir, "v2.mtc", 4, 5, "a.vtc", "a.prt", 2);
     auto patched = [&](int at, qint32 value) {
         QByteArray b = bytes;
@@ -201,7 +195,7 @@ TEST(MtcFile, DamagedFilesAreRefused)
         {"no_vertices.mtc", patched(8, 0x7fffffff).replace(4, 4, QByteArray(4, 0)), MtcStatus::Damaged},
         {"no_points.mtc", patched(4, 0x7fffffff).replace(8, 4, QByteArray(4, 0)), MtcStatus::Damaged},
         {"huge_both.mtc", patched(4, 0x7fffffff).replace(8, 4, QByteArray("\xff\xff\xff\x7f", 4)), MtcStatus::Damaged},
-        {"v2.mtc", bytesOf(v2), MtcStatus::NewerVersion},
+        {"v2.mtc", fileBytes(v2), MtcStatus::NewerVersion},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -262,7 +256,7 @@ TEST_F(MeshTimeCourses, LinkByReferenceOrIntoMemoryAndRefusalsChangeNothing)
     // Files that do not fit leave the linked time course, flags and names as they were.
     const QString wrong = pythonMtc(dir, "wrong.mtc", 15, 6, "x.vtc", "");
     const QString newer = pythonMtc(dir, "newer.mtc", 16, 6, "x.vtc", "", 2);
-    QByteArray shortBytes = bytesOf(file);
+    QByteArray shortBytes = fileBytes(file);
     shortBytes.chop(8);
     writeBytes(dir.filePath("short.mtc"), shortBytes);
     struct Refusal {
@@ -322,7 +316,7 @@ TEST_F(MeshTimeCourses, SavingNamesTheMeshOnlyOnSuccess)
     b.mtcSourceVTCFileName = "run1.vtc";
     ASSERT_TRUE(tc.saveMTCFile(dir.filePath("a.mtc"), &mesh()));
     EXPECT_EQ(b.mtcFileName, dir.filePath("a.mtc"));
-    const QByteArray before = bytesOf(dir.filePath("a.mtc"));
+    const QByteArray before = fileBytes(dir.filePath("a.mtc"));
     EXPECT_EQ(before.size(), 4 + 8 + 9 + 1 + 25 + 32 * 4);
     b.mtcData.assign(32, 9.0f);
     EXPECT_FALSE(tc.saveMTCFile(dir.filePath("missing/b.mtc"), &mesh()));
@@ -332,7 +326,7 @@ TEST_F(MeshTimeCourses, SavingNamesTheMeshOnlyOnSuccess)
     b.mtcData.clear();
     b.mtcDataInFile = true;
     EXPECT_FALSE(tc.saveMTCFile(dir.filePath("a.mtc"), &mesh()));
-    EXPECT_EQ(bytesOf(dir.filePath("a.mtc")), before);
+    EXPECT_EQ(fileBytes(dir.filePath("a.mtc")), before);
 }
 
 TEST_F(MeshTimeCourses, ProtocolsAreFoundReadAndSwappedOnlyWhenWhole)

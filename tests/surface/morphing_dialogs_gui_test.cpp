@@ -15,6 +15,7 @@
 #include "surface/view/cxzn_opengl_view.h"
 #include "surface/view/mesh_file_commands.h"
 #include "tests/support/when_modal_shows.h"
+#include "tests/support/test_paths.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -187,10 +188,7 @@ TEST_F(MorphingDialogs, InflationLinksANeverSavedMeshToAFoldedCopyItNames)
     QString why;
     ASSERT_TRUE(buildSphereMesh(3, 10, 0, 0, 0, stray, why));
     writeMesh(stray, QStringLiteral("untitled.srf"));
-    const QByteArray strayBytes = [&] {
-        QFile f(dir.filePath("untitled.srf"));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }();
+    const QByteArray strayBytes = fileBytes(dir.filePath("untitled.srf"));
     MeshMorphingDlg dlg;
     dlg.setView(view());
     dlg.setValues(morphingFormValuesOf(scene.morphing));

@@ -26,12 +26,6 @@ QString writeWithPython(const QTemporaryDir& dir, int version)
     return path;
 }
 
-QByteArray bytesOf(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 void writeBytes(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);
@@ -112,14 +106,14 @@ TEST(SmpFile, WrittenVersionFiveEqualsTheIndependentWriter)
     const QString ours = dir.filePath(QStringLiteral("ours.smp"));
     QString why;
     ASSERT_TRUE(writeSmpFile(ours, set, kVertices, why)) << why.toStdString();
-    EXPECT_EQ(bytesOf(ours), bytesOf(reference));
+    EXPECT_EQ(fileBytes(ours), fileBytes(reference));
 }
 
 TEST(SmpFile, BadFilesAreRefused)
 {
     SKIP_WITHOUT_PYTHON();
     QTemporaryDir dir;
-    const QByteArray good = bytesOf(writeWithPython(dir, 5));
+    const QByteArray good = fileBytes(writeWithPython(dir, 5));
     auto withShort = [&](int at, qint16 value) {
         QByteArray b = good;
         b[at] = char(value & 0xFF);
@@ -172,7 +166,7 @@ TEST(SmpFile, ServiceKeepsItsMapsWhenAFileIsRefused)
     ASSERT_TRUE(maps.loadSMPs(good));
     ASSERT_EQ(nrOfSurfaceMaps(*scene.current()), 2);
     EXPECT_EQ(surfaceMapsOf(*scene.current())->smpFileName, good);
-    QByteArray cut = bytesOf(good);
+    QByteArray cut = fileBytes(good);
     cut.chop(4);
     const QString bad = dir.filePath(QStringLiteral("cut.smp"));
     writeBytes(bad, cut);

@@ -45,7 +45,7 @@ TEST(PmpFile, FourMapsHaveTheLayoutNumpyReads)
     const QString path = dir.filePath("four.pmp");
     QString why;
     ASSERT_TRUE(writePmpFile(path, ramps(4), why)) << why.toStdString();
-    const QByteArray bytes = readBytes(path);
+    const QByteArray bytes = fileBytes(path);
     EXPECT_EQ(bytes.size(), 1036804);
     EXPECT_EQ(bytes.left(4), QByteArray::fromHex("01000400"));
     const std::vector<double> probe = referenceNumbers(

@@ -121,7 +121,7 @@ TEST_F(SrfFileTest, WrittenFileReadsBackInTheOtherReader)
     EXPECT_EQ(QFileInfo(path("nolink.srf")).size(), QFileInfo(path("ours.srf")).size() - 16);
 }
 
-QByteArray fileBytes(const QString& p)
+QByteArray readableFileBytes(const QString& p)
 {
     QFile f(p);
     EXPECT_TRUE(f.open(QIODevice::ReadOnly));
@@ -135,7 +135,7 @@ void putInt(QByteArray& bytes, int offset, qint32 value)
 
 TEST_F(SrfFileTest, DamagedAndHostileFilesAreRefusedWithTheirName)
 {
-    const QByteArray good = fileBytes(path("v40.srf"));
+    const QByteArray good = readableFileBytes(path("v40.srf"));
     // Offsets in the octahedron file: header 28, six arrays of 24, colours 32, codes 24.
     const int rings = 28 + 6 * 24 + 32 + 24;
     const int triangles = rings + 6 * 5 * 4;
@@ -224,8 +224,8 @@ TEST_F(SrfFileTest, FilesThatAreNoMeshAreRefused)
     vmr.dimX = vmr.dimY = vmr.dimZ = 64;
     vmr.voxels = head;
     ASSERT_TRUE(writeVmrFile(path("version3.vmr"), vmr, why)) << why.toStdString();
-    const QByteArray v40 = fileBytes(path("v40.srf")), v20 = fileBytes(path("v20.srf"));
-    const QByteArray negative = fileBytes(path("negative.srf"));
+    const QByteArray v40 = readableFileBytes(path("v40.srf")), v20 = readableFileBytes(path("v20.srf"));
+    const QByteArray negative = readableFileBytes(path("negative.srf"));
     const struct
     {
         const char* name;

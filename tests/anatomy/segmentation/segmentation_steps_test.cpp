@@ -10,6 +10,7 @@
 #include "foundation/recording_feedback.h"
 #include "preprocessing/curve_sink.h"
 #include "tests/anatomy/segmentation/head_phantom.h"
+#include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -92,12 +93,6 @@ void writeVmr(CerebrixZnDoc& doc, const TestVolume& v, const QString& name, int 
     doc.OffsetY = oy;
     doc.OffsetZ = oz;
     ASSERT_TRUE(doc.save());
-}
-
-QByteArray fileBytes(const QString& name)
-{
-    QFile f(name);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // The brain cropped out of the frame at (200, 150, 190): white core, grey

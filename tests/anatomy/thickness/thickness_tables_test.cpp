@@ -6,6 +6,7 @@
 #include "anatomy/thickness/thickness_group_list.h"
 #include "anatomy/thickness/thickness_statistics.h"
 #include "tests/support/python_reference.h"
+#include "tests/support/test_paths.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,12 +25,6 @@ QString numbers(const std::vector<float>& x)
     for (float v : x)
         s << QString::number(double(v), 'g', 9);
     return s.join(QLatin1Char(','));
-}
-
-QByteArray fileBytes(const QString& name)
-{
-    QFile f(name);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 TEST(ThicknessGroupList, ReadsAndWritesThePythonWritersFiles)

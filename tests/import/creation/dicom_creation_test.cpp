@@ -107,12 +107,6 @@ ImageLoad dicomImage(const QString& file)
     return im;
 }
 
-QByteArray fileText(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 QString line(const char* key, double value)
 {
     return QString::asprintf("%s%10.6f", key, value);
@@ -141,7 +135,7 @@ TEST_F(DicomCreationTest, FmrSliceDataEqualPydicomPixelsInBothStorageFormats)
 
         // Slice centres: the header position moved by half the image along rows and columns.
         const QJsonArray c = reference["fmr_centres"].toArray();
-        const QList<QByteArray> pos = fileText(QDir(out).filePath("untitled_FMR.pos")).split('\n');
+        const QList<QByteArray> pos = fileBytes(QDir(out).filePath("untitled_FMR.pos")).split('\n');
         ASSERT_EQ(pos.size(), 23);
         EXPECT_EQ(QString(pos[3]), line("Slice1CenterX:    ", c[0][0].toDouble()));
         EXPECT_EQ(QString(pos[4]), line("Slice1CenterY:     ", c[0][1].toDouble()));
@@ -195,7 +189,7 @@ TEST_F(DicomCreationTest, VmrVolumeHoldsTheStackedPixels)
     EXPECT_FLOAT_EQ(doc.VoxelSizeZ, 5.0f);
     EXPECT_EQ(doc.AnatomicalPosition.PosInfosVerified, 1);
     EXPECT_EQ(doc.DocumentName, QStringLiteral("untitled.vmr"));
-    const QList<QByteArray> pos = fileText(QDir(out).filePath("untitled_VMR.pos")).split('\n');
+    const QList<QByteArray> pos = fileBytes(QDir(out).filePath("untitled_VMR.pos")).split('\n');
     ASSERT_EQ(pos.size(), 23);
     EXPECT_EQ(QString(pos[1]), QStringLiteral("ProjectType:             VMR"));
     const QJsonArray c = reference["vmr_centres"].toArray();
@@ -216,7 +210,7 @@ TEST_F(DicomCreationTest, AnUnreadableImageStopsTheRunAndRemovesItsFiles)
     const QString series = target("broken");
     for (const char* n : {"img-1.dcm", "img-2.dcm", "img-3.dcm", "img-4.dcm"})
         QFile::copy(fixture(QStringLiteral("fmr/") + n), QDir(series).filePath(n));
-    QByteArray bytes = fileText(QDir(series).filePath("img-3.dcm"));
+    QByteArray bytes = fileBytes(QDir(series).filePath("img-3.dcm"));
     QFile cut(QDir(series).filePath("img-3.dcm"));
     ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
     cut.write(bytes.left(bytes.size() - 3000));   // pixels cut short
@@ -249,7 +243,7 @@ TEST_F(DicomCreationTest, TheFirstUnreadableSliceInOrderStopsTheVolume)
         for (const char* n : {"anat-1.dcm", "anat-2.dcm", "anat-3.dcm", "anat-4.dcm", "anat-5.dcm"})
             QFile::copy(fixture(QStringLiteral("vmr/") + n), QDir(series).filePath(n));
         for (const char* n : c.broken) {
-            const QByteArray bytes = fileText(QDir(series).filePath(n));
+            const QByteArray bytes = fileBytes(QDir(series).filePath(n));
             QFile cut(QDir(series).filePath(n));
             ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
             cut.write(bytes.left(bytes.size() - 3000));   // pixels cut short
@@ -466,7 +460,7 @@ TEST_F(DicomCreationTest, FailedAndCancelledRunsLeaveNoThreadAndNoFile)
         ASSERT_TRUE(QFile::copy(fixture("fmr_large/" + n), QDir(series).filePath(n)));
     }
     const QString broken = QDir(series).filePath("big-6.dcm");
-    const QByteArray whole = fileText(broken);
+    const QByteArray whole = fileBytes(broken);
     struct Case {
         const char* name;
         int cancelAfter;   // progress values set before the run is cancelled; -1: never

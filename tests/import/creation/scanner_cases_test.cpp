@@ -376,6 +376,19 @@ TEST_F(ScannerCasesTest, VmrAnalyzeExportsPutTheMarkerWhereTheScannerPutIt)
     for (const char* series : {"sag_left_to_right", "sag_right_to_left", "axial_up", "coronal_back"}) {
         SCOPED_TRACE(series);
         const QJsonObject r = reference[series].toObject();
+        // nibabel's view of the exported pair `base`: its marker where the
+        // headers put it, and as far from the centre.
+        const auto viewPair = [&](const QString& base, std::vector<std::vector<double>>& lines) {
+            lines = referenceLines(QString::fromLatin1(kPairView), {base});
+            ASSERT_EQ(lines.size(), 3u);
+            ASSERT_EQ(lines[0].size(), 3u);
+            ASSERT_EQ(lines[1].size(), 3u);
+            for (int a = 0; a < 3; ++a) {
+                const double marker = r["marker"].toArray()[a].toDouble();
+                EXPECT_NEAR(lines[0][size_t(a)], marker, 1e-3) << a;
+                EXPECT_NEAR(lines[1][size_t(a)], marker - r["centre"].toArray()[a].toDouble(), 1e-3) << a;
+            }
+        };
         const QString out = target(QStringLiteral("%1_export").arg(series));
         CerebrixZnDoc vmr;
         vmr.createVMR = true;
@@ -384,15 +397,8 @@ TEST_F(ScannerCasesTest, VmrAnalyzeExportsPutTheMarkerWhereTheScannerPutIt)
         ASSERT_EQ(vmr.saveVMRFile(), 1);
         exportToAnalyze(vmr.FileName, QDir(out).filePath("anat"), false);
         QDir::setCurrent(m_cwd);
-        const auto lines = referenceLines(QString::fromLatin1(kPairView), {QDir(out).filePath("anat")});
-        ASSERT_EQ(lines.size(), 3u);
-        ASSERT_EQ(lines[0].size(), 3u);
-        ASSERT_EQ(lines[1].size(), 3u);
-        for (int a = 0; a < 3; ++a) {
-            const double marker = r["marker"].toArray()[a].toDouble();
-            EXPECT_NEAR(lines[0][size_t(a)], marker, 1e-3) << a;
-            EXPECT_NEAR(lines[1][size_t(a)], marker - r["centre"].toArray()[a].toDouble(), 1e-3) << a;
-        }
+        std::vector<std::vector<double>> lines;
+        ASSERT_NO_FATAL_FAILURE(viewPair(QDir(out).filePath("anat"), lines));
         if (QLatin1String(series) == QLatin1String("sag_left_to_right")) {
             EXPECT_LT(lines[0][0], 0.0);   // the subject's left
         }
@@ -410,15 +416,8 @@ TEST_F(ScannerCasesTest, VmrAnalyzeExportsPutTheMarkerWhereTheScannerPutIt)
         exportToAnalyze(fmr.FileName, QDir(functional).filePath("run"), false);
         QDir::setCurrent(m_cwd);
         g_AnalyzeExportReaders = {};
-        const auto f = referenceLines(QString::fromLatin1(kPairView), {QDir(functional).filePath("run_0001")});
-        ASSERT_EQ(f.size(), 3u);
-        ASSERT_EQ(f[0].size(), 3u);
-        ASSERT_EQ(f[1].size(), 3u);
-        for (int a = 0; a < 3; ++a) {
-            const double marker = r["marker"].toArray()[a].toDouble();
-            EXPECT_NEAR(f[0][size_t(a)], marker, 1e-3) << a;
-            EXPECT_NEAR(f[1][size_t(a)], marker - r["centre"].toArray()[a].toDouble(), 1e-3) << a;
-        }
+        std::vector<std::vector<double>> f;
+        ASSERT_NO_FATAL_FAILURE(viewPair(QDir(functional).filePath("run_0001"), f));
         // The pair made into a functional project again: its slice data as they were.
         CerebrixZnDoc fmrAgain;
         fmrAgain.createFMR = true;

@@ -18,12 +18,6 @@
 
 namespace {
 
-QByteArray bytesOf(const QString& file)
-{
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 class ScriptCreationFromDicom : public MainWindowSuite
 {
 protected:
@@ -67,7 +61,7 @@ TEST_F(ScriptCreationFromDicom, FunctionalProjectWithItsFirstVolumeProject)
         EXPECT_TRUE(QFile::exists(QDir(out).filePath(QLatin1String(name)))) << name;
     EXPECT_TRUE(doc->LoadAMRFile.endsWith(QLatin1String("untitled_firstvol_as_anat.amr")))
         << doc->LoadAMRFile.toStdString();
-    EXPECT_TRUE(bytesOf(QDir(out).filePath("untitled.fmr")).contains("untitled_firstvol_as_anat.amr"));
+    EXPECT_TRUE(fileBytes(QDir(out).filePath("untitled.fmr")).contains("untitled_firstvol_as_anat.amr"));
     EXPECT_EQ(window->workspace()->subWindowList().size(), 1);
     EXPECT_TRUE(rec.logLines.contains(
         QStringLiteral("CerebrixZn.CreateProjectFMR( \"DICOM\", \"%1\", 3, 0, true, 2, \"run1-\", false, 64, 64, 2, "
@@ -76,13 +70,13 @@ TEST_F(ScriptCreationFromDicom, FunctionalProjectWithItsFirstVolumeProject)
         << rec.logLines.join(u'\n').toStdString();
 
     // Again into the same folder, every replacement refused: nothing changes.
-    const QByteArray amr = bytesOf(QDir(out).filePath("untitled_firstvol_as_anat.amr"));
-    const QByteArray fmr = bytesOf(QDir(out).filePath("untitled.fmr"));
+    const QByteArray amr = fileBytes(QDir(out).filePath("untitled_firstvol_as_anat.amr"));
+    const QByteArray fmr = fileBytes(QDir(out).filePath("untitled.fmr"));
     rec.defaultAnswer = false;
     rec.answers.clear();
     EXPECT_EQ(create(out), nullptr);
-    EXPECT_EQ(bytesOf(QDir(out).filePath("untitled_firstvol_as_anat.amr")), amr);
-    EXPECT_EQ(bytesOf(QDir(out).filePath("untitled.fmr")), fmr);
+    EXPECT_EQ(fileBytes(QDir(out).filePath("untitled_firstvol_as_anat.amr")), amr);
+    EXPECT_EQ(fileBytes(QDir(out).filePath("untitled.fmr")), fmr);
     EXPECT_EQ(window->workspace()->subWindowList().size(), 1);
 }
 

@@ -24,7 +24,7 @@ QByteArray pythonText(const QString& body, const QStringList& args)
     return out.toLatin1();
 }
 
-QByteArray fileBytes(const QString& path)
+QByteArray bytesOrMissing(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
@@ -127,9 +127,9 @@ TEST(SeedFiles, GoToTheirFoldersAndReportFailures)
     const SeedPoint seed{10, 20, 30, 0};
     QString why;
     ASSERT_TRUE(writeSeedFiles({besa, copy, dipole}, true, seed, 1, 2, 3, 40, 50, 60, why)) << why.toStdString();
-    EXPECT_EQ(fileBytes(besa + "/SEED_SA.FSA"), besaSourceFileText(1, 2, 3));
-    EXPECT_EQ(fileBytes(copy + "/SEED_SA.FSA"), besaSourceFileText(1, 2, 3));   // the data folder is made
-    EXPECT_EQ(fileBytes(dipole + "/seed_point.dpl"), seedDipoleFileText(seed, 40, 50, 60));
+    EXPECT_EQ(bytesOrMissing(besa + "/SEED_SA.FSA"), besaSourceFileText(1, 2, 3));
+    EXPECT_EQ(bytesOrMissing(copy + "/SEED_SA.FSA"), besaSourceFileText(1, 2, 3));   // the data folder is made
+    EXPECT_EQ(bytesOrMissing(dipole + "/seed_point.dpl"), seedDipoleFileText(seed, 40, 50, 60));
 
     // Without the outside program only the dipole file is written, replacing the old one.
     QTemporaryDir other;
@@ -137,7 +137,7 @@ TEST(SeedFiles, GoToTheirFoldersAndReportFailures)
     ASSERT_TRUE(writeSeedFiles({other.path(), other.filePath("copy"), dipole}, false, moved, 0, 0, 0, 40, 50, 60, why));
     EXPECT_FALSE(QFile::exists(other.filePath("SEED_SA.FSA")));
     EXPECT_FALSE(QFile::exists(other.filePath("copy/SEED_SA.FSA")));
-    EXPECT_EQ(fileBytes(dipole + "/seed_point.dpl"), seedDipoleFileText(moved, 40, 50, 60));
+    EXPECT_EQ(bytesOrMissing(dipole + "/seed_point.dpl"), seedDipoleFileText(moved, 40, 50, 60));
 
     // An exchange folder that does not exist: refused with the file named, no dipole file.
     const QString fresh = dir.filePath("fresh");

@@ -20,7 +20,7 @@ using RoiFileTest = GoldenFilesTest<kScript>;
 
 const RoiSliceGrid kGrid{3, 24, 20};
 
-QByteArray fileBytes(const QString& path)
+QByteArray bytesOrMissing(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
@@ -58,9 +58,9 @@ void expectSameRegions(const RoiFileRecord& got, const RoiFileRecord& want)
 
 TEST_F(RoiFileTest, WriterMatchesTheIndependentWriterByteForByte)
 {
-    EXPECT_EQ(roiFileText(goldenRegions()), fileBytes(dir->filePath("regions.roi")));
+    EXPECT_EQ(roiFileText(goldenRegions()), bytesOrMissing(dir->filePath("regions.roi")));
     // No regions: the four header lines, each followed by an empty line.
-    EXPECT_EQ(roiFileText(RoiFileRecord{}), fileBytes(dir->filePath("empty.roi")));
+    EXPECT_EQ(roiFileText(RoiFileRecord{}), bytesOrMissing(dir->filePath("empty.roi")));
     // A pixel at column 5, row 17 is "  5  17".
     EXPECT_TRUE(roiFileText(goldenRegions()).contains("\n  5  17\n"));
 }
@@ -90,7 +90,7 @@ TEST_F(RoiFileTest, ReaderTakesValuesByPositionAndRoundTrips)
 
 TEST_F(RoiFileTest, MalformedFilesAreRefusedWithAReasonAndTheRecordKept)
 {
-    const QByteArray good = fileBytes(dir->filePath("regions.roi"));
+    const QByteArray good = bytesOrMissing(dir->filePath("regions.roi"));
     const auto replaced = [&](const char* from, const char* to) {
         QByteArray b = good;
         const qsizetype at = b.indexOf(from);

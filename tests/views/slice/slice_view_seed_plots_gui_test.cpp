@@ -20,6 +20,7 @@
 #include "views/slice/cerebrix_zn_view.h"
 #include "views/slice/slice_view_globals.h"
 #include "views/slice/voxel_plots.h"
+#include "tests/support/test_paths.h"
 
 #include <QAction>
 #include <QDir>
@@ -87,11 +88,6 @@ protected:
         resetInputFlags();
         resetSliceViewHooks();
         resetScriptState();
-    }
-    QByteArray fileBytes(const QString& path) const
-    {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
     // Runs the export and answers its dialog by the button's object name; returns the dialog's text.
     QString exportWith(const char* button, int x, int y, int z, QString* sendText = nullptr)

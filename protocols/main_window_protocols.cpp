@@ -2,6 +2,7 @@
 // at the active window's FMR or VMR (or current mesh).
 #include "app/cerebrix_zn.h"
 
+#include "app/command_hold.h"
 #include "app/document_window.h"
 #include "app/workspace_zn.h"
 #include "document/cerebrix_zn_doc.h"
@@ -60,6 +61,14 @@ void CerebrixZn::slotStimulationProtocol()
         if (isDocumentKind(type, DocumentKind::VMR) || isDocumentKind(type, DocumentKind::FMR))
             dlg->setTarget(doc, nullptr);
     }
+    // Its buttons and keys work on the document or mesh it is aimed at now,
+    // whichever window is in front when they are used.
+    QPointer<QObject> target;
+    if (dlg->protocolDoc())
+        target = dlg->protocolDoc();
+    else if (dlg->protocolMesh())
+        target = openGLViewOf(static_cast<MDIWindowOpenGL*>(active)->glView);
+    holdInputOver(dlg, [target]() -> QObject* { return target ? target.data() : frontWindowContent(); });
     dlg->init(true);
     dlg->show();
 }

@@ -191,9 +191,21 @@ bool wordsAreTheirValues(const void* src, qint64 count, bool swap, const DicomSt
         return true;
     if (stored.shift != 0)
         return false;
+    // The bits set anywhere, eight bytes at a time: byte j of the sum holds
+    // the bytes at offsets j mod 8, so its even bytes are the words' first.
     const auto* bytes = static_cast<const unsigned char*>(src);
-    unsigned char low = 0, high = 0;
-    for (qint64 k = 0; k < count; ++k) {
+    const qint64 chunks = count / 4;
+    std::uint64_t any = 0;
+    for (qint64 c = 0; c < chunks; ++c) {
+        std::uint64_t v;
+        std::memcpy(&v, bytes + 8 * c, 8);
+        any |= v;
+    }
+    unsigned char lanes[8];
+    std::memcpy(lanes, &any, 8);
+    unsigned char low = lanes[0] | lanes[2] | lanes[4] | lanes[6];
+    unsigned char high = lanes[1] | lanes[3] | lanes[5] | lanes[7];
+    for (qint64 k = chunks * 4; k < count; ++k) {
         low |= bytes[2 * k];
         high |= bytes[2 * k + 1];
     }

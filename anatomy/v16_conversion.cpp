@@ -1,5 +1,7 @@
 #include "anatomy/v16_conversion.h"
 
+#include "document/v16_file.h"
+
 #include "foundation/counted_order.h"
 #include "preprocessing/worker_pool.h"
 
@@ -15,12 +17,10 @@
 V16Statistics centralV16Statistics(const std::uint16_t* v16, int dimX, int dimY, int dimZ)
 {
     V16Statistics st;
-    const int x0 = int(0.25 * dimX), x1 = int(0.75 * dimX);
-    const int y0 = int(0.25 * dimY), y1 = int(0.75 * dimY);
-    const int z0 = dimZ > 15 ? int(0.25 * dimZ) : 0;
-    const int z1 = dimZ > 15 ? int(0.75 * dimZ) : dimZ;
-    if (x1 <= x0 || y1 <= y0 || z1 <= z0)
+    const V16CentralBox box = centralV16Box(dimX, dimY, dimZ);
+    if (box.count() == 0)
         return st;
+    const int x0 = box.x0, x1 = box.x1, y0 = box.y0, y1 = box.y1, z0 = box.z0, z1 = box.z1;
     // One counting pass over the central box: minimum, maximum and the value
     // of rank n / 2 without sorting.
     std::vector<std::uint32_t> counts(65536, 0);
@@ -30,9 +30,7 @@ V16Statistics centralV16Statistics(const std::uint16_t* v16, int dimX, int dimY,
             for (int x = x0; x < x1; ++x)
                 ++counts[row[x]];
         }
-    const size_t n = size_t(x1 - x0) * size_t(y1 - y0) * size_t(z1 - z0);
-    // Rank n / 2 counting from 1: index n / 2 - 1 (index 0 for n = 1).
-    const CountedOrder order = *countedOrder(counts, n / 2 > 0 ? n / 2 - 1 : 0);   // n > 0: a value occurs
+    const CountedOrder order = *countedOrder(counts, box.medianIndex());   // the box holds a value
     st.min = order.min;
     st.max = order.max;
     st.centre = order.atIndex;

@@ -5,8 +5,9 @@ Usage: /usr/bin/python3 bench/compare_v16_open.py <build folder> [edge]
 
 Writes a V16 file of edge^3 (default 512) voxels (a bright ball in a noisy
 background) and the same voxels as an uncompressed NIfTI file, then, five
-times in turn: vmr_io_bench's BM_OpenV16 (the voxels with their minimum,
-median and maximum), np.fromfile of the voxels, and nibabel's load of the
+times in turn: vmr_io_bench's BM_OpenV16 (the voxels with the minimum,
+median and maximum of their central box; the median of three repetitions in
+a fresh process), np.fromfile of the voxels, and nibabel's load of the
 NIfTI with its array read into memory. Medians of five, in milliseconds, with the load
 average; when CXZN_CPU names processors (e.g. 12), ours is pinned to them
 with taskset and numpy and nibabel run on the same ones; with
@@ -43,20 +44,25 @@ def write_files(folder, n):
         nibabel.save(nibabel.Nifti1Image(v.transpose(2, 1, 0), np.eye(4)), nii)
     except ImportError:
         pass
-    flat = v.ravel()
-    return v16, nii, (int(flat.min()), int(np.partition(flat, flat.size // 2)[flat.size // 2]), int(flat.max()))
+    b = v[int(0.25 * n):int(0.75 * n), int(0.25 * n):int(0.75 * n), int(0.25 * n):int(0.75 * n)].ravel()
+    k = b.size // 2 - 1   # the (n / 2)-th smallest counting from 1
+    return v16, nii, (int(b.min()), int(np.partition(b, k)[k]), int(b.max()))
 
 
 def ours_once(program, v16):
+    """The median of three repetitions in one process (its first open pays for the
+    process's first large pages, as numpy's first call does; numpy's figure is a
+    median too), with the peak memory."""
     env = dict(os.environ, CXZN_V16_FILE=v16)
-    cmd = [program, "--benchmark_format=json", "--benchmark_filter=BM_OpenV16"]
+    cmd = [program, "--benchmark_format=json", "--benchmark_filter=BM_OpenV16", "--benchmark_repetitions=3"]
     cpu = os.environ.get("CXZN_CPU")
     if cpu:
         cmd = ["taskset", "-c", cpu] + cmd
     out = json.loads(subprocess.run(cmd, env=env, capture_output=True, text=True, check=True).stdout)
-    b = out["benchmarks"][0]
+    runs = [b for b in out["benchmarks"] if b.get("run_type") == "iteration"]
     factors = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
-    return b["real_time"] * factors[b["time_unit"]], b["peak_mb"], b["data_mb"]
+    times = sorted(b["real_time"] * factors[b["time_unit"]] for b in runs)
+    return times[len(times) // 2], runs[-1]["peak_mb"], runs[-1]["data_mb"]
 
 
 def once_ms(fn):
@@ -95,7 +101,7 @@ def main():
             load = os.getloadavg()
         med = lambda t: sorted(t)[len(t) // 2]
         print("load average: %.1f %.1f %.1f on %d processors" % (load + (os.cpu_count(),)))
-        print("numpy min / median / max:", stats)
+        print("numpy central min / median / max:", stats)
         print(f"open {n}^3 16-bit: ours {med(ours):8.1f} ms   np.fromfile {med(fromfile):8.1f} ms   "
               f"ratio {med(ours) / med(fromfile):5.2f} (goal <= 1.1)")
         if nib:

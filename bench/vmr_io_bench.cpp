@@ -141,7 +141,7 @@ void BM_OpenV16(benchmark::State& state)
         doc.DimZ = dz;
         if (!doc.readV16(name))
             state.SkipWithError("open failed");
-        benchmark::DoNotOptimize(doc.V16MedianIntensity);
+        benchmark::DoNotOptimize(doc.v16Median);
     }
     const double bytes = 2.0 * dx * dy * dz;
     state.counters["peak_mb"] = peakResidentMegabytes();

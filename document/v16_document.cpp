@@ -48,11 +48,13 @@ bool CerebrixZnDoc::readV16(const QString& fileName)
         showWarningMessageBox(QStringLiteral("ERROR: Dimensions of .v16 file do not match to .vmr data set!"));
         return false;   // the document keeps the 16-bit volume it had
     }
-    // Minimum, maximum and the value at sorted index n / 2, from the counts.
-    const CountedOrder order = countedOrder(counts, voxels.size() / 2).value_or(CountedOrder{});
-    V16MinIntensity = order.min;
-    V16MedianIntensity = order.atIndex;
-    V16MaxIntensity = order.max;
+    // The central statistics, from the counts of the read. The VMR's
+    // reference values stay those its file holds.
+    const CountedOrder order =
+        countedOrder(counts, centralV16Box(dx, dy, dz).medianIndex()).value_or(CountedOrder{});
+    v16Min = order.min;
+    v16Median = order.atIndex;
+    v16Max = order.max;
     V16Data.swap(voxels);
     V16Modified = false;   // the volume is its file's again
     return true;

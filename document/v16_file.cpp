@@ -8,13 +8,12 @@
 
 #include <QFile>
 
-#include "platform/platform.h"
-
 #include <algorithm>
 #include <atomic>
-#include <functional>
 #include <limits>
 #include <new>
+#include <optional>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -58,15 +57,12 @@ void countValues(const std::uint16_t* v, std::size_t n, std::uint32_t* t0, std::
 // that are added up now and then (each counts at most a quarter of the values
 // between two flushes).
 struct ValueCounts {
-    std::vector<std::uint32_t> tables;
-    std::vector<std::uint64_t> totals;
+    std::vector<std::uint32_t> tables;   // four of 65,536, empty until started
+    std::vector<std::uint64_t> totals;   // what the flushes added up, empty until the first
     qint64 sinceFlush = 0;
 
-    void start()
-    {
-        tables.assign(4 * 65536, 0);
-        totals.assign(65536, 0);
-    }
+    bool started() const { return !tables.empty(); }
+    void start() { tables.assign(4 * 65536, 0); }   // throws std::bad_alloc
     void add(const std::uint16_t* v, qint64 n)
     {
         constexpr qint64 kFlushAfter = qint64(1) << 32;
@@ -82,76 +78,178 @@ struct ValueCounts {
     }
     void flush()
     {
+        if (totals.empty())
+            totals.assign(65536, 0);
         for (size_t v = 0; v < 65536; ++v) {
             totals[v] += std::uint64_t(tables[v]) + tables[v + 65536] + tables[v + 2 * 65536] + tables[v + 3 * 65536];
             tables[v] = tables[v + 65536] = tables[v + 2 * 65536] = tables[v + 3 * 65536] = 0;
         }
         sinceFlush = 0;
     }
+    // Adds all that was counted to `sum` (65,536 entries).
+    void addTo(std::vector<std::uint64_t>& sum) const
+    {
+        if (!started())
+            return;
+        for (size_t v = 0; v < 65536; ++v)
+            sum[v] += (totals.empty() ? 0 : totals[v]) + tables[v] + tables[v + 65536] + tables[v + 2 * 65536]
+                      + tables[v + 3 * 65536];
+    }
 };
 
-// Volumes from this many values on are counted on a helper where one is free.
-constexpr qint64 kHelperValues = qint64(1) << 22;
+// Central boxes from this many values on are shared with a helper thread.
+constexpr qint64 kHelperValues = qint64(1) << 19;
 
-// A thread that follows a read: it is told how far the read has come and
-// works on [where it was, there); finish() waits until it has caught up. One
-// that is not finished (a failed read) stops at once when it goes.
-class BehindTheRead
+// Counts the values of the central box's rows as the read brings them in.
+// The rows are taken in file order, a few at a time, by whoever is free: a
+// helper thread behind the read, and the reader itself when the helper falls
+// behind (a busy machine, where the helper gets no processor) and once the
+// read is done. So an idle processor takes the counting off the read, and a
+// busy one costs no more than counting piece after piece.
+class CentralCount
 {
 public:
-    BehindTheRead() = default;
-    BehindTheRead(const BehindTheRead&) = delete;
-    BehindTheRead& operator=(const BehindTheRead&) = delete;
-    ~BehindTheRead() { stop(kStopped); }
+    CentralCount(const V16CentralBox& box, int dimX, int dimY, const std::uint16_t* volume)
+        : m_box(box), m_dimX(dimX), m_dimY(dimY), m_volume(volume),
+          m_rows(box.count() > 0 ? qint64(box.z1 - box.z0) * (box.y1 - box.y0) : 0)
+    {
+    }
+    CentralCount(const CentralCount&) = delete;
+    CentralCount& operator=(const CentralCount&) = delete;
+    ~CentralCount() { stopHelper(); }
 
-    void start(std::function<void(qint64 from, qint64 to)> work)
+    // Where no thread can be had, the reader counts alone.
+    void startHelper()
     {
-        m_thread = std::thread([this, work = std::move(work)] {
-            qint64 done = 0;
-            for (;;) {
-                const qint64 now = m_reached.load(std::memory_order_acquire);
-                if (now == kStopped)
-                    return;
-                if (now < 0) {   // finished: catch up and end
-                    if (-now - 1 > done)
-                        work(done, -now - 1);
-                    return;
-                }
-                if (now > done) {
-                    work(done, now);
-                    done = now;
-                } else {
-                    m_reached.wait(now, std::memory_order_acquire);
-                }
+        try {
+            m_helper = std::thread([this] { helperLoop(); });
+        } catch (const std::system_error&) {
+        }
+    }
+    // The voxels up to `reached` are in: their rows may be counted. Throws
+    // std::bad_alloc, as finish() does.
+    void reached(qint64 reached)
+    {
+        qint64 rows = m_arrivedRows;
+        while (rows < m_rows && rowStart(rows) + width() <= reached)
+            ++rows;
+        if (rows == m_arrivedRows)
+            return;
+        m_arrivedRows = rows;
+        if (!m_helper.joinable()) {
+            while (takeRows(rows, m_ownCounts)) {
             }
-        });
+            return;
+        }
+        // Told a megabyte at a time (or at the end): waking it more often costs more than it counts.
+        if (rows == m_rows || rowStart(rows) - m_told >= kTellEvery) {
+            m_told = rowStart(rows);
+            m_arrived.store(rows, std::memory_order_release);
+            m_arrived.notify_one();
+        }
+        // A helper that lags far behind (it has no processor) gets help.
+        while ((rows - m_next.load(std::memory_order_relaxed)) * width() > kLagValues && takeRows(rows, m_ownCounts)) {
+        }
     }
-    bool running() const { return m_thread.joinable(); }
-    void reached(qint64 done)
+    // Every row is in: counts what is left beside the helper and returns the counts.
+    std::vector<std::uint64_t> finish()
     {
-        m_reached.store(done, std::memory_order_release);
-        m_reached.notify_one();
+        while (takeRows(m_rows, m_ownCounts)) {
+        }
+        std::vector<std::uint64_t> totals(65536, 0);
+        if (m_helper.joinable()) {
+            m_arrived.store(m_rows, std::memory_order_release);   // nothing is left to wait for
+            m_arrived.notify_one();
+            m_helper.join();
+            m_helperCounts.addTo(totals);
+        }
+        m_ownCounts.addTo(totals);
+        return totals;
     }
-    void finish() { stop(-m_reached.load() - 1); }
 
 private:
     static constexpr qint64 kStopped = std::numeric_limits<qint64>::min();
-    void stop(qint64 mark)
+    static constexpr qint64 kTellEvery = qint64(1) << 19;   // values
+    static constexpr qint64 kLagValues = 4 * kTellEvery;    // arrived, not taken, before the reader helps
+    static constexpr qint64 kTake = 16;                     // rows claimed at a time
+
+    void helperLoop()
     {
-        if (!m_thread.joinable())
-            return;
-        m_reached.store(mark, std::memory_order_release);
-        m_reached.notify_one();
-        m_thread.join();
+        try {
+            m_helperCounts.start();
+        } catch (const std::bad_alloc&) {
+            return;   // the reader counts alone
+        }
+        for (;;) {
+            const qint64 arrived = m_arrived.load(std::memory_order_acquire);
+            while (takeRows(arrived, m_helperCounts)) {
+            }
+            if (arrived == kStopped || m_next.load(std::memory_order_relaxed) >= m_rows)
+                return;
+            m_arrived.wait(arrived, std::memory_order_acquire);
+        }
     }
-    std::thread m_thread;
-    std::atomic<qint64> m_reached{0};
+    qint64 width() const { return m_box.x1 - m_box.x0; }
+    qint64 rowStart(qint64 r) const
+    {
+        const qint64 across = m_box.y1 - m_box.y0;
+        return ((m_box.z0 + r / across) * m_dimY + m_box.y0 + r % across) * m_dimX + m_box.x0;
+    }
+    // Claims up to kTake of the rows below `arrived` not taken yet and counts
+    // them; false when there are none.
+    bool takeRows(qint64 arrived, ValueCounts& counts)
+    {
+        if (!counts.started() && m_next.load(std::memory_order_relaxed) < arrived)
+            counts.start();
+        qint64 r = m_next.load(std::memory_order_relaxed);
+        qint64 n = 0;
+        do {
+            if (r >= arrived)
+                return false;
+            n = std::min(kTake, arrived - r);
+        } while (!m_next.compare_exchange_weak(r, r + n, std::memory_order_relaxed));
+        for (qint64 i = r; i < r + n; ++i)
+            counts.add(m_volume + rowStart(i), width());
+        return true;
+    }
+    // A failed read: the helper ends at once.
+    void stopHelper()
+    {
+        if (!m_helper.joinable())
+            return;
+        m_arrived.store(kStopped, std::memory_order_release);
+        m_arrived.notify_one();
+        m_helper.join();
+    }
+
+    V16CentralBox m_box;
+    qint64 m_dimX, m_dimY;
+    const std::uint16_t* m_volume;
+    qint64 m_rows;
+    qint64 m_arrivedRows = 0;   // the reader's own
+    qint64 m_told = 0;
+    std::atomic<qint64> m_arrived{0};   // rows the helper may count
+    std::atomic<qint64> m_next{0};      // the first row nobody has taken
+    ValueCounts m_helperCounts, m_ownCounts;
+    std::thread m_helper;
 };
 
 }   // namespace
 
+V16CentralBox centralV16Box(int dimX, int dimY, int dimZ)
+{
+    V16CentralBox b;
+    b.x0 = int(0.25 * dimX);
+    b.x1 = int(0.75 * dimX);
+    b.y0 = int(0.25 * dimY);
+    b.y1 = int(0.75 * dimY);
+    b.z0 = dimZ > 15 ? int(0.25 * dimZ) : 0;
+    b.z1 = dimZ > 15 ? int(0.75 * dimZ) : dimZ;
+    return b;
+}
+
 bool readV16File(const QString& path, std::vector<std::uint16_t>& voxels, int& dimX, int& dimY, int& dimZ,
-                 QString& why, std::vector<std::uint64_t>* counts)
+                 QString& why, std::vector<std::uint64_t>* centralCounts)
 {
     QFile file(path);
     qint16 d[3] = {0, 0, 0};
@@ -163,46 +261,46 @@ bool readV16File(const QString& path, std::vector<std::uint16_t>& voxels, int& d
         return false;
     }
     BinaryReader in(&file);   // continues behind the header
-    // Pieces of 64 KB, small enough to stay in the cache: each is read into
-    // `piece` and appended to the volume, so the volume's memory is written
-    // once (no zeros first). The values are counted from the volume behind
-    // the read, on a thread of their own where a processor stands idle (the
-    // counting then costs the read nothing), else piece after piece.
-    constexpr qint64 kPiece = qint64(1) << 15;
+    // Chunks of 2 MB (a large page each): each is made room for in the volume
+    // (zeros into memory the system just handed over, still in the cache) and
+    // read into straight away, which costs less than reading through a small
+    // buffer and copying. The central box's values are counted from the
+    // volume behind the read (CentralCount).
+    constexpr qint64 kChunk = qint64(1) << 20;
     std::vector<std::uint16_t> data;
-    std::vector<std::uint16_t> piece;
-    ValueCounts counted;
     try {
         // In large pages where the system has them: a few hundred page faults instead of 65,000.
         reserveLargeBuffer(data, size_t(count));
-        piece.resize(size_t(std::min(kPiece, count)));
-        if (counts)
-            counted.start();
     } catch (const std::bad_alloc&) {
         why = QStringLiteral("ERROR: Insufficient memory!");
         return false;
     }
     const std::uint16_t* volume = data.data();   // the room stays where it is while it fills
-    BehindTheRead behind;
-    if (counts && count >= kHelperValues && platform::processorIsFree())
-        behind.start([&](qint64 from, qint64 to) { counted.add(volume + from, to - from); });
-    for (qint64 done = 0; done < count;) {
-        const qint64 n = std::min(kPiece, count - done);
-        if (!in.readArray(piece.data(), n)) {
-            why = QStringLiteral("ERROR: The 16 bit data file \"%1\" is shorter than its dimensions promise !").arg(path);
-            return false;   // the helper, if any, stops with `behind`
-        }
-        data.insert(data.end(), piece.data(), piece.data() + n);   // within the room reserved
-        done += n;
-        if (behind.running())
-            behind.reached(done);
-        else if (counts)
-            counted.add(volume + done - n, n);
+    std::optional<CentralCount> central;
+    const V16CentralBox box = centralV16Box(d[0], d[1], d[2]);
+    if (centralCounts) {
+        central.emplace(box, d[0], d[1], volume);
+        if (box.count() >= kHelperValues)
+            central->startHelper();
     }
-    if (counts) {
-        behind.finish();
-        counted.flush();
-        counts->swap(counted.totals);
+    try {
+        for (qint64 done = 0; done < count;) {
+            const qint64 n = std::min(kChunk, count - done);
+            data.resize(size_t(done + n));   // within the room reserved: the volume stays where it is
+            if (!in.readArray(data.data() + done, n)) {
+                why = QStringLiteral("ERROR: The 16 bit data file \"%1\" is shorter than its dimensions promise !")
+                          .arg(path);
+                return false;   // the helper, if any, stops with `central`
+            }
+            done += n;
+            if (central)
+                central->reached(done);
+        }
+        if (central)
+            *centralCounts = central->finish();
+    } catch (const std::bad_alloc&) {
+        why = QStringLiteral("ERROR: Insufficient memory!");
+        return false;
     }
     voxels.swap(data);
     dimX = d[0];

@@ -51,8 +51,8 @@ void readIntoDocument(FuzzInput& input, bool ownGrid)
     input.requireMessage(ok, "CerebrixZnDoc::readV16");
     input.require(ok || doc.V16Data == before, "a refused V16 changed the document");
     if (ok)
-        input.require(doc.V16MinIntensity <= doc.V16MedianIntensity && doc.V16MedianIntensity <= doc.V16MaxIntensity,
-                      "the intensity statistics are out of order");
+        input.require(doc.v16Min <= doc.v16Median && doc.v16Median <= doc.v16Max,
+                      "the central statistics are out of order");
 }
 
 }  // namespace

@@ -229,7 +229,6 @@ void V16ToolsDlg::loadV16()
         return;   // refused: the document keeps its volumes as they were
     m_fromFile = true;
     m_doc->V16FromFile = true;
-    m_doc->computeV16MinMaxMedian();   // the statistics the 8-bit mapping reads
     convert16to8Bit();
 }
 

@@ -117,8 +117,10 @@ void BM_AncovaRfxGlmRegression(benchmark::State& state)
     s.ancovaNrOfGroups = {2, 0};
     for (int i = 0; i < kRfxSubjects; ++i)
         s.ancovaGroupingMatrix.push_back(i % 2 + 1);
+    // Not a linear pattern: six subjects leave no room for covariates that
+    // are one another plus a constant.
     for (int i = 0; i < kRfxSubjects * 2; ++i)
-        s.ancovaCovariatesMatrix.push_back(float(20 + (i * 7) % 13));
+        s.ancovaCovariatesMatrix.push_back(float(20 + (i * i * 3) % 17));
     s.ancovaAssignedConditions = {1};
     AncovaGlmSource g;
     g.glmMaps = rfxGlmMaps(nVox).data();

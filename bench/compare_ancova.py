@@ -101,7 +101,7 @@ def rfx_regression(edge, j=1):
     keep = (inside != 0) & (y != 0).all(axis=1)
     n = RFX_N
     g = np.arange(n) % 2
-    z = np.array([[20 + ((i * 2 + k) * 7) % 13 for k in range(2)] for i in range(n)], dtype=np.float64)
+    z = np.array([[20 + ((i * 2 + k) ** 2 * 3) % 17 for k in range(2)] for i in range(n)], dtype=np.float64)
     z -= z.mean(axis=0)
     e = np.where(g == 0, 1.0, -1.0)[:, None]
     X = np.hstack([np.ones((n, 1)), e, z])

@@ -20,13 +20,13 @@ and on four of them beside the machine's yardstick (diffusion_bench's tensor fit
 taking turns five times: each design's gain on four, the yardstick's, and the gain as a share of it.
 """
 import itertools
-import json
 import os
 import subprocess
 import sys
 import time
 
 import numpy as np
+from bench_json import benchmark_runs  # noqa: E402
 
 N, A, VOX = 20, 4, 128 ** 3
 rng = np.random.default_rng(3)
@@ -202,7 +202,7 @@ def one_thread(build, cpu):
     theirs = {bench: [] for _, bench, _ in ONE_THREAD}
     for _ in range(5):
         r = subprocess.run(cmd, capture_output=True, text=True, check=True, env=env)
-        for b in json.loads(r.stdout)["benchmarks"]:
+        for b in benchmark_runs(r.stdout):
             if b.get("run_type") != "aggregate" and bench_key(b["name"]) in ours:
                 ours[bench_key(b["name"])].append(b["real_time"])
         for _, bench, model in ONE_THREAD:
@@ -227,14 +227,14 @@ def four_threads(build, cpus):
                             "--benchmark_format=json", "--benchmark_filter=" +
                             "|".join(sorted({b.split("/")[0] for b in FOUR_THREADS}))],
                            capture_output=True, text=True, check=True, env=env)
-        return {bench_key(b["name"]): b["real_time"] for b in json.loads(r.stdout)["benchmarks"]
+        return {bench_key(b["name"]): b["real_time"] for b in benchmark_runs(r.stdout)
                 if bench_key(b["name"]) in FOUR_THREADS}
 
     def yardstick(threads):
         r = subprocess.run(["taskset", "-c", cpus if threads > 1 else first, build + "/bench/diffusion_bench",
                             "--benchmark_format=json", "--benchmark_filter=BM_FitTensorsOLS",
                             "--benchmark_min_time=0.3"], capture_output=True, text=True, check=True)
-        return json.loads(r.stdout)["benchmarks"][0]["real_time"]
+        return benchmark_runs(r.stdout)[0]["real_time"]
 
     loads = [os.getloadavg()]
     times = {(b, t): [] for b in FOUR_THREADS + ("yardstick",) for t in (1, 4)}
@@ -265,7 +265,7 @@ def main():
         return
     r = subprocess.run([build + "/bench/ancova_bench", "--benchmark_format=json"], capture_output=True, text=True,
                        check=True)
-    ours = {b["name"].split("/")[0]: b["real_time"] for b in json.loads(r.stdout)["benchmarks"]}
+    ours = {b["name"].split("/")[0]: b["real_time"] for b in benchmark_runs(r.stdout)}
     print("%-28s %10s %10s" % ("", "ours ms", "numpy ms"))
     print("%-28s %10.1f %10.1f" % ("one within (code 1)", ours["BM_AncovaOneWithin"], ms(one_within)))
     print("%-28s %10.1f %10.1f" % ("one within, G 2 (code 3)", ours["BM_AncovaMixed"], ms(mixed)))

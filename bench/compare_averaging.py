@@ -8,13 +8,13 @@ seconds, condition-per-file baseline, standard errors (vectorised sampling
 with np.interp). Expected responses: 10 conditions of a millisecond protocol
 at TR 2000, 19 output points, each the kernel summed over the held boxcar.
 """
-import json
 import subprocess
 import sys
 import timeit
 
 import numpy as np
 from scipy.stats import gamma
+from bench_json import benchmark_runs  # noqa: E402
 
 RUNS, VOLS, CURVES, PER_RUN = 20, 300, 4, 10
 rng = np.random.default_rng(7)
@@ -66,7 +66,7 @@ def main():
     build = sys.argv[1] if len(sys.argv) > 1 else "build"
     r = subprocess.run([build + "/bench/averaging_bench", "--benchmark_format=json"], capture_output=True, text=True,
                        check=True)
-    ours = {b["name"]: b["real_time"] for b in json.loads(r.stdout)["benchmarks"]}
+    ours = {b["name"]: b["real_time"] for b in benchmark_runs(r.stdout)}
     print("%-24s %10s %10s" % ("", "ours ms", "numpy ms"))
     print("%-24s %10.3f %10.3f" % ("average events", ours["BM_AverageEvents"], ms(average)))
     print("%-24s %10.3f %10.3f" % ("expected responses", ours["BM_ExpectedResponsesMs"], ms(responses)))

@@ -9,7 +9,6 @@ numpy: normal deviates, S (A + I) row-mean products with scipy.sparse,
 normalising, the threshold search, connected_components and triangle areas.
 """
 
-import json
 import os
 import subprocess
 import sys
@@ -19,6 +18,7 @@ import time
 import numpy as np
 import scipy.sparse
 from scipy.sparse.csgraph import connected_components
+from bench_json import benchmark_runs  # noqa: E402
 
 
 def main():
@@ -64,7 +64,7 @@ def main():
 
     ours = subprocess.run([program, "--benchmark_format=json"], capture_output=True, text=True, check=True)
     factors = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
-    rows = [(b["name"], b["real_time"] * factors[b["time_unit"]]) for b in json.loads(ours.stdout)["benchmarks"]]
+    rows = [(b["name"], b["real_time"] * factors[b["time_unit"]]) for b in benchmark_runs(ours.stdout)]
     print("%-44s %12s" % ("1,000 iterations, 40,962 vertices, S = %d" % S, "ms"))
     for name, ms in rows:
         threads = name.split("/")[1]

@@ -7,7 +7,6 @@ Writes four VTCs of 300 volumes on a 58 x 40 x 46 grid, runs
 data_set_average_bench on them and times numpy reading the four files,
 taking floor(mean + 0.5) as int16 and writing the result.
 """
-import json
 import os
 import struct
 import subprocess
@@ -16,6 +15,7 @@ import tempfile
 import timeit
 
 import numpy as np
+from bench_json import benchmark_runs  # noqa: E402
 
 V, DY, DZ, DX = 300, 58, 40, 46
 
@@ -47,7 +47,7 @@ def main():
     env = dict(os.environ, CXZN_BENCH_VTC_DIR=d)
     r = subprocess.run([build + "/bench/data_set_average_bench", "--benchmark_format=json"], capture_output=True,
                        text=True, check=True, env=env)
-    ours = {b["name"].split("/")[0]: b["real_time"] for b in json.loads(r.stdout)["benchmarks"]}
+    ours = {b["name"].split("/")[0]: b["real_time"] for b in benchmark_runs(r.stdout)}
     theirs = min(timeit.repeat(average, number=1, repeat=3)) * 1000
     print("%-24s %10s %10s" % ("", "ours ms", "numpy ms"))
     print("%-24s %10.1f %10.1f" % ("average four VTCs", ours["BM_AverageFourVtcs"], theirs))

@@ -36,7 +36,6 @@ dcmread with pixel_array and dcmtk's dcmdump over the same files, and prints
 the times side by side in milliseconds.
 """
 
-import json
 import os
 import shutil
 import subprocess
@@ -49,6 +48,7 @@ import pydicom
 from pydicom.data import get_testdata_file
 
 from busy_elsewhere import busy_elsewhere
+from bench_json import benchmark_runs  # noqa: E402
 
 
 def write_series(folder, count):
@@ -105,7 +105,7 @@ def ours(build, folder, program="dicom_load_bench", variable="CXZN_DICOM_BENCH_D
         args.append("--benchmark_enable_random_interleaving=true")
     out = subprocess.run(args, capture_output=True, text=True, check=True, env=env)
     factors = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
-    picked = [b for b in json.loads(out.stdout)["benchmarks"]
+    picked = [b for b in benchmark_runs(out.stdout)
               if repetitions == 1 or b.get("aggregate_name") == "median"]
     # The benchmark's own name, without its arguments or the aggregate's suffix.
     name = lambda b: b.get("run_name", b["name"]).split("/")[0]

@@ -9,7 +9,6 @@ under meaningless names into a temporary folder, runs
 <build>/bench/dicom_renaming_bench on it and prints the times in milliseconds.
 """
 
-import json
 import os
 import subprocess
 import sys
@@ -20,6 +19,7 @@ import warnings
 import numpy as np
 import pydicom
 from pydicom.data import get_testdata_file
+from bench_json import benchmark_runs  # noqa: E402
 
 warnings.simplefilter("ignore")
 build = sys.argv[1]
@@ -38,7 +38,7 @@ with tempfile.TemporaryDirectory() as folder:
     env = dict(os.environ, CXZN_DICOM_RENAME_BENCH_DIR=folder)
     out = subprocess.run([os.path.join(build, "bench", "dicom_renaming_bench"), "--benchmark_format=json"],
                          env=env, check=True, capture_output=True, text=True).stdout
-    times = {b["name"]: b["real_time"] for b in json.loads(out)["benchmarks"]}
+    times = {b["name"]: b["real_time"] for b in benchmark_runs(out)}
 
     start = time.perf_counter()
     for name in os.listdir(folder):

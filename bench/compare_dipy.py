@@ -14,7 +14,6 @@ LocalTracking through peaks_from_model(TensorModel) of signals made from the
 same tensors. With python3-vtk9, vtkTubeFilter (7 sides, capped) sweeps the
 benchmark's 20,000 helices of 50 points beside our tube batches.
 """
-import json
 import subprocess
 import sys
 import timeit
@@ -22,6 +21,7 @@ import timeit
 import numpy as np
 from dipy.core.gradients import gradient_table
 from dipy.reconst.dti import TensorModel
+from bench_json import benchmark_runs  # noqa: E402
 
 X, Y, Z, N = 96, 96, 60, 31
 
@@ -115,8 +115,8 @@ def main():
                        check=True)
     f = subprocess.run([build + "/bench/fiber_bench", "--benchmark_format=json"], capture_output=True, text=True,
                        check=True)
-    fibres = {b["name"].split("/")[0]: b for b in json.loads(f.stdout)["benchmarks"]}
-    ours = next(b for b in json.loads(r.stdout)["benchmarks"] if b["name"].startswith("BM_FitTensorsOLS"))
+    fibres = {b["name"].split("/")[0]: b for b in benchmark_runs(f.stdout)}
+    ours = next(b for b in benchmark_runs(r.stdout) if b["name"].startswith("BM_FitTensorsOLS"))
     d, g, b = data()
     model = TensorModel(gradient_table(b, g), fit_method="OLS")
     fit_ms = min(timeit.repeat(lambda: model.fit(d), number=1, repeat=3)) * 1000

@@ -32,13 +32,13 @@ gain no more than this copy.
 """
 
 import ctypes
-import json
 import os
 import subprocess
 import sys
 import tempfile
 import threading
 import time
+from bench_json import benchmark_runs  # noqa: E402
 
 FACTORS = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
 
@@ -48,7 +48,7 @@ def run(program, cpus, pattern):
                           "--benchmark_filter=" + pattern, "--benchmark_min_time=0.5"],
                          capture_output=True, text=True, check=True).stdout
     return {b["name"].split("/real_time")[0]: b["real_time"] * FACTORS[b["time_unit"]]
-            for b in json.loads(out)["benchmarks"]}
+            for b in benchmark_runs(out)}
 
 
 def disk_alone(megabytes=64 * 64 * 30 * 200 * 2 / 2**20):

@@ -11,7 +11,6 @@ the first of them. Ours and scipy take turns five times; medians of five in
 milliseconds, with the load average before and after.
 """
 
-import json
 import os
 import subprocess
 import sys
@@ -19,6 +18,7 @@ import timeit
 
 import numpy as np
 import scipy.ndimage
+from bench_json import benchmark_runs  # noqa: E402
 
 SIZES = [(64, 64, 24), (128, 128, 128), (256, 256, 256)]
 THREADS = [1, 2, 4, 8]
@@ -33,7 +33,7 @@ def ours_once(program, first_cpu):
                               "--benchmark_filter=BM_Gauss3DVolume/.*" + pattern, "--benchmark_min_time=0.3"],
                              capture_output=True, text=True, check=True).stdout
         times.update({b["name"].split("/real_time")[0]: b["real_time"] * factors[b["time_unit"]]
-                      for b in json.loads(out)["benchmarks"]})
+                      for b in benchmark_runs(out)})
     return times
 
 

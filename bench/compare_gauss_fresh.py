@@ -18,10 +18,10 @@ The last row, 64 x 64 x 24 (BM_Gauss3DVolume on one thread), never leaves the
 processor's own cache: its spread is the processor's speed alone.
 """
 
-import json
 import os
 import subprocess
 import sys
+from bench_json import benchmark_runs  # noqa: E402
 
 CASES = [(128, 2), (128, 4), (256, 2), (256, 4)]
 # 64 x 64 x 24 at FWHM 2 on one thread: its volume stays in the processor's
@@ -41,7 +41,7 @@ def once(program, cpu, n, fwhm):
                           "--benchmark_min_time=0.1", "--benchmark_repetitions=5"],
                          capture_output=True, text=True, check=True).stdout
     factors = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
-    runs = sorted(b["real_time"] * factors[b["time_unit"]] for b in json.loads(out)["benchmarks"]
+    runs = sorted(b["real_time"] * factors[b["time_unit"]] for b in benchmark_runs(out)
                   if b.get("run_type") == "iteration")
     if len(runs) != 5 or not all(ms > 0 for ms in runs):
         sys.exit("not five times for %d/%d: %r" % (n, fwhm, runs))

@@ -8,7 +8,6 @@ taking turns five times; medians with the load average.
 
 Usage: /usr/bin/python3 bench/compare_glm_after_open.py <build folder>
 """
-import json
 import os
 import subprocess
 import sys
@@ -20,6 +19,7 @@ os.environ.setdefault("OMP_NUM_THREADS", "1")
 import numpy as np  # noqa: E402
 
 from blas_info import blas_description  # noqa: E402
+from bench_json import benchmark_runs  # noqa: E402
 
 
 def median(values):
@@ -40,7 +40,7 @@ def main():
     os.sched_setaffinity(0, {cpu})
     for _ in range(5):
         r = subprocess.run(command, capture_output=True, text=True, check=True, env=env)
-        for b in json.loads(r.stdout)["benchmarks"]:
+        for b in benchmark_runs(r.stdout):
             if b.get("run_type") == "iteration":
                 ours.setdefault(b["run_name"].replace("/real_time", ""), []).append(b["real_time"])
         header = int(open(os.path.join(folder, "glm_bench_header.txt")).read())

@@ -7,13 +7,13 @@ Runs <build>/bench/map_combination_bench and times scipy.stats.ttest_ind
 (axis=0, pooled variance) and numpy's mean over float32 arrays of the same
 shapes: 2 x 10 maps of 128 x 160 x 128 and 40 maps of 58 x 40 x 46.
 """
-import json
 import subprocess
 import sys
 import timeit
 
 import numpy as np
 import scipy.stats
+from bench_json import benchmark_runs  # noqa: E402
 
 
 def best_ms(f, repeat=3):
@@ -24,7 +24,7 @@ def main():
     build = sys.argv[1] if len(sys.argv) > 1 else "build"
     r = subprocess.run([build + "/bench/map_combination_bench", "--benchmark_format=json"], capture_output=True,
                        text=True, check=True)
-    ours = {b["name"].split("/")[0]: b["real_time"] for b in json.loads(r.stdout)["benchmarks"]}
+    ours = {b["name"].split("/")[0]: b["real_time"] for b in benchmark_runs(r.stdout)}
     rng = np.random.default_rng(52)
     large = rng.normal(size=(20, 128 * 160 * 128)).astype(np.float32)
     native = rng.normal(size=(40, 58 * 40 * 46)).astype(np.float32)

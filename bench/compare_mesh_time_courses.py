@@ -11,7 +11,6 @@ from a memmap of the MTC file. Prints both in milliseconds with their ratio
 (targets: sampling 1.0 or less, patches 2.0 or less).
 """
 
-import json
 import os
 import subprocess
 import sys
@@ -19,6 +18,7 @@ import tempfile
 import timeit
 
 import numpy as np
+from bench_json import benchmark_runs  # noqa: E402
 
 V = 300
 X0, Y0, Z0, RES, DX, DY, DZ = 40, 60, 50, 3, 58, 40, 46
@@ -60,7 +60,7 @@ def main():
                              env=dict(os.environ, CXZN_BENCH_DIR=d)).stdout
         factors = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
         ours = {b["name"].split("/")[0]: b["real_time"] * factors[b["time_unit"]]
-                for b in json.loads(out)["benchmarks"]}
+                for b in benchmark_runs(out)}
         verts = np.fromfile(os.path.join(d, "vertices.f32"), dtype="<f4").reshape(-1, 6)
         samples = np.fromfile(os.path.join(d, "samples.i16"), dtype="<i2").reshape(-1, V)
         idx, w = weights(verts)

@@ -25,7 +25,6 @@ mesh to the same counts, taking turns five times; medians. Run it under
 taskset -c <core> for one processor.
 """
 
-import json
 import os
 import statistics
 import subprocess
@@ -34,6 +33,7 @@ import tempfile
 import time
 
 import numpy as np
+from bench_json import benchmark_runs  # noqa: E402
 
 
 def best_ms(fn, repeat):
@@ -68,7 +68,7 @@ def nearest_rows(build):
                              env=dict(os.environ, CXZN_NEAREST_POINTS=path), capture_output=True, text=True,
                              check=True)
         data = np.fromfile(path, np.float32)
-    medians = {b["run_name"].split("/")[0]: b["real_time"] for b in json.loads(out.stdout)["benchmarks"]
+    medians = {b["run_name"].split("/")[0]: b["real_time"] for b in benchmark_runs(out.stdout)
                if b.get("aggregate_name") == "median"}
     n = 55568
     points = data[:3 * n].reshape(3, n).T.copy()
@@ -98,7 +98,7 @@ def decimation_rows(build):
             out = subprocess.run([program, "--benchmark_format=json", "--benchmark_filter=^BM_DecimateSphere55568/"],
                                  env=dict(os.environ, CXZN_DECIMATION_MESH=path), capture_output=True, text=True,
                                  check=True)
-            for b in json.loads(out.stdout)["benchmarks"]:
+            for b in benchmark_runs(out.stdout):
                 ours[int(b["name"].split("/")[1])].append(b["real_time"])
             if poly is None:
                 raw = np.fromfile(path, np.uint8)
@@ -156,7 +156,7 @@ def reconstruction_rows(build):
         out = subprocess.run([program, "--benchmark_format=json", f"--benchmark_filter=^{name}$",
                               "--benchmark_repetitions=5", "--benchmark_report_aggregates_only=true"],
                              capture_output=True, text=True, check=True)
-        runs = [b for b in json.loads(out.stdout)["benchmarks"] if b.get("aggregate_name") == "median"]
+        runs = [b for b in benchmark_runs(out.stdout) if b.get("aggregate_name") == "median"]
         mask = volume().astype(np.float32)
         vertices = len(marching_cubes(mask, 0.5)[0])
         reference = median_ms(lambda: marching_cubes(mask, 0.5))
@@ -184,7 +184,7 @@ def main():
     program = os.path.join(sys.argv[1], "bench", "mesh_build_bench")
     out = subprocess.run([program, "--benchmark_format=json", "--benchmark_filter=Decimate"], capture_output=True,
                          text=True, check=True)
-    ours = {b["name"].split("/")[0]: b["real_time"] for b in json.loads(out.stdout)["benchmarks"]}
+    ours = {b["name"].split("/")[0]: b["real_time"] for b in benchmark_runs(out.stdout)}
     rows = reconstruction_rows(sys.argv[1])
     try:
         import vtk
@@ -241,7 +241,7 @@ def rippled_sphere(vtk):
 
 def view_rows(vtk, program):
     out = subprocess.run([program, "--benchmark_format=json"], capture_output=True, text=True, check=True)
-    ours = {b["name"].split("/")[0]: b["real_time"] for b in json.loads(out.stdout)["benchmarks"]}
+    ours = {b["name"].split("/")[0]: b["real_time"] for b in benchmark_runs(out.stdout)}
     import tempfile
     sphere = rippled_sphere(vtk)
     folder = tempfile.mkdtemp()

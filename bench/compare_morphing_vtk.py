@@ -12,7 +12,6 @@ of 4 and 8 threads over one (aim: at least 3). With "long" it also times 1,000
 iterations on all cores beside VTK once. Skipped when VTK is not installed.
 """
 
-import json
 import os
 import statistics
 import subprocess
@@ -21,6 +20,7 @@ import tempfile
 import time
 
 import numpy as np
+from bench_json import benchmark_runs  # noqa: E402
 
 
 def run_bench(program, filt, repetitions, env):
@@ -29,7 +29,7 @@ def run_bench(program, filt, repetitions, env):
         args += ["--benchmark_repetitions=%d" % repetitions, "--benchmark_report_aggregates_only=true"]
     out = subprocess.run(args, capture_output=True, text=True, check=True, env=env)
     rows = {}
-    for b in json.loads(out.stdout)["benchmarks"]:
+    for b in benchmark_runs(out.stdout):
         if repetitions > 1 and b.get("aggregate_name") != "median":
             continue
         rows[b["run_name"].replace("/real_time", "")] = b["real_time"]

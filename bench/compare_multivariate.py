@@ -24,7 +24,6 @@ iteration counts are printed beside the times. Prints which BLAS numpy uses:
 Debian's numpy runs on the reference BLAS unless an optimised one such as
 libopenblas0-pthread is installed.
 """
-import json
 import os
 import subprocess
 import sys
@@ -35,6 +34,7 @@ import timeit
 import numpy as np
 
 from blas_info import blas_description
+from bench_json import benchmark_runs  # noqa: E402
 
 
 def blas_threads(n):
@@ -133,7 +133,7 @@ def reduction_rows(build):
             mine, theirs = [], []
             for _ in range(5):
                 r = subprocess.run(command, capture_output=True, text=True, check=True)
-                mine += [b["real_time"] for b in json.loads(r.stdout)["benchmarks"]]
+                mine += [b["real_time"] for b in benchmark_runs(r.stdout)]
                 os.sched_setaffinity(0, {cpu} if threads == 1 else every)
                 with blas_threads(threads):
                     theirs.append(time_reduction(x))
@@ -158,7 +158,7 @@ def distance_rows(build):
     mine, theirs, means, rest = [], [], [], []
     for _ in range(5):
         r = subprocess.run(command, capture_output=True, text=True, check=True)
-        for b in json.loads(r.stdout)["benchmarks"]:
+        for b in benchmark_runs(r.stdout):
             mine.append(b["real_time"])
             means.append(b["centring_ms"])
             rest.append(b["distances_ms"])
@@ -201,7 +201,7 @@ def main():
                            capture_output=True, text=True, check=True,
                            env=dict(os.environ, CXZN_ICA_DATA=data.name))
     ours, counters, parts = {}, {}, {}
-    for b in json.loads(r.stdout)["benchmarks"]:
+    for b in benchmark_runs(r.stdout):
         if b.get("aggregate_name") == "median":
             ours[b["run_name"]] = b["real_time"]
             counters[b["run_name"]] = int(b.get("ica_iterations", 0))

@@ -14,7 +14,6 @@ ones (64^3 .. 256^3, one thread and all). Prints which BLAS numpy uses
 another optimised one is installed) and the load average.
 """
 
-import json
 import os
 import subprocess
 import sys
@@ -26,6 +25,7 @@ import numpy as np
 from blas_info import blas_description
 import scipy.ndimage
 import scipy.stats
+from bench_json import benchmark_runs  # noqa: E402
 
 
 def run_benchmarks(program, bench_filter=None):
@@ -38,7 +38,7 @@ def run_benchmarks(program, bench_filter=None):
     factors = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
     # Names lose a "/real_time" suffix of benchmarks timed by the wall clock.
     return {b["name"].split("/")[0]: b["real_time"] * factors[b["time_unit"]]
-            for b in json.loads(result.stdout)["benchmarks"]}
+            for b in benchmark_runs(result.stdout)}
 
 
 def best_ms(stmt, number):
@@ -260,7 +260,7 @@ def median_benchmarks(program, bench_filter, repetitions=5):
     result = subprocess.run(cmd, capture_output=True, text=True, check=True)
     factors = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
     return {b["run_name"]: b["real_time"] * factors[b["time_unit"]]
-            for b in json.loads(result.stdout)["benchmarks"] if b.get("aggregate_name") == "median"}
+            for b in benchmark_runs(result.stdout) if b.get("aggregate_name") == "median"}
 
 
 def median_ms(stmt, number):

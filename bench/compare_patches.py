@@ -11,7 +11,6 @@ areas x 20 subjects on the 163,842-vertex sphere beside np.add.at over the
 same vertex lists (target 1 or less).
 """
 
-import json
 import os
 import subprocess
 import sys
@@ -19,6 +18,7 @@ import tempfile
 import timeit
 
 import numpy as np
+from bench_json import benchmark_runs  # noqa: E402
 
 T = 300
 
@@ -36,7 +36,7 @@ def main():
                              env=dict(os.environ, CXZN_BENCH_DIR=d)).stdout
         factors = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
         ours = {b["name"].split("/")[0]: b["real_time"] * factors[b["time_unit"]]
-                for b in json.loads(out)["benchmarks"]}
+                for b in benchmark_runs(out)}
         patches = [np.array(line.split(), dtype=np.int64)
                    for line in open(os.path.join(d, "patches.txt")) if line.strip()]
         header = 4 + 8 + len("bench.vtc") + 1 + 1 + 25

@@ -28,7 +28,6 @@ before and after and slowest/fastest for each row. Needs the build folder's
 ninja files, the engine and the kernels' benches built.
 """
 
-import json
 import os
 import re
 import shlex
@@ -36,6 +35,7 @@ import statistics
 import subprocess
 import sys
 import tempfile
+from bench_json import benchmark_runs  # noqa: E402
 
 PADS = [0, 16, 32, 48]
 ALIGN = "-falign-loops=64"
@@ -246,7 +246,7 @@ def run_once(program, kernel, cpu, env=None):
                          capture_output=True, text=True, check=True, env=env).stdout
     factors = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
     return {b["name"].split("/real_time")[0].split("/min_time")[0]: b["real_time"] * factors[b["time_unit"]]
-            for b in json.loads(out)["benchmarks"] if b.get("run_type", "iteration") == "iteration"}
+            for b in benchmark_runs(out) if b.get("run_type", "iteration") == "iteration"}
 
 
 def spread(meds):

@@ -10,7 +10,6 @@ order 1 of one volume, CubicSpline along time, polyfit detrending, rfft
 high-pass and lstsq basis regression along time.
 """
 
-import json
 import os
 import subprocess
 import sys
@@ -19,6 +18,7 @@ import timeit
 import numpy as np
 import scipy.ndimage
 from scipy.interpolate import CubicSpline
+from bench_json import benchmark_runs  # noqa: E402
 
 X, Y, Z, V = 64, 64, 30, 200
 
@@ -26,7 +26,7 @@ X, Y, Z, V = 64, 64, 30, 200
 def ours(build):
     program = os.path.join(build, "bench", "preprocessing_bench")
     out = subprocess.run([program, "--benchmark_format=json"], capture_output=True, text=True, check=True).stdout
-    return {b["name"].split("/real_time")[0]: b["real_time"] for b in json.loads(out)["benchmarks"]}
+    return {b["name"].split("/real_time")[0]: b["real_time"] for b in benchmark_runs(out)}
 
 
 def best_ms(stmt, number=1):

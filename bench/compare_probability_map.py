@@ -7,7 +7,6 @@ Writes the maps and their thresholds to a temporary file, runs
 <build>/bench/probability_map_bench on it and times numpy's
 ((x > thr).sum(0) * 100 / n).astype(float32) on the same arrays.
 """
-import json
 import os
 import subprocess
 import sys
@@ -15,6 +14,7 @@ import tempfile
 import timeit
 
 import numpy as np
+from bench_json import benchmark_runs  # noqa: E402
 
 
 def main():
@@ -30,7 +30,7 @@ def main():
             f.write(x.tobytes())
         r = subprocess.run([build + "/bench/probability_map_bench", "--maps=" + path, "--benchmark_format=json"],
                            capture_output=True, text=True, check=True)
-    ours = json.loads(r.stdout)["benchmarks"][0]["real_time"]
+    ours = benchmark_runs(r.stdout)[0]["real_time"]
     theirs = min(timeit.repeat(lambda: ((x > thr).sum(0) * 100 / n).astype(np.float32), number=1, repeat=5)) * 1e3
     print("%-28s %10s %12s" % ("", "ours ms", "numpy ms"))
     print("%-28s %10.2f %12.2f" % ("probability map 200 native", ours, theirs))

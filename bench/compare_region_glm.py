@@ -11,7 +11,6 @@ autocorrelation and the AR(1) refit with all of them again). Prints both in
 milliseconds with their ratio (the target: 1.0 or less).
 """
 
-import json
 import os
 import subprocess
 import sys
@@ -20,6 +19,7 @@ import timeit
 
 import numpy as np
 from scipy import stats
+from bench_json import benchmark_runs  # noqa: E402
 
 N, P, C, R = 600, 20, 6, 200
 
@@ -73,7 +73,7 @@ def main():
         out = subprocess.run([program, "--benchmark_format=json"], capture_output=True, text=True, check=True,
                              env=dict(os.environ, CXZN_BENCH_DIR=d)).stdout
         factors = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
-        ours = {b["name"]: b["real_time"] * factors[b["time_unit"]] for b in json.loads(out)["benchmarks"]}
+        ours = {b["name"]: b["real_time"] * factors[b["time_unit"]] for b in benchmark_runs(out)}
         X = np.fromfile(os.path.join(d, "design.f32"), "<f4").reshape(N, P).astype(np.float64)
         Y = np.fromfile(os.path.join(d, "regions.f32"), "<f4").reshape(R, N).astype(np.float64)
     W = np.zeros((3, P))

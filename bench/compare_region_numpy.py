@@ -8,7 +8,6 @@ folder, then reads the same files with numpy memmap and fancy indexing and
 prints both in milliseconds with their ratio (the target: 1.5 or less).
 """
 
-import json
 import os
 import subprocess
 import sys
@@ -16,6 +15,7 @@ import tempfile
 import timeit
 
 import numpy as np
+from bench_json import benchmark_runs  # noqa: E402
 
 R, C, S, V, SLICE = 64, 64, 20, 300, 10
 ROWS, COLS = np.meshgrid(np.arange(20, 40), np.arange(10, 35), indexing="ij")
@@ -34,7 +34,7 @@ def main():
         out = subprocess.run([program, "--benchmark_format=json"], capture_output=True, text=True, check=True,
                              env=dict(os.environ, CXZN_BENCH_DIR=d)).stdout
         factors = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
-        ours = {b["name"]: b["real_time"] * factors[b["time_unit"]] for b in json.loads(out)["benchmarks"]}
+        ours = {b["name"]: b["real_time"] * factors[b["time_unit"]] for b in benchmark_runs(out)}
         f1 = os.path.join(d, "f1_%d.stc" % SLICE)
         f2 = os.path.join(d, "f2.stc")
         vtc = os.path.join(d, "bench.vtc")

@@ -11,20 +11,20 @@ the white matter, on a 256^3 volume built by the same formula. Ours include copy
 each iteration. Milliseconds, best of five.
 """
 
-import json
 import subprocess
 import sys
 import timeit
 
 import numpy as np
 from scipy import ndimage
+from bench_json import benchmark_runs  # noqa: E402
 
 
 def run_benchmarks(program):
     result = subprocess.run([program, "--benchmark_format=json"], capture_output=True, text=True, check=True)
     factors = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
     return {b["name"].replace("/real_time", ""): b["real_time"] * factors[b["time_unit"]]
-            for b in json.loads(result.stdout)["benchmarks"]}
+            for b in benchmark_runs(result.stdout)}
 
 
 def volume():

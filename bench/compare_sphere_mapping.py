@@ -20,7 +20,6 @@ beside the resampling, on all processors. Prints the load average before and
 after.
 """
 
-import json
 import os
 import subprocess
 import sys
@@ -29,6 +28,7 @@ import timeit
 
 import numpy as np
 from scipy.spatial import cKDTree
+from bench_json import benchmark_runs  # noqa: E402
 
 FACTORS = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
 
@@ -72,7 +72,7 @@ def run(program, cpus, pattern, env=None):
         args = ["taskset", "-c", cpus] + args
     out = subprocess.run(args, capture_output=True, text=True, check=True, env=env).stdout
     return {b["name"].split("/real_time")[0]: b["real_time"] * FACTORS[b["time_unit"]]
-            for b in json.loads(out)["benchmarks"] if "error_occurred" not in b}
+            for b in benchmark_runs(out, skipped_ok=True)}
 
 
 def median_ms(f):
@@ -133,7 +133,7 @@ def main():
             one / four / yard, kd, one / kd))
     out = subprocess.run([program, "--benchmark_format=json", "--benchmark_filter=Resample"], capture_output=True,
                          text=True, check=True)
-    resample = json.loads(out.stdout)["benchmarks"][0]["real_time"]
+    resample = benchmark_runs(out.stdout)[0]["real_time"]
     p = icosphere(7)
     maps = np.sin(0.05 * np.arange(1, 5)[:, None] * p[None, :, 0]).astype(np.float32)
     th = np.radians(np.arange(180.0))[:, None]

@@ -9,7 +9,6 @@ scipy.sparse against our ten smoothing passes, and connected_components
 plus numpy triangle areas against our detection of all clusters.
 """
 
-import json
 import os
 import subprocess
 import sys
@@ -19,6 +18,7 @@ import timeit
 import numpy as np
 import scipy.sparse
 from scipy.sparse.csgraph import connected_components
+from bench_json import benchmark_runs  # noqa: E402
 
 
 def main():
@@ -56,7 +56,7 @@ def main():
     ours = subprocess.run([program, "--benchmark_format=json"], capture_output=True, text=True, check=True)
     factors = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
     times = {b["name"].split("/")[0]: b["real_time"] * factors[b["time_unit"]]
-             for b in json.loads(ours.stdout)["benchmarks"]}
+             for b in benchmark_runs(ours.stdout)}
     rows = [("10 smoothing passes", "BM_SmoothSurfaceMap10", smooth),
             ("all clusters with areas", "BM_DetectAllSurfaceClusters", clusters)]
     print("%-26s %12s %12s" % ("163,842 vertices", "ours ms", "scipy ms"))

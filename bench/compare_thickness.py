@@ -11,19 +11,19 @@ milliseconds (best of three), the speed-up of all cores over numpy (at
 least 4 is expected) and whether every core gave the floats of one thread.
 """
 
-import json
 import subprocess
 import sys
 import timeit
 
 import numpy as np
+from bench_json import benchmark_runs  # noqa: E402
 
 
 def run_benchmarks(program):
     result = subprocess.run([program, "--benchmark_format=json"], capture_output=True, text=True, check=True)
     factors = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
     out = {}
-    for b in json.loads(result.stdout)["benchmarks"]:
+    for b in benchmark_runs(result.stdout):
         out[b["name"].replace("/real_time", "")] = (b["real_time"] * factors[b["time_unit"]], b.get("identical"))
     return out
 

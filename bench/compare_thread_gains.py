@@ -15,10 +15,10 @@ processors, with the load average before and after. Name rows (their first
 word) to run only those.
 """
 
-import json
 import os
 import subprocess
 import sys
+from bench_json import benchmark_runs  # noqa: E402
 
 FACTORS = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
 
@@ -48,7 +48,7 @@ def run(program, cpus, pattern):
     out = subprocess.run(["taskset", "-c", cpus, program, "--benchmark_format=json",
                           "--benchmark_filter=" + pattern, "--benchmark_min_time=0.3"],
                          capture_output=True, text=True, check=True).stdout
-    found = json.loads(out)["benchmarks"]
+    found = benchmark_runs(out)
     if len(found) != 1:
         sys.exit("%s: %d benches match %s" % (program, len(found), pattern))
     b = found[0]

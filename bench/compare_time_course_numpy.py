@@ -9,7 +9,6 @@ same 10 regions of 500 voxels and prints both in milliseconds with their
 ratio (the target: 2 or less).
 """
 
-import json
 import os
 import subprocess
 import sys
@@ -17,6 +16,7 @@ import tempfile
 import timeit
 
 import numpy as np
+from bench_json import benchmark_runs  # noqa: E402
 
 V = 300
 
@@ -29,7 +29,7 @@ def main():
         out = subprocess.run([program, "--benchmark_format=json"], capture_output=True, text=True, check=True,
                              env=dict(os.environ, CXZN_BENCH_DIR=d)).stdout
         factors = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
-        ours = {b["name"]: b["real_time"] * factors[b["time_unit"]] for b in json.loads(out)["benchmarks"]}
+        ours = {b["name"]: b["real_time"] * factors[b["time_unit"]] for b in benchmark_runs(out)}
         with open(os.path.join(d, "regions.txt")) as f:
             header = int(f.readline())
             regions = [np.array(line.split(), dtype=np.int64) for line in f if line.strip()]

@@ -10,20 +10,20 @@ handles built by the same formula. The bridge removal should stay within 10x.
 Milliseconds, best of three.
 """
 
-import json
 import subprocess
 import sys
 import timeit
 
 import numpy as np
 from scipy import ndimage
+from bench_json import benchmark_runs  # noqa: E402
 
 
 def run_benchmarks(program):
     result = subprocess.run([program, "--benchmark_format=json"], capture_output=True, text=True, check=True)
     factors = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
     return {b["name"].replace("/real_time", "").split("/")[0]: b["real_time"] * factors[b["time_unit"]]
-            for b in json.loads(result.stdout)["benchmarks"]}
+            for b in benchmark_runs(result.stdout)}
 
 
 def torus(x, y, z, cx, cy, cz, R, r):

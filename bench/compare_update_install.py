@@ -6,6 +6,7 @@ The benchmark writes its package to a temporary path; python then extracts
 that archive with zipfile.extractall and hashes it with hashlib.sha256.
 """
 import hashlib, json, os, subprocess, sys, tempfile, time, zipfile
+from bench_json import benchmark_runs  # noqa: E402
 
 build = sys.argv[1] if len(sys.argv) > 1 else "build"
 with tempfile.TemporaryDirectory() as tmp:
@@ -13,7 +14,7 @@ with tempfile.TemporaryDirectory() as tmp:
     env = dict(os.environ, CXZN_BENCH_ZIP=archive)
     out = subprocess.run([build + "/bench/update_install_bench", "--benchmark_format=json"], capture_output=True,
                          text=True, env=env, check=True)
-    ours = json.loads(out.stdout)["benchmarks"][0]["real_time"]
+    ours = benchmark_runs(out.stdout)[0]["real_time"]
     best = None
     for run in range(3):
         target = os.path.join(tmp, "py%d" % run)

@@ -16,7 +16,6 @@ CXZN_BUSY_ELSEWHERE=1 too, every other processor is kept busy meanwhile
 size.
 """
 
-import json
 import os
 import subprocess
 import sys
@@ -26,6 +25,7 @@ import timeit
 import numpy as np
 
 from busy_elsewhere import busy_elsewhere, named_cpus
+from bench_json import benchmark_runs  # noqa: E402
 
 
 def write_files(folder, n):
@@ -58,8 +58,8 @@ def ours_once(program, v16):
     cpu = os.environ.get("CXZN_CPU")
     if cpu:
         cmd = ["taskset", "-c", cpu] + cmd
-    out = json.loads(subprocess.run(cmd, env=env, capture_output=True, text=True, check=True).stdout)
-    runs = [b for b in out["benchmarks"] if b.get("run_type") == "iteration"]
+    out = benchmark_runs(subprocess.run(cmd, env=env, capture_output=True, text=True, check=True).stdout)
+    runs = [b for b in out if b.get("run_type") == "iteration"]
     factors = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
     times = sorted(b["real_time"] * factors[b["time_unit"]] for b in runs)
     return times[len(times) // 2], runs[-1]["peak_mb"], runs[-1]["data_mb"]

@@ -15,7 +15,6 @@ with the load average; when CXZN_CPU names processors (e.g. 12), ours is
 pinned to them with taskset and nibabel runs on the same ones.
 """
 
-import json
 import os
 import struct
 import subprocess
@@ -26,6 +25,7 @@ import timeit
 import numpy as np
 
 from compare_v16_open import vmr_io_arguments
+from bench_json import benchmark_runs  # noqa: E402
 
 
 def write_files(folder, n):
@@ -67,10 +67,7 @@ def ours_once(program, vmr, name):
     cpu = os.environ.get("CXZN_CPU")
     if cpu:
         cmd = ["taskset", "-c", cpu] + cmd
-    out = json.loads(subprocess.run(cmd, env=env, capture_output=True, text=True, check=True).stdout)
-    b = out["benchmarks"][0]
-    if b.get("error_occurred"):
-        sys.exit(name + ": " + b.get("error_message", "failed"))
+    b = benchmark_runs(subprocess.run(cmd, env=env, capture_output=True, text=True, check=True).stdout)[0]
     factors = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
     return b["real_time"] * factors[b["time_unit"]]
 

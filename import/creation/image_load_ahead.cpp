@@ -156,6 +156,26 @@ bool runWithoutHelper()
     return left > 0;
 }
 
+// A run whose helper kept up with it shows a processor free for the runs
+// that follow it this closely: they start theirs without asking (where the
+// process may use only some processors the question reads the state of
+// every thread of the machine, which takes longer than a small series
+// takes to load). A helper that then comes late ends as any other.
+constexpr auto kHelperKeptUpShowsFor = std::chrono::milliseconds(500);
+
+// When the last run whose helper kept up ended (steady clock, 0: none yet).
+std::atomic<std::chrono::steady_clock::rep> g_helperKeptUpAt{0};
+
+bool helperKeptUpLately()
+{
+    const auto at = g_helperKeptUpAt.load(std::memory_order_relaxed);
+    if (at == 0)
+        return false;
+    const auto since = std::chrono::steady_clock::now() -
+                       std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(at));
+    return since >= std::chrono::steady_clock::duration::zero() && since < kHelperKeptUpShowsFor;
+}
+
 // Waits a short while for `flag` without the lock; true when it was seen set.
 bool brieflyAwait(const std::atomic<bool>& flag, const std::atomic<bool>* orFlag = nullptr)
 {
@@ -288,6 +308,7 @@ void ImageLoadAhead::start(const CerebrixZnDoc& doc, const QString& path)
         // The processors are taken by others after all: the caller keeps
         // waiting for the helper.
         g_runsWithoutHelper.store(kRunsWithoutHelper, std::memory_order_relaxed);
+        g_helperKeptUpAt.store(0, std::memory_order_relaxed);
         lock.unlock();
         finish();
         lock.lock();
@@ -296,14 +317,14 @@ void ImageLoadAhead::start(const CerebrixZnDoc& doc, const QString& path)
     }
     if (!m->thread.joinable()) {
         // With one processor, or none standing idle, the helper would only
-        // take turns with the caller. Asked once a run: the question costs
-        // a read of the system's counts.
+        // take turns with the caller. Asked once a run, unless a run just
+        // before showed it: the question costs a read of the system's counts.
         if (m->declined)
             return;
         m->declined = true;
         if (usableProcessors() < 2 ||
             (m->when == LoadAheadStart::WhereAProcessorIsFree &&
-             (!platform::processorIsFree() || runWithoutHelper())))
+             (!(helperKeptUpLately() || platform::processorIsFree()) || runWithoutHelper())))
             return;
         try {
             m->thread = std::thread([s = m.get()] { s->run(); });
@@ -371,6 +392,12 @@ void ImageLoadAhead::finish()
 {
     std::unique_lock lock(m->mutex);
     m->waitForLoad(lock);
+    // A helper asked for where a processor was free, that ends the run with
+    // its loads taken on time, kept up.
+    if (m->thread.joinable() && m->when == LoadAheadStart::WhereAProcessorIsFree && m->takes > 1 &&
+        m->lateScore == 0)
+        g_helperKeptUpAt.store(std::chrono::steady_clock::now().time_since_epoch().count(),
+                               std::memory_order_relaxed);
     m->pending = false;
     m->declined = false;
     m->takes = 0;

@@ -39,8 +39,9 @@ class CerebrixZnDoc;
 
 // When the helper thread starts (at the first load asked for): only where a
 // processor stands idle then (else it would only take turns with the caller
-// and every image is loaded by the caller), or wherever the process may use
-// two processors (for tests of what a load ahead stores).
+// and every image is loaded by the caller; a run that ends within half a
+// second of one whose helper kept up takes that for its answer), or wherever
+// the process may use two processors (for tests of what a load ahead stores).
 enum class LoadAheadStart { WhereAProcessorIsFree, WithTwoProcessors };
 
 // The score of a run's loads taken from the helper (WhereAProcessorIsFree),

@@ -226,8 +226,10 @@ std::vector<int> dicomStackOrder(const std::vector<DicomStackImage>& images, int
     return order;
 }
 
-bool readDicomStackImage(const QString& path, DicomStackImage& im)
+bool readDicomStackImage(const QString& path, DicomStackImage& im, DicomHeadRescale* rescale)
 {
+    if (rescale)
+        *rescale = DicomHeadRescale();
     QByteArray data;
     ImportReport report;
     dcmhdr hdr;
@@ -249,6 +251,13 @@ bool readDicomStackImage(const QString& path, DicomStackImage& im)
             return false;
     } else if (!read) {
         return false;
+    } else if (rescale) {
+        // The same start a plan of the series' scale reads.
+        rescale->dataByteOrder = hdr.DataByteOrder;
+        rescale->explicitVR = hdr.ExplicitVR != 0;
+        rescale->read = readDicomRescale(
+            DicomFileBytes(reinterpret_cast<const unsigned char*>(data.constData()), data.size()), hdr,
+            rescale->intercept, rescale->slope);
     }
     im.file = path;
     im.seriesUid = dicomFieldText(hdr.SeriesInstanceUID).trimmed();
@@ -289,9 +298,12 @@ bool orderDicomStack(const ProjectCreationSettings& s, CreationRun& run, QString
     std::vector<DicomStackImage> images;
     const auto readEntry = [&](int e) {
         DicomStackImage im;
-        if (!readDicomStackImage(run.sourcePath(run.sourceFileList.at(e)), im))
+        DicomHeadRescale rescale;
+        const QString path = run.sourcePath(run.sourceFileList.at(e));
+        if (!readDicomStackImage(path, im, &rescale))
             return false;
         images.push_back(im);
+        run.dicomHeadRescales.insert(path, rescale);
         return true;
     };
     std::vector<int> read;   // list entry of each image

@@ -11,6 +11,10 @@
 
 #include <QtEndian>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -183,6 +187,31 @@ bool copyDicomStoredValues(const void* src, qint64 count, bool swap, const Dicom
     return negative;
 }
 
+#if defined(__x86_64__) || defined(__i386__)
+bool hasWideBits()
+{
+    static const bool wide = __builtin_cpu_supports("avx2");
+    return wide;
+}
+
+// The bits set in `blocks` blocks of 32 bytes, folded onto eight bytes
+// (byte j holding those of the bytes at offsets j mod 8).
+__attribute__((target("avx2"))) std::uint64_t wideBits(const unsigned char* bytes, qint64 blocks)
+{
+    __m256i a = _mm256_setzero_si256(), b = a;
+    qint64 k = 0;
+    for (; k + 2 <= blocks; k += 2) {
+        a = _mm256_or_si256(a, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32 * k)));
+        b = _mm256_or_si256(b, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32 * k + 32)));
+    }
+    if (k < blocks)
+        a = _mm256_or_si256(a, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32 * k)));
+    alignas(32) std::uint64_t lanes[4];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), _mm256_or_si256(a, b));
+    return lanes[0] | lanes[1] | lanes[2] | lanes[3];
+}
+#endif
+
 // True when every word already is its value as `stored` reads it, and not
 // negative: the plain signed copy then gives the same values.
 bool wordsAreTheirValues(const void* src, qint64 count, bool swap, const DicomStoredBits& stored)
@@ -191,16 +220,23 @@ bool wordsAreTheirValues(const void* src, qint64 count, bool swap, const DicomSt
         return true;
     if (stored.shift != 0)
         return false;
-    // The bits set anywhere, eight bytes at a time: byte j of the sum holds
-    // the bytes at offsets j mod 8, so its even bytes are the words' first.
+    // The bits set anywhere, 32 or eight bytes at a time: byte j of the sum
+    // holds the bytes at offsets j mod 8, so its even bytes are the words' first.
     const auto* bytes = static_cast<const unsigned char*>(src);
-    const qint64 chunks = count / 4;
+    qint64 chunks = 0;
     std::uint64_t any = 0;
-    for (qint64 c = 0; c < chunks; ++c) {
+#if defined(__x86_64__) || defined(__i386__)
+    if (hasWideBits()) {
+        chunks = (count / 16) * 4;
+        any = wideBits(bytes, chunks / 4);
+    }
+#endif
+    for (qint64 c = chunks; c < count / 4; ++c) {
         std::uint64_t v;
         std::memcpy(&v, bytes + 8 * c, 8);
         any |= v;
     }
+    chunks = count / 4;
     unsigned char lanes[8];
     std::memcpy(lanes, &any, 8);
     unsigned char low = lanes[0] | lanes[2] | lanes[4] | lanes[6];

@@ -156,24 +156,34 @@ bool runWithoutHelper()
     return left > 0;
 }
 
-// A run whose helper kept up with it shows a processor free for the runs
-// that follow it this closely: they start theirs without asking (where the
-// process may use only some processors the question reads the state of
-// every thread of the machine, which takes longer than a small series
-// takes to load). A helper that then comes late ends as any other.
-constexpr auto kHelperKeptUpShowsFor = std::chrono::milliseconds(500);
+// Whether a processor stands idle for a helper holds for the runs that
+// follow the question this closely, and so does a run's helper that kept
+// up with it: they take that answer (where the process may use only some
+// processors the question reads the state of every thread of the machine,
+// which takes longer than a small series takes to load). A helper that then
+// comes late ends as any other.
+constexpr auto kAnswerHoldsFor = std::chrono::milliseconds(500);
 
-// When the last run whose helper kept up ended (steady clock, 0: none yet).
-std::atomic<std::chrono::steady_clock::rep> g_helperKeptUpAt{0};
+// When the answer was last given or shown (steady clock, 0: none yet), and what it was.
+std::atomic<std::chrono::steady_clock::rep> g_answeredAt{0};
+std::atomic<bool> g_answerFree{false};
 
-bool helperKeptUpLately()
+void noteAnswer(bool free)
 {
-    const auto at = g_helperKeptUpAt.load(std::memory_order_relaxed);
-    if (at == 0)
-        return false;
+    g_answerFree.store(free, std::memory_order_relaxed);
+    g_answeredAt.store(std::chrono::steady_clock::now().time_since_epoch().count(), std::memory_order_relaxed);
+}
+
+bool processorFreeForHelper()
+{
+    const auto at = g_answeredAt.load(std::memory_order_relaxed);
     const auto since = std::chrono::steady_clock::now() -
                        std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(at));
-    return since >= std::chrono::steady_clock::duration::zero() && since < kHelperKeptUpShowsFor;
+    if (at != 0 && since >= std::chrono::steady_clock::duration::zero() && since < kAnswerHoldsFor)
+        return g_answerFree.load(std::memory_order_relaxed);
+    const bool free = platform::processorIsFree();
+    noteAnswer(free);
+    return free;
 }
 
 // Waits a short while for `flag` without the lock; true when it was seen set.
@@ -308,7 +318,7 @@ void ImageLoadAhead::start(const CerebrixZnDoc& doc, const QString& path)
         // The processors are taken by others after all: the caller keeps
         // waiting for the helper.
         g_runsWithoutHelper.store(kRunsWithoutHelper, std::memory_order_relaxed);
-        g_helperKeptUpAt.store(0, std::memory_order_relaxed);
+        g_answeredAt.store(0, std::memory_order_relaxed);
         lock.unlock();
         finish();
         lock.lock();
@@ -324,7 +334,7 @@ void ImageLoadAhead::start(const CerebrixZnDoc& doc, const QString& path)
         m->declined = true;
         if (usableProcessors() < 2 ||
             (m->when == LoadAheadStart::WhereAProcessorIsFree &&
-             (!(helperKeptUpLately() || platform::processorIsFree()) || runWithoutHelper())))
+             (!processorFreeForHelper() || runWithoutHelper())))
             return;
         try {
             m->thread = std::thread([s = m.get()] { s->run(); });
@@ -396,8 +406,7 @@ void ImageLoadAhead::finish()
     // its loads taken on time, kept up.
     if (m->thread.joinable() && m->when == LoadAheadStart::WhereAProcessorIsFree && m->takes > 1 &&
         m->lateScore == 0)
-        g_helperKeptUpAt.store(std::chrono::steady_clock::now().time_since_epoch().count(),
-                               std::memory_order_relaxed);
+        noteAnswer(true);
     m->pending = false;
     m->declined = false;
     m->takes = 0;

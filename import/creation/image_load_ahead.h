@@ -39,8 +39,8 @@ class CerebrixZnDoc;
 
 // When the helper thread starts (at the first load asked for): only where a
 // processor stands idle then (else it would only take turns with the caller
-// and every image is loaded by the caller; a run that ends within half a
-// second of one whose helper kept up takes that for its answer), or wherever
+// and every image is loaded by the caller; within half a second of the
+// last answer, or of a run whose helper kept up, that answer holds), or wherever
 // the process may use two processors (for tests of what a load ahead stores).
 enum class LoadAheadStart { WhereAProcessorIsFree, WithTwoProcessors };
 

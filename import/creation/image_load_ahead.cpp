@@ -365,8 +365,11 @@ bool ImageLoadAhead::takeInto(CerebrixZnDoc& doc, const QString& path, std::vect
     const auto arrived = std::chrono::steady_clock::now();
     m->waitForLoad(lock);
     const auto waited = std::chrono::steady_clock::now() - arrived;
+    // A wait within the hand-over's own look is the hand-over's: a helper
+    // whose processor others took waits for a time slice, milliseconds.
     if (++m->takes > 1 && !m->roomFresh && !m->ownRoomFresh)
-        m->lateScore = nextLateScore(m->lateScore, arrived - m->postedAt, waited);
+        m->lateScore = nextLateScore(m->lateScore, arrived - m->postedAt,
+                                     waited < kHandOverWait ? std::chrono::steady_clock::duration::zero() : waited);
     m->ownRoomFresh = false;
     m->pending = false;
     Identity now;

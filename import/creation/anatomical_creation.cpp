@@ -250,7 +250,7 @@ bool createAnatomicalProject(CerebrixZnDoc& d, CreationRun& run, StagedFiles& ou
         for (int s = 0; s < n; ++s)
             if (const SeriesImage im = anatomicalSeriesImage(d, run, s); im.ok)
                 images.push_back(im.load);
-        if (!run.loader->planSeriesScale(images, why))
+        if (!run.loader->planSeriesScale(images, run.dicomHeadRescales, why))
             return failCreationRun(run, why);
     }
     d.scanPosReadMode = 0;

@@ -71,7 +71,8 @@ bool dicomFileScale(const QString& file, const dcmhdr& order, PixelScale& scale)
 
 }  // namespace
 
-bool DocumentImageLoader::planSeriesScale(const std::vector<ImageLoad>& images, QString& why)
+bool DocumentImageLoader::planSeriesScale(const std::vector<ImageLoad>& images, const DicomHeadRescales& known,
+                                          QString& why)
 {
     std::vector<PixelScale> scales;
     StoredValues kind = StoredValues::Signed;
@@ -104,7 +105,12 @@ bool DocumentImageLoader::planSeriesScale(const std::vector<ImageLoad>& images, 
             orderRead = true;
         }
         PixelScale own;
-        if (!dicomFileScale(im.file, order, own))
+        // The start the run read already, where it was read in this order.
+        const auto head = known.constFind(im.file);
+        if (head != known.cend() && head->read && head->dataByteOrder == order.DataByteOrder &&
+            head->explicitVR == (order.ExplicitVR != 0))
+            own = pixelScale(head->slope, head->intercept);
+        else if (!dicomFileScale(im.file, order, own))
             return true;   // its load says why
         ofFile.insert(im.file, own);
         scales.push_back(own);

@@ -13,6 +13,7 @@
 #include "import/loaders/pixel_scale.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -67,6 +68,18 @@ struct ImageLoad {
     bool operator==(const ImageLoad&) const = default;
 };
 
+// The rescale values at the start of a DICOM file (its first 64 KiB, or the
+// whole of a smaller file) as readDicomRescale reads them in the byte order
+// and value representation named, kept by a pass over the series' headers
+// so that the series' scale is planned without reading the file again.
+struct DicomHeadRescale {
+    qint32 dataByteOrder = 0;
+    bool explicitVR = false;
+    bool read = false;   // false: the start gives none
+    float intercept = 0.0f, slope = 1.0f;
+};
+using DicomHeadRescales = QHash<QString, DicomHeadRescale>;   // by file path
+
 // Reads one image into the document's ImportBuffer, ResolutionX/Y, statistics
 // and (on position stages 1 and 2) scan geometry; reports its own failure.
 // A series tells it, before each load, the image the load after that one
@@ -84,12 +97,18 @@ public:
     virtual void expectNext(const ImageLoad& next) { (void)next; }
     // Before the first load: every image of the run, so that each is put on
     // the series' one scale (seriesPixelScale); false with the message when
-    // no scale holds them all.
-    [[nodiscard]] virtual bool planSeriesScale(const std::vector<ImageLoad>& images, QString& why)
+    // no scale holds them all. `known`: what the run read of files' starts.
+    [[nodiscard]] virtual bool planSeriesScale(const std::vector<ImageLoad>& images, const DicomHeadRescales& known,
+                                               QString& why)
     {
         (void)images;
+        (void)known;
         (void)why;
         return true;
+    }
+    [[nodiscard]] bool planSeriesScale(const std::vector<ImageLoad>& images, QString& why)
+    {
+        return planSeriesScale(images, DicomHeadRescales(), why);
     }
     // Waits for anything still loaded ahead and lets it go.
     virtual void endRun() {}
@@ -115,8 +134,11 @@ public:
     [[nodiscard]] bool load(CerebrixZnDoc& doc, const ImageLoad& image) override;
     void expectNext(const ImageLoad& next) override;
     void endRun() override;
-    // Reads the scale of each DICOM image, DICOM mosaic and PAR/REC image.
-    [[nodiscard]] bool planSeriesScale(const std::vector<ImageLoad>& images, QString& why) override;
+    // Reads the scale of each DICOM image, DICOM mosaic and PAR/REC image
+    // (from `known` where it holds the file's start in the series' order).
+    using CreationImageLoader::planSeriesScale;
+    [[nodiscard]] bool planSeriesScale(const std::vector<ImageLoad>& images, const DicomHeadRescales& known,
+                                       QString& why) override;
     // The scale every DICOM, DICOM mosaic or PAR/REC image of the run is put
     // on: the planned one, else the first image's; null before either.
     const PixelScale* seriesScale() const { return m_hasScale ? &m_scale : nullptr; }
@@ -162,6 +184,9 @@ struct CreationRun {
     int philipsRecSlices = 0;
     // The rescale slope and intercept of those images, in the same places.
     std::vector<float> philipsRecSlope, philipsRecIntercept;
+
+    // The rescale values the ordering of a DICOM stack read from each file's start.
+    DicomHeadRescales dicomHeadRescales;
 
     // ANALYZE volumes the export turned into ANALYZE's own axes: each image
     // cut from its volume turned back (the one-file-per-volume series).

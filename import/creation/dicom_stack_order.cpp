@@ -4,6 +4,7 @@
 #include "import/headers/dicom_header.h"
 #include "import/headers/scanner_file.h"
 #include "import/project_creation_settings.h"
+#include "preprocessing/worker_pool.h"
 
 #include <algorithm>
 #include <cmath>
@@ -226,8 +227,10 @@ std::vector<int> dicomStackOrder(const std::vector<DicomStackImage>& images, int
     return order;
 }
 
-bool readDicomStackImage(const QString& path, DicomStackImage& im)
+bool readDicomStackImage(const QString& path, DicomStackImage& im, DicomHeadRescale* rescale)
 {
+    if (rescale)
+        *rescale = DicomHeadRescale();
     QByteArray data;
     ImportReport report;
     dcmhdr hdr;
@@ -249,6 +252,13 @@ bool readDicomStackImage(const QString& path, DicomStackImage& im)
             return false;
     } else if (!read) {
         return false;
+    } else if (rescale) {
+        // The same start a plan of the series' scale reads.
+        rescale->dataByteOrder = hdr.DataByteOrder;
+        rescale->explicitVR = hdr.ExplicitVR != 0;
+        rescale->read = readDicomRescale(
+            DicomFileBytes(reinterpret_cast<const unsigned char*>(data.constData()), data.size()), hdr,
+            rescale->intercept, rescale->slope);
     }
     im.file = path;
     im.seriesUid = dicomFieldText(hdr.SeriesInstanceUID).trimmed();
@@ -286,26 +296,45 @@ bool orderDicomStack(const ProjectCreationSettings& s, CreationRun& run, QString
         entries.push_back(e);
     for (int e = 0; e < run.firstFileIndex; ++e)
         entries.push_back(e);
-    std::vector<DicomStackImage> images;
-    const auto readEntry = [&](int e) {
-        DicomStackImage im;
-        if (!readDicomStackImage(run.sourcePath(run.sourceFileList.at(e)), im))
-            return false;
-        images.push_back(im);
-        return true;
-    };
-    std::vector<int> read;   // list entry of each image
     const int need = n * volumes;
     if (int(entries.size()) < need)
         return true;   // too few files: the series check says so
+    // The headers of the entries at `picks` (indexes into entries), read on
+    // the run's workers (each file once for the run); whether each read.
+    struct Read {
+        bool done = false, ok = false;
+        DicomStackImage image;
+        DicomHeadRescale rescale;
+    };
+    std::vector<Read> reads(entries.size());
+    const auto readAll = [&](const std::vector<int>& picks) {
+        std::vector<int> todo;
+        for (int k : picks)
+            if (!reads[size_t(k)].done)
+                todo.push_back(k);
+        forEachIndexOnWorkers(run.threads, int(todo.size()), [&](int i) {
+            Read& r = reads[size_t(todo[size_t(i)])];
+            r.ok = readDicomStackImage(run.sourcePath(run.sourceFileList.at(entries[size_t(todo[size_t(i)])])), r.image,
+                                       &r.rescale);
+            r.done = true;
+        });
+        for (int k : todo)
+            if (reads[size_t(k)].ok)
+                run.dicomHeadRescales.insert(run.sourcePath(run.sourceFileList.at(entries[size_t(k)])),
+                                             reads[size_t(k)].rescale);
+    };
+    std::vector<DicomStackImage> images;
+    std::vector<int> read;   // list entry of each image
     // The first and the last volume tell whether the list is in order.
     std::vector<int> probe;
     for (int k = 0; k < need; ++k)
         if (k < n || k >= need - n)
             probe.push_back(k);
+    readAll(probe);
     for (int k : probe) {
-        if (!readEntry(entries[size_t(k)]))
+        if (!reads[size_t(k)].ok)
             return true;   // the load of this file says what is wrong with it
+        images.push_back(reads[size_t(k)].image);
         read.push_back(entries[size_t(k)]);
     }
     if (givenDicomStackOrderHolds(images, n, std::min(volumes, 2), why))
@@ -315,15 +344,21 @@ bool orderDicomStack(const ProjectCreationSettings& s, CreationRun& run, QString
     // Every file, in list order from the first source file.
     images.clear();
     read.clear();
+    std::vector<int> every(entries.size());
+    std::iota(every.begin(), every.end(), 0);
+    readAll(every);
     for (int k = 0; k < need; ++k) {
-        if (!readEntry(entries[size_t(k)]))
+        if (!reads[size_t(k)].ok)
             return true;
+        images.push_back(reads[size_t(k)].image);
         read.push_back(entries[size_t(k)]);
     }
     // The rest of the folder: files that are no DICOM images are no slices.
     for (size_t k = read.size(); k < entries.size(); ++k)
-        if (readEntry(entries[k]))
+        if (reads[k].ok) {
+            images.push_back(reads[k].image);
             read.push_back(entries[k]);
+        }
     const std::vector<int> order = dicomStackOrder(images, n, volumes, why);
     if (order.empty())
         return false;

@@ -30,8 +30,12 @@ struct DicomStackImage {
     double orientation[6] = {};    // Image Orientation (Patient)
 };
 
-// The file's series, instance number and place; false when its header can not be read.
-[[nodiscard]] bool readDicomStackImage(const QString& path, DicomStackImage& image);
+// The file's series, instance number and place; false when its header can
+// not be read. `rescale`, when given, receives the rescale values of the
+// file's start in its own byte order (read false where that start was not
+// the one the header came from).
+[[nodiscard]] bool readDicomStackImage(const QString& path, DicomStackImage& image,
+                                       DicomHeadRescale* rescale = nullptr);
 
 // Whether the first n x volumes images, in the order given, make the
 // stack: one series, and where every one gives its position, each volume's

@@ -93,7 +93,7 @@ bool planSeriesScale(const CerebrixZnDoc& d, CreationRun& run, int N, int V, con
         for (int j = 0; j < V; ++j)
             if (const SeriesImage im = imageOf(d, run, i, j); im.ok)
                 images.push_back(im.load);
-    return run.loader->planSeriesScale(images, why);
+    return run.loader->planSeriesScale(images, run.dicomHeadRescales, why);
 }
 
 // The plain series: slices outside, volumes inside.

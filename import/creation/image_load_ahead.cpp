@@ -156,6 +156,36 @@ bool runWithoutHelper()
     return left > 0;
 }
 
+// Whether a processor stands idle for a helper holds for the runs that
+// follow the question this closely, and so does a run's helper that kept
+// up with it: they take that answer (where the process may use only some
+// processors the question reads the state of every thread of the machine,
+// which takes longer than a small series takes to load). A helper that then
+// comes late ends as any other.
+constexpr auto kAnswerHoldsFor = std::chrono::milliseconds(500);
+
+// When the answer was last given or shown (steady clock, 0: none yet), and what it was.
+std::atomic<std::chrono::steady_clock::rep> g_answeredAt{0};
+std::atomic<bool> g_answerFree{false};
+
+void noteAnswer(bool free)
+{
+    g_answerFree.store(free, std::memory_order_relaxed);
+    g_answeredAt.store(std::chrono::steady_clock::now().time_since_epoch().count(), std::memory_order_relaxed);
+}
+
+bool processorFreeForHelper()
+{
+    const auto at = g_answeredAt.load(std::memory_order_relaxed);
+    const auto since = std::chrono::steady_clock::now() -
+                       std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(at));
+    if (at != 0 && since >= std::chrono::steady_clock::duration::zero() && since < kAnswerHoldsFor)
+        return g_answerFree.load(std::memory_order_relaxed);
+    const bool free = platform::processorIsFree();
+    noteAnswer(free);
+    return free;
+}
+
 // Waits a short while for `flag` without the lock; true when it was seen set.
 bool brieflyAwait(const std::atomic<bool>& flag, const std::atomic<bool>* orFlag = nullptr)
 {
@@ -288,6 +318,7 @@ void ImageLoadAhead::start(const CerebrixZnDoc& doc, const QString& path)
         // The processors are taken by others after all: the caller keeps
         // waiting for the helper.
         g_runsWithoutHelper.store(kRunsWithoutHelper, std::memory_order_relaxed);
+        g_answeredAt.store(0, std::memory_order_relaxed);
         lock.unlock();
         finish();
         lock.lock();
@@ -296,14 +327,14 @@ void ImageLoadAhead::start(const CerebrixZnDoc& doc, const QString& path)
     }
     if (!m->thread.joinable()) {
         // With one processor, or none standing idle, the helper would only
-        // take turns with the caller. Asked once a run: the question costs
-        // a read of the system's counts.
+        // take turns with the caller. Asked once a run, unless a run just
+        // before showed it: the question costs a read of the system's counts.
         if (m->declined)
             return;
         m->declined = true;
         if (usableProcessors() < 2 ||
             (m->when == LoadAheadStart::WhereAProcessorIsFree &&
-             (!platform::processorIsFree() || runWithoutHelper())))
+             (!processorFreeForHelper() || runWithoutHelper())))
             return;
         try {
             m->thread = std::thread([s = m.get()] { s->run(); });
@@ -334,8 +365,11 @@ bool ImageLoadAhead::takeInto(CerebrixZnDoc& doc, const QString& path, std::vect
     const auto arrived = std::chrono::steady_clock::now();
     m->waitForLoad(lock);
     const auto waited = std::chrono::steady_clock::now() - arrived;
+    // A wait within the hand-over's own look is the hand-over's: a helper
+    // whose processor others took waits for a time slice, milliseconds.
     if (++m->takes > 1 && !m->roomFresh && !m->ownRoomFresh)
-        m->lateScore = nextLateScore(m->lateScore, arrived - m->postedAt, waited);
+        m->lateScore = nextLateScore(m->lateScore, arrived - m->postedAt,
+                                     waited < kHandOverWait ? std::chrono::steady_clock::duration::zero() : waited);
     m->ownRoomFresh = false;
     m->pending = false;
     Identity now;
@@ -371,6 +405,11 @@ void ImageLoadAhead::finish()
 {
     std::unique_lock lock(m->mutex);
     m->waitForLoad(lock);
+    // A helper asked for where a processor was free, that ends the run with
+    // its loads taken on time, kept up.
+    if (m->thread.joinable() && m->when == LoadAheadStart::WhereAProcessorIsFree && m->takes > 1 &&
+        m->lateScore == 0)
+        noteAnswer(true);
     m->pending = false;
     m->declined = false;
     m->takes = 0;

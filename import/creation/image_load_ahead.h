@@ -39,14 +39,16 @@ class CerebrixZnDoc;
 
 // When the helper thread starts (at the first load asked for): only where a
 // processor stands idle then (else it would only take turns with the caller
-// and every image is loaded by the caller), or wherever the process may use
-// two processors (for tests of what a load ahead stores).
+// and every image is loaded by the caller; within half a second of the
+// last answer, or of a run whose helper kept up, that answer holds), or wherever
+// the process may use two processors (for tests of what a load ahead stores).
 enum class LoadAheadStart { WhereAProcessorIsFree, WithTwoProcessors };
 
 // The score of a run's loads taken from the helper (WhereAProcessorIsFree),
 // after one more: one up when the caller waited for it more than half as
 // long as it had been since asking for it (its own load and what it did
-// after), else one down to 0. At kLateScoreToStop the helper ends for the
+// after), else one down to 0. Takes that waited less than the hand-over's
+// own look (100 us) count as on time. At kLateScoreToStop the helper ends for the
 // run. Takes of loads into fresh rooms, and the first, are not scored.
 constexpr int kLateScoreToStop = 4;
 [[nodiscard]] int nextLateScore(int score, std::chrono::nanoseconds sinceAsked, std::chrono::nanoseconds waited);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <new>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -28,23 +29,36 @@ bool readScannerFile(const QString& path, QByteArray& bytes, QString& why)
 
 bool readScannerFileStart(const QString& path, qint64 wanted, QByteArray& bytes, qint64& fileSize, QString& why)
 {
-    QFile file(path);
-    if (!openRegularFile(file, why, kMaxScannerFileSize))
+    // One descriptor, checked as a regular file and read from directly: a
+    // series' headers are read file after file, and a second open costs
+    // about as much as the read.
+    const int fd = openRegularFileDescriptor(path, fileSize, why, kMaxScannerFileSize);
+    if (fd < 0)
         return false;
-    fileSize = file.size();
     const qint64 count = std::clamp<qint64>(wanted, 0, fileSize);
+    bool read = true;
     try {
         QByteArray part(qsizetype(count), Qt::Uninitialized);
-        if (file.read(part.data(), count) != count) {
-            why = QStringLiteral("can not read \"%1\": %2").arg(path, file.errorString());
-            return false;
+        for (qint64 done = 0; read && done < count;) {
+            const ssize_t n = ::pread(fd, part.data() + done, std::size_t(count - done), off_t(done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                why = QStringLiteral("can not read \"%1\": %2")
+                          .arg(path, n < 0 ? QString::fromLocal8Bit(std::strerror(errno))
+                                           : QStringLiteral("the file ended early"));
+                read = false;
+            }
+            done += n > 0 ? qint64(n) : 0;
         }
-        bytes.swap(part);
+        if (read)
+            bytes.swap(part);
     } catch (const std::bad_alloc&) {
         why = noMemoryForFile(path);
-        return false;
+        read = false;
     }
-    return true;
+    ::close(fd);
+    return read;
 }
 
 ScannerFileParts::ScannerFileParts(const QString& path)

@@ -11,6 +11,10 @@
 
 #include <QtEndian>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -183,6 +187,40 @@ bool copyDicomStoredValues(const void* src, qint64 count, bool swap, const Dicom
     return negative;
 }
 
+#if defined(__x86_64__) || defined(__i386__)
+bool hasWideBits()
+{
+    static const bool wide = __builtin_cpu_supports("avx2");
+    return wide;
+}
+
+// The bits set in `blocks` blocks of 32 bytes, folded onto eight bytes
+// (byte j holding those of the bytes at offsets j mod 8).
+__attribute__((target("avx2"))) std::uint64_t wideBits(const unsigned char* bytes, qint64 blocks)
+{
+    __m256i a = _mm256_setzero_si256(), b = a;
+    qint64 k = 0;
+    for (; k + 2 <= blocks; k += 2) {
+        a = _mm256_or_si256(a, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32 * k)));
+        b = _mm256_or_si256(b, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32 * k + 32)));
+    }
+    if (k < blocks)
+        a = _mm256_or_si256(a, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32 * k)));
+    alignas(32) std::uint64_t lanes[4];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), _mm256_or_si256(a, b));
+    return lanes[0] | lanes[1] | lanes[2] | lanes[3];
+}
+#endif
+
+// True when words of no other bits than `all` (bytes in machine order) are
+// their values as `stored` reads them (no shift), and not negative.
+bool bitsAreTheirValues(quint32 all, const DicomStoredBits& stored)
+{
+    const quint32 mask = stored.bits >= 16 ? 0xFFFFu : (1u << stored.bits) - 1u;
+    const quint32 keep = stored.unsignedValues ? (mask & 0x7FFFu) : (mask >> 1);
+    return (all & ~keep) == 0;
+}
+
 // True when every word already is its value as `stored` reads it, and not
 // negative: the plain signed copy then gives the same values.
 bool wordsAreTheirValues(const void* src, qint64 count, bool swap, const DicomStoredBits& stored)
@@ -191,16 +229,23 @@ bool wordsAreTheirValues(const void* src, qint64 count, bool swap, const DicomSt
         return true;
     if (stored.shift != 0)
         return false;
-    // The bits set anywhere, eight bytes at a time: byte j of the sum holds
-    // the bytes at offsets j mod 8, so its even bytes are the words' first.
+    // The bits set anywhere, 32 or eight bytes at a time: byte j of the sum
+    // holds the bytes at offsets j mod 8, so its even bytes are the words' first.
     const auto* bytes = static_cast<const unsigned char*>(src);
-    const qint64 chunks = count / 4;
+    qint64 chunks = 0;
     std::uint64_t any = 0;
-    for (qint64 c = 0; c < chunks; ++c) {
+#if defined(__x86_64__) || defined(__i386__)
+    if (hasWideBits()) {
+        chunks = (count / 16) * 4;
+        any = wideBits(bytes, chunks / 4);
+    }
+#endif
+    for (qint64 c = chunks; c < count / 4; ++c) {
         std::uint64_t v;
         std::memcpy(&v, bytes + 8 * c, 8);
         any |= v;
     }
+    chunks = count / 4;
     unsigned char lanes[8];
     std::memcpy(lanes, &any, 8);
     unsigned char low = lanes[0] | lanes[2] | lanes[4] | lanes[6];
@@ -209,21 +254,55 @@ bool wordsAreTheirValues(const void* src, qint64 count, bool swap, const DicomSt
         low |= bytes[2 * k];
         high |= bytes[2 * k + 1];
     }
-    const quint32 all = swap ? (quint32(low) << 8) | high : (quint32(high) << 8) | low;
-    const quint32 mask = stored.bits >= 16 ? 0xFFFFu : (1u << stored.bits) - 1u;
-    const quint32 keep = stored.unsignedValues ? (mask & 0x7FFFu) : (mask >> 1);
-    return (all & ~keep) == 0;
+    return bitsAreTheirValues(swap ? (quint32(low) << 8) | high : (quint32(high) << 8) | low, stored);
 }
 
+// Words read in place whose values were lost to the copy (a negative one
+// became 0) before it was seen that they needed another reading: this
+// thread's next words in place are looked at before they are copied.
+thread_local bool t_lostWordsInPlace = false;
+
 // copyDicomPixelsWithStatistics for words as `stored` says: the statistics
-// compare the values unsigned where they are.
+// compare the values unsigned where they are. Without a shift the plain copy
+// goes first and tells whether the words were their values; where they were
+// not, they are read again from `words` (where they lie as they were when
+// src is dst), from src or, when nothing became 0 in place, from dst. False
+// in `kept` (then set) where none of those holds them any more: the result
+// is then not to be used.
 ImageStatistics copyDicomWordsWithStatistics(const void* src, bool swap, std::uint16_t* dst, int rows, int columns,
                                              int skipRows, quint16 threshold, const DicomStoredBits& stored,
-                                             bool& negative, bool* tagWords = nullptr)
+                                             bool& negative, bool* tagWords = nullptr, const void* words = nullptr,
+                                             bool* kept = nullptr)
 {
     const qint64 count = qint64(rows) * columns;
-    if (wordsAreTheirValues(src, count, swap, stored))
+    if (stored.plain())
         return copyDicomPixelsWithStatistics(src, swap, dst, rows, columns, skipRows, threshold, negative, tagWords);
+    if (stored.shift == 0 && src == dst && !words && t_lostWordsInPlace) {
+        // Looked at first, as the words before them had to be.
+        if (wordsAreTheirValues(src, count, swap, stored)) {
+            t_lostWordsInPlace = false;
+            return copyDicomPixelsWithStatistics(src, swap, dst, rows, columns, skipRows, threshold, negative,
+                                                 tagWords);
+        }
+    } else if (stored.shift == 0) {
+        std::uint16_t bits = 0;
+        const ImageStatistics s = copyDicomPixelsWithStatistics(src, swap, dst, rows, columns, skipRows, threshold,
+                                                                negative, tagWords, &bits);
+        if (!negative && bitsAreTheirValues(bits, stored))
+            return s;
+        if (src != dst) {
+            words = src;
+        } else if (!words && !negative) {
+            words = dst;   // at most their bytes swapped
+            swap = false;
+        } else if (!words) {
+            t_lostWordsInPlace = true;
+            if (kept)
+                *kept = false;
+            return s;
+        }
+        src = words;
+    }
     if (tagWords) {
         // As the words were: the first half of a pixel-data tag in either byte order.
         const auto* bytes = static_cast<const unsigned char*>(src);
@@ -266,7 +345,9 @@ ImageStatistics takePixels(const char* src, qint64 count, bool swap, const dcmhd
     } else if ((reinterpret_cast<std::uintptr_t>(src) & 1) == 0) {
         const auto* values = reinterpret_cast<const std::uint16_t*>(src);
         out.assign(values, values + count);
-        src = reinterpret_cast<const char*>(out.data());
+        const char* words = src;   // the file's, still as they were
+        return copyDicomWordsWithStatistics(out.data(), swap, out.data(), hdr.Rows, hdr.Columns, skipRows, threshold,
+                                            dicomStoredBits(hdr), negative, nullptr, words);
     } else {
         out.assign(size_t(count), 0);
     }
@@ -375,8 +456,14 @@ bool loadDicomImageOf(const DicomFileBytes& file, const QString& fileName, const
         bool tagWords = false;
         out.pixels.swap(*placed);
         out.pixels.resize(size_t(pixelCount));
+        bool kept = true;
         out.stats = copyDicomWordsWithStatistics(out.pixels.data(), swap, out.pixels.data(), hdr.Rows, hdr.Columns, s,
-                                                 set.blackThreshold, dicomStoredBits(hdr), negative, &tagWords);
+                                                 set.blackThreshold, dicomStoredBits(hdr), negative, &tagWords, nullptr,
+                                                 &kept);
+        if (!kept) {
+            beyondHead = true;   // the words' values are read from the file again
+            return false;
+        }
         if (tagWords) {
             beyondHead = true;   // the scans were wrong to take the pixels for free of tags
             return false;

@@ -150,11 +150,11 @@ __attribute__((target("avx2"))) inline bool smallValueSums(const unsigned char* 
 // lanes, the squares of 1,024 values fit 32-bit lanes (at most 32 x 2 x 8191^2
 // < 2^32) and the counts bytes. Nothing is added when the block is refused.
 struct ShiftedSums {
-    __m256i pairs, counts, squares, narrow;
+    __m256i pairs, counts, squares, narrow, bits;
 };
 
 // One step of shiftedValueSums: the 32 values from i.
-template <bool Swap, bool Store>
+template <bool Swap, bool Store, bool Bits>
 __attribute__((target("avx2"), always_inline)) inline void shiftedStep(const unsigned char* bytes, qint64 i,
                                                                         __m256i shift, std::uint16_t* out,
                                                                         ShiftedSums& a)
@@ -164,6 +164,8 @@ __attribute__((target("avx2"), always_inline)) inline void shiftedStep(const uns
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), v0);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i + 16), v1);
     }
+    if constexpr (Bits)
+        a.bits = _mm256_or_si256(a.bits, _mm256_or_si256(v0, v1));
     const __m256i y0 = _mm256_subs_epu16(v0, shift), y1 = _mm256_subs_epu16(v1, shift);
     const __m256i y01 = _mm256_adds_epu16(y0, y1);
     a.pairs = _mm256_or_si256(a.pairs, y01);
@@ -173,16 +175,20 @@ __attribute__((target("avx2"), always_inline)) inline void shiftedStep(const uns
     // Each step adds to the sums in turn: left free, the compiler regroups the
     // additions of a group into trees that need more registers than there are.
     __asm__("" : "+x"(a.pairs), "+x"(a.counts), "+x"(a.squares), "+x"(a.narrow));
+    if constexpr (Bits)
+        __asm__("" : "+x"(a.bits));
 }
 
-template <bool Swap, bool Store = false>
+// With Bits, `seen` gets the bits of all values, whether the block is refused or not.
+template <bool Swap, bool Store = false, bool Bits = false>
 __attribute__((target("avx2"))) inline bool shiftedValueSums(const unsigned char* bytes, qint64 begin, qint64 end,
                                                              int t, qint64& sum, quint64& sumSq, qint64& count,
-                                                             std::uint16_t* out = nullptr)
+                                                             std::uint16_t* out = nullptr, __m256i* seen = nullptr)
 {
     const __m256i ones = _mm256_set1_epi16(1);
     const __m256i shift = _mm256_set1_epi16(qint16(t));
-    ShiftedSums a{_mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_setzero_si256()};
+    ShiftedSums a{_mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_setzero_si256(),
+                  _mm256_setzero_si256()};
     __m256i sums = _mm256_setzero_si256(), wideSquares = sums;
     for (qint64 i = begin; i < end;) {
         a.squares = _mm256_setzero_si256();
@@ -190,14 +196,14 @@ __attribute__((target("avx2"))) inline bool shiftedValueSums(const unsigned char
             a.narrow = _mm256_setzero_si256();
             if (half - i >= 128) {
                 // A whole group written out: the loop then has no step count to work out.
-                shiftedStep<Swap, Store>(bytes, i, shift, out, a);
-                shiftedStep<Swap, Store>(bytes, i + 32, shift, out, a);
-                shiftedStep<Swap, Store>(bytes, i + 64, shift, out, a);
-                shiftedStep<Swap, Store>(bytes, i + 96, shift, out, a);
+                shiftedStep<Swap, Store, Bits>(bytes, i, shift, out, a);
+                shiftedStep<Swap, Store, Bits>(bytes, i + 32, shift, out, a);
+                shiftedStep<Swap, Store, Bits>(bytes, i + 64, shift, out, a);
+                shiftedStep<Swap, Store, Bits>(bytes, i + 96, shift, out, a);
                 i += 128;
             } else {
                 for (; i < half; i += 32)
-                    shiftedStep<Swap, Store>(bytes, i, shift, out, a);
+                    shiftedStep<Swap, Store, Bits>(bytes, i, shift, out, a);
             }
             sums = _mm256_add_epi32(sums, _mm256_madd_epi16(a.narrow, ones));
         }
@@ -206,6 +212,8 @@ __attribute__((target("avx2"))) inline bool shiftedValueSums(const unsigned char
                                        _mm256_add_epi64(_mm256_cvtepu32_epi64(_mm256_castsi256_si128(squares)),
                                                         _mm256_cvtepu32_epi64(_mm256_extracti128_si256(squares, 1))));
     }
+    if constexpr (Bits)
+        *seen = _mm256_or_si256(*seen, a.bits);
     if (!_mm256_testz_si256(a.pairs, _mm256_set1_epi16(qint16(0xE000))))
         return false;
     const qint64 ySum = laneSum<qint32, qint64>(sums);
@@ -317,11 +325,13 @@ inline bool tagWordsByValue(const unsigned char* bytes, qint64 begin, qint64 end
 // themselves and 0, each block while it is at hand; `seen` gathers the bits
 // of the values (their sign bits tell whether there was a negative one).
 // `tagWords`, when given, is set when a value read is tagWordsIn's (a block
-// either of those takes holds none), looked at before it is changed.
-template <bool Strict, bool Clear = false, bool Swap = false>
+// either of those takes holds none), looked at before it is changed. With
+// Bits (and Clear), `valueBits` gets the bits of all values as read.
+template <bool Strict, bool Clear = false, bool Swap = false, bool Bits = false>
 __attribute__((target("avx2"))) void accumulateSignedWide(const void* in, qint64 length, int threshold, qint64& sum,
                                                           quint64& sumSq, qint64& count, std::uint16_t* out = nullptr,
-                                                          std::uint16_t* seen = nullptr, bool* tagWords = nullptr)
+                                                          std::uint16_t* seen = nullptr, bool* tagWords = nullptr,
+                                                          std::uint16_t* valueBits = nullptr)
 {
     const auto* bytes = static_cast<const unsigned char*>(in);
     const auto* run = static_cast<const std::uint16_t*>(in);
@@ -341,7 +351,7 @@ __attribute__((target("avx2"))) void accumulateSignedWide(const void* in, qint64
         if (Clear && !inPlace) {
             // The values go out as they are counted (the source stays for a second
             // count); a block with negative ones is cleared while it is at hand.
-            if (!(shifted ? shiftedValueSums<Swap, true>(bytes, i, end, t, sum, sumSq, count, out)
+            if (!(shifted ? shiftedValueSums<Swap, true, Bits>(bytes, i, end, t, sum, sumSq, count, out, &block)
                           : smallValueSums<Swap, true>(bytes, i, end, above, sum, sumSq, count, block, out))) {
                 anyValueSums<Swap>(bytes, i, end, above, sum, sumSq, count, block);
                 if (tagWords && !*tagWords)
@@ -349,7 +359,7 @@ __attribute__((target("avx2"))) void accumulateSignedWide(const void* in, qint64
                 storeCleared<Swap>(bytes, i, end, out);
             }
         } else {
-            if (!(shifted ? shiftedValueSums<Swap>(bytes, i, end, t, sum, sumSq, count)
+            if (!(shifted ? shiftedValueSums<Swap, false, Bits>(bytes, i, end, t, sum, sumSq, count, nullptr, &block)
                           : smallValueSums<Swap>(bytes, i, end, above, sum, sumSq, count, block))) {
                 anyValueSums<Swap>(bytes, i, end, above, sum, sumSq, count, block);
                 if (tagWords && !*tagWords)
@@ -365,10 +375,19 @@ __attribute__((target("avx2"))) void accumulateSignedWide(const void* in, qint64
         // The last values into place as they are, counted there, then cleared.
         if (tagWords && !*tagWords)
             *tagWords = tagWordsByValue(bytes, wholeEnd, length);
+        std::uint16_t tail = 0;
         for (qint64 k = wholeEnd; k < length; ++k) {
             std::uint16_t v;
             std::memcpy(&v, bytes + 2 * k, 2);
             out[k] = Swap ? std::uint16_t((v >> 8) | (v << 8)) : v;
+            tail |= out[k];
+        }
+        if constexpr (Bits) {
+            alignas(32) std::uint16_t lanes[16];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), bits);
+            for (std::uint16_t b : lanes)
+                tail |= b;
+            *valueBits |= tail;
         }
         accumulateRun<true, Strict>(out + wholeEnd, length - wholeEnd, threshold, sum, sumSq, count);
         const bool negative =
@@ -502,12 +521,23 @@ namespace {
 __attribute__((target("avx2"))) ImageStatistics dicomStatisticsClearingWide(const void* in, bool swap,
                                                                            std::uint16_t* out, int rows, int columns,
                                                                            int skipRows, quint16 threshold,
-                                                                           bool& hadNegatives, bool* tagWords)
+                                                                           bool& hadNegatives, bool* tagWords,
+                                                                           std::uint16_t* valueBits)
 {
     ImageStatistics s;
     const auto* bytes = static_cast<const unsigned char*>(in);
     const int firstRow = std::clamp(skipRows, 0, std::max(rows, 0));
     const qint64 before = qint64(firstRow) * std::max(columns, 0);
+    if (valueBits) {
+        // The rows before the counted ones, as they are (a swap moves the bits of all alike).
+        std::uint16_t raw = 0;
+        for (qint64 k = 0; k < before; ++k) {
+            std::uint16_t v;
+            std::memcpy(&v, bytes + 2 * k, 2);
+            raw |= v;
+        }
+        *valueBits = swap ? std::uint16_t((raw >> 8) | (raw << 8)) : raw;
+    }
     bool negative = false;
     const bool inPlace = bytes == reinterpret_cast<const unsigned char*>(out) && !swap;
     if (inPlace && twelveBitValues(bytes, before)) {
@@ -533,7 +563,12 @@ __attribute__((target("avx2"))) ImageStatistics dicomStatisticsClearingWide(cons
     std::uint16_t seen = 0;
     if (firstRow < rows && columns > 0) {
         const qint64 length = qint64(rows - firstRow) * columns;
-        if (swap)
+        if (valueBits)
+            swap ? accumulateSignedWide<false, true, true, true>(bytes + 2 * before, length, threshold, sum, sumSq,
+                                                                 count, out + before, &seen, tagWords, valueBits)
+                 : accumulateSignedWide<false, true, false, true>(bytes + 2 * before, length, threshold, sum, sumSq,
+                                                                  count, out + before, &seen, tagWords, valueBits);
+        else if (swap)
             accumulateSignedWide<false, true, true>(bytes + 2 * before, length, threshold, sum, sumSq, count,
                                                     out + before, &seen, tagWords);
         else
@@ -548,7 +583,8 @@ __attribute__((target("avx2"))) ImageStatistics dicomStatisticsClearingWide(cons
 }  // namespace
 
 ImageStatistics copyDicomPixelsWithStatistics(const void* src, bool swap, std::uint16_t* dst, int rows, int columns,
-                                              int skipRows, quint16 threshold, bool& hadNegatives, bool* tagWords)
+                                              int skipRows, quint16 threshold, bool& hadNegatives, bool* tagWords,
+                                              std::uint16_t* valueBits)
 {
     if (tagWords) {
         // The words are looked at before anything is changed.
@@ -571,12 +607,18 @@ ImageStatistics copyDicomPixelsWithStatistics(const void* src, bool swap, std::u
                 dst[k] = swap ? std::uint16_t((v >> 8) | (v << 8)) : v;
             }
         }
+        if (valueBits) {
+            *valueBits = 0;
+            for (qint64 k = 0; k < count; ++k)
+                *valueBits |= dst[k];
+        }
         const ImageStatistics s =
             computeImageStatistics(dst, rows, columns, statisticsRule(StatisticsLoader::Dicom), skipRows, threshold);
         hadNegatives = clearNegativePixels(dst, count);
         return s;
     }
-    return dicomStatisticsClearingWide(src, swap, dst, rows, columns, skipRows, threshold, hadNegatives, tagWords);
+    return dicomStatisticsClearingWide(src, swap, dst, rows, columns, skipRows, threshold, hadNegatives, tagWords,
+                                       valueBits);
 }
 
 void copyPixelsClearingNegatives(const void* src, qint64 count, bool swap, std::uint16_t* dst)

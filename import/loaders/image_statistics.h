@@ -47,10 +47,12 @@ bool clearNegativePixels(std::uint16_t* pixels, qint64 count);
 // one pass over them.
 // `tagWords`, when given, tells whether a value of src (as it was) is E0 7F
 // or 7F E0, the first half of a pixel-data tag: the search for tags in the
-// pixels then needs no pass of its own.
+// pixels then needs no pass of its own. `valueBits`, when given, receives
+// the bits set in any value as read (bytes swapped), before a negative one
+// became 0: whether the values need another reading needs no pass either.
 ImageStatistics copyDicomPixelsWithStatistics(const void* src, bool swap, std::uint16_t* dst, int rows, int columns,
                                               int skipRows, quint16 threshold, bool& hadNegatives,
-                                              bool* tagWords = nullptr);
+                                              bool* tagWords = nullptr, std::uint16_t* valueBits = nullptr);
 
 // count 16-bit values from src (any alignment; bytes swapped when `swap`)
 // to dst with every negative one set to 0, in one pass: a copy followed by

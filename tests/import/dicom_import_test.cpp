@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <random>
+#include <thread>
 
 namespace {
 
@@ -148,6 +149,30 @@ TEST_F(DicomImportTest, LoadedPixelsAndStatisticsEqualPydicom)
         EXPECT_NEAR(doc.intensityStdDev, r["sd"].toDouble(), 1e-3);
         EXPECT_EQ(doc.intensityMax, 0);   // not tracked by this loader
         EXPECT_EQ(doc.intensityMin, r["hadNegative"].toBool() ? 0 : -1);
+    }
+    // Read straight into the room a series load keeps, each file twice in a
+    // row on a thread of its own (words that need another reading than their
+    // plain copy are seen in the copy the first time, and where it lost
+    // them looked at before it the second), or refused and read whole as
+    // the series load then reads it.
+    for (const QString& name : readableFiles()) {
+        const QJsonObject r = ref(name);
+        std::thread([&] {
+            CerebrixZnDoc doc;
+            std::vector<std::uint16_t> room, former;
+            for (int turn = 0; turn < 2; ++turn) {
+                SCOPED_TRACE(name.toStdString() + (turn ? " again" : ""));
+                doc.dicomHeader.Columns = -1;   // each file's own header
+                if (!placeDicomImage(doc, fixture(name), room, former))
+                    EXPECT_TRUE(doc.loadDicomFormat(fixture(name), -1)) << rec.lastMessageText().toStdString();
+                EXPECT_EQ(doc.ImportBuffer, rawU16(fixture(name + ".u16")));
+                EXPECT_NEAR(doc.intensityMean, r["mean"].toDouble(), 1e-3);
+                EXPECT_NEAR(doc.intensityStdDev, r["sd"].toDouble(), 1e-3);
+                EXPECT_EQ(doc.intensityMin, r["hadNegative"].toBool() ? 0 : -1);
+                if (former.capacity() > room.capacity())
+                    room.swap(former);
+            }
+        }).join();
     }
 }
 

@@ -163,8 +163,9 @@ TEST_F(DicomImportTest, LoadedPixelsAndStatisticsEqualPydicom)
             for (int turn = 0; turn < 2; ++turn) {
                 SCOPED_TRACE(name.toStdString() + (turn ? " again" : ""));
                 doc.dicomHeader.Columns = -1;   // each file's own header
-                if (!placeDicomImage(doc, fixture(name), room, former))
+                if (!placeDicomImage(doc, fixture(name), room, former)) {
                     EXPECT_TRUE(doc.loadDicomFormat(fixture(name), -1)) << rec.lastMessageText().toStdString();
+                }
                 EXPECT_EQ(doc.ImportBuffer, rawU16(fixture(name + ".u16")));
                 EXPECT_NEAR(doc.intensityMean, r["mean"].toDouble(), 1e-3);
                 EXPECT_NEAR(doc.intensityStdDev, r["sd"].toDouble(), 1e-3);

@@ -111,7 +111,8 @@ class CentralCount
 public:
     CentralCount(const V16CentralBox& box, int dimX, int dimY, const std::uint16_t* volume)
         : m_box(box), m_dimX(dimX), m_dimY(dimY), m_volume(volume),
-          m_rows(box.count() > 0 ? qint64(box.z1 - box.z0) * (box.y1 - box.y0) : 0)
+          m_rows(box.count() > 0 ? qint64(box.z1 - box.z0) * (box.y1 - box.y0) : 0), m_nextY(box.y0),
+          m_nextZ(box.z0), m_nextStart((qint64(box.z0) * dimY + box.y0) * dimX + box.x0)
     {
     }
     CentralCount(const CentralCount&) = delete;
@@ -130,9 +131,16 @@ public:
     // std::bad_alloc, as finish() does.
     void reached(qint64 reached)
     {
+        // Walks the rows' ends one after another (no division a row).
         qint64 rows = m_arrivedRows;
-        while (rows < m_rows && rowStart(rows) + width() <= reached)
+        while (rows < m_rows && m_nextStart + width() <= reached) {
             ++rows;
+            if (++m_nextY == m_box.y1) {
+                m_nextY = m_box.y0;
+                ++m_nextZ;
+            }
+            m_nextStart = (qint64(m_nextZ) * m_dimY + m_nextY) * m_dimX + m_box.x0;
+        }
         if (rows == m_arrivedRows)
             return;
         m_arrivedRows = rows;
@@ -142,8 +150,8 @@ public:
             return;
         }
         // Told a megabyte at a time (or at the end): waking it more often costs more than it counts.
-        if (rows == m_rows || rowStart(rows) - m_told >= kTellEvery) {
-            m_told = rowStart(rows);
+        if (rows == m_rows || m_nextStart - m_told >= kTellEvery) {
+            m_told = m_nextStart;
             m_arrived.store(rows, std::memory_order_release);
             m_arrived.notify_one();
         }
@@ -226,7 +234,9 @@ private:
     qint64 m_dimX, m_dimY;
     const std::uint16_t* m_volume;
     qint64 m_rows;
-    qint64 m_arrivedRows = 0;   // the reader's own
+    qint64 m_arrivedRows = 0;   // the reader's own: the rows in, and where the next one starts
+    int m_nextY, m_nextZ;
+    qint64 m_nextStart;
     qint64 m_told = 0;
     std::atomic<qint64> m_arrived{0};   // rows the helper may count
     std::atomic<qint64> m_next{0};      // the first row nobody has taken

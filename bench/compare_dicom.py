@@ -52,10 +52,14 @@ from bench_json import benchmark_runs  # noqa: E402
 
 
 def write_series(folder, count):
+    """Volumes of 30 slices of 64 x 64 in name order, each slice 0.8 mm further along the normal."""
     template = pydicom.dcmread(get_testdata_file("MR_small.dcm"))
+    x, y, z = (float(v) for v in template.ImagePositionPatient)
     rng = np.random.default_rng(3)
     for i in range(count):
         template.InstanceNumber = i + 1
+        template.ImagePositionPatient = [x, y, z + 0.8 * (i % 30)]
+        template.SliceLocation = 0.8 * (i % 30)
         template.PixelData = rng.integers(0, 4000, size=(64, 64), dtype="<i2").tobytes()
         template.save_as(os.path.join(folder, "img-%05d.dcm" % (i + 1)))
 

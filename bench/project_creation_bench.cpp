@@ -83,8 +83,10 @@ void BM_CreateFmrFromDicomSeries(benchmark::State& state)
         doc.createDataExtension = QStringLiteral("stc");
         doc.createDelimiter = QStringLiteral("-");
         doc.DataStorageFormat = 2;
-        if (!doc.createProject(false))
-            state.SkipWithError("the creation failed");
+        if (!doc.createProject(false)) {
+            state.SkipWithError(("the creation failed: " + quiet.lastMessageText().toStdString()).c_str());
+            break;
+        }
     }
 }
 BENCHMARK(BM_CreateFmrFromDicomSeries)->Unit(benchmark::kMillisecond);

@@ -20,16 +20,9 @@ V16Statistics centralV16Statistics(const std::uint16_t* v16, int dimX, int dimY,
     const V16CentralBox box = centralV16Box(dimX, dimY, dimZ);
     if (box.count() == 0)
         return st;
-    const int x0 = box.x0, x1 = box.x1, y0 = box.y0, y1 = box.y1, z0 = box.z0, z1 = box.z1;
-    // One counting pass over the central box: minimum, maximum and the value
-    // of rank n / 2 without sorting.
-    std::vector<std::uint32_t> counts(65536, 0);
-    for (int z = z0; z < z1; ++z)
-        for (int y = y0; y < y1; ++y) {
-            const std::uint16_t* row = v16 + (size_t(z) * dimY + y) * dimX;
-            for (int x = x0; x < x1; ++x)
-                ++counts[row[x]];
-        }
+    // One counting pass over the central box, as the V16 open makes it:
+    // minimum, maximum and the value of rank n / 2 without sorting.
+    const std::vector<std::uint64_t> counts = countCentralV16Values(v16, dimX, dimY, dimZ);
     const CountedOrder order = *countedOrder(counts, box.medianIndex());   // the box holds a value
     st.min = order.min;
     st.max = order.max;

@@ -16,6 +16,29 @@ QString noMemoryForFile(const QString& path)
     return QStringLiteral("there is not enough memory to read \"%1\"").arg(path);
 }
 
+namespace {
+
+// Reads bytes [from, to) of `fd` into dst; false with errno's value in
+// `error`, or 0 where the file ended first.
+bool readAt(int fd, qint64 from, qint64 to, char* dst, int& error)
+{
+    error = 0;
+    while (from < to) {
+        const ssize_t n = ::pread(fd, dst, std::size_t(to - from), off_t(from));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            error = n < 0 ? errno : 0;
+            return false;
+        }
+        from += qint64(n);
+        dst += n;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool readScannerFile(const QString& path, QByteArray& bytes, QString& why)
 {
     try {
@@ -39,20 +62,14 @@ bool readScannerFileStart(const QString& path, qint64 wanted, QByteArray& bytes,
     bool read = true;
     try {
         QByteArray part(qsizetype(count), Qt::Uninitialized);
-        for (qint64 done = 0; read && done < count;) {
-            const ssize_t n = ::pread(fd, part.data() + done, std::size_t(count - done), off_t(done));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0) {
-                why = QStringLiteral("can not read \"%1\": %2")
-                          .arg(path, n < 0 ? QString::fromLocal8Bit(std::strerror(errno))
-                                           : QStringLiteral("the file ended early"));
-                read = false;
-            }
-            done += n > 0 ? qint64(n) : 0;
-        }
+        int error = 0;
+        read = readAt(fd, 0, count, part.data(), error);
         if (read)
             bytes.swap(part);
+        else
+            why = QStringLiteral("can not read \"%1\": %2")
+                      .arg(path, error != 0 ? QString::fromLocal8Bit(std::strerror(error))
+                                            : QStringLiteral("the file ended early"));
     } catch (const std::bad_alloc&) {
         why = noMemoryForFile(path);
         read = false;
@@ -77,16 +94,8 @@ bool ScannerFileParts::read(qint64 from, qint64 to, char* dst)
 {
     if (m_fd < 0 || from < 0 || to > m_size || from > to)
         return false;
-    while (from < to) {
-        const ssize_t n = ::pread(m_fd, dst, std::size_t(to - from), off_t(from));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        from += qint64(n);
-        dst += n;
-    }
-    return true;
+    int error = 0;
+    return readAt(m_fd, from, to, dst, error);
 }
 
 bool ScannerFileParts::readParts(qint64 split, char* first, char* rest)

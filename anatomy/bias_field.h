@@ -10,6 +10,8 @@
 //   if (!fitBiasField16({vmr, v16, 256, 256, 170}, {3, true, false}, fit, why)) report(why);
 //   v16.swap(fit.corrected);
 
+#include "foundation/large_buffers.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -33,7 +35,7 @@ struct BiasFieldResult {
     std::vector<float> coefficients;   // products P_p(u) P_q(v) P_r(w), p outermost, r innermost
     std::vector<float> errors;         // square roots of the covariance diagonal
     float meanWhiteMatter = 0.0f;      // mean 16-bit value of the samples
-    std::vector<std::uint16_t> corrected;
+    GrowingVolume<std::uint16_t> corrected;
     std::vector<unsigned char> fieldVolume;   // empty unless asked for
 };
 

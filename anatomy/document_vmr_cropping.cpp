@@ -36,7 +36,7 @@ void CerebrixZnDoc::minimizeVMRDims(int low, int high, int margin)
     const bool hasSecondary = SecondaryDimZ == dimZ && SecondaryVMRData.size() == voxels;
     const bool hasThird = GradientVolume.size() == voxels;
     std::vector<unsigned char> cropped, secondary, third;
-    std::vector<std::uint16_t> v16;
+    GrowingVolume<std::uint16_t> v16;
     try {
         cropped = crop(VMRData);
         if (hasV16)

@@ -14,12 +14,12 @@ namespace {
 
 // out(.., i, ..) = in(.., source[i], ..) along the axis; source -1 gives 0.
 bool remapAxis(const std::uint16_t* in, VolumeDims16 d, VolumeAxis axis, const std::vector<int>& source,
-               std::vector<std::uint16_t>& out)
+               GrowingVolume<std::uint16_t>& out)
 {
     const std::size_t n = d.count();
     if (!in || n == 0)
         return false;
-    std::vector<std::uint16_t> result;
+    GrowingVolume<std::uint16_t> result;
     try {
         result.resize(n);
     } catch (const std::bad_alloc&) {
@@ -73,7 +73,7 @@ int axisLength(VolumeDims16 d, VolumeAxis axis)
 }   // namespace
 
 bool shiftVolume16(const std::uint16_t* volume, VolumeDims16 dims, VolumeAxis axis, int step, bool cyclic,
-                   std::vector<std::uint16_t>& out)
+                   GrowingVolume<std::uint16_t>& out)
 {
     const int n = axisLength(dims, axis);
     if (n < 1)
@@ -89,7 +89,7 @@ bool shiftVolume16(const std::uint16_t* volume, VolumeDims16 dims, VolumeAxis ax
     return remapAxis(volume, dims, axis, source, out);
 }
 
-bool flipVolume16(const std::uint16_t* volume, VolumeDims16 dims, VolumeAxis axis, std::vector<std::uint16_t>& out)
+bool flipVolume16(const std::uint16_t* volume, VolumeDims16 dims, VolumeAxis axis, GrowingVolume<std::uint16_t>& out)
 {
     const int n = axisLength(dims, axis);
     if (n < 1)
@@ -100,11 +100,11 @@ bool flipVolume16(const std::uint16_t* volume, VolumeDims16 dims, VolumeAxis axi
     return remapAxis(volume, dims, axis, source, out);
 }
 
-bool v16FromVmr(const unsigned char* vmr, std::size_t count, std::vector<std::uint16_t>& out)
+bool v16FromVmr(const unsigned char* vmr, std::size_t count, GrowingVolume<std::uint16_t>& out)
 {
     if (!vmr && count > 0)
         return false;
-    std::vector<std::uint16_t> result;
+    GrowingVolume<std::uint16_t> result;
     try {
         result.resize(count);
     } catch (const std::bad_alloc&) {

@@ -4,9 +4,11 @@
 // 16-bit volume made from the 8-bit one. Each builds the new volume in a
 // fresh buffer, so a failed allocation leaves the old one as it was.
 //
-//   std::vector<std::uint16_t> shifted;
+//   GrowingVolume<std::uint16_t> shifted;
 //   if (!shiftVolume16(doc.V16Data.data(), {dx, dy, dz}, VolumeAxis::Z, 1, true, shifted)) report();
 //   doc.V16Data.swap(shifted);
+
+#include "foundation/large_buffers.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -26,11 +28,11 @@ struct VolumeDims16 {
 // length (so any step, also one beyond the length, wraps). False (out
 // untouched) when the dimensions are not valid or memory runs out.
 [[nodiscard]] bool shiftVolume16(const std::uint16_t* volume, VolumeDims16 dims, VolumeAxis axis, int step,
-                                 bool cyclic, std::vector<std::uint16_t>& out);
+                                 bool cyclic, GrowingVolume<std::uint16_t>& out);
 
 // new(.., i, ..) = old(.., n - 1 - i, ..) along the axis.
 [[nodiscard]] bool flipVolume16(const std::uint16_t* volume, VolumeDims16 dims, VolumeAxis axis,
-                                std::vector<std::uint16_t>& out);
+                                GrowingVolume<std::uint16_t>& out);
 
 // The 16-bit value of an 8-bit voxel: (v - 10) * 32 above 10, else 0.
 inline std::uint16_t v16FromVmrValue(unsigned char v)
@@ -38,4 +40,4 @@ inline std::uint16_t v16FromVmrValue(unsigned char v)
     return v > 10 ? std::uint16_t((v - 10) * 32) : std::uint16_t(0);
 }
 // The whole volume; false (out untouched) when memory runs out.
-[[nodiscard]] bool v16FromVmr(const unsigned char* vmr, std::size_t count, std::vector<std::uint16_t>& out);
+[[nodiscard]] bool v16FromVmr(const unsigned char* vmr, std::size_t count, GrowingVolume<std::uint16_t>& out);

@@ -4,6 +4,8 @@
 // volume, work and 16-bit volumes. Layout of every byte volume: x fastest,
 // then y, then z (DimX = ResolutionX, DimY = ResolutionY, DimZ of the header).
 
+#include "foundation/large_buffers.h"
+
 #include <QString>
 
 #include <array>
@@ -35,7 +37,7 @@ struct AnatomicalVolumes {
     int SecondaryBlendMode = 0;                   // 0 secondary alone, 1 and 2 blends
 
     std::vector<unsigned char> WorkVolume;        // work volume of segmentation and alignment
-    std::vector<std::uint16_t> V16Data;           // 16-bit anatomical volume
+    GrowingVolume<std::uint16_t> V16Data;         // 16-bit anatomical volume
     bool V16FromFile = false;                     // V16Data was read from a V16 file, not made here
     bool V16Modified = false;                     // V16Data differs from its file (v16FileName); Save writes it
     int V16MaxValueSetting = 32000;               // 16-bit limit of creation and 8-bit conversion

@@ -39,8 +39,8 @@ bool axisMapsOf(const C3dMatrix& m, std::array<AxisMap, 3>& maps)
     return true;
 }
 
-template <class T>
-bool reorientTyped(const std::vector<T>& source, const VolumeDims& dims, const C3dMatrix& m, std::vector<T>& out,
+template <class T, class A>
+bool reorientTyped(const std::vector<T, A>& source, const VolumeDims& dims, const C3dMatrix& m, std::vector<T>& out,
                    QString& why)
 {
     std::array<AxisMap, 3> maps;
@@ -189,7 +189,7 @@ bool reorientVolume(const std::vector<unsigned char>& source, const VolumeDims& 
     return reorientTyped(source, dims, m, out, why);
 }
 
-bool reorientVolume(const std::vector<std::uint16_t>& source, const VolumeDims& dims, const C3dMatrix& m,
+bool reorientVolume(const GrowingVolume<std::uint16_t>& source, const VolumeDims& dims, const C3dMatrix& m,
                     std::vector<std::uint16_t>& out, QString& why)
 {
     return reorientTyped(source, dims, m, out, why);

@@ -11,6 +11,7 @@
 #include "document/position_block.h"
 #include "foundation/3dmath/c3d_matrix.h"
 #include "foundation/3dmath/c3d_vector.h"
+#include "foundation/large_buffers.h"
 
 #include <QString>
 
@@ -64,7 +65,7 @@ VolumeDims reorientedDims(const C3dMatrix& m, const VolumeDims& source);
 // on success.
 [[nodiscard]] bool reorientVolume(const std::vector<unsigned char>& source, const VolumeDims& dims,
                                   const C3dMatrix& m, std::vector<unsigned char>& out, QString& why);
-[[nodiscard]] bool reorientVolume(const std::vector<std::uint16_t>& source, const VolumeDims& dims,
+[[nodiscard]] bool reorientVolume(const GrowingVolume<std::uint16_t>& source, const VolumeDims& dims,
                                   const C3dMatrix& m, std::vector<std::uint16_t>& out, QString& why);
 
 // Voxel sizes follow their axes through the reorientation.

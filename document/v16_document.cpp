@@ -36,7 +36,7 @@ bool CerebrixZnDoc::writeV16(const QString& fileName, const std::uint16_t* data,
 
 bool CerebrixZnDoc::readV16(const QString& fileName)
 {
-    std::vector<std::uint16_t> voxels;
+    GrowingVolume<std::uint16_t> voxels;
     std::vector<std::uint64_t> counts;
     int dx = 0, dy = 0, dz = 0;
     QString why;

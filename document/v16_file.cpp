@@ -180,6 +180,10 @@ private:
     static constexpr qint64 kTellEvery = qint64(1) << 19;   // values
     static constexpr qint64 kLagValues = 4 * kTellEvery;    // arrived, not taken, before the reader helps
     static constexpr qint64 kTake = 16;                     // rows claimed at a time
+    // Rows are asked for this far ahead of the one counted: the processor's
+    // own prefetch does not follow the gaps between the box's rows, and a
+    // count that waits on memory at each row start takes three times as long.
+    static constexpr qint64 kPrefetchRows = 4;
 
     void helperLoop()
     {
@@ -198,6 +202,12 @@ private:
         }
     }
     qint64 width() const { return m_box.x1 - m_box.x0; }
+    void prefetchRow(qint64 r) const
+    {
+        const char* p = reinterpret_cast<const char*>(m_volume + rowStart(r));
+        for (qint64 b = 0; b < width() * qint64(sizeof(std::uint16_t)); b += 64)
+            __builtin_prefetch(p + b);
+    }
     qint64 rowStart(qint64 r) const
     {
         const qint64 across = m_box.y1 - m_box.y0;
@@ -216,8 +226,11 @@ private:
                 return false;
             n = std::min(kTake, arrived - r);
         } while (!m_next.compare_exchange_weak(r, r + n, std::memory_order_relaxed));
-        for (qint64 i = r; i < r + n; ++i)
+        for (qint64 i = r; i < r + n; ++i) {
+            if (i + kPrefetchRows < arrived)
+                prefetchRow(i + kPrefetchRows);
             counts.add(m_volume + rowStart(i), width());
+        }
         return true;
     }
     // A failed read: the helper ends at once.
@@ -265,7 +278,7 @@ std::vector<std::uint64_t> countCentralV16Values(const std::uint16_t* v16, int d
     return counted.finish();
 }
 
-bool readV16File(const QString& path, std::vector<std::uint16_t>& voxels, int& dimX, int& dimY, int& dimZ,
+bool readV16File(const QString& path, GrowingVolume<std::uint16_t>& voxels, int& dimX, int& dimY, int& dimZ,
                  QString& why, std::vector<std::uint64_t>* centralCounts)
 {
     QFile file(path);
@@ -279,12 +292,12 @@ bool readV16File(const QString& path, std::vector<std::uint16_t>& voxels, int& d
     }
     BinaryReader in(&file);   // continues behind the header
     // Chunks of 2 MB (a large page each): each is made room for in the volume
-    // (zeros into memory the system just handed over, still in the cache) and
-    // read into straight away, which costs less than reading through a small
-    // buffer and copying. The central box's values are counted from the
-    // volume behind the read (CentralCount).
+    // (its values unset: the read fills them at once) and read into straight
+    // away, which costs less than reading through a small buffer and copying.
+    // The central box's values are counted from the volume behind the read
+    // (CentralCount).
     constexpr qint64 kChunk = qint64(1) << 20;
-    std::vector<std::uint16_t> data;
+    GrowingVolume<std::uint16_t> data;
     try {
         // In large pages where the system has them: a few hundred page faults instead of 65,000.
         reserveLargeBuffer(data, size_t(count));
@@ -303,7 +316,10 @@ bool readV16File(const QString& path, std::vector<std::uint16_t>& voxels, int& d
     try {
         for (qint64 done = 0; done < count;) {
             const qint64 n = std::min(kChunk, count - done);
-            data.resize(size_t(done + n));   // within the room reserved: the volume stays where it is
+            {
+                const UnsetGrowth filledAtOnce;
+                data.resize(size_t(done + n));   // within the room reserved: the volume stays where it is
+            }
             if (!in.readArray(data.data() + done, n)) {
                 why = QStringLiteral("ERROR: The 16 bit data file \"%1\" is shorter than its dimensions promise !")
                           .arg(path);

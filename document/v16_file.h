@@ -2,8 +2,10 @@
 // The V16 file: a 16-bit anatomical volume beside its VMR. Three little-endian
 // int16 dimensions, then the unsigned 16-bit voxels, x fastest.
 //
-//   std::vector<std::uint16_t> v; int dx, dy, dz; QString why;
+//   GrowingVolume<std::uint16_t> v; int dx, dy, dz; QString why;
 //   if (!readV16File(path, v, dx, dy, dz, why)) showWarningMessageBox(why);
+
+#include "foundation/large_buffers.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -36,7 +38,7 @@ struct V16CentralBox {
 // On failure `why` names the file; the outputs are left untouched. With
 // `centralCounts`, it also gets how often each of the 65,536 values occurs in
 // the central box, counted as the voxels arrive (no second pass).
-[[nodiscard]] bool readV16File(const QString& path, std::vector<std::uint16_t>& voxels, int& dimX, int& dimY,
+[[nodiscard]] bool readV16File(const QString& path, GrowingVolume<std::uint16_t>& voxels, int& dimX, int& dimY,
                                int& dimZ, QString& why, std::vector<std::uint64_t>* centralCounts = nullptr);
 // The three dimensions alone; false (outputs untouched, `why` set) when the
 // file cannot be opened, is too short or names a dimension below 1.

@@ -10,6 +10,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <new>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #if defined(__linux__)
@@ -55,4 +58,73 @@ void reserveLargeBuffer(std::vector<T, A>& v, std::size_t n)
     std::vector<T, A>().swap(v);
     v.reserve(largeBufferValues<T>(n));
     adviseLargePages(v.data(), v.capacity() * sizeof(T));
+}
+
+// While one is open on a thread, a GrowingVolume that this thread grows
+// leaves the new values unset instead of zeroing them: for a read that fills
+// each piece as soon as it is made room for (a large file's zeros would
+// cost a pass over memory of their own). Everywhere else growth gives zeros.
+//
+//   { UnsetGrowth scope; v.resize(done + n); }   // then read n values into v.data() + done
+class UnsetGrowth {
+public:
+    UnsetGrowth() : m_before(std::exchange(open(), true)) {}
+    ~UnsetGrowth() { open() = m_before; }
+    UnsetGrowth(const UnsetGrowth&) = delete;
+    UnsetGrowth& operator=(const UnsetGrowth&) = delete;
+    [[nodiscard]] static bool& open()
+    {
+        thread_local bool on = false;
+        return on;
+    }
+
+private:
+    bool m_before;
+};
+
+// std::allocator, but for UnsetGrowth above.
+template <class T>
+struct GrowingVolumeAllocator : std::allocator<T> {
+    using value_type = T;
+    template <class U>
+    struct rebind {
+        using other = GrowingVolumeAllocator<U>;
+    };
+    GrowingVolumeAllocator() noexcept = default;
+    template <class U>
+    GrowingVolumeAllocator(const GrowingVolumeAllocator<U>&) noexcept
+    {
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+    template <class U>
+    void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>)
+    {
+        if constexpr (std::is_trivially_default_constructible_v<U>) {
+            if (UnsetGrowth::open()) {
+                ::new (static_cast<void*>(p)) U;
+                return;
+            }
+        }
+        ::new (static_cast<void*>(p)) U();
+    }
+    friend bool operator==(const GrowingVolumeAllocator&, const GrowingVolumeAllocator&) noexcept { return true; }
+};
+
+template <class T>
+using GrowingVolume = std::vector<T, GrowingVolumeAllocator<T>>;
+
+// A growing volume and a plain vector hold the same values.
+template <class T>
+bool operator==(const GrowingVolume<T>& a, const std::vector<T>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
+}
+template <class T>
+bool operator==(const std::vector<T>& a, const GrowingVolume<T>& b)
+{
+    return b == a;
 }

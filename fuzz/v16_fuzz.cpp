@@ -14,7 +14,7 @@ namespace {
 
 void readRecord(const FuzzInput& input)
 {
-    std::vector<std::uint16_t> voxels;
+    GrowingVolume<std::uint16_t> voxels;
     int dx = 0, dy = 0, dz = 0;
     QString why;
     const bool ok = readV16File(input.path(), voxels, dx, dy, dz, why);
@@ -24,7 +24,7 @@ void readRecord(const FuzzInput& input)
     input.require(qint64(voxels.size()) == qint64(dx) * dy * dz, "voxel count differs from the dimensions");
     const QString path = input.scratchPath(".v16");
     input.require(writeV16File(path, voxels.data(), dx, dy, dz, why), "a V16 that was read can not be written");
-    std::vector<std::uint16_t> back;
+    GrowingVolume<std::uint16_t> back;
     int bx = 0, by = 0, bz = 0;
     input.require(readV16File(path, back, bx, by, bz, why), "a written V16 can not be read");
     input.require(back == voxels && bx == dx && by == dy && bz == dz, "a written V16 reads back differently");
@@ -45,7 +45,7 @@ void readIntoDocument(FuzzInput& input, bool ownGrid)
         doc.DimZ = qFromLittleEndian<qint16>(b.constData() + 4);
     }
     doc.V16Data.assign(5, 1);
-    const std::vector<std::uint16_t> before = doc.V16Data;
+    const GrowingVolume<std::uint16_t> before = doc.V16Data;
     input.beginOperation();
     const bool ok = doc.readV16(input.path());
     input.requireMessage(ok, "CerebrixZnDoc::readV16");

@@ -185,7 +185,7 @@ void adjustAnalyzeAxes(CerebrixZnDoc& d, int n)
 {
     const int rx = d.ResolutionX, ry = d.ResolutionY;
     const int dd = (256 - n) / 2;
-    std::vector<std::uint16_t> w(size_t(256) * 256 * 256, 0);
+    GrowingVolume<std::uint16_t> w(size_t(256) * 256 * 256, 0);
     for (int i = 0; i < 256; ++i)
         for (int j = 0; j < 256; ++j) {
             const int z = j - dd;
@@ -207,7 +207,7 @@ AnalyzeAxisOrder orientAnalyzeVolume(CerebrixZnDoc& d, const AnalyzeAffine& affi
     const AnalyzeAxisOrder order = analyzeAxisOrderToward(affine, kProgramAxes);
     const std::array<int, 3> dims{d.ResolutionX, d.ResolutionY, d.DimZ};
     const std::array<int, 3> n = reorderedDims(dims, order);
-    std::vector<std::uint16_t> turned(d.V16Data.size());
+    GrowingVolume<std::uint16_t> turned(d.V16Data.size());
     reorderVoxels(d.V16Data.data(), turned.data(), dims, 2, order);
     d.V16Data.swap(turned);
     d.ResolutionX = n[0];
@@ -359,9 +359,8 @@ bool createAnatomicalProject(CerebrixZnDoc& d, CreationRun& run, StagedFiles& ou
             rows = d.ResolutionY;
             const size_t voxels = size_t(columns) * size_t(rows) * size_t(n);
             reserveLargeBuffer(d.V16Data, voxels);
-            // Zeros by resize (one memset), not assign (a loop of 16-bit stores).
             d.V16Data.clear();
-            d.V16Data.resize(voxels);
+            d.V16Data.assign(voxels, 0);
             // The 8-bit volume is made from the 16-bit one at the end.
             d.VMRData.clear();
             reserveLargeBuffer(d.VMRData, voxels);

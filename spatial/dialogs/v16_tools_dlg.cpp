@@ -113,7 +113,7 @@ void V16ToolsDlg::clearV16Mem()
 {
     if (!m_doc || m_doc->V16Data.empty())
         return;
-    std::vector<std::uint16_t>().swap(m_doc->V16Data);
+    GrowingVolume<std::uint16_t>().swap(m_doc->V16Data);
     checkEnabledState();
 }
 
@@ -132,7 +132,7 @@ void V16ToolsDlg::convertVMRToV16()
         showWarningMessageBox(QStringLiteral("ERROR: No anatomical volume to convert!"), this);
         return;
     }
-    std::vector<std::uint16_t> made;
+    GrowingVolume<std::uint16_t> made;
     showBusyCursor();
     const bool ok = v16FromVmr(m_doc->VMRData.data(), size_t(n), made);
     hideBusyCursor();
@@ -369,7 +369,7 @@ bool V16ToolsDlg::replaceV16(const V16Edit& edit, const QString& noMemory)
     if (!hasV16())
         return false;
     CerebrixZnDoc& d = *m_doc;
-    std::vector<std::uint16_t> edited;
+    GrowingVolume<std::uint16_t> edited;
     showBusyCursor();
     const bool ok = edit(d.V16Data.data(), {d.ResolutionX, d.ResolutionY, d.DimZ}, edited);
     hideBusyCursor();
@@ -388,7 +388,7 @@ void V16ToolsDlg::shift(VolumeAxis axis)
     const int step = m_StepSize->value();
     const bool cyclic = m_ApplyCyclic->isChecked();
     replaceV16([&](const std::uint16_t* v, VolumeDims16 dims,
-                   std::vector<std::uint16_t>& out) { return shiftVolume16(v, dims, axis, step, cyclic, out); },
+                   GrowingVolume<std::uint16_t>& out) { return shiftVolume16(v, dims, axis, step, cyclic, out); },
                QStringLiteral("ERROR: Insufficient memory!"));
 }
 
@@ -400,7 +400,7 @@ void V16ToolsDlg::shiftZ() { shift(VolumeAxis::Y); }
 void V16ToolsDlg::flip(VolumeAxis axis)
 {
     replaceV16([axis](const std::uint16_t* v, VolumeDims16 dims,
-                      std::vector<std::uint16_t>& out) { return flipVolume16(v, dims, axis, out); },
+                      GrowingVolume<std::uint16_t>& out) { return flipVolume16(v, dims, axis, out); },
                QStringLiteral("ERROR: Insufficient memory for creation of temporary 3D data set!"));
 }
 

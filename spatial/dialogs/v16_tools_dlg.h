@@ -80,7 +80,7 @@ private:
     void writeUnderAskedName(bool modalMarkers, const std::function<void(const QString&)>& write);
     // Replaces the 16-bit volume by what `edit` makes of it, then derives the
     // 8-bit volume; a failed edit reports noMemory and changes nothing.
-    using V16Edit = std::function<bool(const std::uint16_t*, VolumeDims16, std::vector<std::uint16_t>&)>;
+    using V16Edit = std::function<bool(const std::uint16_t*, VolumeDims16, GrowingVolume<std::uint16_t>&)>;
     bool replaceV16(const V16Edit& edit, const QString& noMemory);
     void shift(VolumeAxis axis);
     void flip(VolumeAxis axis);

@@ -158,7 +158,7 @@ TEST(BiasField, WithoutWhiteMatterNothingChanges)
     doc.TypeExtension = QStringLiteral(".vmr");
     doc.ResolutionX = kX, doc.ResolutionY = kY, doc.DimZ = kZ;
     doc.VMRData = v.vmr;
-    doc.V16Data = v.v16;
+    doc.V16Data.assign(v.v16.begin(), v.v16.end());
     doc.fitBiasFieldLegPolyWM16(3, true, true);
     EXPECT_TRUE(rec.hasMessageContaining(QStringLiteral("requires an initial white matter segmentation")));
     EXPECT_EQ(doc.V16Data, v.v16);

@@ -56,7 +56,7 @@ TEST_P(V16Shift, MovesEveryVoxelAlongItsAxis)
 {
     const ShiftCase c = GetParam();
     const auto in = ramp();
-    std::vector<std::uint16_t> out;
+    GrowingVolume<std::uint16_t> out;
     ASSERT_TRUE(shiftVolume16(in.data(), kDims, c.axis, c.step, c.cyclic, out));
     const int n = length(c.axis);
     const auto expected = reference(in, c.axis, [&](int i) {
@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(V16Edits, ShiftEdgesByHand)
 {
     const auto in = ramp();
-    std::vector<std::uint16_t> out;
+    GrowingVolume<std::uint16_t> out;
     // Step 1 along x: the first column becomes 0, the last old column is dropped.
     ASSERT_TRUE(shiftVolume16(in.data(), kDims, VolumeAxis::X, 1, false, out));
     EXPECT_EQ(out[at(0, 2, 3)], 0);
@@ -101,7 +101,7 @@ TEST(V16Edits, FlipReversesOneAxisAndTwiceRestores)
 {
     const auto in = ramp();
     for (VolumeAxis axis : {VolumeAxis::X, VolumeAxis::Y, VolumeAxis::Z}) {
-        std::vector<std::uint16_t> once, twice;
+        GrowingVolume<std::uint16_t> once, twice;
         ASSERT_TRUE(flipVolume16(in.data(), kDims, axis, once));
         const int n = length(axis);
         EXPECT_EQ(once, reference(in, axis, [n](int i) { return n - 1 - i; }));
@@ -112,7 +112,7 @@ TEST(V16Edits, FlipReversesOneAxisAndTwiceRestores)
 
 TEST(V16Edits, RefusesMissingVolumesAndLeavesTheOutput)
 {
-    std::vector<std::uint16_t> out{7};
+    GrowingVolume<std::uint16_t> out{7};
     EXPECT_FALSE(shiftVolume16(nullptr, kDims, VolumeAxis::X, 1, false, out));
     const auto in = ramp();
     EXPECT_FALSE(flipVolume16(in.data(), VolumeDims16{3, 0, 5}, VolumeAxis::Z, out));
@@ -130,7 +130,7 @@ TEST(V16Edits, EightBitValuesMapToSixteenBit)
         EXPECT_EQ(v16FromVmrValue(c.v), c.expected) << int(c.v);
         vmr.push_back(c.v);
     }
-    std::vector<std::uint16_t> out;
+    GrowingVolume<std::uint16_t> out;
     ASSERT_TRUE(v16FromVmr(vmr.data(), vmr.size(), out));
     ASSERT_EQ(out.size(), vmr.size());
     for (size_t i = 0; i < vmr.size(); ++i)

@@ -98,7 +98,7 @@ print(v.min(), v.max(), s.mean(), s.std())
     doc.ResolutionX = 30;
     doc.ResolutionY = 10;
     doc.DimZ = 10;
-    doc.V16Data = v;
+    doc.V16Data.assign(v.begin(), v.end());
     int low = 0, high = 0;
     doc.computeV16MinMaxMean(low, high);
     EXPECT_NEAR(doc.v16Mean, ref[2], 1e-3);

@@ -207,10 +207,10 @@ TEST_F(DocumentWindowsTest, BiasFieldCorrectionIsAskedAboutAndSaveKeepsTheSixtee
             doc->V16Data[i] = std::uint16_t(800 + 20 * (i % kX) + 7 * ((i / kX) % kY));
         ASSERT_TRUE(doc->save());
         doc->setModifiedFlag(false);
-        const std::vector<std::uint16_t> before = doc->V16Data;
+        const GrowingVolume<std::uint16_t> before = doc->V16Data;
         doc->fitBiasFieldLegPolyWM16(1, true, false);
         ASSERT_NE(doc->V16Data, before);
-        const std::vector<std::uint16_t> corrected = doc->V16Data;
+        const GrowingVolume<std::uint16_t> corrected = doc->V16Data;
         EXPECT_TRUE(doc->isModified());
 
         rec.saveChoices = {c.choice};
@@ -228,7 +228,7 @@ TEST_F(DocumentWindowsTest, BiasFieldCorrectionIsAskedAboutAndSaveKeepsTheSixtee
         EXPECT_EQ(ended.isNull(), c.ended);
         EXPECT_EQ(QFile::exists(path("scan.v16")), c.written);
         if (c.written) {
-            std::vector<std::uint16_t> saved;
+            GrowingVolume<std::uint16_t> saved;
             int dx = 0, dy = 0, dz = 0;
             QString why;
             ASSERT_TRUE(readV16File(path("scan.v16"), saved, dx, dy, dz, why)) << why.toStdString();

@@ -160,7 +160,7 @@ TEST(OrientationCheck, ReorientationMatchesNumpyVoxelByVoxel)
 {
     SKIP_WITHOUT_PYTHON("numpy");
     const VolumeDims dims{5, 4, 3};
-    std::vector<std::uint16_t> v16(60);
+    GrowingVolume<std::uint16_t> v16(60);
     std::iota(v16.begin(), v16.end(), std::uint16_t(1000));
     std::vector<unsigned char> v8(60);
     for (size_t i = 0; i < v8.size(); ++i)

@@ -117,7 +117,7 @@ TEST_F(OrientationDocumentTest, TransversalVolumeIsWrittenInSagittalOrientationW
     EXPECT_EQ(out.transformationNames.last(), "ToStandardSagittalOrientation");
 
     // The 16-bit volume went through the same matrix as the 8-bit one.
-    std::vector<std::uint16_t> v16;
+    GrowingVolume<std::uint16_t> v16;
     int dx = 0, dy = 0, dz = 0;
     ASSERT_TRUE(readV16File(dir.filePath(QStringLiteral("head_SAG.v16")), v16, dx, dy, dz, why));
     EXPECT_EQ((VolumeDims{dx, dy, dz}), dims);

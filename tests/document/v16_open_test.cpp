@@ -184,7 +184,7 @@ print(box.min(), np.partition(box, k)[k], box.max(), (flat * (np.arange(flat.siz
         weighted += std::int64_t(doc.V16Data[i]) * std::int64_t(i % 251);
     EXPECT_EQ(double(weighted), ref[3]);
 
-    const std::vector<std::uint16_t> kept = doc.V16Data;
+    const GrowingVolume<std::uint16_t> kept = doc.V16Data;
     EXPECT_FALSE(doc.readV16(cut));
     EXPECT_TRUE(rec.hasMessageContaining(QStringLiteral("is shorter than its dimensions promise")))
         << rec.lastMessageText().toStdString();

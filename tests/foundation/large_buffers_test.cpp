@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <thread>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -73,4 +76,55 @@ TEST(LargeBuffers, ReserveKeepsARoomLargeEnoughAndGrowsASmallOne)
     EXPECT_GE(v.capacity(), kMB2);
     v.assign(kMB2, 1.0f);   // within the room: no new block
     EXPECT_EQ(v.back(), 1.0f);
+}
+
+// Growth gives zeros over stale values, except inside an UnsetGrowth scope of
+// the growing thread, which leaves what the room held; a scope open on another
+// thread, or one that has ended, changes nothing here.
+TEST(LargeBuffers, AGrowingVolumeLeavesValuesUnsetOnlyInsideItsThreadsScope)
+{
+    constexpr std::size_t n = 4096;
+    GrowingVolume<std::uint16_t> v;
+    v.reserve(n);
+    const auto stale = [&] {
+        v.assign(n, 0xBEEF);
+        v.clear();   // the room keeps its values
+    };
+    const auto zeros = [&] { return std::count(v.begin(), v.end(), std::uint16_t(0)); };
+
+    stale();
+    v.resize(n);
+    EXPECT_EQ(zeros(), std::ptrdiff_t(n));
+
+    stale();
+    {
+        const UnsetGrowth scope;
+        {
+            const UnsetGrowth nested;
+        }
+        v.resize(n / 2);
+        v.resize(n, 7);   // a value given is always stored
+    }
+    EXPECT_EQ(std::count(v.begin(), v.begin() + n / 2, std::uint16_t(0xBEEF)), std::ptrdiff_t(n / 2));
+    EXPECT_EQ(std::count(v.begin() + n / 2, v.end(), std::uint16_t(7)), std::ptrdiff_t(n / 2));
+
+    stale();
+    v.resize(n);   // the scope has ended
+    EXPECT_EQ(zeros(), std::ptrdiff_t(n));
+
+    stale();
+    std::atomic<int> step{0};
+    std::thread other([&] {
+        const UnsetGrowth elsewhere;
+        step = 1;
+        while (step.load() != 2)
+            std::this_thread::yield();
+    });
+    while (step.load() != 1)
+        std::this_thread::yield();
+    v.resize(n);
+    step = 2;
+    other.join();
+    EXPECT_EQ(zeros(), std::ptrdiff_t(n));
+    EXPECT_TRUE(v == std::vector<std::uint16_t>(n, 0));
 }

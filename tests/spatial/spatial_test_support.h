@@ -46,8 +46,8 @@ std::vector<T> readRaw(const QString& path)
     return v;
 }
 
-template <typename T>
-bool writeRawFile(const QString& path, const std::vector<T>& v)
+template <typename T, typename A>
+bool writeRawFile(const QString& path, const std::vector<T, A>& v)
 {
     QFile f(path);
     const qint64 n = qint64(v.size() * sizeof(T));

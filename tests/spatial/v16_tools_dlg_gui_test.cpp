@@ -124,7 +124,7 @@ TEST_F(V16Tools, ShiftButtonsMoveAlongTheirAxesAndRederiveTheEightBitVolume)
 {
     giveV16();
     open(&doc);
-    const std::vector<std::uint16_t> old = doc.V16Data;
+    const GrowingVolume<std::uint16_t> old = doc.V16Data;
     const std::vector<unsigned char> oldVmr = doc.VMRData;
     dlg.m_StepSize->setValue(1);
     dlg.m_ApplyCyclic->setChecked(true);
@@ -149,7 +149,7 @@ TEST_F(V16Tools, FlipButtonsReverseTheAxisOfTheirConvention)
 {
     giveV16();
     open(&doc);
-    const std::vector<std::uint16_t> old = doc.V16Data;
+    const GrowingVolume<std::uint16_t> old = doc.V16Data;
     const struct {
         QPushButton* button;
         bool tal;
@@ -163,7 +163,7 @@ TEST_F(V16Tools, FlipButtonsReverseTheAxisOfTheirConvention)
         (c.tal ? dlg.TalairachAxesConventionOp : dlg.CXAxesConventionOp)->click();
         doc.V16Data = old;
         c.button->click();
-        std::vector<std::uint16_t> expected;
+        GrowingVolume<std::uint16_t> expected;
         ASSERT_TRUE(flipVolume16(old.data(), {kX, kY, kZ}, c.reversed, expected));
         EXPECT_EQ(doc.V16Data, expected) << c.button->objectName().toStdString() << " tal " << c.tal;
         c.button->click();

@@ -285,7 +285,8 @@ TEST_F(ScannerCasesTest, OutsideSeriesKeepTheirValuesAndPlacesInEveryProjectAndE
             resetImportGlobals();
             QDir::setCurrent(m_cwd);
             const std::vector<std::uint16_t> got =
-                made == Made::Vmr ? doc.V16Data : rawU16(QDir(out).filePath("run.stc"));
+                made == Made::Vmr ? std::vector<std::uint16_t>(doc.V16Data.begin(), doc.V16Data.end())
+                                  : rawU16(QDir(out).filePath("run.stc"));
             EXPECT_EQ(wrongOutsideImages(row, dir->path(), got), 0);
             if (made != Made::Vmr)
                 continue;

@@ -918,7 +918,7 @@ TEST_F(OutsideSeriesGuiTest, DialogAndWizardStackOutsideSeriesByPlaceWithTheirVa
             auto* made = qobject_cast<MDIWindow*>(window->workspaceZN()->activeChildWindow());
             ASSERT_NE(made, nullptr);
             CerebrixZnDoc* doc = made->doc;
-            std::vector<std::uint16_t> got = doc->V16Data;
+            std::vector<std::uint16_t> got(doc->V16Data.begin(), doc->V16Data.end());
             if (functional) {
                 ASSERT_EQ(doc->DataStorageFormat, 2);
                 got = rawU16(QDir(doc->ProjectFolder).filePath(doc->Prefix + QStringLiteral(".stc")));

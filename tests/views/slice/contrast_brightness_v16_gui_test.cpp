@@ -53,7 +53,7 @@ TEST(ContrastBrightnessV16Dlg, PreviewInvertAndDefaults)
     g_DefaultBrightness = 50;
     CerebrixZnDoc doc;
     fillVolume(doc);
-    const std::vector<std::uint16_t> original = doc.V16Data;
+    const GrowingVolume<std::uint16_t> original = doc.V16Data;
     ContrastBrightnessV16VMRDlg dlg(nullptr, "ContrastBrightnessV16VMRDlg", true);
     EXPECT_EQ(dlg.windowTitle(), QStringLiteral(" Contrast And Brightness"));
     EXPECT_TRUE(dlg.SaveV16ChkBx->isChecked());
@@ -134,7 +134,7 @@ TEST_F(ContrastV16OpenerTest, CancelLeavesEverythingAsItWas)
 {
     CerebrixZnDoc* doc = anatomicalWindow(true);
     doc->VMRData.assign(doc->VMRData.size(), 77);
-    const std::vector<std::uint16_t> v16 = doc->V16Data;
+    const GrowingVolume<std::uint16_t> v16 = doc->V16Data;
     const std::vector<unsigned char> vmr = doc->VMRData;
     g_DefaultContrast = 40;
     g_DefaultBrightness = 60;
@@ -155,7 +155,7 @@ TEST_F(ContrastV16OpenerTest, CancelLeavesEverythingAsItWas)
 TEST_F(ContrastV16OpenerTest, OkCommitsTheInversionAndMapsTheWholeVolume)
 {
     CerebrixZnDoc* doc = anatomicalWindow(true);
-    std::vector<std::uint16_t> inverted = doc->V16Data;
+    GrowingVolume<std::uint16_t> inverted = doc->V16Data;
     const std::uint16_t m = *std::max_element(inverted.begin(), inverted.end());
     for (auto& v : inverted)
         v = std::uint16_t(m - v);
@@ -192,7 +192,7 @@ TEST(ContrastBrightnessV16Dlg, OpenedFromTheSixteenBitTools)
     CerebrixZnDoc doc;
     fillVolume(doc);
     doc.V16FromFile = false;
-    const std::vector<std::uint16_t> v16 = doc.V16Data;
+    const GrowingVolume<std::uint16_t> v16 = doc.V16Data;
     V16ToolsDlg tools(nullptr, "V16ToolsDlg", true);
     tools.setDocument(&doc);
     ASSERT_TRUE(tools.ContrastBrightnessBtn->isEnabled());

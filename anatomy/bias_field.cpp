@@ -169,7 +169,7 @@ bool fitBiasField16(const BiasFieldInput& in, const BiasFieldParams& params, Bia
         const int terms = degree + 1;
         const std::vector<float> px = axisLegendre(in.dimX, degree), py = axisLegendre(in.dimY, degree),
                                  pz = axisLegendre(in.dimZ, degree);
-        result.corrected.resize(count);
+        result.corrected.assign(count, 0);
         std::vector<std::uint16_t> field;
         if (params.makeFieldVolume)
             field.resize(count);

@@ -21,7 +21,7 @@ bool remapAxis(const std::uint16_t* in, VolumeDims16 d, VolumeAxis axis, const s
         return false;
     GrowingVolume<std::uint16_t> result;
     try {
-        result.resize(n);
+        result.assign(n, 0);
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -106,7 +106,7 @@ bool v16FromVmr(const unsigned char* vmr, std::size_t count, GrowingVolume<std::
         return false;
     GrowingVolume<std::uint16_t> result;
     try {
-        result.resize(count);
+        result.assign(count, 0);
     } catch (const std::bad_alloc&) {
         return false;
     }

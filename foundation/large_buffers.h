@@ -63,7 +63,9 @@ void reserveLargeBuffer(std::vector<T, A>& v, std::size_t n)
 // While one is open on a thread, a GrowingVolume that this thread grows
 // leaves the new values unset instead of zeroing them: for a read that fills
 // each piece as soon as it is made room for (a large file's zeros would
-// cost a pass over memory of their own). Everywhere else growth gives zeros.
+// cost a pass over memory of their own). Everywhere else growth gives zeros;
+// assign(n, 0) gives them fastest (resize(n) asks about the scope at every
+// value where the compiler cannot tell its answer).
 //
 //   { UnsetGrowth scope; v.resize(done + n); }   // then read n values into v.data() + done
 class UnsetGrowth {

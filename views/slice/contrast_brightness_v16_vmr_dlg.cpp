@@ -132,7 +132,7 @@ bool runContrastBrightnessV16Dlg(QWidget* parent, CerebrixZnDoc& doc)
     const int statistics[3] = {doc.v16Min, doc.v16Max, doc.v16Median};
     if (!own16Bit) {
         // 11 gives 32 and 255 gives 7840, so the window has a 16-bit range to map.
-        doc.V16Data.resize(size_t(n));
+        doc.V16Data.assign(size_t(n), 0);
         std::transform(shown.begin(), shown.end(), doc.V16Data.begin(),
                        [](unsigned char v) { return static_cast<unsigned short>(v > 10 ? (v - 10) * 32 : 0); });
         doc.computeV16MinMaxMedian();

@@ -203,6 +203,32 @@ TEST_F(DicomCreationTest, VmrVolumeHoldsTheStackedPixels)
     EXPECT_TRUE(r["equal"].toBool());
     EXPECT_GT(doc.v16Max, doc.v16Min);
     EXPECT_EQ(doc.V16MedianIntensity, doc.v16Median);
+    EXPECT_EQ(r["central"].toArray(), (QJsonArray{doc.V16MinIntensity, doc.V16MaxIntensity, doc.V16MedianIntensity}));
+}
+
+TEST_F(DicomCreationTest, TallVmrCentralStatisticsAreNumpysOfTheStackedPixels)
+{
+    // 20 slices: the middle half along z too, counted as the slices are read.
+    const QString out = target("vmr_tall_out");
+    CerebrixZnDoc doc;
+    doc.createVMR = true;
+    doc.createSourceFormat = QStringLiteral("DICOM");
+    doc.createSourceFolder = fixture("vmr_tall");
+    doc.createFirstSourceFile = fixture("vmr_tall/tall-1.dcm");
+    doc.createTargetFolder = out;
+    doc.createNrOfSlices = 20;
+    doc.createImageColumns = 64;
+    doc.createImageRows = 64;
+    doc.createDelimiter = QStringLiteral("-");
+    ASSERT_TRUE(doc.createProject(false)) << rec.lastMessageText().toStdString();
+    ASSERT_EQ(doc.VMRData.size(), size_t(64 * 64 * 20));
+    EXPECT_TRUE(std::all_of(doc.VMRData.begin(), doc.VMRData.end(), [](unsigned char v) { return v >= 10 && v <= 225; }));
+    ASSERT_TRUE(doc.writeV16(QDir(out).filePath("tall.v16")));
+    const QJsonObject r = check({"v16", fixture("vmr_tall"), QDir(out).filePath("tall.v16"), "20"});
+    EXPECT_EQ(r["dims"].toArray(), (QJsonArray{64, 64, 20}));
+    EXPECT_TRUE(r["equal"].toBool());
+    EXPECT_EQ(r["central"].toArray(), (QJsonArray{doc.V16MinIntensity, doc.V16MaxIntensity, doc.V16MedianIntensity}));
+    EXPECT_EQ(doc.v16Median, doc.V16MedianIntensity);
 }
 
 TEST_F(DicomCreationTest, AnUnreadableImageStopsTheRunAndRemovesItsFiles)

@@ -157,8 +157,11 @@ bool loadInnerDicomSlices(CerebrixZnDoc& d, CreationRun& run, int n, CentralValu
             Slice& sl = slices[size_t(k)];
             if (!sl.image.ok)
                 return;
-            QFile file(sl.image.load.file);
-            if (!openRegularFile(file, kMaxScannerFileSize))
+            // One descriptor, checked as a regular file of at most the scanner
+            // files' size and read from directly: a second open of each file
+            // costs about as much as its read.
+            ScannerFileParts file(sl.image.load.file);
+            if (!file.isOpen())
                 return;
             // One buffer kept per thread: a fresh one for each file would cost
             // its page faults every time.
@@ -170,7 +173,7 @@ bool loadInnerDicomSlices(CerebrixZnDoc& d, CreationRun& run, int n, CentralValu
                 bytes = QByteArray();
                 return;
             }
-            if (file.read(bytes.data(), size) != size)
+            if (!file.read(0, size, bytes.data()))
                 return;
             sl.opened = true;
             const size_t z = size_t(first + k);

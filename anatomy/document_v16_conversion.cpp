@@ -37,7 +37,7 @@ void CerebrixZnDoc::computeV16MinMaxMedian()
     const qint64 n = qint64(ResolutionX) * ResolutionY * DimZ;
     if (V16Data.empty() || n <= 0 || qint64(V16Data.size()) < n)
         return;
-    const V16Statistics st = centralV16Statistics(V16Data.data(), ResolutionX, ResolutionY, DimZ);
+    const V16Statistics st = centralV16Statistics(V16Data.data(), ResolutionX, ResolutionY, DimZ, NrOfWorkerThreads);
     v16Min = st.min;
     v16Max = st.max;
     v16Median = st.centre;
@@ -56,9 +56,14 @@ void CerebrixZnDoc::convert16To8Bit(int contrast, int brightness, bool noOrigina
         VMRData.clear();
         reserveLargeBuffer(VMRData, size_t(n));
         appendV16To8Bit(V16Data.data(), size_t(n), st, p, VMRData);
+    } else if (qint64(VMRData.size()) < n) {
+        // A new 8-bit volume on the workers: zeros only just ahead of the mapping.
+        if (VMRData.capacity() < size_t(n)) {
+            VMRData.clear();
+            reserveLargeBuffer(VMRData, size_t(n));
+        }
+        mapV16To8BitGrowing(V16Data.data(), size_t(n), st, p, VMRData, NrOfWorkerThreads);
     } else {
-        if (qint64(VMRData.size()) < n)
-            VMRData.resize(size_t(n));
         mapV16To8Bit(V16Data.data(), VMRData.data(), size_t(n), st, p, NrOfWorkerThreads);
     }
     ModifiedFlag = true;   // the 8-bit volume was remade

@@ -1,5 +1,6 @@
 #include "anatomy/v16_conversion.h"
 
+#include "anatomy/central_value_counts.h"
 #include "document/v16_file.h"
 
 #include "foundation/counted_order.h"
@@ -7,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <mutex>
 #include <vector>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -14,20 +17,32 @@
 #define CXZN_V16_WIDE_MAPPING 1
 #endif
 
-V16Statistics centralV16Statistics(const std::uint16_t* v16, int dimX, int dimY, int dimZ)
+V16Statistics centralV16StatisticsOfCounts(const std::vector<std::uint64_t>& counts, int dimX, int dimY, int dimZ)
 {
     V16Statistics st;
     const V16CentralBox box = centralV16Box(dimX, dimY, dimZ);
     if (box.count() == 0)
         return st;
-    // One counting pass over the central box, as the V16 open makes it:
-    // minimum, maximum and the value of rank n / 2 without sorting.
-    const std::vector<std::uint64_t> counts = countCentralV16Values(v16, dimX, dimY, dimZ);
+    // Minimum, maximum and the value of rank n / 2 without sorting.
     const CountedOrder order = *countedOrder(counts, box.medianIndex());   // the box holds a value
     st.min = order.min;
     st.max = order.max;
     st.centre = order.atIndex;
     return st;
+}
+
+V16Statistics centralV16Statistics(const std::uint16_t* v16, int dimX, int dimY, int dimZ, int threads)
+{
+    // Boxes below this many voxels are counted on the caller: the workers' tables cost more.
+    constexpr qint64 kPooledFrom = qint64(1) << 18;
+    const V16CentralBox box = centralV16Box(dimX, dimY, dimZ);
+    if (box.count() == 0)
+        return V16Statistics();
+    // One counting pass over the central box, as the V16 open makes it.
+    const std::vector<std::uint64_t> counts = threads > 1 && box.count() >= kPooledFrom
+                                                  ? countCentralValuesOnWorkers(v16, dimX, dimY, dimZ, threads)
+                                                  : countCentralV16Values(v16, dimX, dimY, dimZ);
+    return centralV16StatisticsOfCounts(counts, dimX, dimY, dimZ);
 }
 
 V16Statistics wholeV16Statistics(const std::uint16_t* v16, std::size_t count, int blackThreshold)
@@ -95,10 +110,39 @@ __attribute__((target("avx2"))) void mapRangeWide(const std::uint16_t* in, unsig
         out[i] = mapValue(in[i], low, w);
 }
 
+// Sixteen values at a time where the processor has 512-bit vectors: the same
+// steps, one instruction for each of them, in the same order.
+__attribute__((target("avx512f"))) void mapRange512(const std::uint16_t* in, unsigned char* out, std::size_t count,
+                                                   float low, float w)
+{
+    const __m512 vlow = _mm512_set1_ps(low);
+    const __m512 vw = _mm512_set1_ps(w);
+    const __m512 k215 = _mm512_set1_ps(215.0f);
+    // Every lane (the zero-masked forms, which leave nothing undefined).
+    const __mmask16 all = 0xFFFF;
+    std::size_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const __m512i v = _mm512_maskz_cvtepu16_epi32(all, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i)));
+        __m512 t = _mm512_div_ps(_mm512_mul_ps(k215, _mm512_sub_ps(_mm512_maskz_cvtepi32_ps(all, v), vlow)), vw);
+        t = _mm512_maskz_min_ps(all, _mm512_maskz_max_ps(all, t, _mm512_setzero_ps()), k215);
+        const __m512i mapped = _mm512_add_epi32(_mm512_maskz_cvttps_epi32(all, t), _mm512_set1_epi32(10));
+        // 10 .. 225: each fits its byte.
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm512_maskz_cvtepi32_epi8(all, mapped));
+    }
+    for (; i < count; ++i)
+        out[i] = mapValue(in[i], low, w);
+}
+
 bool hasWideMapping()
 {
     static const bool wide = __builtin_cpu_supports("avx2");
     return wide;
+}
+
+bool hasWidestMapping()
+{
+    static const bool widest = __builtin_cpu_supports("avx512f");
+    return widest;
 }
 #endif
 
@@ -143,6 +187,10 @@ public:
             return;
         }
 #ifdef CXZN_V16_WIDE_MAPPING
+        if (count >= 16 && hasWidestMapping()) {
+            mapRange512(in, out, count, m_m.low, m_m.w);
+            return;
+        }
         if (count >= 16 && hasWideMapping()) {
             mapRangeWide(in, out, count, m_m.low, m_m.w);
             return;
@@ -219,6 +267,36 @@ void appendV16To8Bit(const std::uint16_t* v16, std::size_t count, V16Statistics 
         mapper.map(v16 + first, piece, n);
         vmr.insert(vmr.end(), piece, piece + n);
     }
+}
+
+void mapV16To8BitGrowing(const std::uint16_t* v16, std::size_t count, V16Statistics st, V16MappingParams& p,
+                         std::vector<unsigned char>& vmr, int threads)
+{
+    RangeMapper mapper(prepareMapping(st, p));
+    mapper.prepareForLongRuns();
+    vmr.clear();
+    vmr.reserve(count);   // no move once the workers write
+    // Pieces of 128 KB of 16-bit values, taken in order: the one a thread
+    // takes is mostly the one it grows the volume by.
+    constexpr std::size_t kPiece = std::size_t(1) << 16;
+    const std::size_t pieces = (count + kPiece - 1) / kPiece;
+    std::mutex growth;
+    unsigned char* const out = vmr.data();
+    const auto mapPiece = [&](std::size_t k) {
+        const std::size_t first = k * kPiece, end = std::min(count, first + kPiece);
+        {
+            // Within the room reserved: the volume stays where it is.
+            const std::lock_guard<std::mutex> lock(growth);
+            if (vmr.size() < end)
+                vmr.resize(end);
+        }
+        mapper.map(v16 + first, out + first, end - first);
+    };
+    if (threads > 1 && pieces >= 2 && pieces <= std::size_t(std::numeric_limits<int>::max()))
+        forEachIndexOnWorkers(threads, int(pieces), [&](int k) { mapPiece(std::size_t(k)); });
+    else
+        for (std::size_t k = 0; k < pieces; ++k)
+            mapPiece(k);
 }
 
 void mapV16PlanesTo8Bit(const std::uint16_t* v16, unsigned char* vmr, int dimX, int dimY, int dimZ, int x, int y,

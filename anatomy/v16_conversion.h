@@ -19,8 +19,11 @@ struct V16Statistics {
 };
 
 // Minimum, maximum and median (rank n / 2 counting from 1) over the central
-// box: the middle half of x and y, of z too when dimZ > 15.
-V16Statistics centralV16Statistics(const std::uint16_t* v16, int dimX, int dimY, int dimZ);
+// box: the middle half of x and y, of z too when dimZ > 15. With threads > 1
+// the box is counted in pieces on the workers; the result is the same.
+V16Statistics centralV16Statistics(const std::uint16_t* v16, int dimX, int dimY, int dimZ, int threads = 1);
+// The same statistics from the counts of the box's values (65,536 entries).
+V16Statistics centralV16StatisticsOfCounts(const std::vector<std::uint64_t>& counts, int dimX, int dimY, int dimZ);
 // Minimum and maximum of all voxels, and the mean and standard deviation of
 // the N voxels at or above blackThreshold (divided by N; 0 when N is 0), the
 // mean also rounded half up as the centre.
@@ -44,6 +47,12 @@ void mapV16To8Bit(const std::uint16_t* v16, unsigned char* vmr, std::size_t coun
 // caller): its memory is written once, with no zeros first.
 void appendV16To8Bit(const std::uint16_t* v16, std::size_t count, V16Statistics st, V16MappingParams& p,
                      std::vector<unsigned char>& vmr);
+// The mapping of count voxels into vmr, made count long from empty, in
+// pieces over `threads` workers: vmr grows a piece at a time just before that
+// piece is mapped, so its zeros go to the cache the mapping then overwrites,
+// not to memory ahead of it. The values are those of mapV16To8Bit.
+void mapV16To8BitGrowing(const std::uint16_t* v16, std::size_t count, V16Statistics st, V16MappingParams& p,
+                         std::vector<unsigned char>& vmr, int threads);
 
 // The mapping above for the voxels of the three planes through (x, y, z) only
 // (the planes of constant z, x and y); the rest of vmr stays. A coordinate

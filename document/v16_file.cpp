@@ -316,10 +316,7 @@ bool readV16File(const QString& path, GrowingVolume<std::uint16_t>& voxels, int&
     try {
         for (qint64 done = 0; done < count;) {
             const qint64 n = std::min(kChunk, count - done);
-            {
-                const UnsetGrowth filledAtOnce;
-                data.resize(size_t(done + n));   // within the room reserved: the volume stays where it is
-            }
+            growUnset(data, size_t(done + n));   // within the room reserved: the volume stays where it is
             if (!in.readArray(data.data() + done, n)) {
                 why = QStringLiteral("ERROR: The 16 bit data file \"%1\" is shorter than its dimensions promise !")
                           .arg(path);

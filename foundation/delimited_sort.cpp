@@ -1,6 +1,7 @@
 #include "foundation/delimited_sort.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -59,22 +60,37 @@ bool keyLess(const KeyPiece* a, int na, const KeyPiece* b, int nb)
 
 }  // namespace
 
+namespace {
+
+// Where a name's last delimiter and the one before it lie (-1: none), found
+// once per name rather than at every comparison.
+struct DelimitedName {
+    QStringView text;
+    qsizetype last = -1;     // the last delimiter
+    qsizetype before = -1;   // the last delimiter before it
+};
+
+DelimitedName delimitedName(QStringView text, QChar delim)
+{
+    DelimitedName n{text, text.lastIndexOf(delim), -1};
+    if (n.last >= 0)
+        n.before = text.left(n.last).lastIndexOf(delim);
+    return n;
+}
+
 // The last field of each name, and with a second delimiter the field before
 // it, are padded with leading "0"s to the longer of the two before the names
 // are compared as text.
-bool compare_delim(QString a, QString b, QChar delim)
+bool delimitedLess(const DelimitedName& a, const DelimitedName& b, QChar delim)
 {
-    const QStringView va(a), vb(b);
-    const qsizetype pa = va.lastIndexOf(delim);
-    const qsizetype pb = vb.lastIndexOf(delim);
+    const qsizetype pa = a.last, pb = b.last;
     if (pa < 0 || pb < 0)
-        return a < b;
-    const QStringView tailA = va.mid(pa + 1), tailB = vb.mid(pb + 1);
+        return a.text < b.text;
+    const QStringView tailA = a.text.mid(pa + 1), tailB = b.text.mid(pb + 1);
     const qsizetype tailWidth = std::max(tailA.size(), tailB.size());
-    const QStringView headA = va.left(pa), headB = vb.left(pb);
+    const QStringView headA = a.text.left(pa), headB = b.text.left(pb);
     const QStringView d(&delim, 1);
-    const qsizetype ma = headA.lastIndexOf(delim);
-    const qsizetype mb = headB.lastIndexOf(delim);
+    const qsizetype ma = a.before, mb = b.before;
     if (ma >= 0 && mb >= 0) {
         const QStringView midA = headA.mid(ma + 1), midB = headB.mid(mb + 1);
         const qsizetype midWidth = std::max(midA.size(), midB.size());
@@ -89,22 +105,40 @@ bool compare_delim(QString a, QString b, QChar delim)
     return keyLess(ka, 3, kb, 3);
 }
 
+}  // namespace
+
+bool compare_delim(QString a, QString b, QChar delim)
+{
+    return delimitedLess(delimitedName(a, delim), delimitedName(b, delim), delim);
+}
+
 void hpsort_delimiter_strings_range(qsizetype first, qsizetype n, QChar delim, QStringList& list)
 {
     first = std::clamp<qsizetype>(first, 0, list.size());
     n = std::min(n, list.size() - first);
     if (n < 2)
         return;
-    // 1-based heap positions: position p is list[first + p - 1].
-    auto at = [&](qsizetype p) -> QString& { return list[first + p - 1]; };
+    // The heap holds indexes of the names, each name's delimiters found once;
+    // the names move to their places at the end. The same comparisons in the
+    // same order as a heap of the names themselves: the same order, ties too.
+    std::vector<DelimitedName> names;
+    names.reserve(size_t(n));
+    for (qsizetype i = 0; i < n; ++i)
+        names.push_back(delimitedName(list.at(first + i), delim));
+    std::vector<qsizetype> heap(static_cast<size_t>(n));
+    for (qsizetype i = 0; i < n; ++i)
+        heap[size_t(i)] = i;
+    const auto less = [&](qsizetype x, qsizetype y) { return delimitedLess(names[size_t(x)], names[size_t(y)], delim); };
+    // 1-based heap positions: position p is heap[p - 1].
+    auto at = [&](qsizetype p) -> qsizetype& { return heap[size_t(p - 1)]; };
     auto siftDown = [&](qsizetype top, qsizetype end) {
-        QString value = at(top);
+        const qsizetype value = at(top);
         qsizetype parent = top;
         qsizetype child = 2 * top;
         while (child <= end) {
-            if (child < end && compare_delim(at(child), at(child + 1), delim))
+            if (child < end && less(at(child), at(child + 1)))
                 ++child;
-            if (!compare_delim(value, at(child), delim))
+            if (!less(value, at(child)))
                 break;
             at(parent) = at(child);
             parent = child;
@@ -118,6 +152,12 @@ void hpsort_delimiter_strings_range(qsizetype first, qsizetype n, QChar delim, Q
         std::swap(at(1), at(end));
         siftDown(1, end - 1);
     }
+    QStringList sorted;
+    sorted.reserve(n);
+    for (qsizetype i : heap)
+        sorted.append(list.at(first + i));
+    for (qsizetype i = 0; i < n; ++i)
+        list[first + i] = std::move(sorted[i]);
 }
 
 void hpsort_delimiter_strings(qsizetype n, QChar delim, QStringList& list)

@@ -63,11 +63,12 @@ void reserveLargeBuffer(std::vector<T, A>& v, std::size_t n)
 // While one is open on a thread, a GrowingVolume that this thread grows
 // leaves the new values unset instead of zeroing them: for a read that fills
 // each piece as soon as it is made room for (a large file's zeros would
-// cost a pass over memory of their own). Everywhere else growth gives zeros;
-// assign(n, 0) gives them fastest (resize(n) asks about the scope at every
-// value where the compiler cannot tell its answer).
+// cost a pass over memory of their own). Everywhere else growth gives zeros.
+// growUnset and growZeroed below grow a volume at the speed of a memset from
+// any file; resize(n) asks about the scope at every value where the compiler
+// cannot tell its answer (assign(n, 0) is as fast).
 //
-//   { UnsetGrowth scope; v.resize(done + n); }   // then read n values into v.data() + done
+//   growUnset(v, done + n);   // then read n values into v.data() + done
 class UnsetGrowth {
 public:
     UnsetGrowth() : m_before(std::exchange(open(), true)) {}
@@ -130,3 +131,8 @@ bool operator==(const std::vector<T>& a, const GrowingVolume<T>& b)
 {
     return b == a;
 }
+
+// Grows v to n values (nothing when it holds as many), within its room where
+// that is large enough: the new values left unset, or zeros.
+void growUnset(GrowingVolume<std::uint16_t>& v, std::size_t n);
+void growZeroed(GrowingVolume<std::uint16_t>& v, std::size_t n);

@@ -3,6 +3,8 @@
 
 #include "import/creation/project_creation.h"
 
+#include "anatomy/central_value_counts.h"
+#include "anatomy/v16_conversion.h"
 #include "app/settings_globals.h"
 #include "document/cerebrix_zn_doc.h"
 #include "document/document_kind.h"
@@ -28,7 +30,9 @@
 #include <QImage>
 
 #include <algorithm>
+#include <mutex>
 #include <new>
+#include <optional>
 
 namespace {
 
@@ -110,12 +114,23 @@ bool loadSlice(CerebrixZnDoc& d, CreationRun& run, const SeriesImage& im, QStrin
     return run.loader->load(d, im.load);
 }
 
+// Makes the 16-bit volume at least `values` long within the room reserved
+// (it stays where it is): each slice's zeros go just ahead of its pixels,
+// into the cache they then overwrite, not to memory for the whole volume
+// first. Workers that write below the new end are not disturbed.
+void growVolume(GrowingVolume<std::uint16_t>& v16, size_t values)
+{
+    growZeroed(v16, values);
+}
+
 // Slices 1 .. n - 2 of a series of single-frame DICOM files read with the
 // document's loader: the header of slice 0 holds for them and their
 // statistics are not kept, so they are read on the worker threads straight
-// into the 16-bit volume. Each chunk of slices is checked in order: the first
-// slice that fails is reported as the slice-by-slice load reports it.
-bool loadInnerDicomSlices(CerebrixZnDoc& d, CreationRun& run, int n)
+// into the 16-bit volume, which grows as they land, and the central box's
+// rows among them are counted into `central` there and then. Each chunk of
+// slices is checked in order: the first slice that fails is reported as the
+// slice-by-slice load reports it.
+bool loadInnerDicomSlices(CerebrixZnDoc& d, CreationRun& run, int n, CentralValueCounts& central)
 {
     const dcmhdr hdr = d.dicomHeader;
     const LoaderSettings set = documentLoaderSettings(d);
@@ -129,6 +144,8 @@ bool loadInnerDicomSlices(CerebrixZnDoc& d, CreationRun& run, int n)
         ImportReport report;
     };
     const int chunk = std::max(256, 16 * run.threads);
+    std::uint16_t* const volume = d.V16Data.data();   // the room reserved for all n slices
+    std::mutex growth;
     std::vector<Slice> slices;
     for (int first = 1; first < n - 1; first += chunk) {
         const int count = std::min(chunk, n - 1 - first);
@@ -139,8 +156,11 @@ bool loadInnerDicomSlices(CerebrixZnDoc& d, CreationRun& run, int n)
             Slice& sl = slices[size_t(k)];
             if (!sl.image.ok)
                 return;
-            QFile file(sl.image.load.file);
-            if (!openRegularFile(file, kMaxScannerFileSize))
+            // One descriptor, checked as a regular file of at most the scanner
+            // files' size and read from directly: a second open of each file
+            // costs about as much as its read.
+            ScannerFileParts file(sl.image.load.file);
+            if (!file.isOpen())
                 return;
             // One buffer kept per thread: a fresh one for each file would cost
             // its page faults every time.
@@ -152,11 +172,18 @@ bool loadInnerDicomSlices(CerebrixZnDoc& d, CreationRun& run, int n)
                 bytes = QByteArray();
                 return;
             }
-            if (file.read(bytes.data(), size) != size)
+            if (!file.read(0, size, bytes.data()))
                 return;
             sl.opened = true;
-            sl.ok = loadDicomSeriesPixels(bytes, sl.image.load.file, set, hdr,
-                                          d.V16Data.data() + size_t(first + k) * sliceValues, sl.report, series);
+            const size_t z = size_t(first + k);
+            {
+                const std::lock_guard<std::mutex> lock(growth);
+                growVolume(d.V16Data, (z + 1) * sliceValues);
+            }
+            sl.ok = loadDicomSeriesPixels(bytes, sl.image.load.file, set, hdr, volume + z * sliceValues, sl.report,
+                                          series);
+            if (sl.ok)
+                central.countSlice(volume + z * sliceValues, int(z));
             if (bytes.capacity() > (qsizetype(16) << 20))
                 bytes = QByteArray();   // no large file's room is kept
         });
@@ -331,12 +358,25 @@ bool createAnatomicalProject(CerebrixZnDoc& d, CreationRun& run, StagedFiles& ou
 
     // Slice loop.
     int columns = -1, rows = -1;
+    size_t voxels = 0;
     QString lastFile;
     const bool innerOnWorkers = isSourceFormat(d, "DICOM") && d.createDicomLayout != 2 && n > 2
                                 && dynamic_cast<DocumentImageLoader*>(run.loader) != nullptr;
+    // The inner slices' path: the central box counted as the slices land.
+    std::optional<CentralValueCounts> central;
+    // The volume grows slice by slice; whatever ends the run, it has its whole size.
+    struct WholeVolume {
+        GrowingVolume<std::uint16_t>& v16;
+        const size_t& voxels;
+        ~WholeVolume()
+        {
+            if (v16.capacity() >= voxels)
+                growZeroed(v16, voxels);
+        }
+    } wholeVolume{d.V16Data, voxels};
     for (int s = 0; s < n; ++s) {
-        if (s == 1 && innerOnWorkers && d.dicomHeader.Columns == columns && d.dicomHeader.Rows == rows) {
-            if (!loadInnerDicomSlices(d, run, n))
+        if (s == 1 && central) {
+            if (!loadInnerDicomSlices(d, run, n, *central))
                 return false;
             s = n - 1;
         }
@@ -357,13 +397,14 @@ bool createAnatomicalProject(CerebrixZnDoc& d, CreationRun& run, StagedFiles& ou
         if (s == 0) {
             columns = d.ResolutionX;
             rows = d.ResolutionY;
-            const size_t voxels = size_t(columns) * size_t(rows) * size_t(n);
+            voxels = size_t(columns) * size_t(rows) * size_t(n);
             reserveLargeBuffer(d.V16Data, voxels);
             d.V16Data.clear();
-            d.V16Data.assign(voxels, 0);
             // The 8-bit volume is made from the 16-bit one at the end.
             d.VMRData.clear();
             reserveLargeBuffer(d.VMRData, voxels);
+            if (innerOnWorkers && d.dicomHeader.Columns == columns && d.dicomHeader.Rows == rows)
+                central.emplace(columns, rows, n);
         }
         const QString mismatch = imageSizeMismatch(d, im.load.file, columns, rows, "the first slice");
         if (!mismatch.isEmpty())
@@ -371,7 +412,11 @@ bool createAnatomicalProject(CerebrixZnDoc& d, CreationRun& run, StagedFiles& ou
         const bool reversed = (isSourceFormat(d, "ANALYZE") && d.createInvertAnalyze)
                               || ((isSourceFormat(d, "GE_I") || isSourceFormat(d, "GE_MR")) && d.geFirstSliceRASLetter == 'L');
         const int z = reversed ? n - 1 - s : s;
-        std::copy(d.ImportBuffer.begin(), d.ImportBuffer.end(), d.V16Data.begin() + std::ptrdiff_t(z) * columns * rows);
+        const size_t sliceValues = size_t(columns) * size_t(rows);
+        growVolume(d.V16Data, size_t(z + 1) * sliceValues);
+        std::copy(d.ImportBuffer.begin(), d.ImportBuffer.end(), d.V16Data.begin() + std::ptrdiff_t(z * sliceValues));
+        if (central)
+            central->countSlice(d.V16Data.data() + size_t(z) * sliceValues, z);
         lastFile = im.load.file;
         run.noteSource(im.load.file);
     }
@@ -448,7 +493,15 @@ bool createAnatomicalProject(CerebrixZnDoc& d, CreationRun& run, StagedFiles& ou
     }
     d.OffsetX = d.OffsetY = d.OffsetZ = 0;
     d.FramingCubeDim = std::max({d.ResolutionX, d.ResolutionY, d.DimZ});
-    d.computeV16MinMaxMedian();
+    // The central box as the slices' load counted it, where the volume is the one stacked.
+    if (central && d.ResolutionX == columns && d.ResolutionY == rows && d.DimZ == n && d.V16Data.size() == voxels) {
+        const V16Statistics st = centralV16StatisticsOfCounts(central->totals(), columns, rows, n);
+        d.v16Min = st.min;
+        d.v16Max = st.max;
+        d.v16Median = st.centre;
+    } else {
+        d.computeV16MinMaxMedian();
+    }
     d.V16MinIntensity = d.v16Min;
     d.V16MedianIntensity = d.v16Median;
     d.V16MaxIntensity = d.v16Max;

@@ -1,14 +1,24 @@
 // The 16-bit volume: the contrast/brightness table at its landmarks, the
-// whole-volume statistics against numpy (divided by N), the inversion, and
+// whole-volume statistics against numpy (divided by N), the central box's
+// counts and statistics on the workers against numpy, the mapping into a new
+// 8-bit volume against numpy's single-precision steps, the inversion, and
 // the three planes around a preview, restored where they were taken.
 
+#include "anatomy/central_value_counts.h"
 #include "anatomy/v16_conversion.h"
 #include "document/cerebrix_zn_doc.h"
+#include "foundation/counted_order.h"
 #include "preprocessing/functional_images.h"
+#include "preprocessing/worker_pool.h"
 #include "tests/anatomy/segmentation/segmentation_test_support.h"
+#include "tests/support/python_reference.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <numeric>
 
 namespace {
@@ -58,6 +68,170 @@ TEST(V16Mapping, AWholeVolumeMapsAsEachValueAloneForEveryThreadCount)
         std::vector<unsigned char> whole(v.size(), 0);
         mapV16To8Bit(v.data(), whole.data(), v.size(), st, p, threads);
         EXPECT_TRUE(whole == single) << threads << " threads";
+    }
+}
+
+// Values at both ends of the range, runs of one value and a spread between.
+std::vector<std::uint16_t> edgeVolume(size_t n, unsigned seed)
+{
+    std::vector<std::uint16_t> v(n);
+    for (size_t i = 0; i < n; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        v[i] = i % 97 == 0 ? 65535 : i % 89 == 0 ? 0 : (i / 300) % 5 == 0 ? 777 : std::uint16_t(1000 + (seed >> 16) % 3000);
+    }
+    return v;
+}
+
+bool writeVoxels(const QString& path, const std::vector<std::uint16_t>& v)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) &&
+           f.write(reinterpret_cast<const char*>(v.data()), qint64(v.size() * 2)) == qint64(v.size() * 2);
+}
+
+TEST(V16Statistics, CentralBoxCountedOnTheWorkersIsNumpysForEveryThreadCount)
+{
+    SKIP_WITHOUT_PYTHON("numpy");
+    // Under 16 slices the box takes every slice; odd sizes truncate each
+    // bound; a single voxel has an empty box; the last volume's box is large
+    // enough for the statistics' own pooled count.
+    struct Case {
+        int x, y, z;
+    };
+    const Case cases[] = {{7, 5, 3}, {37, 29, 15}, {64, 48, 16}, {101, 77, 41}, {1, 1, 1}, {130, 131, 129}};
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    std::vector<QStringList> runs;
+    std::vector<std::vector<std::uint16_t>> volumes;
+    for (const Case& c : cases) {
+        volumes.push_back(edgeVolume(size_t(c.x) * c.y * c.z, unsigned(c.x * 131 + c.z)));
+        const QString path = dir.filePath(QStringLiteral("v%1.raw").arg(runs.size()));
+        ASSERT_TRUE(writeVoxels(path, volumes.back()));
+        runs.push_back({path, QString::number(c.x), QString::number(c.y), QString::number(c.z)});
+    }
+    // min, max, median (the n / 2-th smallest from 1), distinct values, count, sum, sum of squares.
+    const auto refs = referenceLinesOfRuns(R"(
+import sys, numpy as np
+x, y, z = (int(a) for a in sys.argv[2:5])
+v = np.fromfile(sys.argv[1], dtype=np.uint16).reshape(z, y, x)
+zb = (int(0.25 * z), int(0.75 * z)) if z > 15 else (0, z)
+b = v[zb[0]:zb[1], int(0.25 * y):int(0.75 * y), int(0.25 * x):int(0.75 * x)].ravel().astype(np.int64)
+if b.size == 0:
+    print(0, 0, 0, 0, 0, 0, 0)
+else:
+    s = np.sort(b)
+    print(s[0], s[-1], s[max(b.size // 2 - 1, 0)], np.unique(b).size, b.size, b.sum(), (b * b).sum())
+)", runs);
+    ASSERT_EQ(refs.size(), std::size(cases));
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        const Case& c = cases[k];
+        ASSERT_EQ(refs[k].size(), 1u);
+        const std::vector<double>& ref = refs[k][0];
+        ASSERT_EQ(ref.size(), 7u);
+        for (int threads : {1, 2, 7}) {
+            const std::string at = std::to_string(c.x) + "x" + std::to_string(c.y) + "x" + std::to_string(c.z) + ", " +
+                                   std::to_string(threads) + " threads";
+            const std::vector<std::uint64_t> counts =
+                countCentralValuesOnWorkers(volumes[k].data(), c.x, c.y, c.z, threads);
+            ASSERT_EQ(counts.size(), 65536u) << at;
+            double distinct = 0, n = 0, sum = 0, squares = 0;
+            for (size_t v = 0; v < counts.size(); ++v) {
+                distinct += counts[v] > 0;
+                n += double(counts[v]);
+                sum += double(counts[v]) * double(v);
+                squares += double(counts[v]) * double(v) * double(v);
+            }
+            EXPECT_EQ(distinct, ref[3]) << at;
+            EXPECT_EQ(n, ref[4]) << at;
+            EXPECT_EQ(sum, ref[5]) << at;
+            EXPECT_EQ(squares, ref[6]) << at;
+            const V16Statistics st = centralV16Statistics(volumes[k].data(), c.x, c.y, c.z, threads);
+            EXPECT_EQ(st.min, int(ref[0])) << at;
+            EXPECT_EQ(st.max, int(ref[1])) << at;
+            EXPECT_EQ(st.centre, int(ref[2])) << at;
+            const V16Statistics fromCounts = centralV16StatisticsOfCounts(counts, c.x, c.y, c.z);
+            EXPECT_EQ(fromCounts.centre, int(ref[2])) << at;
+        }
+    }
+}
+
+TEST(V16Statistics, CentralBoxCountedSliceBySliceInAnyOrderAddsUp)
+{
+    // The series load's way: whole slices, some outside the box, in reverse
+    // order and from several threads; rows asked beyond the box add nothing.
+    const int x = 22, y = 19, z = 40;
+    const std::vector<std::uint16_t> v = edgeVolume(size_t(x) * y * z, 5u);
+    const std::vector<std::uint64_t> whole = countCentralValuesOnWorkers(v.data(), x, y, z, 1);
+    CentralValueCounts counts(x, y, z);
+    forEachIndexOnWorkers(3, z, [&](int k) {
+        const int s = z - 1 - k;
+        counts.countRows(v.data() + size_t(s) * x * y, s, -5, y + 5);
+    });
+    EXPECT_EQ(counts.totals(), whole);
+    std::uint64_t n = 0;
+    for (std::uint64_t c : whole)
+        n += c;
+    EXPECT_EQ(qint64(n), centralV16Box(x, y, z).count());
+}
+
+TEST(V16Mapping, ANewVolumeMappedOnTheWorkersIsNumpysSinglePrecisionSteps)
+{
+    SKIP_WITHOUT_PYTHON("numpy");
+    // Brightness 50: the window's low end is centre - w / 2 with w = f range,
+    // f = 1 - contrast / 100 (at most 0.5 here, so not widened).
+    const V16Statistics st{200, 4200, 1700};
+    struct Case {
+        size_t count;
+        int contrast;
+    };
+    const Case cases[] = {{5, 50}, {16, 80}, {size_t(3) * 65536 + 17, 50}, {size_t(1) << 20, 80}};
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    std::vector<QStringList> runs;
+    std::vector<std::vector<std::uint16_t>> volumes;
+    for (const Case& c : cases) {
+        volumes.push_back(edgeVolume(c.count, unsigned(c.count)));
+        const QString path = dir.filePath(QStringLiteral("m%1.raw").arg(runs.size()));
+        ASSERT_TRUE(writeVoxels(path, volumes.back()));
+        runs.push_back({path, QString::number(c.contrast), dir.filePath(QStringLiteral("m%1.out").arg(runs.size()))});
+    }
+    const auto refs = referenceLinesOfRuns(R"(
+import sys, numpy as np
+f32 = np.float32
+v = np.fromfile(sys.argv[1], dtype=np.uint16)
+rng = f32(4200 - 200)
+f = f32(1) - f32(int(sys.argv[2])) / f32(100)
+w = f * rng if f * rng > f32(1) else f32(1)
+low = f32(1700) - w / f32(2)
+t = np.clip(f32(215) * (v.astype(f32) - low) / w, f32(0), f32(215))
+out = (t.astype(np.int32) + 10).astype(np.uint8)
+out.tofile(sys.argv[3])
+print(out.size, int(out.min()), int(out.max()))
+)", runs);
+    ASSERT_EQ(refs.size(), std::size(cases));
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        ASSERT_EQ(refs[k].size(), 1u);
+        ASSERT_EQ(refs[k][0].size(), 3u);
+        QFile f(runs[k][2]);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray expected = f.readAll();
+        ASSERT_EQ(size_t(expected.size()), cases[k].count);
+        if (cases[k].count > 1000) {
+            EXPECT_EQ(refs[k][0][1], 10.0);   // the volume reaches past both ends of the window
+            EXPECT_EQ(refs[k][0][2], 225.0);
+        }
+        for (int threads : {1, 2, 8}) {
+            V16MappingParams p;
+            p.contrast = cases[k].contrast;
+            p.brightness = 50;
+            // A volume that held something else before, in room larger than needed.
+            std::vector<unsigned char> vmr(cases[k].count + 100, 3);
+            vmr.resize(7);
+            mapV16To8BitGrowing(volumes[k].data(), cases[k].count, st, p, vmr, threads);
+            ASSERT_EQ(vmr.size(), cases[k].count) << threads << " threads";
+            EXPECT_EQ(std::memcmp(vmr.data(), expected.constData(), vmr.size()), 0)
+                << cases[k].count << " voxels, " << threads << " threads";
+        }
     }
 }
 

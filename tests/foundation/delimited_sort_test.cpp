@@ -101,3 +101,49 @@ TEST(DelimitedSort, ComparisonEqualsThePaddedKeysForRandomNames)
             << a.toStdString() << " " << b.toStdString();
     }
 }
+
+TEST(DelimitedSort, HeapSortMovesNamesAsTheTextbookHeapSortOfThePaddedKeys)
+{
+    // Lists with ties ("x-01" and "x-1" have one key) and every kind of name:
+    // the heap sort is not stable, so equal keys end where a heap sort of the
+    // names by the padded keys (1-based heap, larger child, sift down) puts them.
+    const QString alphabet = QStringLiteral("0159a-x.");
+    quint32 seed = 777;
+    auto next = [&seed] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
+    for (int round = 0; round < 300; ++round) {
+        QStringList names;
+        const int count = int(next() % 40);
+        for (int k = 0; k < count; ++k) {
+            QString s;
+            for (int i = 0, n = int(next() % 7); i < n; ++i)
+                s += alphabet.at(qsizetype(next() % alphabet.size()));
+            names << s;
+        }
+        QStringList expected = names;
+        const QChar d('-');
+        auto at = [&](qsizetype p) -> QString& { return expected[p - 1]; };
+        auto sift = [&](qsizetype top, qsizetype end) {
+            while (2 * top <= end) {
+                qsizetype child = 2 * top;
+                if (child < end && referenceCompare(at(child), at(child + 1), d))
+                    ++child;
+                if (!referenceCompare(at(top), at(child), d))
+                    break;
+                std::swap(at(top), at(child));
+                top = child;
+            }
+        };
+        const qsizetype n = expected.size();
+        for (qsizetype p = n / 2; p >= 1; --p)
+            sift(p, n);
+        for (qsizetype end = n; end > 1; --end) {
+            std::swap(at(1), at(end));
+            sift(1, end - 1);
+        }
+        QStringList sorted = names;
+        hpsort_delimiter_strings(sorted.size(), d, sorted);
+        ASSERT_EQ(sorted, expected) << names.join(' ').toStdString();
+        for (qsizetype k = 0; k + 1 < sorted.size(); ++k)
+            ASSERT_FALSE(referenceCompare(sorted[k + 1], sorted[k], d)) << sorted.join(' ').toStdString();
+    }
+}

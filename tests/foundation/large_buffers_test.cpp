@@ -112,6 +112,17 @@ TEST(LargeBuffers, AGrowingVolumeLeavesValuesUnsetOnlyInsideItsThreadsScope)
     v.resize(n);   // the scope has ended
     EXPECT_EQ(zeros(), std::ptrdiff_t(n));
 
+    // The growth helpers, from part of the room on.
+    stale();
+    v.assign(n / 4, 3);
+    growUnset(v, n / 2);
+    growZeroed(v, n);
+    growZeroed(v, n / 8);   // never shrinks
+    ASSERT_EQ(v.size(), n);
+    EXPECT_EQ(std::count(v.begin(), v.begin() + n / 4, std::uint16_t(3)), std::ptrdiff_t(n / 4));
+    EXPECT_EQ(std::count(v.begin() + n / 4, v.begin() + n / 2, std::uint16_t(0xBEEF)), std::ptrdiff_t(n / 4));
+    EXPECT_EQ(std::count(v.begin() + n / 2, v.end(), std::uint16_t(0)), std::ptrdiff_t(n / 2));
+
     stale();
     std::atomic<int> step{0};
     std::thread other([&] {

@@ -53,21 +53,31 @@ protected:
         QDir(dir->path()).mkpath(name);
         return fixture(name);
     }
-    void fillFmr(CerebrixZnDoc& doc, const QString& series, const QString& first, int slices, int volumes,
-                 const QString& out)
+    // A series of 64 x 64 DICOM images from the fixture folder `series`.
+    void fillSeries(CerebrixZnDoc& doc, const QString& series, const QString& first, int slices, const QString& out)
     {
-        doc.createFMR = true;
         doc.createSourceFormat = QStringLiteral("DICOM");
         doc.createSourceFolder = fixture(series);
         doc.createFirstSourceFile = fixture(series + "/" + first);
         doc.createTargetFolder = out;
         doc.createNrOfSlices = slices;
-        doc.createNrOfVolumes = volumes;
         doc.createImageColumns = 64;
         doc.createImageRows = 64;
+        doc.createDelimiter = QStringLiteral("-");
+    }
+    void fillFmr(CerebrixZnDoc& doc, const QString& series, const QString& first, int slices, int volumes,
+                 const QString& out)
+    {
+        fillSeries(doc, series, first, slices, out);
+        doc.createFMR = true;
+        doc.createNrOfVolumes = volumes;
         doc.createDataPrefix = QStringLiteral("run1");
         doc.createDataExtension = QStringLiteral("stc");
-        doc.createDelimiter = QStringLiteral("-");
+    }
+    void fillVmr(CerebrixZnDoc& doc, const QString& series, const QString& first, int slices, const QString& out)
+    {
+        fillSeries(doc, series, first, slices, out);
+        doc.createVMR = true;
     }
     QString m_cwd;
 };
@@ -171,15 +181,7 @@ TEST_F(DicomCreationTest, VmrVolumeHoldsTheStackedPixels)
 {
     const QString out = target("vmr_out");
     CerebrixZnDoc doc;
-    doc.createVMR = true;
-    doc.createSourceFormat = QStringLiteral("DICOM");
-    doc.createSourceFolder = fixture("vmr");
-    doc.createFirstSourceFile = fixture("vmr/anat-1.dcm");
-    doc.createTargetFolder = out;
-    doc.createNrOfSlices = 5;
-    doc.createImageColumns = 64;
-    doc.createImageRows = 64;
-    doc.createDelimiter = QStringLiteral("-");
+    fillVmr(doc, "vmr", "anat-1.dcm", 5, out);
     ASSERT_TRUE(doc.createProject(true)) << rec.lastMessageText().toStdString();
     EXPECT_EQ(doc.DimZ, 5);
     EXPECT_EQ(doc.VMRData.size(), size_t(64 * 64 * 5));
@@ -203,6 +205,24 @@ TEST_F(DicomCreationTest, VmrVolumeHoldsTheStackedPixels)
     EXPECT_TRUE(r["equal"].toBool());
     EXPECT_GT(doc.v16Max, doc.v16Min);
     EXPECT_EQ(doc.V16MedianIntensity, doc.v16Median);
+    EXPECT_EQ(r["central"].toArray(), (QJsonArray{doc.V16MinIntensity, doc.V16MaxIntensity, doc.V16MedianIntensity}));
+}
+
+TEST_F(DicomCreationTest, TallVmrCentralStatisticsAreNumpysOfTheStackedPixels)
+{
+    // 20 slices: the middle half along z too, counted as the slices are read.
+    const QString out = target("vmr_tall_out");
+    CerebrixZnDoc doc;
+    fillVmr(doc, "vmr_tall", "tall-1.dcm", 20, out);
+    ASSERT_TRUE(doc.createProject(false)) << rec.lastMessageText().toStdString();
+    ASSERT_EQ(doc.VMRData.size(), size_t(64 * 64 * 20));
+    EXPECT_TRUE(std::all_of(doc.VMRData.begin(), doc.VMRData.end(), [](unsigned char v) { return v >= 10 && v <= 225; }));
+    ASSERT_TRUE(doc.writeV16(QDir(out).filePath("tall.v16")));
+    const QJsonObject r = check({"v16", fixture("vmr_tall"), QDir(out).filePath("tall.v16"), "20"});
+    EXPECT_EQ(r["dims"].toArray(), (QJsonArray{64, 64, 20}));
+    EXPECT_TRUE(r["equal"].toBool());
+    EXPECT_EQ(r["central"].toArray(), (QJsonArray{doc.V16MinIntensity, doc.V16MaxIntensity, doc.V16MedianIntensity}));
+    EXPECT_EQ(doc.v16Median, doc.V16MedianIntensity);
 }
 
 TEST_F(DicomCreationTest, AnUnreadableImageStopsTheRunAndRemovesItsFiles)
@@ -250,15 +270,7 @@ TEST_F(DicomCreationTest, TheFirstUnreadableSliceInOrderStopsTheVolume)
         }
         const QString out = target(QLatin1String(c.name) + QStringLiteral("_out"));
         CerebrixZnDoc doc;
-        doc.createVMR = true;
-        doc.createSourceFormat = QStringLiteral("DICOM");
-        doc.createSourceFolder = series;
-        doc.createFirstSourceFile = QDir(series).filePath("anat-1.dcm");
-        doc.createTargetFolder = out;
-        doc.createNrOfSlices = 5;
-        doc.createImageColumns = 64;
-        doc.createImageRows = 64;
-        doc.createDelimiter = QStringLiteral("-");
+        fillVmr(doc, QLatin1String(c.name), "anat-1.dcm", 5, out);
         EXPECT_FALSE(doc.createProject(true)) << c.name;
         const QString shown = rec.lastMessageText();
         EXPECT_TRUE(shown.contains(QLatin1String(c.named))) << c.name << ": " << shown.toStdString();
@@ -282,13 +294,7 @@ TEST_F(DicomCreationTest, ProjectsLoadedAheadEqualThoseOfPlainLoads)
             CerebrixZnDoc& doc = docs[way];
             outs[way] = target(QStringLiteral("%1_%2").arg(QLatin1String(c.name), way == 0 ? "ahead" : "plain"));
             if (c.vmr) {
-                doc.createVMR = true;
-                doc.createSourceFormat = QStringLiteral("DICOM");
-                doc.createSourceFolder = fixture("vmr_large");
-                doc.createFirstSourceFile = fixture("vmr_large/slab-1.dcm");
-                doc.createTargetFolder = outs[way];
-                doc.createNrOfSlices = 5;
-                doc.createDelimiter = QStringLiteral("-");
+                fillVmr(doc, "vmr_large", "slab-1.dcm", 5, outs[way]);
             } else {
                 doc.DataStorageFormat = c.format;
                 fillFmr(doc, "fmr_large", "big-1.dcm", 4, 2, outs[way]);

@@ -10,7 +10,8 @@ MR_small.dcm, and an independent check of what project creation wrote.
       stc <series> <data> <format> <slices> <volumes> <prefix> <ext>
           slice data against numpy from pixel_array (square re-framing as np.pad)
       v16 <series> <file> <slices>
-          a V16 volume against the stacked pixel arrays
+          a V16 volume against the stacked pixel arrays; the central box's
+          minimum, maximum and median (the n // 2-th smallest from 1) of those arrays
 """
 
 import glob
@@ -105,12 +106,18 @@ if len(sys.argv) > 2 and sys.argv[2] == "check":
         dims = raw[:3].tolist()
         vol = raw[3:].reshape(dims[2], dims[1], dims[0])
         want = np.stack(imgs[:n]).astype(np.uint16)
-        print(json.dumps({"dims": dims, "equal": bool(np.array_equal(vol, want))}))
+        z, y, x = want.shape
+        zb = (int(0.25 * z), int(0.75 * z)) if z > 15 else (0, z)
+        box = np.sort(want[zb[0]:zb[1], int(0.25 * y):int(0.75 * y), int(0.25 * x):int(0.75 * x)].ravel())
+        central = [int(box[0]), int(box[-1]), int(box[max(box.size // 2 - 1, 0)])]
+        print(json.dumps({"dims": dims, "equal": bool(np.array_equal(vol, want)), "central": central}))
     sys.exit(0)
 
 series("fmr", 64, 64, 2, 3, "img-{}.dcm")
 series("rect", 64, 80, 2, 2, "rect-{}.dcm")
 series("vmr", 64, 64, 5, 1, "anat-{}.dcm")
+# More than 15 slices: the central box leaves the first and last quarter out.
+series("vmr_tall", 64, 64, 20, 1, "tall-{}.dcm")
 # Images as large as mosaics: the loader reads each next file ahead.
 series("fmr_large", 768, 768, 4, 2, "big-{}.dcm")
 series("vmr_large", 768, 768, 5, 1, "slab-{}.dcm")

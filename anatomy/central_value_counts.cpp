@@ -1,5 +1,7 @@
 #include "anatomy/central_value_counts.h"
 
+#include "foundation/value_counts.h"
+
 #include "preprocessing/worker_pool.h"
 
 #include <algorithm>
@@ -7,64 +9,10 @@
 #include <limits>
 #include <new>
 
-namespace {
-
-constexpr std::size_t kValues = 65536;
-
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
-
-// Zeroed room the system hands over as it is touched: a table of 12-bit
-// data touches a sixteenth of its pages.
-template <class T>
-std::unique_ptr<T[], FreeDeleter> zeroedTable(std::size_t n)
-{
-    T* p = static_cast<T*>(std::calloc(n, sizeof(T)));
-    if (!p)
-        throw std::bad_alloc();
-    return std::unique_ptr<T[], FreeDeleter>(p);
-}
-
-}   // namespace
-
-// Two tables, even and odd voxels apart, so that runs of one value do not
-// wait on one counter; added into 64-bit totals before either could overflow.
+// A table of counts that no other thread holds while it counts.
 struct CentralValueCounts::Table {
-    std::unique_ptr<std::uint32_t[], FreeDeleter> counts = zeroedTable<std::uint32_t>(2 * kValues);
-    std::unique_ptr<std::uint64_t[], FreeDeleter> flushed;   // null until the first flush
-    std::uint64_t sinceFlush = 0;
-
-    void add(const std::uint16_t* v, std::size_t n)
-    {
-        if (sinceFlush + n > std::numeric_limits<std::uint32_t>::max())
-            flush();
-        std::uint32_t* const even = counts.get();
-        std::uint32_t* const odd = even + kValues;
-        std::size_t i = 0;
-        for (; i + 2 <= n; i += 2) {
-            ++even[v[i]];
-            ++odd[v[i + 1]];
-        }
-        if (i < n)
-            ++even[v[i]];
-        sinceFlush += n;
-    }
-    void flush()
-    {
-        if (!flushed)
-            flushed = zeroedTable<std::uint64_t>(kValues);
-        for (std::size_t v = 0; v < kValues; ++v) {
-            flushed[v] += std::uint64_t(counts[v]) + counts[v + kValues];
-            counts[v] = counts[v + kValues] = 0;
-        }
-        sinceFlush = 0;
-    }
-    void addTo(std::vector<std::uint64_t>& sum) const
-    {
-        for (std::size_t v = 0; v < kValues; ++v)
-            sum[v] += std::uint64_t(counts[v]) + counts[v + kValues] + (flushed ? flushed[v] : 0);
-    }
+    ValueCountTables counts;
+    Table() { counts.start(); }
 };
 
 CentralValueCounts::CentralValueCounts(int dimX, int dimY, int dimZ)
@@ -111,15 +59,15 @@ void CentralValueCounts::countRows(const std::uint16_t* slice, int z, int y0, in
     } give{*this, t};
     const std::size_t width = std::size_t(m_box.x1 - m_box.x0);
     for (int y = y0; y < y1; ++y)
-        t->add(slice + std::size_t(y) * std::size_t(m_dimX) + std::size_t(m_box.x0), width);
+        t->counts.add(slice + std::size_t(y) * std::size_t(m_dimX) + std::size_t(m_box.x0), width);
 }
 
 std::vector<std::uint64_t> CentralValueCounts::totals() const
 {
-    std::vector<std::uint64_t> sum(kValues, 0);
+    std::vector<std::uint64_t> sum(ValueCountTables::kValues, 0);
     const std::lock_guard<std::mutex> lock(m_lock);
     for (const std::unique_ptr<Table>& t : m_tables)
-        t->addTo(sum);
+        t->counts.addTo(sum);
     return sum;
 }
 

@@ -5,6 +5,7 @@
 #include "foundation/binary_stream.h"
 #include "foundation/large_buffers.h"
 #include "foundation/safe_write.h"
+#include "foundation/value_counts.h"
 
 #include <QFile>
 
@@ -36,66 +37,6 @@ bool openV16(QFile& file, const QString& path, qint16 (&d)[3], QString& why)
     }
     return true;
 }
-
-// Adds how often each value occurs in v[0 .. n) to four tables, so that runs
-// of one value (the background) do not wait on one counter.
-void countValues(const std::uint16_t* v, std::size_t n, std::uint32_t* t0, std::uint32_t* t1, std::uint32_t* t2,
-                 std::uint32_t* t3)
-{
-    std::size_t i = 0;
-    for (; i + 4 <= n; i += 4) {
-        ++t0[v[i]];
-        ++t1[v[i + 1]];
-        ++t2[v[i + 2]];
-        ++t3[v[i + 3]];
-    }
-    for (; i < n; ++i)
-        ++t0[v[i]];
-}
-
-// How often each value occurs, counted piece after piece into four tables
-// that are added up now and then (each counts at most a quarter of the values
-// between two flushes).
-struct ValueCounts {
-    std::vector<std::uint32_t> tables;   // four of 65,536, empty until started
-    std::vector<std::uint64_t> totals;   // what the flushes added up, empty until the first
-    qint64 sinceFlush = 0;
-
-    bool started() const { return !tables.empty(); }
-    void start() { tables.assign(4 * 65536, 0); }   // throws std::bad_alloc
-    void add(const std::uint16_t* v, qint64 n)
-    {
-        constexpr qint64 kFlushAfter = qint64(1) << 32;
-        constexpr qint64 kPiece = qint64(1) << 15;
-        for (qint64 done = 0; done < n; done += kPiece) {
-            const qint64 m = std::min(kPiece, n - done);
-            if (sinceFlush + m > kFlushAfter)
-                flush();
-            std::uint32_t* t = tables.data();
-            countValues(v + done, size_t(m), t, t + 65536, t + 2 * 65536, t + 3 * 65536);
-            sinceFlush += m;
-        }
-    }
-    void flush()
-    {
-        if (totals.empty())
-            totals.assign(65536, 0);
-        for (size_t v = 0; v < 65536; ++v) {
-            totals[v] += std::uint64_t(tables[v]) + tables[v + 65536] + tables[v + 2 * 65536] + tables[v + 3 * 65536];
-            tables[v] = tables[v + 65536] = tables[v + 2 * 65536] = tables[v + 3 * 65536] = 0;
-        }
-        sinceFlush = 0;
-    }
-    // Adds all that was counted to `sum` (65,536 entries).
-    void addTo(std::vector<std::uint64_t>& sum) const
-    {
-        if (!started())
-            return;
-        for (size_t v = 0; v < 65536; ++v)
-            sum[v] += (totals.empty() ? 0 : totals[v]) + tables[v] + tables[v + 65536] + tables[v + 2 * 65536]
-                      + tables[v + 3 * 65536];
-    }
-};
 
 // Central boxes from this many values on are shared with a helper thread.
 constexpr qint64 kHelperValues = qint64(1) << 19;
@@ -215,7 +156,7 @@ private:
     }
     // Claims up to kTake of the rows below `arrived` not taken yet and counts
     // them; false when there are none.
-    bool takeRows(qint64 arrived, ValueCounts& counts)
+    bool takeRows(qint64 arrived, ValueCountTables& counts)
     {
         if (!counts.started() && m_next.load(std::memory_order_relaxed) < arrived)
             counts.start();
@@ -229,7 +170,7 @@ private:
         for (qint64 i = r; i < r + n; ++i) {
             if (i + kPrefetchRows < arrived)
                 prefetchRow(i + kPrefetchRows);
-            counts.add(m_volume + rowStart(i), width());
+            counts.add(m_volume + rowStart(i), size_t(width()));
         }
         return true;
     }
@@ -253,7 +194,7 @@ private:
     qint64 m_told = 0;
     std::atomic<qint64> m_arrived{0};   // rows the helper may count
     std::atomic<qint64> m_next{0};      // the first row nobody has taken
-    ValueCounts m_helperCounts, m_ownCounts;
+    ValueCountTables m_helperCounts, m_ownCounts;
     std::thread m_helper;
 };
 

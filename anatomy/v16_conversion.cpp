@@ -38,11 +38,10 @@ V16Statistics centralV16Statistics(const std::uint16_t* v16, int dimX, int dimY,
     const V16CentralBox box = centralV16Box(dimX, dimY, dimZ);
     if (box.count() == 0)
         return V16Statistics();
-    // One counting pass over the central box, as the V16 open makes it.
-    const std::vector<std::uint64_t> counts = threads > 1 && box.count() >= kPooledFrom
-                                                  ? countCentralValuesOnWorkers(v16, dimX, dimY, dimZ, threads)
-                                                  : countCentralV16Values(v16, dimX, dimY, dimZ);
-    return centralV16StatisticsOfCounts(counts, dimX, dimY, dimZ);
+    // One counting pass over the central box.
+    return centralV16StatisticsOfCounts(
+        countCentralValuesOnWorkers(v16, dimX, dimY, dimZ, box.count() >= kPooledFrom ? threads : 1), dimX, dimY,
+        dimZ);
 }
 
 V16Statistics wholeV16Statistics(const std::uint16_t* v16, std::size_t count, int blackThreshold)

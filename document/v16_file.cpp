@@ -212,13 +212,6 @@ V16CentralBox centralV16Box(int dimX, int dimY, int dimZ)
     return b;
 }
 
-std::vector<std::uint64_t> countCentralV16Values(const std::uint16_t* v16, int dimX, int dimY, int dimZ)
-{
-    CentralCount counted(centralV16Box(dimX, dimY, dimZ), dimX, dimY, v16);
-    counted.reached(qint64(dimX) * dimY * dimZ);
-    return counted.finish();
-}
-
 bool readV16File(const QString& path, GrowingVolume<std::uint16_t>& voxels, int& dimX, int& dimY, int& dimZ,
                  QString& why, std::vector<std::uint64_t>* centralCounts)
 {

@@ -30,10 +30,6 @@ struct V16CentralBox {
     }
 };
 [[nodiscard]] V16CentralBox centralV16Box(int dimX, int dimY, int dimZ);
-// How often each of the 65,536 values occurs in the central box of a volume
-// in memory. Throws std::bad_alloc.
-[[nodiscard]] std::vector<std::uint64_t> countCentralV16Values(const std::uint16_t* v16, int dimX, int dimY,
-                                                               int dimZ);
 
 // On failure `why` names the file; the outputs are left untouched. With
 // `centralCounts`, it also gets how often each of the 65,536 values occurs in

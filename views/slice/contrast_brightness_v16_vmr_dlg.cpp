@@ -90,7 +90,8 @@ void ContrastBrightnessV16VMRDlg::invertIntensities()
         const size_t n = size_t(voxelCount(d));
         m_invertedVolume.assign(d.V16Data.begin(), d.V16Data.begin() + std::ptrdiff_t(n));
         invertV16(m_invertedVolume.data(), n);
-        m_invertedStatistics = centralV16Statistics(m_invertedVolume.data(), d.ResolutionX, d.ResolutionY, d.DimZ);
+        m_invertedStatistics = centralV16Statistics(m_invertedVolume.data(), d.ResolutionX, d.ResolutionY, d.DimZ,
+                                                    NrOfWorkerThreads);
         m_inverted = true;
     }
     adjustContrastBrightness();

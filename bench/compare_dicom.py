@@ -216,12 +216,21 @@ def main():
                     summary.append((f"{kind} from {count} slices", t[ours_name], t[plain_name], load))
                 # The loader alone over the same files (the whole image of each), as a series and
                 # one file at a time, beside the same read.
-                alone = ours(sys.argv[1], series, only="BM_PlainRead$|BM_LoadDicomWithHeader|BM_LoadDicomSeries",
+                side = 896 if write_name else 256
+                alone = ours(sys.argv[1], series,
+                             only="BM_PlainRead$|BM_LoadDicomWithHeader|BM_LoadDicomSeries|"
+                                  f"BM_LeastLoadOnTwoThreads/{side}|BM_InPlaceLoadsOnTwoThreads",
                              repetitions=9, interleave=True)
                 print(f"  loader alone: series {alone['BM_LoadDicomSeries']:.1f} ms, single files "
                       f"{alone['BM_LoadDicomWithHeader']:.1f} ms, plain read {alone['BM_PlainRead']:.1f} ms: "
                       f"{alone['BM_LoadDicomSeries'] / alone['BM_PlainRead']:.2f} (goal: at most 1.15), "
                       f"{alone['BM_LoadDicomWithHeader'] / alone['BM_PlainRead']:.2f}")
+                # What a two-thread load cannot go below (each thread reads its files and makes the
+                # statistics pass), and the loader's own loads on two threads without the hand-over.
+                print(f"  least two-thread load {alone['BM_LeastLoadOnTwoThreads']:.1f} ms "
+                      f"({alone['BM_LeastLoadOnTwoThreads'] / alone['BM_PlainRead']:.2f}), the loader's loads on "
+                      f"two threads without hand-over {alone['BM_InPlaceLoadsOnTwoThreads']:.1f} ms "
+                      f"({alone['BM_InPlaceLoadsOnTwoThreads'] / alone['BM_PlainRead']:.2f})")
                 what = "mosaics" if write_name else "slices"
                 summary.append((f"{count} {what}, loaded whole", alone["BM_LoadDicomSeries"], alone["BM_PlainRead"],
                                 load_average()))

@@ -11,6 +11,7 @@
 #include "import/creation/creation_run.h"
 #include "import/headers/dicom_header.h"
 #include "import/loaders/image_statistics.h"
+#include "import/loaders/scanner_loaders.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -20,6 +21,7 @@
 
 #include <memory>
 #include <new>
+#include <thread>
 
 namespace {
 
@@ -57,27 +59,36 @@ void readEachFile(benchmark::State& state, Read read)
     state.counters["files"] = double(files.size());
 }
 
+// One page-aligned buffer, grown as needed.
+struct PageAlignedRoom {
+    struct Aligned {
+        void operator()(char* p) const { ::operator delete[](p, std::align_val_t(4096)); }
+    };
+    std::unique_ptr<char[], Aligned> buffer;
+    qint64 size = 0;
+    char* reserve(qint64 n)
+    {
+        if (n > size) {
+            buffer.reset(static_cast<char*>(::operator new[](size_t(n), std::align_val_t(4096))));
+            size = n;
+        }
+        return buffer.get();
+    }
+};
+
 // Each file whole into one page-aligned buffer, as dd reads. A fresh array
 // per file (readAll) can start a few bytes past the file's page offsets,
 // where the kernel's copy runs several times slower on some processors: the
 // plain read then took 13-20 ms for the 20 mosaics instead of 2.5-3.
 void BM_PlainRead(benchmark::State& state)
 {
-    struct Aligned {
-        void operator()(char* p) const { ::operator delete[](p, std::align_val_t(4096)); }
-    };
-    std::unique_ptr<char[], Aligned> buffer;
-    qint64 room = 0;
+    PageAlignedRoom room;
     readEachFile(state, [&](const QString& f) {
         QFile file(f);
         if (!file.open(QIODevice::ReadOnly))
             return qint64(-1);
         const qint64 size = file.size();
-        if (size > room) {
-            buffer.reset(static_cast<char*>(::operator new[](size_t(size), std::align_val_t(4096))));
-            room = size;
-        }
-        return file.read(buffer.get(), size);
+        return file.read(room.reserve(size), size);
     });
 }
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond);
@@ -144,6 +155,114 @@ void BM_LoadDicomSeries(benchmark::State& state)
     state.counters["files"] = double(files.size());
 }
 BENCHMARK(BM_LoadDicomSeries)->Unit(benchmark::kMillisecond);
+
+// The least a two-thread load can cost: each thread reads every other file
+// whole into its own page-aligned buffer and makes the statistics pass of
+// the load over its pixels in place (the last rows x columns values of the
+// file), with no header parsed and no hand-over. The helper thread is
+// started per run, as the series load starts its own. What the series load
+// costs beyond this is its own.
+void BM_LeastLoadOnTwoThreads(benchmark::State& state)
+{
+    const QStringList files = benchFiles(state);
+    if (files.isEmpty())
+        return;
+    const int side = int(state.range(0));
+    struct Reader {
+        PageAlignedRoom room;
+        double sum = 0;
+        bool failed = false;
+        void load(const QString& f, int side)
+        {
+            QFile file(f);
+            if (!file.open(QIODevice::ReadOnly)) {
+                failed = true;
+                return;
+            }
+            const qint64 size = file.size();
+            const qint64 pixels = qint64(side) * side;
+            if (size < 2 * pixels) {
+                failed = true;
+                return;
+            }
+            char* bytes = room.reserve(size);
+            if (file.read(bytes, size) != size) {
+                failed = true;
+                return;
+            }
+            auto* values = reinterpret_cast<std::uint16_t*>(bytes + size - 2 * pixels);
+            bool negative = false;
+            const ImageStatistics s =
+                copyDicomPixelsWithStatistics(values, false, values, side, side, side / 8, 100, negative);
+            sum += s.intensityMean;
+        }
+    };
+    Reader mine, helpers;
+    const int n = int(files.size());
+    for (auto _ : state) {
+        std::thread helper([&] {
+            for (int k = 1; k < n; k += 2)
+                helpers.load(files[k], side);
+        });
+        for (int k = 0; k < n; k += 2)
+            mine.load(files[k], side);
+        helper.join();
+        benchmark::DoNotOptimize(mine.sum + helpers.sum);
+    }
+    if (mine.failed || helpers.failed)
+        state.SkipWithError("a file could not be read or is smaller than its image");
+    state.counters["files"] = double(files.size());
+}
+// The side of the bench's images: 896 for the mosaics, 256 for the slices.
+BENCHMARK(BM_LeastLoadOnTwoThreads)->Arg(896)->Arg(256)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The loader's own load of each image (its pixels read straight into a room
+// the thread keeps) on two threads, every other file each, with no
+// hand-over and the header of the first file: the series load less what it
+// costs to hand the helper's images over in order.
+void BM_InPlaceLoadsOnTwoThreads(benchmark::State& state)
+{
+    const QStringList files = benchFiles(state);
+    if (files.isEmpty())
+        return;
+    RecordingFeedback quiet;
+    CerebrixZnDoc doc;
+    doc.scanPosReadMode = 1;
+    if (!doc.loadDicomFormat(files[0], -1))
+        state.SkipWithError("the first file did not load");
+    doc.scanPosReadMode = 0;
+    const LoaderSettings set = documentLoaderSettings(doc);
+    const dcmhdr hdr0 = doc.dicomHeader;
+    const ScanGeometry geo0 = documentScanGeometry(doc);
+    struct Side {
+        std::vector<std::uint16_t> room;
+        bool failed = false;
+        void load(const QString& f, const LoaderSettings& set, const dcmhdr& h0, const ScanGeometry& g0)
+        {
+            dcmhdr h = h0;
+            ScanGeometry g = g0;
+            LoadedImage image;
+            int detected = 0;
+            if (!loadDicomImageInPlace(f, set, h, g, image, &detected, room))
+                failed = true;
+            room.swap(image.pixels);
+        }
+    };
+    Side mine, helpers;
+    const int n = int(files.size());
+    for (auto _ : state) {
+        std::thread helper([&] {
+            for (int k = 1; k < n; k += 2)
+                helpers.load(files[k], set, hdr0, geo0);
+        });
+        for (int k = 0; k < n; k += 2)
+            mine.load(files[k], set, hdr0, geo0);
+        helper.join();
+    }
+    if (mine.failed || helpers.failed)
+        state.SkipWithError("a load failed");
+}
+BENCHMARK(BM_InPlaceLoadsOnTwoThreads)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The statistics pass alone over one 256 x 256 image.
 void BM_ImageStatistics(benchmark::State& state)

@@ -156,6 +156,20 @@ void BM_LoadDicomSeries(benchmark::State& state)
 }
 BENCHMARK(BM_LoadDicomSeries)->Unit(benchmark::kMillisecond);
 
+// load(k) for k in 0 .. n-1: the odd ones on a thread started for the run
+// (as the series load starts its helper), the even ones on this one.
+template <typename Load>
+void everyOtherOnTwoThreads(int n, Load load)
+{
+    std::thread helper([&] {
+        for (int k = 1; k < n; k += 2)
+            load(k);
+    });
+    for (int k = 0; k < n; k += 2)
+        load(k);
+    helper.join();
+}
+
 // The least a two-thread load can cost: each thread reads every other file
 // whole into its own page-aligned buffer and makes the statistics pass of
 // the load over its pixels in place (the last rows x columns values of the
@@ -200,13 +214,7 @@ void BM_LeastLoadOnTwoThreads(benchmark::State& state)
     Reader mine, helpers;
     const int n = int(files.size());
     for (auto _ : state) {
-        std::thread helper([&] {
-            for (int k = 1; k < n; k += 2)
-                helpers.load(files[k], side);
-        });
-        for (int k = 0; k < n; k += 2)
-            mine.load(files[k], side);
-        helper.join();
+        everyOtherOnTwoThreads(n, [&](int k) { (k % 2 ? helpers : mine).load(files[k], side); });
         benchmark::DoNotOptimize(mine.sum + helpers.sum);
     }
     if (mine.failed || helpers.failed)
@@ -251,13 +259,7 @@ void BM_InPlaceLoadsOnTwoThreads(benchmark::State& state)
     Side mine, helpers;
     const int n = int(files.size());
     for (auto _ : state) {
-        std::thread helper([&] {
-            for (int k = 1; k < n; k += 2)
-                helpers.load(files[k], set, hdr0, geo0);
-        });
-        for (int k = 0; k < n; k += 2)
-            mine.load(files[k], set, hdr0, geo0);
-        helper.join();
+        everyOtherOnTwoThreads(n, [&](int k) { (k % 2 ? helpers : mine).load(files[k], set, hdr0, geo0); });
     }
     if (mine.failed || helpers.failed)
         state.SkipWithError("a load failed");

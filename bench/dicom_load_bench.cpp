@@ -123,10 +123,12 @@ void BM_LoadDicomWithHeader(benchmark::State& state)
 }
 BENCHMARK(BM_LoadDicomWithHeader)->Unit(benchmark::kMillisecond);
 
-// The series through the creation's loader, told the next file before each
-// load, the header read on the first and the last file as a creation reads
-// it: every other image is loaded on the loader's helper thread meanwhile.
-void BM_LoadDicomSeries(benchmark::State& state)
+// The series through the creation's loader, told the run's files first (as
+// a creation's scale plan tells them; not with toldSeries false) and the
+// next file before each load, the header read on the first and the last
+// file as a creation reads it: every other image is loaded on the loader's
+// helper thread meanwhile.
+void loadDicomSeries(benchmark::State& state, bool toldSeries)
 {
     const QStringList files = benchFiles(state);
     if (files.isEmpty())
@@ -135,8 +137,13 @@ void BM_LoadDicomSeries(benchmark::State& state)
     CerebrixZnDoc doc;
     DocumentImageLoader loader;
     const int n = int(files.size());
+    std::vector<ImageLoad> images(size_t(files.size()));
+    for (int k = 0; k < n; ++k)
+        images[size_t(k)].file = files[k];
     for (auto _ : state) {
         initDicomHeader(&doc.dicomHeader);
+        if (toldSeries)
+            loader.expectSeries(images);
         for (int k = 0; k < n; ++k) {
             ImageLoad image;
             image.file = files[k];
@@ -154,7 +161,18 @@ void BM_LoadDicomSeries(benchmark::State& state)
     }
     state.counters["files"] = double(files.size());
 }
+void BM_LoadDicomSeries(benchmark::State& state)
+{
+    loadDicomSeries(state, true);
+}
 BENCHMARK(BM_LoadDicomSeries)->Unit(benchmark::kMillisecond);
+
+// The same told only the next file before each load, as the 2D slice runs tell it.
+void BM_LoadDicomSeriesNextOnly(benchmark::State& state)
+{
+    loadDicomSeries(state, false);
+}
+BENCHMARK(BM_LoadDicomSeriesNextOnly)->Unit(benchmark::kMillisecond);
 
 // load(k) for k in 0 .. n-1: the odd ones on a thread started for the run
 // (as the series load starts its helper), the even ones on this one.

@@ -74,6 +74,7 @@ bool dicomFileScale(const QString& file, const dcmhdr& order, PixelScale& scale)
 bool DocumentImageLoader::planSeriesScale(const std::vector<ImageLoad>& images, const DicomHeadRescales& known,
                                           QString& why)
 {
+    expectSeries(images);
     std::vector<PixelScale> scales;
     StoredValues kind = StoredValues::Signed;
     dcmhdr order;
@@ -133,8 +134,80 @@ void DocumentImageLoader::expectNext(const ImageLoad& next)
     m_hasNext = true;
 }
 
+void DocumentImageLoader::expectSeries(const std::vector<ImageLoad>& images)
+{
+    m_series.clear();
+    for (const ImageLoad& im : images)
+        m_series << (im.kind == ImageLoad::Kind::Dicom && im.frameIndex < 0 ? im.file : QString());
+    m_seriesAt = 0;
+    m_aheadAt.clear();
+    m_aheadLookedAt = -1;
+    m_aheadParity = -1;
+}
+
+int DocumentImageLoader::seriesPosition(const ImageLoad& im)
+{
+    if (m_series.isEmpty())
+        return -1;
+    const bool dicom = im.kind == ImageLoad::Kind::Dicom && im.frameIndex < 0;
+    if (m_seriesAt < m_series.size() && (dicom ? m_series[m_seriesAt] == im.file : m_series[m_seriesAt].isEmpty()))
+        return m_seriesAt++;
+    // A load before the series begins (the anatomical run's representative
+    // slice) is off it; one out of the order expected ends the hint.
+    if (m_seriesAt == 0)
+        return -1;
+    dropLoadsAhead();
+    m_series.clear();
+    return -1;
+}
+
+void DocumentImageLoader::dropLoadsAhead()
+{
+    for (; !m_aheadAt.empty(); m_aheadAt.pop_front())
+        m_ahead->dropOldest();
+}
+
+bool DocumentImageLoader::takeLoadedAhead(CerebrixZnDoc& doc, const ImageLoad& im, int at)
+{
+    if (!m_ahead)
+        return false;
+    for (; !m_aheadAt.empty() && m_aheadAt.front() < at; m_aheadAt.pop_front())
+        m_ahead->dropOldest();
+    // Loads not yet begun start from what the document holds now.
+    m_ahead->refresh(doc);
+    if (m_aheadAt.empty() || m_aheadAt.front() != at)
+        return false;
+    m_aheadAt.pop_front();
+    return m_ahead->takeInto(doc, im.file, m_room);
+}
+
+void DocumentImageLoader::loadAheadOf(CerebrixZnDoc& doc, int at)
+{
+    // The image before this one (none at first) tells whether the series'
+    // images are large enough for it. A load that reads the header (the
+    // first and last of a series) changes what the loads after it start
+    // from: none is asked for meanwhile. From the first asked for on, every
+    // other image is the helper's.
+    if (doc.ImportBuffer.size() < kSmallestImageLoadedAhead || doc.scanPosReadMode != 0)
+        return;
+    if (!m_ahead)
+        m_ahead = std::make_unique<ImageLoadAhead>();
+    if (m_aheadParity < 0)
+        m_aheadParity = (at + 1) % 2;
+    for (int q = std::max(at, m_aheadLookedAt) + 1; q < m_series.size() && m_ahead->pending() < 2; ++q) {
+        if (q % 2 == m_aheadParity && !m_series[q].isEmpty()) {
+            if (!m_ahead->queue(doc, m_series[q]))
+                return;
+            m_aheadAt.push_back(q);
+        }
+        m_aheadLookedAt = q;
+    }
+}
+
 void DocumentImageLoader::endRun()
 {
+    m_aheadAt.clear();   // finish() drops them
+    m_series.clear();
     m_hasNext = false;
     m_hasScale = false;
     if (m_ahead)
@@ -215,17 +288,29 @@ bool DocumentImageLoader::loadAsStored(CerebrixZnDoc& doc, const ImageLoad& im)
         showCriticalErrorMessageBox(QStringLiteral("ERROR - Not enough memory!"));
         return false;
     };
+    const int at = seriesPosition(im);
     // The image loaded ahead, when it still holds; a load of another image is dropped.
     try {
-        if (m_ahead && m_ahead->takeInto(doc, dicom ? im.file : QString(), m_room))
+        if (at >= 0 && takeLoadedAhead(doc, im, at)) {
+            loadAheadOf(doc, at);
+            return true;
+        }
+        if (at < 0 && m_ahead && m_ahead->takeInto(doc, dicom ? im.file : QString(), m_room))
             return true;   // the next one is loaded here, with the one after it ahead
     } catch (const std::bad_alloc&) {
         return noMemory();
     }
+    if (at >= 0) {
+        try {
+            loadAheadOf(doc, at);
+        } catch (const std::bad_alloc&) {
+            // nothing ahead: the images are loaded when they are asked for
+        }
+    }
     // The next image ahead while this one is loaded here. The image before
     // this one (none at first) tells whether the series' images are large
     // enough for it.
-    if (dicom && hasNext && m_next.kind == ImageLoad::Kind::Dicom && m_next.file != im.file &&
+    if (at < 0 && dicom && hasNext && m_next.kind == ImageLoad::Kind::Dicom && m_next.file != im.file &&
         !m_next.file.isEmpty() && doc.ImportBuffer.size() >= kSmallestImageLoadedAhead) {
         try {
             if (!m_ahead)

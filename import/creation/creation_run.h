@@ -18,6 +18,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <deque>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -95,6 +96,12 @@ public:
     [[nodiscard]] virtual bool load(CerebrixZnDoc& doc, const ImageLoad& image) = 0;
     // The image the load after the next one asks for (a hint, used by the next load only).
     virtual void expectNext(const ImageLoad& next) { (void)next; }
+    // Before the first load: every image the run loads, in the order it
+    // loads them (a hint for the run; planSeriesScale gives it too). While
+    // the run asks for them in that order, images further on may be loaded
+    // meanwhile; loads before the first are off the series, a load out of
+    // its order after that ends the hint.
+    virtual void expectSeries(const std::vector<ImageLoad>& images) { (void)images; }
     // Before the first load: every image of the run, so that each is put on
     // the series' one scale (seriesPixelScale); false with the message when
     // no scale holds them all. `known`: what the run read of files' starts.
@@ -139,6 +146,7 @@ public:
     using CreationImageLoader::planSeriesScale;
     [[nodiscard]] bool planSeriesScale(const std::vector<ImageLoad>& images, const DicomHeadRescales& known,
                                        QString& why) override;
+    void expectSeries(const std::vector<ImageLoad>& images) override;
     // The scale every DICOM, DICOM mosaic or PAR/REC image of the run is put
     // on: the planned one, else the first image's; null before either.
     const PixelScale* seriesScale() const { return m_hasScale ? &m_scale : nullptr; }
@@ -152,6 +160,13 @@ public:
 private:
     [[nodiscard]] bool loadAsStored(CerebrixZnDoc& doc, const ImageLoad& image);
     [[nodiscard]] bool putOnSeriesScale(CerebrixZnDoc& doc, const ImageLoad& image);
+    // The image's place in the expected series (advancing it), -1 off it.
+    int seriesPosition(const ImageLoad& image);
+    // The load the helper did of the series' image at `at`, when it holds.
+    [[nodiscard]] bool takeLoadedAhead(CerebrixZnDoc& doc, const ImageLoad& image, int at);
+    // Asks the helper for the series' images after `at` that are its turn.
+    void loadAheadOf(CerebrixZnDoc& doc, int at);
+    void dropLoadsAhead();
 
     PixelScale m_scale;
     bool m_hasScale = false;
@@ -159,6 +174,15 @@ private:
     bool m_hasNext = false;
     std::unique_ptr<ImageLoadAhead> m_ahead;
     std::vector<std::uint16_t> m_room;   // the pixels of this thread's next load
+    // The expected series: each image's DICOM file (empty for other kinds),
+    // the place of the next load, the places asked of the helper (oldest
+    // first), the last place looked at for it and which places are its
+    // (even or odd; -1 before the first).
+    QStringList m_series;
+    int m_seriesAt = 0;
+    std::deque<int> m_aheadAt;
+    int m_aheadLookedAt = -1;
+    int m_aheadParity = -1;
 };
 
 struct CreationRun {

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstring>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -213,37 +214,61 @@ int usableProcessors()
 
 }  // namespace
 
-struct ImageLoadAhead::State {
-    LoadAheadStart when = LoadAheadStart::WhereAProcessorIsFree;
-    std::mutex mutex;
-    std::condition_variable wake;   // the helper: a load to do, or the end
-    std::condition_variable done;   // the caller: the load is done
-    std::thread thread;
-    // Set and cleared under the mutex; read without it only to wait briefly.
-    std::atomic<bool> posted = false;   // a load asked for, not yet begun
-    std::atomic<bool> ready = false;    // the load asked for last is done
-    std::atomic<bool> quit = false;
-    bool pending = false;   // the caller's own: a load asked for and not yet taken
-    bool declined = false;  // the caller's own: no thread for this run (until finish)
-    // The caller's own: when the pending load was asked for, whether its own
-    // load after that filled a room it had not filled before, the loads
-    // taken in this run and their score.
-    std::chrono::steady_clock::time_point postedAt;
-    bool ownRoomFresh = false;
-    int takes = 0;
-    int lateScore = 0;
-    bool roomFresh = false;   // the load filled a room the helper had not filled before
-    // The load: its file and inputs, what the path named before it, its result.
+// How many loads may be asked of the helper and not yet taken.
+constexpr size_t kLoadsAhead = 2;
+
+// One load asked of the helper: its file and inputs, what the path named
+// before it, its result. Only the helper touches the result until `done`.
+struct AheadLoad {
     QString path;
     Inputs inputs;
+    std::chrono::steady_clock::time_point askedAt;
+    bool begun = false;   // under the mutex
+    bool done = false;    // under the mutex
     Identity before;
     bool ok = false;
+    bool roomFresh = false;   // the load filled a room the helper had not filled before
     dcmhdr header;
     ScanGeometry geometry;
     LoadedImage image;
     int detected = 0;
-    std::vector<std::uint16_t> room;    // the pixels of the next load go here
-    std::vector<std::uint16_t> spare;   // given back for a later load (under mutex)
+};
+
+struct ImageLoadAhead::State {
+    LoadAheadStart when = LoadAheadStart::WhereAProcessorIsFree;
+    std::mutex mutex;
+    std::condition_variable wake;   // the helper: a load to do, or the end
+    std::condition_variable done;   // the caller: a load is done
+    std::thread thread;
+    // Set under the mutex; read without it only to wait briefly.
+    std::atomic<bool> posted = false;   // a load asked for and not yet begun
+    std::atomic<bool> ready = false;    // the oldest load is done
+    std::atomic<bool> quit = false;
+    // The loads asked for, oldest first (at most kLoadsAhead); the helper
+    // works through them in turn.
+    std::deque<std::unique_ptr<AheadLoad>> loads;
+    bool declined = false;  // the caller's own: no thread for this run (until finish)
+    // The caller's own: whether its own load since the last take filled a
+    // room it had not filled before, the loads taken in this run and their score.
+    bool ownRoomFresh = false;
+    int takes = 0;
+    int lateScore = 0;
+    // Rooms the helper's loads fill (under the mutex): those it filled
+    // before, given back, come first.
+    std::vector<std::vector<std::uint16_t>> rooms;
+
+    AheadLoad* nextToBegin()
+    {
+        for (auto& l : loads)
+            if (!l->begun)
+                return l.get();
+        return nullptr;
+    }
+    void noteState()
+    {
+        posted = nextToBegin() != nullptr;
+        ready = !loads.empty() && loads.front()->done;
+    }
 
     void run()
     {
@@ -254,43 +279,66 @@ struct ImageLoadAhead::State {
                 brieflyAwait(posted, &quit);
                 lock.lock();
             }
-            wake.wait(lock, [&] { return posted || quit; });
+            wake.wait(lock, [&] { return nextToBegin() != nullptr || quit; });
             if (quit)
                 return;
-            posted = false;
-            if (room.capacity() < spare.capacity())
-                room.swap(spare);
+            AheadLoad& l = *nextToBegin();
+            l.begun = true;
+            noteState();
+            std::vector<std::uint16_t> room;
+            if (!rooms.empty()) {
+                room.swap(rooms.back());
+                rooms.pop_back();
+            }
             lock.unlock();
-            // Only this thread touches the load's fields until `ready`.
-            ok = false;
+            // Only this thread touches the load's result until `done`.
             const std::uint16_t* roomBefore = room.data();
             try {
-                header = inputs.header;
-                geometry = inputs.geometry;
-                detected = 0;
-                ok = identityNow(path, before) && before.size <= kLargestFile &&
-                     loadDicomImageInPlace(path, inputs.settings, header, geometry, image, &detected, room);
+                l.header = l.inputs.header;
+                l.geometry = l.inputs.geometry;
+                l.detected = 0;
+                l.ok = identityNow(l.path, l.before) && l.before.size <= kLargestFile &&
+                       loadDicomImageInPlace(l.path, l.inputs.settings, l.header, l.geometry, l.image, &l.detected,
+                                             room);
             } catch (...) {
-                ok = false;   // the caller loads it itself
+                l.ok = false;   // the caller loads it itself
             }
-            roomFresh = !ok || image.pixels.data() != roomBefore;
+            l.roomFresh = !l.ok || l.image.pixels.data() != roomBefore;
             lock.lock();
-            ready = true;
+            if (room.capacity() > 0)
+                rooms.push_back(std::move(room));
+            l.done = true;
+            noteState();
             done.notify_one();
         }
     }
 
-    // The caller waits for the load it asked for.
-    void waitForLoad(std::unique_lock<std::mutex>& lock)
+    // The caller waits for the oldest load asked for.
+    void waitForOldest(std::unique_lock<std::mutex>& lock)
     {
-        if (!pending)
+        if (loads.empty())
             return;
-        if (!ready) {
+        if (!loads.front()->done) {
             lock.unlock();
             brieflyAwait(ready);
             lock.lock();
         }
-        done.wait(lock, [&] { return ready.load(); });
+        done.wait(lock, [&] { return loads.front()->done; });
+    }
+    // The caller waits for every load asked for and drops them.
+    void dropAll(std::unique_lock<std::mutex>& lock)
+    {
+        while (!loads.empty()) {
+            waitForOldest(lock);
+            giveBackRoom(*loads.front());
+            loads.pop_front();
+        }
+        noteState();
+    }
+    void giveBackRoom(AheadLoad& l)
+    {
+        if (l.image.pixels.capacity() > 0 && rooms.size() < kLoadsAhead + 2)
+            rooms.push_back(std::move(l.image.pixels));
     }
 };
 
@@ -309,11 +357,8 @@ ImageLoadAhead::~ImageLoadAhead()
     finish();
 }   // the rooms with it
 
-void ImageLoadAhead::start(const CerebrixZnDoc& doc, const QString& path)
+bool ImageLoadAhead::ensureHelper(std::unique_lock<std::mutex>& lock)
 {
-    std::unique_lock lock(m->mutex);
-    m->waitForLoad(lock);
-    m->pending = false;
     if (m->thread.joinable() && m->when == LoadAheadStart::WhereAProcessorIsFree && m->lateScore >= kLateScoreToStop) {
         // The processors are taken by others after all: the caller keeps
         // waiting for the helper.
@@ -323,62 +368,105 @@ void ImageLoadAhead::start(const CerebrixZnDoc& doc, const QString& path)
         finish();
         lock.lock();
         m->declined = true;
-        return;
+        return false;
     }
-    if (!m->thread.joinable()) {
-        // With one processor, or none standing idle, the helper would only
-        // take turns with the caller. Asked once a run, unless a run just
-        // before showed it: the question costs a read of the system's counts.
-        if (m->declined)
-            return;
-        m->declined = true;
-        if (usableProcessors() < 2 ||
-            (m->when == LoadAheadStart::WhereAProcessorIsFree &&
-             (!processorFreeForHelper() || runWithoutHelper())))
-            return;
-        try {
-            m->thread = std::thread([s = m.get()] { s->run(); });
-        } catch (const std::system_error&) {
-            return;   // no thread: every image is loaded by the caller
-        }
-        m->declined = false;
+    if (m->thread.joinable())
+        return true;
+    // With one processor, or none standing idle, the helper would only
+    // take turns with the caller. Asked once a run, unless a run just
+    // before showed it: the question costs a read of the system's counts.
+    if (m->declined)
+        return false;
+    m->declined = true;
+    if (usableProcessors() < 2 ||
+        (m->when == LoadAheadStart::WhereAProcessorIsFree && (!processorFreeForHelper() || runWithoutHelper())))
+        return false;
+    try {
+        m->thread = std::thread([s = m.get()] { s->run(); });
+    } catch (const std::system_error&) {
+        return false;   // no thread: every image is loaded by the caller
     }
-    m->path = path;
-    m->inputs = Inputs::of(doc);
-    m->ready = false;
-    m->posted = true;
-    m->pending = true;
-    m->postedAt = std::chrono::steady_clock::now();
+    m->declined = false;
+    return true;
+}
+
+void ImageLoadAhead::post(std::unique_lock<std::mutex>& lock, const CerebrixZnDoc& doc, const QString& path)
+{
+    auto l = std::make_unique<AheadLoad>();
+    l->path = path;
+    l->inputs = Inputs::of(doc);
+    l->askedAt = std::chrono::steady_clock::now();
+    m->loads.push_back(std::move(l));
+    m->noteState();
     lock.unlock();
     m->wake.notify_one();
+}
+
+void ImageLoadAhead::start(const CerebrixZnDoc& doc, const QString& path)
+{
+    std::unique_lock lock(m->mutex);
+    m->dropAll(lock);
+    if (ensureHelper(lock))
+        post(lock, doc, path);
+}
+
+bool ImageLoadAhead::queue(const CerebrixZnDoc& doc, const QString& path)
+{
+    std::unique_lock lock(m->mutex);
+    if (m->loads.size() >= kLoadsAhead || !ensureHelper(lock))
+        return false;
+    post(lock, doc, path);
+    return true;
+}
+
+int ImageLoadAhead::pending() const
+{
+    std::lock_guard lock(m->mutex);
+    return int(m->loads.size());
 }
 
 bool ImageLoadAhead::takeInto(CerebrixZnDoc& doc, const QString& path, std::vector<std::uint16_t>& former)
 {
     std::unique_lock lock(m->mutex);
-    if (!m->pending)
+    if (m->loads.empty())
         return false;
     // A load taken late: the caller came for it after loading one of its own
     // (and whatever it did since), then waited more than half that long.
     // Loads that filled fresh rooms (their pages faulted in) are not judged,
     // nor is the first (the thread started meanwhile).
     const auto arrived = std::chrono::steady_clock::now();
-    m->waitForLoad(lock);
+    m->waitForOldest(lock);
     const auto waited = std::chrono::steady_clock::now() - arrived;
+    std::unique_ptr<AheadLoad> l = std::move(m->loads.front());
+    m->loads.pop_front();
+    m->noteState();
     // A wait within the hand-over's own look is the hand-over's: a helper
     // whose processor others took waits for a time slice, milliseconds.
-    if (++m->takes > 1 && !m->roomFresh && !m->ownRoomFresh)
-        m->lateScore = nextLateScore(m->lateScore, arrived - m->postedAt,
+    if (++m->takes > 1 && !l->roomFresh && !m->ownRoomFresh)
+        m->lateScore = nextLateScore(m->lateScore, arrived - l->askedAt,
                                      waited < kHandOverWait ? std::chrono::steady_clock::duration::zero() : waited);
     m->ownRoomFresh = false;
-    m->pending = false;
     Identity now;
-    if (!m->ok || m->path != path || !m->inputs.sameAs(Inputs::of(doc)) || !identityNow(path, now) ||
-        !sameFile(now, m->before))
+    if (!l->ok || l->path != path || !l->inputs.sameAs(Inputs::of(doc)) || !identityNow(path, now) ||
+        !sameFile(now, l->before)) {
+        m->giveBackRoom(*l);
         return false;
-    storeDicomLoad(doc, m->header, m->geometry, m->image, m->detected);
-    former.swap(m->image.pixels);
+    }
+    storeDicomLoad(doc, l->header, l->geometry, l->image, l->detected);
+    former.swap(l->image.pixels);
+    m->giveBackRoom(*l);   // the room `former` held
     return true;
+}
+
+void ImageLoadAhead::dropOldest()
+{
+    std::unique_lock lock(m->mutex);
+    if (m->loads.empty())
+        return;
+    m->waitForOldest(lock);
+    m->giveBackRoom(*m->loads.front());
+    m->loads.pop_front();
+    m->noteState();
 }
 
 bool ImageLoadAhead::loadsAhead() const
@@ -391,26 +479,50 @@ void ImageLoadAhead::tradeRoom(std::vector<std::uint16_t>& pixels, bool ownRoomF
 {
     std::lock_guard lock(m->mutex);
     m->ownRoomFresh = m->ownRoomFresh || ownRoomFresh;
-    if (m->thread.joinable())
-        m->spare.swap(pixels);
+    if (!m->thread.joinable())
+        return;
+    // Best the rooms it filled, whose bytes are still near it; the oldest
+    // spare comes back for the caller's next load.
+    m->rooms.push_back(std::move(pixels));
+    pixels = {};
+    if (m->rooms.size() > 1) {
+        pixels.swap(m->rooms.front());
+        m->rooms.erase(m->rooms.begin());
+    }
+}
+
+void ImageLoadAhead::refresh(const CerebrixZnDoc& doc)
+{
+    std::lock_guard lock(m->mutex);
+    const Inputs now = Inputs::of(doc);
+    for (auto& l : m->loads)
+        if (!l->begun && !l->inputs.sameAs(now))
+            l->inputs = now;
 }
 
 void ImageLoadAhead::wait()
 {
     std::unique_lock lock(m->mutex);
-    m->waitForLoad(lock);
+    if (!m->loads.empty()) {
+        AheadLoad* last = m->loads.back().get();
+        if (!last->done) {
+            lock.unlock();
+            brieflyAwait(m->ready);
+            lock.lock();
+        }
+        m->done.wait(lock, [&] { return last->done; });
+    }
 }
 
 void ImageLoadAhead::finish()
 {
     std::unique_lock lock(m->mutex);
-    m->waitForLoad(lock);
+    m->dropAll(lock);
     // A helper asked for where a processor was free, that ends the run with
     // its loads taken on time, kept up.
     if (m->thread.joinable() && m->when == LoadAheadStart::WhereAProcessorIsFree && m->takes > 1 &&
         m->lateScore == 0)
         noteAnswer(true);
-    m->pending = false;
     m->declined = false;
     m->takes = 0;
     m->lateScore = 0;

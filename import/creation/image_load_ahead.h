@@ -13,26 +13,37 @@
 // within the file system's time stamp resolution that keeps the size is not
 // seen: the result is then that of a load at the moment it ran.
 //
-// At most one load is pending; the thread is started by the first (where a
-// processor is free for it: LoadAheadStart; a start declined stays so until
-// finish()) and ended (after waiting for its load) by finish() or the
-// destructor. Where a processor was free only at first, the run goes on
-// without it: when the caller keeps waiting for the helper's loads (more
-// taken late than on time, by a margin), the thread ends until finish() and
-// the next few runs start none. While loads follow one another closely,
-// both sides wait for each other awake for a moment before they sleep. The
-// room of one image is kept until the destructor.
+// At most two loads are pending, done in the order asked and taken oldest
+// first; the thread is started by the first (where a processor is free for
+// it: LoadAheadStart; a start declined stays so until finish()) and ended
+// (after waiting for its loads) by finish() or the destructor. Where a
+// processor was free only at first, the run goes on without it: when the
+// caller keeps waiting for the helper's loads (more taken late than on
+// time, by a margin), the thread ends until finish() and the next few runs
+// start none. While loads follow one another closely, both sides wait for
+// each other awake for a moment before they sleep. The rooms of a few
+// images are kept until the destructor.
+//
+// Told only the next image, the caller takes turns with the helper:
 //
 //   if (!ahead.takeInto(doc, file, room)) {
 //       ahead.start(doc, nextFile);   // while this one is loaded here
 //       if (!doc.loadDicomFormat(file, -1)) fail();
 //   }
+//
+// Knowing the series, it keeps two of the images ahead asked for:
+//
+//   ahead.refresh(doc);   // loads not begun start from the values now
+//   const bool taken = helpers(file) && ahead.takeInto(doc, file, room);
+//   while (ahead.pending() < 2 && ahead.queue(doc, nextOfTheHelpers())) {}
+//   if (!taken && !doc.loadDicomFormat(file, -1)) fail();
 
 #include <QString>
 
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class CerebrixZnDoc;
@@ -64,26 +75,39 @@ public:
     // now (single-frame files of at most 16 MB); a load still pending is
     // waited for and dropped first.
     void start(const CerebrixZnDoc& doc, const QString& path);
-    // Stores the pending load into doc as loadDicomFormat(path, -1) stores
+    // Asks for a load of `path` as start() does, after those still pending
+    // (their results kept): false, nothing asked, when two are pending or
+    // no helper runs for the run.
+    [[nodiscard]] bool queue(const CerebrixZnDoc& doc, const QString& path);
+    // The loads asked for and not yet taken.
+    [[nodiscard]] int pending() const;
+    // Waits for the oldest pending load and drops it.
+    void dropOldest();
+    // Loads asked for and not yet begun start from doc's values as they are now.
+    void refresh(const CerebrixZnDoc& doc);
+    // Stores the oldest pending load into doc as loadDicomFormat(path, -1) stores
     // its own, when it was of `path`, succeeded and still holds (see above),
     // the document's former pixels into `former`; else false, doc unchanged.
     // Waits for the load, which is used up either way.
     [[nodiscard]] bool takeInto(CerebrixZnDoc& doc, const QString& path, std::vector<std::uint16_t>& former);
     // Pixels whose room a later load of the helper may fill (best those it
-    // filled, whose bytes are still near it), traded for the room it kept
-    // spare; without a helper thread `pixels` stay as they are.
+    // filled, whose bytes are still near it), traded for the oldest room it
+    // keeps spare, if it keeps another; without a helper thread `pixels`
+    // stay as they are.
     // `ownRoomFresh`: the caller's own load just done filled a room it had
     // not filled before (its pages faulted in; the pending load's take is
     // then not judged).
     void tradeRoom(std::vector<std::uint16_t>& pixels, bool ownRoomFresh = false);
     // True while the helper thread runs.
     [[nodiscard]] bool loadsAhead() const;
-    // Waits for the pending load (it stays pending).
+    // Waits for the pending loads (they stay pending).
     void wait();
-    // Waits for the pending load, drops it and ends the thread.
+    // Waits for the pending loads, drops them and ends the thread.
     void finish();
 
 private:
     struct State;
+    bool ensureHelper(std::unique_lock<std::mutex>& lock);
+    void post(std::unique_lock<std::mutex>& lock, const CerebrixZnDoc& doc, const QString& path);
     std::unique_ptr<State> m;
 };

@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <map>
+#include <numeric>
 
 #include <sched.h>
 #include <sys/resource.h>
@@ -417,14 +418,38 @@ TEST_F(DicomCreationTest, ASeriesLoadsAsPlainLoadsAndItsLaterImagesFaultNoFreshP
             CPU_SET(c, &one);
             break;
         }
+    // How the run tells what comes: the next image before each load, or
+    // the whole series first (as a creation's scale plan does), then
+    // loaded in that order (after one image off it, as an anatomical run
+    // loads its representative slice first) or, from the ninth load on, out of it.
+    enum class Hint { NextOnly, Series, SeriesAfterAnother, SeriesLeft };
     struct Case {
         const char* name;
         const cpu_set_t* processors;   // no helper thread on one
+        Hint hint;
+        // The rooms the whole run makes at most (the document's, this
+        // thread's, the helper's and one spare; one more where two loads
+        // are asked ahead), and those after its eighth load: the helper
+        // that gets ahead of this thread may make its last room any time.
+        double made;
+        double late;
     };
-    const Case cases[] = {{"one processor", &one}, {"the process's own processors", &own}};
+    const Case cases[] = {
+        {"one processor", &one, Hint::NextOnly, 3, 0.5},
+        {"the process's own processors", &own, Hint::NextOnly, 4, 0.5},
+        {"one processor, the series told", &one, Hint::Series, 3, 0.5},
+        {"the process's own processors, the series told", &own, Hint::Series, 5, 1.5},
+        {"the series told, another image first", &own, Hint::SeriesAfterAnother, 5, 1.5},
+        {"the series told and left after eight loads", &own, Hint::SeriesLeft, 5, 1.5},
+    };
+    // Twenty-four files: the eight images three times.
+    const QString series = target("series");
     QStringList files;
-    for (int k = 1; k <= 8; ++k)
-        files << fixture(QStringLiteral("fmr_large/big-%1.dcm").arg(k));
+    for (int k = 0; k < 24; ++k) {
+        const QString f = QDir(series).filePath(QStringLiteral("big-%1.dcm").arg(k + 1));
+        ASSERT_TRUE(QFile::copy(fixture(QStringLiteral("fmr_large/big-%1.dcm").arg(k % 8 + 1)), f));
+        files << f;
+    }
     // Each image as the document alone loads it, its header read.
     std::vector<std::vector<std::uint16_t>> plain;
     for (const QString& f : files) {
@@ -434,26 +459,45 @@ TEST_F(DicomCreationTest, ASeriesLoadsAsPlainLoadsAndItsLaterImagesFaultNoFreshP
         plain.push_back(d.ImportBuffer);
     }
     const long imagePages = long(plain[0].size() * sizeof(std::uint16_t) / 4096);
+    const int n = int(files.size());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(sched_setaffinity(0, sizeof(cpu_set_t), c.processors), 0);
         CerebrixZnDoc doc;
-        long before = 0;
-        for (int pass = 0; pass < 2; ++pass) {
-            DocumentImageLoader loader;   // each creation run has its own
-            for (int k = 0; k < int(files.size()); ++k) {
-                if (pass == 1 && k == 2)
-                    before = faults();   // the rooms are there from the first pass
-                if (k + 1 < int(files.size()))
-                    loader.expectNext(dicomImage(files[k + 1]));
-                doc.scanPosReadMode = k == 0 ? 1 : 0;
-                ASSERT_TRUE(loader.load(doc, dicomImage(files[k])));
-                EXPECT_EQ(doc.ImportBuffer, plain[size_t(k)]) << k;
-            }
-            loader.endRun();
+        DocumentImageLoader loader;
+        std::vector<int> order(static_cast<size_t>(n));
+        std::iota(order.begin(), order.end(), 0);
+        if (c.hint == Hint::SeriesLeft)
+            std::swap(order[8], order[9]);
+        if (c.hint != Hint::NextOnly) {
+            std::vector<ImageLoad> told;
+            for (const QString& f : files)
+                told.push_back(dicomImage(f));
+            loader.expectSeries(told);
         }
-        // Six images of 288 pages each: fresh rooms would fault them all.
-        EXPECT_LT(faults() - before, imagePages / 2);
+        const long atStart = faults();
+        if (c.hint == Hint::SeriesAfterAnother) {
+            doc.scanPosReadMode = 1;
+            ASSERT_TRUE(loader.load(doc, dicomImage(files[n / 3])));
+            EXPECT_EQ(doc.ImportBuffer, plain[size_t(n / 3)]);
+        }
+        long before = 0;
+        for (int k = 0; k < n; ++k) {
+            // By the eighth load the rooms the run keeps are made: the
+            // document's, this thread's and those of two loads ahead.
+            if (k == 8)
+                before = faults();
+            if (k + 1 < n)
+                loader.expectNext(dicomImage(files[order[size_t(k) + 1]]));
+            doc.scanPosReadMode = k == 0 ? 1 : 0;
+            const size_t f = size_t(order[size_t(k)]);
+            ASSERT_TRUE(loader.load(doc, dicomImage(files[int(f)])));
+            EXPECT_EQ(doc.ImportBuffer, plain[f]) << k;
+        }
+        loader.endRun();
+        // Images of 288 pages each: fresh rooms would fault them all.
+        EXPECT_LT(double(faults() - atStart), (c.made + 0.5) * double(imagePages));
+        EXPECT_LT(double(faults() - before), c.late * double(imagePages));
     }
     ASSERT_EQ(sched_setaffinity(0, sizeof own, &own), 0);
 }

@@ -163,6 +163,77 @@ TEST_F(ImageLoadAheadTest, NothingIsStoredForAnotherFileOrAFileItDoesNotLoad)
     EXPECT_FALSE(idle.takeInto(doc, second, former));   // nothing started
 }
 
+TEST_F(ImageLoadAheadTest, TwoLoadsAskedInTurnAreTakenOldestFirstEachAsTheDocumentsOwn)
+{
+    const QString series = copySeries("ahead_queued");
+    const QString second = QDir(series).filePath("big-2.dcm");
+    const QString third = QDir(series).filePath("big-3.dcm");
+    // The document's own loads of the three files in turn.
+    CerebrixZnDoc plain;
+    loadFirst(plain, series);
+    ASSERT_TRUE(plain.loadDicomFormat(second, -1));
+    const std::vector<std::uint16_t> secondPixels = plain.ImportBuffer;
+    ASSERT_TRUE(plain.loadDicomFormat(third, -1));
+    const std::vector<std::uint16_t> thirdPixels = plain.ImportBuffer;
+    ASSERT_NE(secondPixels, thirdPixels);
+
+    CerebrixZnDoc doc;
+    loadFirst(doc, series);
+    ImageLoadAhead ahead(LoadAheadStart::WithTwoProcessors);
+    ASSERT_TRUE(ahead.queue(doc, second));
+    ASSERT_TRUE(ahead.queue(doc, third));
+    EXPECT_FALSE(ahead.queue(doc, second));   // two are pending
+    EXPECT_EQ(ahead.pending(), 2);
+    std::vector<std::uint16_t> former;
+    ASSERT_TRUE(ahead.takeInto(doc, second, former));
+    EXPECT_EQ(doc.ImportBuffer, secondPixels);
+    ASSERT_TRUE(ahead.takeInto(doc, third, former));
+    EXPECT_EQ(doc.ImportBuffer, thirdPixels);
+    EXPECT_EQ(doc.intensityMean, plain.intensityMean);
+    EXPECT_EQ(ahead.pending(), 0);
+
+    // Taken out of turn, the oldest is dropped and nothing is stored; a
+    // dropped load is waited for and stores nothing either.
+    ASSERT_TRUE(ahead.queue(doc, second));
+    ASSERT_TRUE(ahead.queue(doc, third));
+    const std::vector<std::uint16_t> held = doc.ImportBuffer;
+    EXPECT_FALSE(ahead.takeInto(doc, third, former));
+    EXPECT_EQ(doc.ImportBuffer, held);
+    ahead.dropOldest();
+    EXPECT_EQ(ahead.pending(), 0);
+
+    // Loads asked for before the document's values changed: those done by
+    // then store nothing; one refreshed in time stores what the document's
+    // own load stores now, else nothing.
+    for (const bool waited : {true, false}) {
+        SCOPED_TRACE(waited ? "done before the change" : "refreshed after the change");
+        CerebrixZnDoc d;
+        loadFirst(d, series);
+        ImageLoadAhead later(LoadAheadStart::WithTwoProcessors);
+        ASSERT_TRUE(later.queue(d, third));
+        ASSERT_TRUE(later.queue(d, second));   // begun once the third is done
+        if (waited)
+            later.wait();
+        d.scanPosReadMode = 2;   // this load reads the header too
+        later.refresh(d);
+        CerebrixZnDoc own;   // the document's own load now
+        loadFirst(own, series);
+        own.scanPosReadMode = 2;
+        ASSERT_TRUE(own.loadDicomFormat(second, -1));
+        later.dropOldest();
+        const std::vector<std::uint16_t> held = d.ImportBuffer;
+        if (later.takeInto(d, second, former)) {
+            EXPECT_FALSE(waited);
+            EXPECT_EQ(d.ImportBuffer, own.ImportBuffer);
+            EXPECT_EQ(d.intensityMean, own.intensityMean);
+            EXPECT_EQ(d.dicomHeader.Rows, own.dicomHeader.Rows);
+        } else {
+            EXPECT_EQ(d.ImportBuffer, held);
+        }
+        EXPECT_EQ(later.pending(), 0);
+    }
+}
+
 TEST_F(ImageLoadAheadTest, FinishAndTheDestructorEndTheThreadWithALoadPending)
 {
     const QString series = copySeries("ahead_threads");

@@ -23,7 +23,8 @@ slices x count / 30 volumes) beside a plain read and write of the same bytes,
 and pydicom reading the folder into one array.
 
 The "loaded whole" rows load each series as a creation does: through its
-loader, told the next file before each load (BM_LoadDicomSeries); the
+loader, told the run's files first and the next file before each load
+(BM_LoadDicomSeries; BM_LoadDicomSeriesNextOnly told only the next); the
 "single-file loads" rows load the same files one by one, each header read
 (BM_LoadDicomWithHeader). Both take turns with the plain read (interleaved
 repetitions, medians).
@@ -221,6 +222,8 @@ def main():
                              only="BM_PlainRead$|BM_LoadDicomWithHeader|BM_LoadDicomSeries|"
                                   f"BM_LeastLoadOnTwoThreads/{side}|BM_InPlaceLoadsOnTwoThreads",
                              repetitions=9, interleave=True)
+                print(f"  series told only the next file {alone['BM_LoadDicomSeriesNextOnly']:.1f} ms "
+                      f"({alone['BM_LoadDicomSeriesNextOnly'] / alone['BM_PlainRead']:.2f})")
                 print(f"  loader alone: series {alone['BM_LoadDicomSeries']:.1f} ms, single files "
                       f"{alone['BM_LoadDicomWithHeader']:.1f} ms, plain read {alone['BM_PlainRead']:.1f} ms: "
                       f"{alone['BM_LoadDicomSeries'] / alone['BM_PlainRead']:.2f} (goal: at most 1.15), "

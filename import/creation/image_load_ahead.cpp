@@ -253,8 +253,8 @@ struct ImageLoadAhead::State {
     bool ownRoomFresh = false;
     int takes = 0;
     int lateScore = 0;
-    // Rooms the helper's loads fill (under the mutex): those it filled
-    // before, given back, come first.
+    // Rooms the helper's loads fill (under the mutex); the one given back
+    // last is filled first.
     std::vector<std::vector<std::uint16_t>> rooms;
 
     AheadLoad* nextToBegin()

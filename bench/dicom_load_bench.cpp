@@ -161,6 +161,7 @@ void loadDicomSeries(benchmark::State& state, bool toldSeries)
     }
     state.counters["files"] = double(files.size());
 }
+
 void BM_LoadDicomSeries(benchmark::State& state)
 {
     loadDicomSeries(state, true);

@@ -136,11 +136,16 @@ struct Inputs {
 // Larger files are loaded by the caller: the rooms stay small.
 constexpr off_t kLargestFile = off_t(16) << 20;
 
-// How long either side of a hand-over keeps looking before it sleeps: a
-// sleeping processor can take longer to wake than a small image takes to
-// load, while the next load of a series is usually asked for (and done)
-// within this time.
+// A wait within this is the hand-over's own (a take is then on time).
 constexpr auto kHandOverWait = std::chrono::microseconds(100);
+
+// How long either side keeps looking, awake, before it sleeps: the caller
+// for a load the helper is at, the helper for the next load asked of it.
+// A thread woken from sleep is often put on its waker's processor, and the
+// two then take turns on one for milliseconds while the other processor
+// stands idle; a series' next load is asked for (and done) well within this.
+constexpr auto kAwakeWait = std::chrono::milliseconds(20);
+constexpr auto kIdleHelperWait = std::chrono::milliseconds(2);
 
 // After a run's helper came late, this many runs start none.
 constexpr int kRunsWithoutHelper = 8;
@@ -187,10 +192,12 @@ bool processorFreeForHelper()
     return free;
 }
 
-// Waits a short while for `flag` without the lock; true when it was seen set.
-bool brieflyAwait(const std::atomic<bool>& flag, const std::atomic<bool>* orFlag = nullptr)
+// Waits awake for `flag` (or `orFlag`) up to `wait`, without the lock; true
+// when it was seen set.
+bool brieflyAwait(const std::atomic<bool>& flag, std::chrono::nanoseconds wait,
+                  const std::atomic<bool>* orFlag = nullptr)
 {
-    const auto until = std::chrono::steady_clock::now() + kHandOverWait;
+    const auto until = std::chrono::steady_clock::now() + wait;
     for (int k = 0;; ++k) {
         if (flag.load(std::memory_order_acquire) || (orFlag && orFlag->load(std::memory_order_acquire)))
             return true;
@@ -276,7 +283,7 @@ struct ImageLoadAhead::State {
         for (;;) {
             if (!posted && !quit) {
                 lock.unlock();
-                brieflyAwait(posted, &quit);
+                brieflyAwait(posted, kIdleHelperWait, &quit);
                 lock.lock();
             }
             wake.wait(lock, [&] { return nextToBegin() != nullptr || quit; });
@@ -320,7 +327,7 @@ struct ImageLoadAhead::State {
             return;
         if (!loads.front()->done) {
             lock.unlock();
-            brieflyAwait(ready);
+            brieflyAwait(ready, kAwakeWait);
             lock.lock();
         }
         done.wait(lock, [&] { return loads.front()->done; });
@@ -507,7 +514,7 @@ void ImageLoadAhead::wait()
         AheadLoad* last = m->loads.back().get();
         if (!last->done) {
             lock.unlock();
-            brieflyAwait(m->ready);
+            brieflyAwait(m->ready, kAwakeWait);
             lock.lock();
         }
         m->done.wait(lock, [&] { return last->done; });

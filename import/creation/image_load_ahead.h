@@ -20,9 +20,10 @@
 // processor was free only at first, the run goes on without it: when the
 // caller keeps waiting for the helper's loads (more taken late than on
 // time, by a margin), the thread ends until finish() and the next few runs
-// start none. While loads follow one another closely, both sides wait for
-// each other awake for a moment before they sleep. The rooms of a few
-// images are kept until the destructor.
+// start none. Both sides wait for each other awake before they sleep (the
+// caller up to 20 ms for a load, the helper 2 ms for the next): a thread
+// woken from sleep is often put on its waker's processor. The rooms of a
+// few images are kept until the destructor.
 //
 // Told only the next image, the caller takes turns with the helper:
 //

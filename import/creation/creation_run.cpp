@@ -289,6 +289,17 @@ bool DocumentImageLoader::loadAsStored(CerebrixZnDoc& doc, const ImageLoad& im)
         return false;
     };
     const int at = seriesPosition(im);
+    // The helper starts while the first image of the series loads, where
+    // its file is large enough for the images after it to be loaded ahead.
+    if (at == 0 && dicom && QFileInfo(im.file).size() >= qint64(2 * kSmallestImageLoadedAhead)) {
+        try {
+            if (!m_ahead)
+                m_ahead = std::make_unique<ImageLoadAhead>();
+            m_ahead->prepare();
+        } catch (const std::bad_alloc&) {
+            // nothing ahead: the images are loaded when they are asked for
+        }
+    }
     // The image loaded ahead, when it still holds; a load of another image is dropped.
     try {
         if (at >= 0 && takeLoadedAhead(doc, im, at)) {

@@ -417,6 +417,12 @@ void ImageLoadAhead::start(const CerebrixZnDoc& doc, const QString& path)
         post(lock, doc, path);
 }
 
+void ImageLoadAhead::prepare()
+{
+    std::unique_lock lock(m->mutex);
+    (void)ensureHelper(lock);
+}
+
 bool ImageLoadAhead::queue(const CerebrixZnDoc& doc, const QString& path)
 {
     std::unique_lock lock(m->mutex);
@@ -490,7 +496,8 @@ void ImageLoadAhead::tradeRoom(std::vector<std::uint16_t>& pixels, bool ownRoomF
         return;
     // Best the rooms it filled, whose bytes are still near it; the oldest
     // spare comes back for the caller's next load.
-    m->rooms.push_back(std::move(pixels));
+    if (pixels.capacity() > 0)
+        m->rooms.push_back(std::move(pixels));
     pixels = {};
     if (m->rooms.size() > 1) {
         pixels.swap(m->rooms.front());

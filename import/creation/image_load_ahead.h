@@ -76,6 +76,9 @@ public:
     // now (single-frame files of at most 16 MB); a load still pending is
     // waited for and dropped first.
     void start(const CerebrixZnDoc& doc, const QString& path);
+    // Starts the thread now where the first load asked for would start it
+    // (that load then begins at once: a thread takes a while to start).
+    void prepare();
     // Asks for a load of `path` as start() does, after those still pending
     // (their results kept): false, nothing asked, when two are pending or
     // no helper runs for the run.

@@ -289,48 +289,44 @@ bool DocumentImageLoader::loadAsStored(CerebrixZnDoc& doc, const ImageLoad& im)
         return false;
     };
     const int at = seriesPosition(im);
+    // Loads ahead are a gain only: without memory for them the images are
+    // loaded when they are asked for.
+    const auto askAhead = [&](auto ask) {
+        try {
+            ask();
+        } catch (const std::bad_alloc&) {
+        }
+    };
     // The helper starts while the first image of the series loads, where
     // its file is large enough for the images after it to be loaded ahead.
-    if (at == 0 && dicom && QFileInfo(im.file).size() >= qint64(2 * kSmallestImageLoadedAhead)) {
-        try {
+    if (at == 0 && !m_series[0].isEmpty() && QFileInfo(im.file).size() >= qint64(2 * kSmallestImageLoadedAhead))
+        askAhead([&] {
             if (!m_ahead)
                 m_ahead = std::make_unique<ImageLoadAhead>();
             m_ahead->prepare();
-        } catch (const std::bad_alloc&) {
-            // nothing ahead: the images are loaded when they are asked for
-        }
-    }
+        });
     // The image loaded ahead, when it still holds; a load of another image is dropped.
+    bool taken = false;
     try {
-        if (at >= 0 && takeLoadedAhead(doc, im, at)) {
-            loadAheadOf(doc, at);
-            return true;
-        }
-        if (at < 0 && m_ahead && m_ahead->takeInto(doc, dicom ? im.file : QString(), m_room))
-            return true;   // the next one is loaded here, with the one after it ahead
+        taken = at >= 0 ? takeLoadedAhead(doc, im, at)
+                        : m_ahead && m_ahead->takeInto(doc, dicom ? im.file : QString(), m_room);
     } catch (const std::bad_alloc&) {
         return noMemory();
     }
-    if (at >= 0) {
-        try {
-            loadAheadOf(doc, at);
-        } catch (const std::bad_alloc&) {
-            // nothing ahead: the images are loaded when they are asked for
-        }
-    }
+    if (at >= 0)
+        askAhead([&] { loadAheadOf(doc, at); });
+    if (taken)
+        return true;   // without the series told, the next one is loaded here with the one after it ahead
     // The next image ahead while this one is loaded here. The image before
     // this one (none at first) tells whether the series' images are large
     // enough for it.
     if (at < 0 && dicom && hasNext && m_next.kind == ImageLoad::Kind::Dicom && m_next.file != im.file &&
-        !m_next.file.isEmpty() && doc.ImportBuffer.size() >= kSmallestImageLoadedAhead) {
-        try {
+        !m_next.file.isEmpty() && doc.ImportBuffer.size() >= kSmallestImageLoadedAhead)
+        askAhead([&] {
             if (!m_ahead)
                 m_ahead = std::make_unique<ImageLoadAhead>();
             m_ahead->start(doc, m_next.file);
-        } catch (const std::bad_alloc&) {
-            // nothing ahead: the next image is loaded when it is asked for
-        }
-    }
+        });
     // Without a helper thread this thread loads every image as the document
     // alone does, into the room that load keeps for the next.
     if (dicom && m_ahead && m_ahead->loadsAhead()) {

@@ -429,14 +429,15 @@ TEST_F(DicomCreationTest, ASeriesLoadsAsPlainLoadsAndItsLaterImagesFaultNoFreshP
         Hint hint;
         // The rooms the whole run makes at most (the document's, this
         // thread's, the helper's and one spare; one more where two loads
-        // are asked ahead), and those after its eighth load: the helper
-        // that gets ahead of this thread may make its last room any time.
+        // are asked ahead), and those after its eighth load: a helper that
+        // finds no room given back (it began before this thread's trade, or
+        // got ahead of it) makes its last one then, whenever that happens.
         double made;
         double late;
     };
     const Case cases[] = {
         {"one processor", &one, Hint::NextOnly, 3, 0.5},
-        {"the process's own processors", &own, Hint::NextOnly, 4, 0.5},
+        {"the process's own processors", &own, Hint::NextOnly, 4, 1.5},
         {"one processor, the series told", &one, Hint::Series, 3, 0.5},
         {"the process's own processors, the series told", &own, Hint::Series, 5, 1.5},
         {"the series told, another image first", &own, Hint::SeriesAfterAnother, 5, 1.5},

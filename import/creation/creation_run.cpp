@@ -194,10 +194,10 @@ void DocumentImageLoader::loadAheadOf(CerebrixZnDoc& doc, int at)
         m_ahead = std::make_unique<ImageLoadAhead>();
     if (m_aheadParity < 0)
         m_aheadParity = (at + 1) % 2;
-    for (int q = std::max(at, m_aheadLookedAt) + 1; q < m_series.size() && m_ahead->pending() < 2; ++q) {
+    for (int q = std::max(at, m_aheadLookedAt) + 1; q < m_series.size(); ++q) {
         if (q % 2 == m_aheadParity && !m_series[q].isEmpty()) {
             if (!m_ahead->queue(doc, m_series[q]))
-                return;
+                return;   // as many pending as it takes, or no helper
             m_aheadAt.push_back(q);
         }
         m_aheadLookedAt = q;

@@ -230,8 +230,8 @@ struct AheadLoad {
     QString path;
     Inputs inputs;
     std::chrono::steady_clock::time_point askedAt;
-    bool begun = false;   // under the mutex
-    bool done = false;    // under the mutex
+    bool begun = false;              // under the mutex
+    std::atomic<bool> done = false;  // set under the mutex; read without it only to wait awake
     Identity before;
     bool ok = false;
     bool roomFresh = false;   // the load filled a room the helper had not filled before
@@ -247,9 +247,8 @@ struct ImageLoadAhead::State {
     std::condition_variable wake;   // the helper: a load to do, or the end
     std::condition_variable done;   // the caller: a load is done
     std::thread thread;
-    // Set under the mutex; read without it only to wait briefly.
+    // Set under the mutex; read without it only to wait awake.
     std::atomic<bool> posted = false;   // a load asked for and not yet begun
-    std::atomic<bool> ready = false;    // the oldest load is done
     std::atomic<bool> quit = false;
     // The loads asked for, oldest first (at most kLoadsAhead); the helper
     // works through them in turn.
@@ -271,11 +270,7 @@ struct ImageLoadAhead::State {
                 return l.get();
         return nullptr;
     }
-    void noteState()
-    {
-        posted = nextToBegin() != nullptr;
-        ready = !loads.empty() && loads.front()->done;
-    }
+    void noteState() { posted = nextToBegin() != nullptr; }
 
     void run()
     {
@@ -320,27 +315,31 @@ struct ImageLoadAhead::State {
         }
     }
 
-    // The caller waits for the oldest load asked for.
-    void waitForOldest(std::unique_lock<std::mutex>& lock)
+    // The caller waits for a load asked for (only the caller drops loads:
+    // `l` stays while it waits).
+    void waitFor(AheadLoad& l, std::unique_lock<std::mutex>& lock)
+    {
+        if (!l.done) {
+            lock.unlock();
+            brieflyAwait(l.done, kAwakeWait);
+            lock.lock();
+        }
+        done.wait(lock, [&] { return l.done.load(); });
+    }
+    // The caller waits for the oldest load asked for, if any, and drops it.
+    void dropOldest(std::unique_lock<std::mutex>& lock)
     {
         if (loads.empty())
             return;
-        if (!loads.front()->done) {
-            lock.unlock();
-            brieflyAwait(ready, kAwakeWait);
-            lock.lock();
-        }
-        done.wait(lock, [&] { return loads.front()->done; });
+        waitFor(*loads.front(), lock);
+        giveBackRoom(*loads.front());
+        loads.pop_front();
+        noteState();
     }
-    // The caller waits for every load asked for and drops them.
     void dropAll(std::unique_lock<std::mutex>& lock)
     {
-        while (!loads.empty()) {
-            waitForOldest(lock);
-            giveBackRoom(*loads.front());
-            loads.pop_front();
-        }
-        noteState();
+        while (!loads.empty())
+            dropOldest(lock);
     }
     void giveBackRoom(AheadLoad& l)
     {
@@ -448,7 +447,7 @@ bool ImageLoadAhead::takeInto(CerebrixZnDoc& doc, const QString& path, std::vect
     // Loads that filled fresh rooms (their pages faulted in) are not judged,
     // nor is the first (the thread started meanwhile).
     const auto arrived = std::chrono::steady_clock::now();
-    m->waitForOldest(lock);
+    m->waitFor(*m->loads.front(), lock);
     const auto waited = std::chrono::steady_clock::now() - arrived;
     std::unique_ptr<AheadLoad> l = std::move(m->loads.front());
     m->loads.pop_front();
@@ -474,12 +473,7 @@ bool ImageLoadAhead::takeInto(CerebrixZnDoc& doc, const QString& path, std::vect
 void ImageLoadAhead::dropOldest()
 {
     std::unique_lock lock(m->mutex);
-    if (m->loads.empty())
-        return;
-    m->waitForOldest(lock);
-    m->giveBackRoom(*m->loads.front());
-    m->loads.pop_front();
-    m->noteState();
+    m->dropOldest(lock);
 }
 
 bool ImageLoadAhead::loadsAhead() const
@@ -517,15 +511,8 @@ void ImageLoadAhead::refresh(const CerebrixZnDoc& doc)
 void ImageLoadAhead::wait()
 {
     std::unique_lock lock(m->mutex);
-    if (!m->loads.empty()) {
-        AheadLoad* last = m->loads.back().get();
-        if (!last->done) {
-            lock.unlock();
-            brieflyAwait(m->ready, kAwakeWait);
-            lock.lock();
-        }
-        m->done.wait(lock, [&] { return last->done; });
-    }
+    if (!m->loads.empty())
+        m->waitFor(*m->loads.back(), lock);   // done in turn: the others are done first
 }
 
 void ImageLoadAhead::finish()

@@ -36,7 +36,7 @@
 //
 //   ahead.refresh(doc);   // loads not begun start from the values now
 //   const bool taken = helpers(file) && ahead.takeInto(doc, file, room);
-//   while (ahead.pending() < 2 && ahead.queue(doc, nextOfTheHelpers())) {}
+//   while (ahead.queue(doc, nextOfTheHelpers())) {}   // till two are pending
 //   if (!taken && !doc.loadDicomFormat(file, -1)) fail();
 
 #include <QString>

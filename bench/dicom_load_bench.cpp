@@ -138,8 +138,10 @@ void loadDicomSeries(benchmark::State& state, bool toldSeries)
     DocumentImageLoader loader;
     const int n = int(files.size());
     std::vector<ImageLoad> images(size_t(files.size()));
-    for (int k = 0; k < n; ++k)
+    for (int k = 0; k < n; ++k) {
         images[size_t(k)].file = files[k];
+        images[size_t(k)].headerStage = k == 0 ? 1 : k == n - 1 ? 2 : 0;
+    }
     for (auto _ : state) {
         initDicomHeader(&doc.dicomHeader);
         if (toldSeries)
@@ -152,7 +154,7 @@ void loadDicomSeries(benchmark::State& state, bool toldSeries)
                 next.file = files[k + 1];
                 loader.expectNext(next);
             }
-            doc.scanPosReadMode = k == 0 ? 1 : k == n - 1 ? 2 : 0;
+            doc.scanPosReadMode = images[size_t(k)].headerStage;
             if (!loader.load(doc, image))
                 state.SkipWithError("a file did not load");
         }

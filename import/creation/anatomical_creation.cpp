@@ -385,12 +385,9 @@ bool createAnatomicalProject(CerebrixZnDoc& d, CreationRun& run, StagedFiles& ou
         const SeriesImage im = anatomicalSeriesImage(d, run, s);
         if (!im.ok)
             return failCreationRun(run, im.why);
-        if (s == 0) {
+        d.scanPosReadMode = im.load.headerStage;
+        if (im.load.headerStage == 1)
             d.scanPosInfoRead = false;
-            d.scanPosReadMode = 1;
-        } else {
-            d.scanPosReadMode = s == n - 1 ? 2 : 0;
-        }
         if (!loadSlice(d, run, im, why))
             return failCreationRun(run, why);
         restoreStatistics(d, repStats);

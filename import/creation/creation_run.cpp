@@ -137,8 +137,13 @@ void DocumentImageLoader::expectNext(const ImageLoad& next)
 void DocumentImageLoader::expectSeries(const std::vector<ImageLoad>& images)
 {
     m_series.clear();
-    for (const ImageLoad& im : images)
-        m_series << (im.kind == ImageLoad::Kind::Dicom && im.frameIndex < 0 ? im.file : QString());
+    m_seriesStage.clear();
+    for (const ImageLoad& im : images) {
+        const bool dicom = im.kind == ImageLoad::Kind::Dicom && im.frameIndex < 0;
+        m_series << (dicom ? im.file : QString());
+        m_seriesStage.push_back(dicom ? im.headerStage : 0);
+    }
+    m_seriesLarge = false;
     m_seriesAt = 0;
     m_aheadAt.clear();
     m_aheadLookedAt = -1;
@@ -158,6 +163,7 @@ int DocumentImageLoader::seriesPosition(const ImageLoad& im)
         return -1;
     dropLoadsAhead();
     m_series.clear();
+    m_seriesStage.clear();
     return -1;
 }
 
@@ -181,26 +187,39 @@ bool DocumentImageLoader::takeLoadedAhead(CerebrixZnDoc& doc, const ImageLoad& i
     return m_ahead->takeInto(doc, im.file, m_room);
 }
 
-void DocumentImageLoader::loadAheadOf(CerebrixZnDoc& doc, int at)
+void DocumentImageLoader::loadAheadOf(CerebrixZnDoc& doc, int at, bool taken)
 {
-    // The image before this one (none at first) tells whether the series'
-    // images are large enough for it. A load that reads the header (the
-    // first and last of a series) changes what the loads after it start
-    // from: none is asked for meanwhile. From the first asked for on, every
-    // other image is the helper's.
-    if (doc.ImportBuffer.size() < kSmallestImageLoadedAhead || doc.scanPosReadMode != 0)
+    // The image before this one (at the first, its file) tells whether the
+    // series' images are large enough for it. From the first asked for on,
+    // every other image is the helper's.
+    if (at == 0 ? !m_seriesLarge : doc.ImportBuffer.size() < kSmallestImageLoadedAhead)
+        return;
+    // An image whose header is read changes what the loads after it start
+    // from. While this thread loads one, the next is only read ahead (and
+    // parsed once it is loaded); none is asked for past one still to come.
+    const bool headerLoadsHere = !taken && doc.scanPosReadMode != 0;
+    if (headerLoadsHere && !m_aheadAt.empty())
+        return;
+    if (m_aheadLookedAt > at && m_seriesStage[size_t(m_aheadLookedAt)] != 0)
         return;
     if (!m_ahead)
         m_ahead = std::make_unique<ImageLoadAhead>();
     if (m_aheadParity < 0)
         m_aheadParity = (at + 1) % 2;
     for (int q = std::max(at, m_aheadLookedAt) + 1; q < m_series.size(); ++q) {
+        const int stage = m_seriesStage[size_t(q)];
         if (q % 2 == m_aheadParity && !m_series[q].isEmpty()) {
-            if (!m_ahead->queue(doc, m_series[q]))
+            if (!m_ahead->queue(doc, m_series[q], stage == 0 ? -1 : stage,
+                                headerLoadsHere ? AheadInputs::AtRefresh : AheadInputs::Now))
                 return;   // as many pending as it takes, or no helper
             m_aheadAt.push_back(q);
+            m_aheadLookedAt = q;
+            if (headerLoadsHere)
+                return;
         }
         m_aheadLookedAt = q;
+        if (stage != 0)
+            return;
     }
 }
 
@@ -299,7 +318,10 @@ bool DocumentImageLoader::loadAsStored(CerebrixZnDoc& doc, const ImageLoad& im)
     };
     // The helper starts while the first image of the series loads, where
     // its file is large enough for the images after it to be loaded ahead.
-    if (at == 0 && !m_series[0].isEmpty() && QFileInfo(im.file).size() >= qint64(2 * kSmallestImageLoadedAhead))
+    if (at == 0)
+        m_seriesLarge =
+            !m_series[0].isEmpty() && QFileInfo(im.file).size() >= qint64(2 * kSmallestImageLoadedAhead);
+    if (at == 0 && m_seriesLarge)
         askAhead([&] {
             if (!m_ahead)
                 m_ahead = std::make_unique<ImageLoadAhead>();
@@ -314,7 +336,7 @@ bool DocumentImageLoader::loadAsStored(CerebrixZnDoc& doc, const ImageLoad& im)
         return noMemory();
     }
     if (at >= 0)
-        askAhead([&] { loadAheadOf(doc, at); });
+        askAhead([&] { loadAheadOf(doc, at, taken); });
     if (taken)
         return true;   // without the series told, the next one is loaded here with the one after it ahead
     // The next image ahead while this one is loaded here. The image before

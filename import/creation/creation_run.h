@@ -45,6 +45,9 @@ struct ImageLoad {
     Kind kind = Kind::Dicom;
     QString file;
     int frameIndex = -1;        // DICOM
+    // The stage the run reads the image's header at (the document's
+    // scanPosReadMode): 0 none, 1 the first slice's, 2 the last slice's.
+    int headerStage = 0;
     int rows = 0, columns = 0;  // Foreign
     int fileHeaderBytes = 0;
     int imageHeaderBytes = 0;
@@ -164,8 +167,9 @@ private:
     int seriesPosition(const ImageLoad& image);
     // The load the helper did of the series' image at `at`, when it holds.
     [[nodiscard]] bool takeLoadedAhead(CerebrixZnDoc& doc, const ImageLoad& image, int at);
-    // Asks the helper for the series' images after `at` that are its turn.
-    void loadAheadOf(CerebrixZnDoc& doc, int at);
+    // Asks the helper for the series' images after `at` that are its turn
+    // (`taken`: the image at `at` came from the helper).
+    void loadAheadOf(CerebrixZnDoc& doc, int at, bool taken);
     void dropLoadsAhead();
 
     PixelScale m_scale;
@@ -174,11 +178,14 @@ private:
     bool m_hasNext = false;
     std::unique_ptr<ImageLoadAhead> m_ahead;
     std::vector<std::uint16_t> m_room;   // the pixels of this thread's next load
-    // The expected series: each image's DICOM file (empty for other kinds),
-    // the place of the next load, the places asked of the helper (oldest
-    // first), the last place looked at for it and which places are its
-    // (even or odd; -1 before the first).
+    // The expected series: each image's DICOM file (empty for other kinds)
+    // and header stage, whether its first file is large enough for loads
+    // ahead, the place of the next load, the places asked of the helper
+    // (oldest first), the last place looked at for it and which places are
+    // its (even or odd; -1 before the first).
     QStringList m_series;
+    std::vector<int> m_seriesStage;
+    bool m_seriesLarge = false;
     int m_seriesAt = 0;
     std::deque<int> m_aheadAt;
     int m_aheadLookedAt = -1;

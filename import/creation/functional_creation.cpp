@@ -128,14 +128,9 @@ bool readSliceSeries(CerebrixZnDoc& d, CreationRun& run, StagedFiles& out, QIODe
                 if (next.ok)
                     run.loader->expectNext(next.load);
             }
-            if (j == 0 && i == 0) {
+            d.scanPosReadMode = im.load.headerStage;
+            if (im.load.headerStage == 1)
                 d.scanPosInfoRead = false;
-                d.scanPosReadMode = 1;
-            } else if (j == 0 && i == N - 1) {
-                d.scanPosReadMode = 2;
-            } else {
-                d.scanPosReadMode = 0;
-            }
             if (!run.loader->load(d, im.load))
                 return failCreationRun(run, QString());
             const QString mismatch = imageSizeMismatch(d, im.load.file, columns, rows, "the series");

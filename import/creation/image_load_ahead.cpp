@@ -123,9 +123,13 @@ struct Inputs {
     dcmhdr header;
     ScanGeometry geometry;
 
-    static Inputs of(const CerebrixZnDoc& doc)
+    // `headerStage`: the stage the header is read at, where not the document's own (-1).
+    static Inputs of(const CerebrixZnDoc& doc, int headerStage = -1)
     {
-        return {documentLoaderSettings(doc), doc.dicomHeader, documentScanGeometry(doc)};
+        Inputs in{documentLoaderSettings(doc), doc.dicomHeader, documentScanGeometry(doc)};
+        if (headerStage >= 0)
+            in.settings.scanPosReadMode = headerStage;
+        return in;
     }
     bool sameAs(const Inputs& o) const
     {
@@ -228,10 +232,15 @@ constexpr size_t kLoadsAhead = 2;
 // before it, its result. Only the helper touches the result until `done`.
 struct AheadLoad {
     QString path;
+    int headerStage = -1;   // as Inputs::of
     Inputs inputs;
     std::chrono::steady_clock::time_point askedAt;
-    bool begun = false;              // under the mutex
-    std::atomic<bool> done = false;  // set under the mutex; read without it only to wait awake
+    bool begun = false;     // under the mutex: the file is being read
+    bool parsing = false;   // under the mutex: its inputs are used, they stay as they are
+    // Set under the mutex; read without it only to wait awake.
+    std::atomic<bool> inputsKnown = true;   // false: the file only read until refresh() gives them
+    std::atomic<bool> cancelled = false;    // dropped before its inputs were given
+    std::atomic<bool> done = false;
     Identity before;
     bool ok = false;
     bool roomFresh = false;   // the load filled a room the helper had not filled before
@@ -293,17 +302,37 @@ struct ImageLoadAhead::State {
                 rooms.pop_back();
             }
             lock.unlock();
-            // Only this thread touches the load's result until `done`.
+            // Only this thread touches the load's result until `done`. The
+            // file is read first: that needs none of its inputs, which may
+            // come later (the header they hold is still being read).
             const std::uint16_t* roomBefore = room.data();
+            DicomFileInPlace read;
             try {
-                l.header = l.inputs.header;
-                l.geometry = l.inputs.geometry;
-                l.detected = 0;
-                l.ok = identityNow(l.path, l.before) && l.before.size <= kLargestFile &&
-                       loadDicomImageInPlace(l.path, l.inputs.settings, l.header, l.geometry, l.image, &l.detected,
-                                             room);
+                l.ok = !l.cancelled && identityNow(l.path, l.before) && l.before.size <= kLargestFile &&
+                       readDicomFileInPlace(l.path, room, read);
             } catch (...) {
                 l.ok = false;   // the caller loads it itself
+            }
+            lock.lock();
+            if (l.ok && !l.inputsKnown && !l.cancelled) {
+                lock.unlock();
+                brieflyAwait(l.inputsKnown, kIdleHelperWait, &l.cancelled);
+                lock.lock();
+                wake.wait(lock, [&] { return l.inputsKnown || l.cancelled || quit; });
+            }
+            l.ok = l.ok && l.inputsKnown && !l.cancelled;
+            l.parsing = true;
+            lock.unlock();
+            if (l.ok) {
+                try {
+                    l.header = l.inputs.header;
+                    l.geometry = l.inputs.geometry;
+                    l.detected = 0;
+                    l.ok = parseDicomFileInPlace(read, l.path, l.inputs.settings, l.header, l.geometry, l.image,
+                                                 &l.detected, room);
+                } catch (...) {
+                    l.ok = false;
+                }
             }
             l.roomFresh = !l.ok || l.image.pixels.data() != roomBefore;
             lock.lock();
@@ -317,8 +346,13 @@ struct ImageLoadAhead::State {
 
     // The caller waits for a load asked for (only the caller drops loads:
     // `l` stays while it waits).
+    // A load still waiting for its inputs is cancelled: none come.
     void waitFor(AheadLoad& l, std::unique_lock<std::mutex>& lock)
     {
+        if (!l.inputsKnown && !l.parsing) {
+            l.cancelled = true;
+            wake.notify_all();
+        }
         if (!l.done) {
             lock.unlock();
             brieflyAwait(l.done, kAwakeWait);
@@ -396,11 +430,14 @@ bool ImageLoadAhead::ensureHelper(std::unique_lock<std::mutex>& lock)
     return true;
 }
 
-void ImageLoadAhead::post(std::unique_lock<std::mutex>& lock, const CerebrixZnDoc& doc, const QString& path)
+void ImageLoadAhead::post(std::unique_lock<std::mutex>& lock, const CerebrixZnDoc& doc, const QString& path,
+                          int headerStage, AheadInputs inputs)
 {
     auto l = std::make_unique<AheadLoad>();
     l->path = path;
-    l->inputs = Inputs::of(doc);
+    l->headerStage = headerStage;
+    l->inputs = Inputs::of(doc, headerStage);
+    l->inputsKnown = inputs == AheadInputs::Now;
     l->askedAt = std::chrono::steady_clock::now();
     m->loads.push_back(std::move(l));
     m->noteState();
@@ -413,7 +450,7 @@ void ImageLoadAhead::start(const CerebrixZnDoc& doc, const QString& path)
     std::unique_lock lock(m->mutex);
     m->dropAll(lock);
     if (ensureHelper(lock))
-        post(lock, doc, path);
+        post(lock, doc, path, -1, AheadInputs::Now);
 }
 
 void ImageLoadAhead::prepare()
@@ -422,12 +459,12 @@ void ImageLoadAhead::prepare()
     (void)ensureHelper(lock);
 }
 
-bool ImageLoadAhead::queue(const CerebrixZnDoc& doc, const QString& path)
+bool ImageLoadAhead::queue(const CerebrixZnDoc& doc, const QString& path, int headerStage, AheadInputs inputs)
 {
     std::unique_lock lock(m->mutex);
     if (m->loads.size() >= kLoadsAhead || !ensureHelper(lock))
         return false;
-    post(lock, doc, path);
+    post(lock, doc, path, headerStage, inputs);
     return true;
 }
 
@@ -452,6 +489,10 @@ bool ImageLoadAhead::takeInto(CerebrixZnDoc& doc, const QString& path, std::vect
     std::unique_ptr<AheadLoad> l = std::move(m->loads.front());
     m->loads.pop_front();
     m->noteState();
+    if (l->cancelled) {
+        m->giveBackRoom(*l);
+        return false;
+    }
     // A wait within the hand-over's own look is the hand-over's: a helper
     // whose processor others took waits for a time slice, milliseconds.
     if (++m->takes > 1 && !l->roomFresh && !m->ownRoomFresh)
@@ -501,11 +542,19 @@ void ImageLoadAhead::tradeRoom(std::vector<std::uint16_t>& pixels, bool ownRoomF
 
 void ImageLoadAhead::refresh(const CerebrixZnDoc& doc)
 {
-    std::lock_guard lock(m->mutex);
-    const Inputs now = Inputs::of(doc);
-    for (auto& l : m->loads)
-        if (!l->begun && !l->inputs.sameAs(now))
+    std::unique_lock lock(m->mutex);
+    bool given = false;
+    for (auto& l : m->loads) {
+        if (l->parsing || l->cancelled)
+            continue;
+        if (const Inputs now = Inputs::of(doc, l->headerStage); !l->inputs.sameAs(now))
             l->inputs = now;
+        given = given || !l->inputsKnown;
+        l->inputsKnown = true;
+    }
+    lock.unlock();
+    if (given)
+        m->wake.notify_all();
 }
 
 void ImageLoadAhead::wait()

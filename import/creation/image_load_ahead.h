@@ -34,10 +34,14 @@
 //
 // Knowing the series, it keeps two of the images ahead asked for:
 //
-//   ahead.refresh(doc);   // loads not begun start from the values now
+//   ahead.refresh(doc);   // loads not yet parsed start from the values now
 //   const bool taken = helpers(file) && ahead.takeInto(doc, file, room);
 //   while (ahead.queue(doc, nextOfTheHelpers())) {}   // till two are pending
 //   if (!taken && !doc.loadDicomFormat(file, -1)) fail();
+//
+// While the caller loads an image whose header the next ones are parsed
+// with, the next is asked for with AheadInputs::AtRefresh: its file is read
+// meanwhile and parsed once refresh() gives the values that load left.
 
 #include <QString>
 
@@ -55,6 +59,12 @@ class CerebrixZnDoc;
 // last answer, or of a run whose helper kept up, that answer holds), or wherever
 // the process may use two processors (for tests of what a load ahead stores).
 enum class LoadAheadStart { WhereAProcessorIsFree, WithTwoProcessors };
+
+// What a load asked for is parsed with: the document's values as they are
+// when it is asked for (refresh() may renew them until it is parsed), or
+// those the next refresh() gives (its file is read meanwhile; a load given
+// none is dropped when it is waited for).
+enum class AheadInputs { Now, AtRefresh };
 
 // The score of a run's loads taken from the helper (WhereAProcessorIsFree),
 // after one more: one up when the caller waited for it more than half as
@@ -81,13 +91,17 @@ public:
     void prepare();
     // Asks for a load of `path` as start() does, after those still pending
     // (their results kept): false, nothing asked, when two are pending or
-    // no helper runs for the run.
-    [[nodiscard]] bool queue(const CerebrixZnDoc& doc, const QString& path);
+    // no helper runs for the run. `headerStage` (0, 1, 2): the load reads
+    // the header at that stage (scanPosReadMode) whatever the document's
+    // is now; -1: at the document's own.
+    [[nodiscard]] bool queue(const CerebrixZnDoc& doc, const QString& path, int headerStage = -1,
+                             AheadInputs inputs = AheadInputs::Now);
     // The loads asked for and not yet taken.
     [[nodiscard]] int pending() const;
     // Waits for the oldest pending load and drops it.
     void dropOldest();
-    // Loads asked for and not yet begun start from doc's values as they are now.
+    // Loads asked for and not yet parsed start from doc's values as they are
+    // now (at their own header stage).
     void refresh(const CerebrixZnDoc& doc);
     // Stores the oldest pending load into doc as loadDicomFormat(path, -1) stores
     // its own, when it was of `path`, succeeded and still holds (see above),
@@ -104,7 +118,8 @@ public:
     void tradeRoom(std::vector<std::uint16_t>& pixels, bool ownRoomFresh = false);
     // True while the helper thread runs.
     [[nodiscard]] bool loadsAhead() const;
-    // Waits for the pending loads (they stay pending).
+    // Waits for the pending loads (they stay pending; those still waiting
+    // for their values are dropped).
     void wait();
     // Waits for the pending loads, drops them and ends the thread.
     void finish();
@@ -112,6 +127,7 @@ public:
 private:
     struct State;
     bool ensureHelper(std::unique_lock<std::mutex>& lock);
-    void post(std::unique_lock<std::mutex>& lock, const CerebrixZnDoc& doc, const QString& path);
+    void post(std::unique_lock<std::mutex>& lock, const CerebrixZnDoc& doc, const QString& path, int headerStage,
+              AheadInputs inputs);
     std::unique_ptr<State> m;
 };

@@ -234,7 +234,9 @@ QString functionalNumberedName(const ProjectCreationSettings& s, const CreationR
     return P + middle + ext;
 }
 
-SeriesImage functionalSeriesImage(const ProjectCreationSettings& s, const CreationRun& run, int i, int j)
+namespace {
+
+SeriesImage functionalImage(const ProjectCreationSettings& s, const CreationRun& run, int i, int j)
 {
     const int N = s.createNrOfSlices;
     const int v = s.createNrOfSkippedVolumes + j;
@@ -300,7 +302,20 @@ SeriesImage functionalSeriesImage(const ProjectCreationSettings& s, const Creati
     return im;
 }
 
-SeriesImage anatomicalSeriesImage(const ProjectCreationSettings& s, const CreationRun& run, int slice)
+}  // namespace
+
+// The header is read with the first slice of the first volume, and again
+// with the last slice of it.
+SeriesImage functionalSeriesImage(const ProjectCreationSettings& s, const CreationRun& run, int i, int j)
+{
+    SeriesImage im = functionalImage(s, run, i, j);
+    im.load.headerStage = j == 0 && i == 0 ? 1 : j == 0 && i == s.createNrOfSlices - 1 ? 2 : 0;
+    return im;
+}
+
+namespace {
+
+SeriesImage anatomicalImage(const ProjectCreationSettings& s, const CreationRun& run, int slice)
 {
     const int N = s.createNrOfSlices;
     const bool representative = slice < 0;
@@ -343,6 +358,16 @@ SeriesImage anatomicalSeriesImage(const ProjectCreationSettings& s, const Creati
         im.ok = false;
         im.why = QStringLiteral("Unknown file extension");
     }
+    return im;
+}
+
+}  // namespace
+
+// The header is read with the first slice, and again with the last.
+SeriesImage anatomicalSeriesImage(const ProjectCreationSettings& s, const CreationRun& run, int slice)
+{
+    SeriesImage im = anatomicalImage(s, run, slice);
+    im.load.headerStage = slice == 0 ? 1 : slice >= 0 && slice == s.createNrOfSlices - 1 ? 2 : 0;
     return im;
 }
 

@@ -571,11 +571,9 @@ constexpr qint64 kLargestHead = qint64(1) << 20;
 
 }  // namespace
 
-bool loadDicomImageInPlace(const QString& fileName, const LoaderSettings& set, dcmhdr& hdr, ScanGeometry& geo,
-                           LoadedImage& image, int* rawDataEndian, std::vector<std::uint16_t>& room)
+bool readDicomFileInPlace(const QString& fileName, std::vector<std::uint16_t>& room, DicomFileInPlace& read)
 {
-    if (set.createDicomLayout == 2)
-        return false;   // a multi-frame file: its data sets lie anywhere
+    read = DicomFileInPlace{};
     ScannerFileParts file(fileName);
     const qint64 size = file.size();
     if (!file.isOpen() || size < 512)
@@ -636,8 +634,28 @@ bool loadDicomImageInPlace(const QString& fileName, const LoaderSettings& set, d
                 return false;
         }
         head.lastPixelBytes = size - start;
-        const DicomFileBytes bytes(reinterpret_cast<const unsigned char*>(head.bytes), start,
-                                   reinterpret_cast<const unsigned char*>(rest), size);
+        read.size = size;
+        read.start = start;
+        read.rest = rest;
+        read.met = met;
+        read.head = head.bytes;
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+bool parseDicomFileInPlace(const DicomFileInPlace& read, const QString& fileName, const LoaderSettings& set,
+                           dcmhdr& hdr, ScanGeometry& geo, LoadedImage& image, int* rawDataEndian,
+                           std::vector<std::uint16_t>& room)
+{
+    if (set.createDicomLayout == 2 || !read.rest || read.head != t_head.bytes)
+        return false;   // a multi-frame file (its data sets lie anywhere), or not this thread's last read
+    HeadRoom& head = t_head;
+    try {
+        const DicomTagList met = read.met;
+        const DicomFileBytes bytes(reinterpret_cast<const unsigned char*>(head.bytes), read.start,
+                                   reinterpret_cast<const unsigned char*>(read.rest), read.size);
         dcmhdr h = hdr;
         ScanGeometry g = geo;
         LoadedImage loaded;
@@ -659,6 +677,16 @@ bool loadDicomImageInPlace(const QString& fileName, const LoaderSettings& set, d
     } catch (const std::bad_alloc&) {
         return false;
     }
+}
+
+bool loadDicomImageInPlace(const QString& fileName, const LoaderSettings& set, dcmhdr& hdr, ScanGeometry& geo,
+                           LoadedImage& image, int* rawDataEndian, std::vector<std::uint16_t>& room)
+{
+    if (set.createDicomLayout == 2)
+        return false;   // a multi-frame file: its data sets lie anywhere
+    DicomFileInPlace read;
+    return readDicomFileInPlace(fileName, room, read) &&
+           parseDicomFileInPlace(read, fileName, set, hdr, geo, image, rawDataEndian, room);
 }
 
 bool loadDicomSeriesPixels(const QByteArray& bytes, const QString& fileName, const LoaderSettings& set,

@@ -8,6 +8,7 @@
 //   LoadedImage img; ImportReport report;
 //   if (!loadImaImage(bytes, name, settings, geometry, img, report)) showImportReport(report);
 
+#include "import/headers/dicom_walk.h"
 #include "import/headers/text_numbers.h"
 #include "import/import_report.h"
 #include "import/loaders/foreign_pixel_type.h"
@@ -41,6 +42,24 @@ struct gehdr;
 [[nodiscard]] bool loadDicomImageInPlace(const QString& fileName, const LoaderSettings& settings, dcmhdr& hdr,
                                          ScanGeometry& geometry, LoadedImage& image, int* rawDataEndian,
                                          std::vector<std::uint16_t>& room);
+
+// loadDicomImageInPlace in two steps: the file's bytes read as it reads
+// them (its head into this thread's head room, the rest into `room`), then,
+// on the same thread and before its next read, parsed as it parses them.
+// The read needs no header or settings: a series' next file can be read
+// while the header it is parsed with is still being read from another.
+struct DicomFileInPlace {
+    qint64 size = 0;        // of the file
+    qint64 start = -1;      // of its pixels
+    const char* head = nullptr;   // the bytes before `start` (this thread's head room)
+    char* rest = nullptr;         // those from `start` on, in the room
+    DicomTagList met;       // the pixel-data tags the search for the pixels met
+};
+[[nodiscard]] bool readDicomFileInPlace(const QString& fileName, std::vector<std::uint16_t>& room,
+                                        DicomFileInPlace& read);
+[[nodiscard]] bool parseDicomFileInPlace(const DicomFileInPlace& read, const QString& fileName,
+                                         const LoaderSettings& settings, dcmhdr& hdr, ScanGeometry& geometry,
+                                         LoadedImage& image, int* rawDataEndian, std::vector<std::uint16_t>& room);
 
 // The pixels of a single-frame file of a series whose header hdr (Rows,
 // Columns) came from an earlier file, as loadDicomImage leaves them at stage

@@ -503,6 +503,60 @@ TEST_F(DicomCreationTest, ASeriesLoadsAsPlainLoadsAndItsLaterImagesFaultNoFreshP
     ASSERT_EQ(sched_setaffinity(0, sizeof own, &own), 0);
 }
 
+// A series told with the stages its headers are read at (the last slice's
+// at the end, as an anatomical run reads it, or within, as a functional run
+// reads it with the first volume's last slice), or told none: every load
+// leaves the document as its own loads at those stages leave it.
+TEST_F(DicomCreationTest, ASeriesToldItsHeaderStagesLoadsEachImageAsTheDocumentAlone)
+{
+    const QString series = target("staged");
+    QStringList files;
+    for (int k = 0; k < 12; ++k) {
+        const QString f = QDir(series).filePath(QStringLiteral("big-%1.dcm").arg(k + 1));
+        ASSERT_TRUE(QFile::copy(fixture(QStringLiteral("fmr_large/big-%1.dcm").arg(k % 8 + 1)), f));
+        files << f;
+    }
+    const int n = int(files.size());
+    const struct {
+        const char* name;
+        int lastSliceAt;   // the image read at the last slice's stage
+        bool told;
+    } cases[] = {
+        {"the last slice's header last", n - 1, true},
+        {"the last slice's header within", 5, true},
+        {"the last slice's header second", 1, true},
+        {"no stages told", n - 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<int> stage(static_cast<size_t>(n), 0);
+        stage[0] = 1;
+        stage[size_t(c.lastSliceAt)] = 2;
+        std::vector<ImageLoad> told;
+        for (int k = 0; k < n; ++k) {
+            told.push_back(dicomImage(files[k]));
+            told.back().headerStage = c.told ? stage[size_t(k)] : 0;
+        }
+        CerebrixZnDoc doc, plain;
+        DocumentImageLoader loader;
+        loader.expectSeries(told);
+        for (int k = 0; k < n; ++k) {
+            if (k + 1 < n)
+                loader.expectNext(told[size_t(k) + 1]);
+            doc.scanPosReadMode = plain.scanPosReadMode = stage[size_t(k)];
+            ASSERT_TRUE(loader.load(doc, told[size_t(k)]));
+            ASSERT_TRUE(plain.loadDicomFormat(files[k], -1));
+            EXPECT_EQ(doc.ImportBuffer, plain.ImportBuffer) << k;
+            EXPECT_EQ(doc.intensityMean, plain.intensityMean) << k;
+            EXPECT_EQ(doc.intensityStdDev, plain.intensityStdDev) << k;
+            EXPECT_EQ(doc.ScanPositionParams, plain.ScanPositionParams) << k;
+            EXPECT_EQ(doc.dicomHeader.InstanceNumber, plain.dicomHeader.InstanceNumber) << k;
+            EXPECT_EQ(doc.SliceThickness, plain.SliceThickness) << k;
+        }
+        loader.endRun();
+    }
+}
+
 TEST_F(DicomCreationTest, FailedAndCancelledRunsLeaveNoThreadAndNoFile)
 {
     const QString series = target("unfinished");

@@ -234,6 +234,112 @@ TEST_F(ImageLoadAheadTest, TwoLoadsAskedInTurnAreTakenOldestFirstEachAsTheDocume
     }
 }
 
+// A load asked for while the document still reads the header it is parsed
+// with: the file is read at once, parsed once refresh() gives the values,
+// and stores what the document's own load then gives; one given no values
+// stores nothing and holds up neither a take nor the end of the thread.
+TEST_F(ImageLoadAheadTest, ALoadAskedBeforeItsHeaderIsReadIsParsedWithTheValuesTheRefreshGives)
+{
+    const QString series = copySeries("ahead_at_refresh");
+    const QString second = QDir(series).filePath("big-2.dcm");
+    CerebrixZnDoc plain;   // the document's own loads
+    loadFirst(plain, series);
+    ASSERT_TRUE(plain.loadDicomFormat(second, -1));
+    enum class End { Refreshed, Taken, Dropped, Finished };
+    const struct {
+        const char* name;
+        End end;
+    } cases[] = {
+        {"refreshed after the header was read", End::Refreshed},
+        {"taken without a refresh", End::Taken},
+        {"dropped without one", End::Dropped},
+        {"finished without one", End::Finished},
+    };
+    const int threadsBefore = threadsOfProcess();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CerebrixZnDoc doc;   // no header read yet
+        ImageLoadAhead ahead(LoadAheadStart::WithTwoProcessors);
+        ASSERT_TRUE(ahead.queue(doc, second, -1, AheadInputs::AtRefresh));
+        loadFirst(doc, series);   // meanwhile, as a series' first load
+        const std::vector<std::uint16_t> held = doc.ImportBuffer;
+        std::vector<std::uint16_t> former;
+        switch (c.end) {
+        case End::Refreshed:
+            ahead.refresh(doc);
+            ASSERT_TRUE(ahead.takeInto(doc, second, former));
+            EXPECT_EQ(former, held);
+            EXPECT_EQ(doc.ImportBuffer, plain.ImportBuffer);
+            EXPECT_EQ(doc.intensityMean, plain.intensityMean);
+            EXPECT_EQ(doc.intensityStdDev, plain.intensityStdDev);
+            EXPECT_EQ(doc.intensitySumSq, plain.intensitySumSq);
+            EXPECT_EQ(doc.ScanPositionParams, plain.ScanPositionParams);
+            EXPECT_EQ(doc.dicomHeader.InstanceNumber, plain.dicomHeader.InstanceNumber);
+            break;
+        case End::Taken:
+            EXPECT_FALSE(ahead.takeInto(doc, second, former));
+            EXPECT_EQ(doc.ImportBuffer, held);
+            break;
+        case End::Dropped:
+            ahead.dropOldest();
+            EXPECT_EQ(ahead.pending(), 0);
+            break;
+        case End::Finished:
+            ahead.finish();
+            EXPECT_EQ(threadsOfProcess(), threadsBefore);
+            EXPECT_FALSE(ahead.takeInto(doc, second, former));
+            break;
+        }
+    }
+    EXPECT_EQ(threadsOfProcess(), threadsBefore);
+}
+
+// A load asked for at the last slice's header stage while the document is at
+// another: taken only where the document then reads that stage, as its own
+// load of it stores; a refresh keeps the stage.
+TEST_F(ImageLoadAheadTest, ALoadAskedAtItsOwnHeaderStageIsTakenOnlyAtThatStage)
+{
+    const QString series = copySeries("ahead_stage");
+    const QString second = QDir(series).filePath("big-2.dcm");
+    CerebrixZnDoc own;   // the document's own load at the last slice's stage
+    loadFirst(own, series);
+    own.scanPosReadMode = 2;
+    ASSERT_TRUE(own.loadDicomFormat(second, -1));
+    const struct {
+        const char* name;
+        AheadInputs inputs;
+        int stageAtTake;
+        bool stored;
+    } cases[] = {
+        {"taken at that stage", AheadInputs::Now, 2, true},
+        {"refreshed at the pixels-only stage, taken at that stage", AheadInputs::AtRefresh, 2, true},
+        {"taken at the pixels-only stage", AheadInputs::Now, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CerebrixZnDoc doc;
+        loadFirst(doc, series);   // at the pixels-only stage
+        ImageLoadAhead ahead(LoadAheadStart::WithTwoProcessors);
+        ASSERT_TRUE(ahead.queue(doc, second, 2, c.inputs));
+        ahead.refresh(doc);
+        doc.scanPosReadMode = c.stageAtTake;
+        const std::vector<std::uint16_t> held = doc.ImportBuffer;
+        const auto position = doc.ScanPositionParams;
+        std::vector<std::uint16_t> former;
+        ASSERT_EQ(ahead.takeInto(doc, second, former), c.stored);
+        if (!c.stored) {
+            EXPECT_EQ(doc.ImportBuffer, held);
+            EXPECT_EQ(doc.ScanPositionParams, position);
+            continue;
+        }
+        EXPECT_EQ(doc.ImportBuffer, own.ImportBuffer);
+        EXPECT_EQ(doc.intensityMean, own.intensityMean);
+        EXPECT_EQ(doc.ScanPositionParams, own.ScanPositionParams);
+        EXPECT_EQ(doc.dicomHeader.InstanceNumber, own.dicomHeader.InstanceNumber);
+        EXPECT_EQ(doc.SliceThickness, own.SliceThickness);
+    }
+}
+
 TEST_F(ImageLoadAheadTest, FinishAndTheDestructorEndTheThreadWithALoadPending)
 {
     const QString series = copySeries("ahead_threads");

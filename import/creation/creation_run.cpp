@@ -145,7 +145,7 @@ void DocumentImageLoader::expectSeries(const std::vector<ImageLoad>& images)
     }
     m_seriesLarge = false;
     m_seriesAt = 0;
-    m_aheadAt.clear();
+    dropLoadsAhead();   // those of a series told before
     m_aheadLookedAt = -1;
     m_aheadParity = -1;
 }
@@ -227,6 +227,7 @@ void DocumentImageLoader::endRun()
 {
     m_aheadAt.clear();   // finish() drops them
     m_series.clear();
+    m_seriesStage.clear();
     m_hasNext = false;
     m_hasScale = false;
     if (m_ahead)

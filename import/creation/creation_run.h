@@ -102,8 +102,9 @@ public:
     // Before the first load: every image the run loads, in the order it
     // loads them (a hint for the run; planSeriesScale gives it too). While
     // the run asks for them in that order, images further on may be loaded
-    // meanwhile; loads before the first are off the series, a load out of
-    // its order after that ends the hint.
+    // meanwhile (each at its headerStage, which the run then sets as the
+    // document's scanPosReadMode); loads before the first are off the
+    // series, a load out of its order after that ends the hint.
     virtual void expectSeries(const std::vector<ImageLoad>& images) { (void)images; }
     // Before the first load: every image of the run, so that each is put on
     // the series' one scale (seriesPixelScale); false with the message when

@@ -54,6 +54,18 @@ protected:
         QDir(dir->path()).mkpath(name);
         return fixture(name);
     }
+    // `count` files in a folder of their own: the eight large images in turn, over and over.
+    static QStringList largeImages(const QString& name, int count)
+    {
+        const QString folder = target(name);
+        QStringList files;
+        for (int k = 0; k < count; ++k) {
+            const QString f = QDir(folder).filePath(QStringLiteral("big-%1.dcm").arg(k + 1));
+            EXPECT_TRUE(QFile::copy(fixture(QStringLiteral("fmr_large/big-%1.dcm").arg(k % 8 + 1)), f));
+            files << f;
+        }
+        return files;
+    }
     // A series of 64 x 64 DICOM images from the fixture folder `series`.
     void fillSeries(CerebrixZnDoc& doc, const QString& series, const QString& first, int slices, const QString& out)
     {
@@ -444,13 +456,8 @@ TEST_F(DicomCreationTest, ASeriesLoadsAsPlainLoadsAndItsLaterImagesFaultNoFreshP
         {"the series told and left after eight loads", &own, Hint::SeriesLeft, 5, 1.5},
     };
     // Twenty-four files: the eight images three times.
-    const QString series = target("series");
-    QStringList files;
-    for (int k = 0; k < 24; ++k) {
-        const QString f = QDir(series).filePath(QStringLiteral("big-%1.dcm").arg(k + 1));
-        ASSERT_TRUE(QFile::copy(fixture(QStringLiteral("fmr_large/big-%1.dcm").arg(k % 8 + 1)), f));
-        files << f;
-    }
+    const QStringList files = largeImages("series", 24);
+    ASSERT_FALSE(HasFailure());
     // Each image as the document alone loads it, its header read.
     std::vector<std::vector<std::uint16_t>> plain;
     for (const QString& f : files) {
@@ -509,13 +516,8 @@ TEST_F(DicomCreationTest, ASeriesLoadsAsPlainLoadsAndItsLaterImagesFaultNoFreshP
 // leaves the document as its own loads at those stages leave it.
 TEST_F(DicomCreationTest, ASeriesToldItsHeaderStagesLoadsEachImageAsTheDocumentAlone)
 {
-    const QString series = target("staged");
-    QStringList files;
-    for (int k = 0; k < 12; ++k) {
-        const QString f = QDir(series).filePath(QStringLiteral("big-%1.dcm").arg(k + 1));
-        ASSERT_TRUE(QFile::copy(fixture(QStringLiteral("fmr_large/big-%1.dcm").arg(k % 8 + 1)), f));
-        files << f;
-    }
+    const QStringList files = largeImages("staged", 12);
+    ASSERT_FALSE(HasFailure());
     const int n = int(files.size());
     const struct {
         const char* name;

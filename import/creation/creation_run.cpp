@@ -179,7 +179,7 @@ bool DocumentImageLoader::takeLoadedAhead(CerebrixZnDoc& doc, const ImageLoad& i
         return false;
     for (; !m_aheadAt.empty() && m_aheadAt.front() < at; m_aheadAt.pop_front())
         m_ahead->dropOldest();
-    // Loads not yet begun start from what the document holds now.
+    // Loads not yet parsed start from what the document holds now.
     m_ahead->refresh(doc);
     if (m_aheadAt.empty() || m_aheadAt.front() != at)
         return false;

@@ -547,8 +547,7 @@ void ImageLoadAhead::refresh(const CerebrixZnDoc& doc)
     for (auto& l : m->loads) {
         if (l->parsing || l->cancelled)
             continue;
-        if (const Inputs now = Inputs::of(doc, l->headerStage); !l->inputs.sameAs(now))
-            l->inputs = now;
+        l->inputs = Inputs::of(doc, l->headerStage);
         given = given || !l->inputsKnown;
         l->inputsKnown = true;
     }
@@ -560,8 +559,11 @@ void ImageLoadAhead::refresh(const CerebrixZnDoc& doc)
 void ImageLoadAhead::wait()
 {
     std::unique_lock lock(m->mutex);
-    if (!m->loads.empty())
-        m->waitFor(*m->loads.back(), lock);   // done in turn: the others are done first
+    // In turn: one still waiting for its values is dropped, not waited on
+    // (the helper, held up by it, would never reach those after it). Only
+    // this thread changes the list.
+    for (auto& l : m->loads)
+        m->waitFor(*l, lock);
 }
 
 void ImageLoadAhead::finish()

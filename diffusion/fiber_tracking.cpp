@@ -101,34 +101,40 @@ private:
         return i >= 0 && i < m_t.dimX && j >= 0 && j < m_t.dimY && k >= 0 && k < m_t.dimZ;
     }
 
-    // The trilinear sample of the cell holding p; none outside the grid. The
-    // FA is interpolated at p and must reach the threshold, so a fibre stops
-    // where the bundle ends, not one cell later. Only corners whose own FA
-    // reaches it lend their axis (a voxel too isotropic to go on into has no
-    // direction to steer by), each turned to the side of d first, as an axis
-    // has no sign.
+    // The trilinear sample at p of the vectors each voxel holds at its
+    // centre; none outside the grid. The voxel holding p must reach the FA
+    // threshold, as in nearest mode, so a fibre goes no further than the
+    // bundle. Only corners whose own FA reaches it lend their axis (a voxel
+    // too isotropic to go on into has no direction to steer by), each turned
+    // to the side of d first, as an axis has no sign. Beyond the outermost
+    // centres the outermost voxels stand for their neighbours.
     bool trilinear(Vec p, Vec d, int& i, int& j, int& k, Vec& v) const
     {
         const float r = float(m_grid.r);
-        const float fx = (p.x - m_grid.oX) / r, fy = (p.y - m_grid.oY) / r, fz = (p.z - m_grid.oZ) / r;
-        if (!(fx >= 0 && fx < float(m_t.dimX) && fy >= 0 && fy < float(m_t.dimY) && fz >= 0 && fz < float(m_t.dimZ)))
+        const float f[3] = {(p.x - m_grid.oX) / r, (p.y - m_grid.oY) / r, (p.z - m_grid.oZ) / r};
+        const int dims[3] = {m_t.dimX, m_t.dimY, m_t.dimZ};
+        int holding[3], lo[3], hi[3];
+        float t[3];
+        for (int a = 0; a < 3; ++a) {
+            if (!(f[a] >= 0 && f[a] < float(dims[a])))
+                return false;
+            holding[a] = std::min(int(f[a]), dims[a] - 1);
+            const float c = f[a] - 0.5f;   // on the grid of the centres
+            const int below = int(std::floor(c));
+            t[a] = c - float(below);
+            lo[a] = std::max(below, 0);
+            hi[a] = std::min(below + 1, dims[a] - 1);
+        }
+        i = holding[0];
+        j = holding[1];
+        k = holding[2];
+        if (!(fa(i, j, k) >= m_p.faThreshold))
             return false;
-        i = int(fx);
-        j = int(fy);
-        k = int(fz);
-        if (i >= m_t.dimX || j >= m_t.dimY || k >= m_t.dimZ)
-            return false;
-        const float t[3] = {fx - float(i), fy - float(j), fz - float(k)};
-        // In the last layer of an axis the last voxel is the upper corner too.
-        const int hi[3] = {std::min(i + 1, m_t.dimX - 1), std::min(j + 1, m_t.dimY - 1), std::min(k + 1, m_t.dimZ - 1)};
         Vec sum;
-        float anisotropy = 0;
         for (int c = 0; c < 8; ++c) {
-            const int ci = (c & 1) ? hi[0] : i, cj = (c & 2) ? hi[1] : j, ck = (c & 4) ? hi[2] : k;
+            const int ci = (c & 1) ? hi[0] : lo[0], cj = (c & 2) ? hi[1] : lo[1], ck = (c & 4) ? hi[2] : lo[2];
             const float w = ((c & 1) ? t[0] : 1 - t[0]) * ((c & 2) ? t[1] : 1 - t[1]) * ((c & 4) ? t[2] : 1 - t[2]);
-            const float cornerFA = fa(ci, cj, ck);
-            anisotropy += w * cornerFA;
-            if (!(cornerFA >= m_p.faThreshold))
+            if (!(fa(ci, cj, ck) >= m_p.faThreshold))
                 continue;
             Vec e = principal(m_t.record(ci, cj, ck));
             if (dot(e, d) < 0)
@@ -137,8 +143,6 @@ private:
             sum.y += w * e.y;
             sum.z += w * e.z;
         }
-        if (!(anisotropy >= m_p.faThreshold))
-            return false;
         const float len = length(sum);
         if (!(len >= 1e-6f))
             return false;

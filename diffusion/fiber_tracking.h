@@ -32,7 +32,7 @@ struct FiberTrackingParams
     float angleThreshold = 50.0f;       // largest turn of one step, degrees
     float seedRange = 1.0f;             // edge of the seed cube
     float seedDensity = 3.0f;           // seeds along each edge
-    int interpolation = 0;              // 1 trilinear (FA too; corners below the FA threshold do not steer), else the voxel's own vector
+    int interpolation = 0;              // 1 trilinear between voxel centres (corners below the FA threshold do not steer), else the voxel's own vector
 };
 
 // One byte per anatomical voxel, nonzero inside; byte (x, y, z) at x + y dimX + z dimX dimY.

@@ -12,6 +12,9 @@
 namespace {
 
 constexpr float kSingularValueCut = 1.0e-13f;   // relative to the largest singular value
+// The largest b value a volume without a gradient direction may have: up to
+// it the volume is a b = 0 image, as diffusion tools take it.
+constexpr float kLargestB0 = 50.0f;
 
 // A 1-based m x n matrix in one block, as the decompositions take it.
 struct Matrix1 {
@@ -162,6 +165,20 @@ bool fitTensorsOLS(const TensorFitInput& in, TensorFitResult& out, QString& why)
         const GradientDirection& g = in.gradients[size_t(i)];
         if (!std::isfinite(g.x) || !std::isfinite(g.y) || !std::isfinite(g.z) || !std::isfinite(in.bValues[size_t(i)])) {
             why = QStringLiteral("ERROR - The gradient table holds a value that is no number (volume %1).").arg(i + 1);
+            return false;
+        }
+        const float b = in.bValues[size_t(i)];
+        if (b < 0) {
+            why = QStringLiteral("ERROR - The gradient table gives volume %1 a negative b value (%2).").arg(i + 1).arg(b);
+            return false;
+        }
+        // Without a direction the volume's row is that of a b = 0 image: it
+        // would be fitted as one. Small b values (up to kLargestB0) are taken
+        // as b = 0 images, as scanners record them.
+        if (b > kLargestB0 && !(std::sqrt(double(g.x) * g.x + double(g.y) * g.y + double(g.z) * g.z) > 1e-7)) {
+            why = QStringLiteral("ERROR - The gradient table gives volume %1 a b value of %2 but no gradient direction.")
+                      .arg(i + 1)
+                      .arg(b);
             return false;
         }
     }

@@ -4,6 +4,7 @@
 #include "surface/mesh/color_codes.h"
 #include "surface/mesh/mesh_normals.h"
 #include "surface/mesh/vertex_index.h"
+#include "surface/morphing/kept_surface.h"
 #include "surface/scene/surface_scene.h"
 
 #include <cmath>
@@ -236,49 +237,18 @@ int keepLargestPiece(SurfaceMesh& m)
     if (!m.holdsMesh())
         return 0;
     const int n = m.nrOfVertices;
-    auto kept = [&](int v) { return v >= 0 && v < n && m.colorCodes[size_t(v)] >= 0; };
-    // Pieces joined by the edges of triangles whose three corners are kept
-    // (union-find); a kept vertex in no such triangle is no part of the surface.
-    std::vector<int> parent(static_cast<size_t>(n));
-    for (int v = 0; v < n; ++v)
-        parent[size_t(v)] = v;
-    auto root = [&](int v) {
-        while (parent[size_t(v)] != v) {
-            parent[size_t(v)] = parent[size_t(parent[size_t(v)])];
-            v = parent[size_t(v)];
-        }
-        return v;
-    };
-    std::vector<char> inTriangle(static_cast<size_t>(n), 0);
-    for (int t = 0; t < m.nrOfTriangles; ++t) {
-        const int* c = &m.triangles[size_t(3 * t)];
-        if (!kept(c[0]) || !kept(c[1]) || !kept(c[2]))
-            continue;
-        for (int k = 0; k < 3; ++k) {
-            inTriangle[size_t(c[k])] = 1;
-            const int ra = root(c[k]), rb = root(c[(k + 1) % 3]);
-            if (ra != rb)
-                parent[size_t(std::max(ra, rb))] = std::min(ra, rb);
-        }
-    }
-    auto onSurface = [&](int v) { return kept(v) && inTriangle[size_t(v)]; };
-    std::vector<int> size(static_cast<size_t>(n), 0);
-    int pieces = 0, loose = 0;
-    for (int v = 0; v < n; ++v) {
-        if (onSurface(v) && size[size_t(root(v))]++ == 0)
-            ++pieces;
-        loose += kept(v) && !inTriangle[size_t(v)];
-    }
-    if (pieces < 2 && loose == 0)
+    // A kept vertex in no kept triangle is no part of the surface.
+    const KeptSurface s = keptSurfaceOf(m);
+    if (s.pieces < 2 && s.loose == 0)
         return 0;
     // The largest piece; the lowest first vertex keeps a tie.
     int largest = -1;
     for (int v = 0; v < n; ++v)
-        if (onSurface(v) && root(v) == v && (largest < 0 || size[size_t(v)] > size[size_t(largest)]))
+        if (s.piece[size_t(v)] == v && (largest < 0 || s.pieceSize[size_t(v)] > s.pieceSize[size_t(largest)]))
             largest = v;
     int removed = 0;
     for (int v = 0; v < n; ++v)
-        if (kept(v) && (!onSurface(v) || root(v) != largest)) {
+        if (m.colorCodes[size_t(v)] >= 0 && (s.piece[size_t(v)] < 0 || s.piece[size_t(v)] != largest)) {
             m.colorCodes[size_t(v)] = colorcode::kDeleted;
             ++removed;
         }
@@ -286,8 +256,8 @@ int keepLargestPiece(SurfaceMesh& m)
     appendLogLine(QStringLiteral("Auto cut: %1 vertices that the cut had separated from the surface were deleted "
                                  "(pieces: %2); the surface of %3 vertices is left in one piece.")
                       .arg(removed)
-                      .arg(std::max(pieces - 1, 0) + loose)
-                      .arg(largest >= 0 ? size[size_t(largest)] : 0));
+                      .arg(std::max(s.pieces - 1, 0) + s.loose)
+                      .arg(largest >= 0 ? s.pieceSize[size_t(largest)] : 0));
     return removed;
 }
 

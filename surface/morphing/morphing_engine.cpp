@@ -10,6 +10,7 @@
 #include "surface/mesh/mesh_normals.h"
 #include "surface/mesh/srf_file.h"
 #include "surface/mesh/surface_reconstruction.h"
+#include "surface/morphing/kept_surface.h"
 #include "surface/scene/surface_scene.h"
 
 #include <algorithm>
@@ -49,6 +50,10 @@ QString missingInput(const SurfaceMesh& m, const MorphingParameters& p, const Mo
 {
     if (lengthTermMayAct(p) && !p.useAverageLength && !referenceLengthsOf(m))
         return QStringLiteral("No reference mesh selected for length distortion computation!");
+    // A mesh of several pieces, or with holes or handles, only folds over itself on the way.
+    if (p.sphereMode && (p.sphereForce != 0 || p.endSphereForce != 0))
+        if (QString why = whyNoSphere(m); !why.isEmpty())
+            return why;
     if (p.alignmentMode && p.alignmentForce != 0) {
         const int s = p.selectedTargetMap;
         if (s < 1 || s > int(in.targetMaps.size()) || s > int(in.meshMaps.size()) || !in.targetMaps[size_t(s - 1)] ||

@@ -142,6 +142,59 @@ TEST(DocumentDiffusion, DMREstimationAgreesWithDipyAndKeepsOldTensorsOnFailure)
     EXPECT_TRUE(rec.hasMessageContaining(QStringLiteral("is not a volume of the project")));
     EXPECT_EQ(doc.tensorVolume, first);
     doc.DisplayVolume = 0;
+    // Refused naming the volume: a weighted volume without a direction (it
+    // would be fitted as a b = 0 image; dipy refuses the table), a negative b.
+    int weighted = 0;
+    while (weighted < n && !(doc.bValues[size_t(weighted)] > 50))
+        ++weighted;
+    ASSERT_LT(weighted, n);
+    const struct {
+        const char* name;
+        GradientDirection g;
+        float b;
+        const char* message;
+        bool dipyRefuses;
+    } refused[] = {
+        {"b = 1000 without a direction", {0, 0, 0}, 1000, "a b value of 1000 but no gradient direction", true},
+        {"b = -1000", doc.gradientDirections[size_t(weighted)], -1000, "a negative b value (-1000)", false},
+    };
+    const auto table = [](const std::vector<GradientDirection>& g, const std::vector<float>& b) {
+        QStringList rows;
+        for (size_t i = 0; i < g.size(); ++i)
+            rows << QStringLiteral("%1 %2 %3 %4").arg(g[i].x).arg(g[i].y).arg(g[i].z).arg(b[i]);
+        return rows.join(u';');
+    };
+    const QString dipyJudge = QStringLiteral(R"(
+import sys, numpy as np, warnings
+warnings.simplefilter("ignore")
+from dipy.core.gradients import gradient_table
+rows = np.array([[float(v) for v in r.split()] for r in sys.argv[1].split(";")])
+try:
+    gradient_table(rows[:, 3], rows[:, :3])
+    print(0)
+except ValueError:
+    print(1)
+)");
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.name);
+        const auto directions = doc.gradientDirections;
+        const auto values = doc.bValues;
+        doc.gradientDirections[size_t(weighted)] = r.g;
+        doc.bValues[size_t(weighted)] = r.b;
+        if (r.dipyRefuses)
+            EXPECT_EQ(referenceNumbers(dipyJudge, {table(doc.gradientDirections, doc.bValues)}), std::vector<double>{1})
+                << "dipy takes the table";
+        rec.clear();
+        EXPECT_FALSE(doc.estimateDiffusionTensorsUsingOLS(false, -1));
+        EXPECT_TRUE(rec.hasMessageContaining(QStringLiteral("volume %1 ").arg(weighted + 1)))
+            << rec.lastMessageText().toStdString();
+        EXPECT_TRUE(rec.hasMessageContaining(QString::fromLatin1(r.message))) << rec.lastMessageText().toStdString();
+        EXPECT_EQ(doc.tensorVolume, first);
+        doc.gradientDirections = directions;
+        doc.bValues = values;
+    }
+    EXPECT_EQ(referenceNumbers(dipyJudge, {table(doc.gradientDirections, doc.bValues)}), std::vector<double>{0})
+        << "dipy takes the table as it is";
     doc.volumeTimeCourses.clear();
     ASSERT_TRUE(QFile::rename(dir.filePath(QStringLiteral("dwi.dwi")), dir.filePath(QStringLiteral("gone.dwi"))));
     EXPECT_FALSE(doc.estimateDiffusionTensorsUsingOLS(false, -1));

@@ -234,6 +234,26 @@ TEST(FiberTracking, OppositeSignedNeighboursDoNotCancel)
     EXPECT_NEAR(stopped[0].forward.back().x, 14.0f, 1e-4);
 }
 
+// Trilinear sampling puts each voxel's vector at its centre: where two
+// fields meet at the face x = 32, the fibre turns at the face (their mean),
+// not half a voxel on. Nearest mode turns there too.
+TEST(FiberTracking, TrilinearSamplesTheVectorsAtTheVoxelCentres)
+{
+    const TensorVolume tv = makeField(64, 40, 9, [](int x, int, int) { return Voxel{{1, x < 32 ? 0.3f : -0.3f, 0}}; });
+    for (int mode : {0, 1}) {
+        SCOPED_TRACE(mode == 1 ? "trilinear" : "nearest");
+        FiberTrackingParams p = params(50, 0.25f, mode);
+        p.stepSize = 0.05f;
+        const auto fibres = track(tv, p, {{20.25f, 16.25f, 4.5f}});
+        ASSERT_EQ(fibres.size(), 1u);
+        const auto pts = joined(fibres[0]);
+        const auto top = std::max_element(pts.begin(), pts.end(), [](const Point3D& a, const Point3D& b) { return a.y < b.y; });
+        EXPECT_NEAR(top->x, 32.0f, 0.1f) << "the fibre turns at x = " << top->x;
+        EXPECT_GT(pts.back().x, 40.0f);
+        EXPECT_LT(pts.front().x, 20.25f);
+    }
+}
+
 TEST(FiberTracking, ResultsDoNotDependOnTheThreadCount)
 {
     const TensorVolume tv = makeField(40, 40, 8, [](int x, int y, int) {
@@ -524,9 +544,15 @@ TEST(FiberTracking, BundlesEndWhereTheyEndInBothModesAsDipyTracksThem)
             // one in four that far, up to 1.95 mm).
             const auto all = track(tv, p, everyVoxel);
             ASSERT_EQ(all.size(), everyVoxel.size()) << "every seed lies in the bundle";
-            int unsound = 0, farEnds = 0;
+            int unsound = 0, farEnds = 0, outsidePoints = 0, outsideFibres = 0;
             for (size_t f = 0; f < all.size() && unsound < 5; ++f) {
                 const auto pts = joined(all[f]);
+                // No point in a voxel outside the bundle, where nearest mode never goes.
+                int outside = 0;
+                for (const Point3D& q : pts)
+                    outside += !(b.field(std::floor(q.x) + 0.5f, std::floor(q.y) + 0.5f, std::floor(q.z) + 0.5f).anisotropic);
+                outsidePoints += outside;
+                outsideFibres += outside > 0;
                 const double beyond[2] = {b.beyondTheEnd(pts.front()), b.beyondTheEnd(pts.back())};
                 farEnds += (beyond[0] > 1.0 ? 1 : 0) + (beyond[1] > 1.0 ? 1 : 0);
                 bool ok = insideGrid(pts.front()) && insideGrid(pts.back())
@@ -550,6 +576,7 @@ TEST(FiberTracking, BundlesEndWhereTheyEndInBothModesAsDipyTracksThem)
                 }
             }
             EXPECT_LT(farEnds, int(2 * all.size()) / 20) << "ends more than 1 mm beyond the bundle's end";
+            EXPECT_EQ(outsidePoints, 0) << "points in voxels beyond the bundle, of " << outsideFibres << " fibres";
             // From the middle: both ends within 1.5 mm of where the bundle ends
             // (half a voxel diagonal and a step), the length that of the bundle
             // at the seed within twice that.

@@ -799,3 +799,102 @@ TEST(MorphingEngine, SceneRunsGoThroughTheInstalledEngine)
     setMorphingEngine({});
     setSmoothingDisplacement({});
 }
+
+namespace {
+
+using Corners = std::vector<std::array<float, 3>>;
+using Triangles = std::vector<std::array<int, 3>>;
+
+// The vertices and triangles of `m` added to those given (its indices after theirs).
+void append(const SurfaceMesh& m, Corners& v, Triangles& t)
+{
+    const int first = int(v.size());
+    for (int i = 0; i < m.nrOfVertices; ++i)
+        v.push_back({m.vertexX[size_t(i)], m.vertexY[size_t(i)], m.vertexZ[size_t(i)]});
+    for (int i = 0; i < m.nrOfTriangles; ++i)
+        t.push_back({first + m.triangles[size_t(3 * i)], first + m.triangles[size_t(3 * i + 1)],
+                     first + m.triangles[size_t(3 * i + 2)]});
+}
+
+// A torus about (128, 128, 128): `around` x `rings` vertices, radii 40 and 15 (V - E + F = 0).
+void appendTorus(Corners& v, Triangles& t, int around = 40, int rings = 16)
+{
+    const int first = int(v.size());
+    const double pi = std::acos(-1.0);
+    for (int i = 0; i < around; ++i)
+        for (int j = 0; j < rings; ++j) {
+            const double u = 2 * pi * i / around, w = 2 * pi * j / rings, r = 40 + 15 * std::cos(w);
+            v.push_back({float(128 + r * std::cos(u)), float(128 + r * std::sin(u)), float(128 + 15 * std::sin(w))});
+        }
+    for (int i = 0; i < around; ++i)
+        for (int j = 0; j < rings; ++j) {
+            const int a = first + i * rings + j, b = first + ((i + 1) % around) * rings + j;
+            const int c = first + ((i + 1) % around) * rings + (j + 1) % rings, d = first + i * rings + (j + 1) % rings;
+            t.push_back({a, b, c});
+            t.push_back({a, c, d});
+        }
+}
+
+}  // namespace
+
+// "Morph to sphere" takes a mesh that can become one: one closed piece
+// without handles. Two balls in one mesh, a torus, and a ball with a torus
+// are refused, saying why, with the mesh as it was; one ball morphs.
+TEST(MorphingEngine, ASphereMorphRefusesMeshesThatCanNotBecomeOne)
+{
+    RecordingFeedback feedback;
+    QString why;
+    SurfaceMesh left, right, ball;
+    ASSERT_TRUE(buildSphereMesh(3, 30, 90, 128, 128, left, why)) << why.toStdString();
+    ASSERT_TRUE(buildSphereMesh(3, 30, 170, 128, 128, right, why)) << why.toStdString();
+    ASSERT_TRUE(buildSphereMesh(3, 30, 128, 128, 128, ball, why)) << why.toStdString();
+    for (int v = 0; v < ball.nrOfVertices; ++v)   // a dent, for the sphere force to take out
+        ball.vertexZ[size_t(v)] += 3 * std::sin(0.2f * ball.vertexX[size_t(v)]);
+    struct Case
+    {
+        const char* name;
+        std::function<void(Corners&, Triangles&)> build;
+        const char* message;  // null: morphed
+    };
+    const Case cases[] = {
+        {"two balls", [&](Corners& v, Triangles& t) { append(left, v, t), append(right, v, t); }, "consists of 2 pieces"},
+        {"torus", [&](Corners& v, Triangles& t) { appendTorus(v, t); }, "Euler characteristic is 0"},
+        {"ball and torus", [&](Corners& v, Triangles& t) { appendTorus(v, t), append(right, v, t); }, "consists of 2 pieces"},
+        {"one ball", [&](Corners& v, Triangles& t) { append(ball, v, t); }, nullptr},
+    };
+    Volume vol(4);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        feedback.clear();
+        Corners v;
+        Triangles t;
+        c.build(v, t);
+        SurfaceMesh m = meshFrom(v, t);
+        computeVertexNormals(m);
+        const SurfaceMesh before = copyOfGeometry(m);
+        // The parameters "&Morph" hands the engine.
+        MorphingParameters p = quietParameters();
+        p.nrOfMorphingIterations = 20;
+        p.smoothingForce = 0.5f;
+        p.sphereMode = true;
+        p.sphereForce = 0.0001;
+        p.endSphereForce = 0.0069;
+        p.sphereRadius = 30;
+        const MorphingOutcome r = runMorphing(m, p, vol.inputs, {}, 2);
+        if (c.message) {
+            EXPECT_EQ(r.status, MorphingStatus::Failed);
+            EXPECT_EQ(r.iterations, -1);
+            EXPECT_TRUE(feedback.hasMessageContaining(QString::fromLatin1(c.message))) << feedback.lastMessageText().toStdString();
+            EXPECT_EQ(m.vertexX, before.vertexX);
+            EXPECT_EQ(m.vertexY, before.vertexY);
+            EXPECT_EQ(m.vertexZ, before.vertexZ);
+            EXPECT_EQ(m.normalX, before.normalX);
+        } else {
+            EXPECT_EQ(r.status, MorphingStatus::Completed);
+            EXPECT_EQ(r.iterations, 20);
+            EXPECT_TRUE(feedback.messages.empty()) << feedback.lastMessageText().toStdString();
+            EXPECT_NE(m.vertexZ, before.vertexZ);
+            EXPECT_LT(radiusVariance(m), radiusVariance(before));
+        }
+    }
+}

@@ -128,7 +128,25 @@ void makeSphere(Sphere& s, QTemporaryDir& dir, bool ext, bool onRadius = true, b
     v.sphereRadius = float(std::sqrt(linkedMeshArea(s.mesh) / 4.0 / 3.14159265359));
     s.p.sphereMode = true;
     writeRunParameters(AlignmentRun::MorphToSphere, v, s.p);
-    ASSERT_EQ(runMorphing(s.mesh, s.p, s.in, {}, 4).iterations, v.iterations);
+    if (handle) {
+        // "Morph" refuses a mesh with a handle; its sphere is the smoothed
+        // mesh put about the radius from its centroid, folds and all.
+        ASSERT_EQ(runMorphing(s.mesh, s.p, s.in, {}, 4).status, MorphingStatus::Failed);
+        double c[3] = {0, 0, 0};
+        for (int i = 0; i < s.mesh.nrOfVertices; ++i)
+            c[0] += s.mesh.vertexX[i], c[1] += s.mesh.vertexY[i], c[2] += s.mesh.vertexZ[i];
+        for (double& a : c)
+            a /= s.mesh.nrOfVertices;
+        for (int i = 0; i < s.mesh.nrOfVertices; ++i) {
+            const double d[3] = {s.mesh.vertexX[i] - c[0], s.mesh.vertexY[i] - c[1], s.mesh.vertexZ[i] - c[2]};
+            const double r = std::hypot(d[0], d[1], d[2]) / (v.sphereRadius * (1 + 0.02 * std::sin(0.3 * i)));
+            s.mesh.vertexX[i] = float(c[0] + d[0] / r);
+            s.mesh.vertexY[i] = float(c[1] + d[1] / r);
+            s.mesh.vertexZ[i] = float(c[2] + d[2] / r);
+        }
+    } else {
+        ASSERT_EQ(runMorphing(s.mesh, s.p, s.in, {}, 4).iterations, v.iterations);
+    }
     centerMorphedHemisphere(&s.mesh, s.p);
     ASSERT_TRUE(loadAndComputeMeshDistances(s.folded, s.mesh, false));
     // "Correct" at the dialog's settings.

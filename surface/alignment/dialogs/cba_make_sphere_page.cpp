@@ -56,8 +56,9 @@ void CortexBasedAlignmentDlg::clickedMorphToSphere()
     writeRunParameters(AlignmentRun::MorphToSphere, v, p);
     openGLView->redraw();
     openGLView->updateMeshToolBox();
-    runMorphing();
-    openGLView->centerMorphedHemisphere();
+    // A run refused (the mesh can not become a sphere) has said why and left the mesh where it is.
+    if (runMorphing() != MorphingStatus::Failed)
+        openGLView->centerMorphedHemisphere();
 }
 
 void CortexBasedAlignmentDlg::clickedDistortionCorrection()

@@ -167,10 +167,14 @@ void createFromSeries(benchmark::State& state, const char* variable,
         return;
     }
     RecordingFeedback quiet;
+    // CXZN_CREATION_GAP_MS: that long between creations, as a user starts them.
+    const int gap = qEnvironmentVariableIntValue("CXZN_CREATION_GAP_MS");
     for (auto _ : state) {
         // The document and an empty target folder are made, and taken down,
         // outside the timed creation.
         state.PauseTiming();
+        if (gap > 0)
+            QThread::msleep(gap);
         auto out = std::make_unique<QTemporaryDir>();
         auto doc = std::make_unique<CerebrixZnDoc>();
         doc->createSourceFormat = QStringLiteral("DICOM");

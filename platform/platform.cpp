@@ -6,13 +6,16 @@
 #include <QThread>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <mutex>
+#include <optional>
 #include <string>
 
 #if defined(__linux__)
-#include <dirent.h>
-#include <fcntl.h>
 #include <sched.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -37,73 +40,81 @@ int processorCount()
 #if defined(__linux__)
 namespace {
 
-// Calls `visit` with each entry of `folder` whose name is a number (a process,
-// a task) while it returns true; false when the folder can not be read.
-template <typename Visit>
-bool forEachNumberedEntry(const std::string& folder, Visit visit)
+// One look at the processors of a CPU set: when, their idle time, and the
+// processor time of this process's threads until then.
+struct IdleLook
 {
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir)
-        return false;
-    while (const dirent* e = ::readdir(dir))
-        if (e->d_name[0] >= '0' && e->d_name[0] <= '9' && !visit(folder + '/' + e->d_name))
-            break;
-    ::closedir(dir);
-    return true;
+    std::chrono::steady_clock::time_point at;
+    std::vector<int> processors;
+    std::vector<long long> idleTicks;
+    std::int64_t ownNs = 0;
+    bool answered = false;  // `free` holds the answer given at this look
+    bool free = false;
+};
+
+// The look the next answer is measured from, of the set last asked about.
+std::mutex g_lookMutex;
+std::optional<IdleLook> g_look;
+
+// Looks closer together than this tell too little (the counts go by ticks of 10 ms).
+constexpr auto kShortestWindow = std::chrono::milliseconds(100);
+
+std::int64_t ownProcessorNs()
+{
+    timespec t{};
+    if (::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t) != 0)
+        return 0;
+    return std::int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
-// The state and last processor (fields 3 and 39) of a task's stat file; false
-// when it can not be read (the task has ended).
-bool taskState(const std::string& task, char& state, long& processor)
+// Threads running or waiting to run on the whole machine now (this one among
+// them): the fourth field of /proc/loadavg; -1 where it can not be read.
+int runnableThreadsNow()
 {
-    char stat[1024];
-    const int fd = ::open((task + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const ssize_t n = ::read(fd, stat, sizeof stat - 1);
-    ::close(fd);
-    if (n <= 0)
-        return false;
-    stat[n] = 0;
-    // The name (field 2) may hold anything: the fields go on after its last ')'.
-    const char* at = std::strrchr(stat, ')');
-    if (!at || at[1] != ' ' || !at[2])
-        return false;
-    state = at[2];
-    at += 2;
-    for (int field = 3; field < 39 && at; ++field) {
-        at = std::strchr(at, ' ');
-        if (at)
-            ++at;
-    }
-    if (!at || *at < '0' || *at > '9')
-        return false;
-    processor = std::strtol(at, nullptr, 10);
-    return true;
+    std::FILE* f = std::fopen("/proc/loadavg", "re");
+    if (!f)
+        return -1;
+    double a = 0, b = 0, c = 0;
+    int running = 0, total = 0;
+    const bool read = std::fscanf(f, "%lf %lf %lf %d/%d", &a, &b, &c, &running, &total) == 5;
+    std::fclose(f);
+    return read ? running : -1;
 }
 
 }  // namespace
 #endif
 
-int runnableThreadsOn(const std::vector<int>& processors, int enough, const char* proc)
+bool processorIdleTicks(const std::vector<int>& processors, std::vector<long long>& ticks, const char* stat)
 {
+    ticks.assign(processors.size(), -1);
 #if defined(__linux__)
-    int found = 0;
-    const bool read = forEachNumberedEntry(proc, [&](const std::string& process) {
-        forEachNumberedEntry(process + "/task", [&](const std::string& task) {
-            char state = 0;
-            long processor = -1;
-            if (taskState(task, state, processor) && state == 'R' &&
-                std::find(processors.begin(), processors.end(), processor) != processors.end())
+    std::FILE* f = std::fopen(stat, "re");
+    if (!f)
+        return false;
+    size_t found = 0;
+    char line[512];
+    bool inCpuLines = false;
+    while (found < processors.size() && std::fgets(line, sizeof line, f)) {
+        const bool cpuLine = std::strncmp(line, "cpu", 3) == 0;
+        if (!cpuLine && inCpuLines)
+            break;   // the per-processor lines come first, together
+        inCpuLines = cpuLine;
+        int cpu = -1;
+        unsigned long long user = 0, nice = 0, system = 0, idle = 0, iowait = 0;
+        if (!cpuLine || line[3] < '0' || line[3] > '9' ||
+            std::sscanf(line + 3, "%d %llu %llu %llu %llu %llu", &cpu, &user, &nice, &system, &idle, &iowait) != 6)
+            continue;
+        for (size_t k = 0; k < processors.size(); ++k)
+            if (processors[k] == cpu && ticks[k] < 0) {
+                ticks[k] = (long long)(idle + iowait);
                 ++found;
-            return found < enough;
-        });
-        return found < enough;
-    });
-    return read ? found : -1;
+            }
+    }
+    std::fclose(f);
+    return found == processors.size();
 #else
-    (void)processors, (void)enough, (void)proc;
-    return -1;
+    (void)stat;
+    return false;
 #endif
 }
 
@@ -117,27 +128,48 @@ bool processorIsFree()
     const int mine = CPU_COUNT(&allowed);
     if (mine < 2)
         return false;
+    const int running = runnableThreadsNow();
     const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
-    if (online > 0 && mine < online) {
-        // Some processors are not ours: what runs on the others takes none of
-        // ours, so the threads on ours are counted one by one (this one among them).
-        std::vector<int> processors;
-        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
-            if (CPU_ISSET(cpu, &allowed))
-                processors.push_back(cpu);
-        const int runnable = runnableThreadsOn(processors, mine);
-        return runnable >= 0 && runnable < mine;
-    }
-    // Every processor is ours: the fourth field of /proc/loadavg counts the
-    // threads running or waiting to run now (this one among them) / all threads.
-    std::FILE* f = std::fopen("/proc/loadavg", "re");
-    if (!f)
+    if (online <= 0 || mine >= online)
+        return running >= 0 && running < mine;   // every processor is ours
+    // Some processors are not ours: what runs on the others takes none of
+    // ours. The kernel's idle time of each of ours since the last look tells
+    // what the others' threads took of them; this process's own threads
+    // (ended helpers, the caller between its runs) do not count.
+    IdleLook now;
+    now.at = std::chrono::steady_clock::now();
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &allowed))
+            now.processors.push_back(cpu);
+    if (!processorIdleTicks(now.processors, now.idleTicks))
         return false;
-    double a = 0, b = 0, c = 0;
-    int running = 0, total = 0;
-    const bool read = std::fscanf(f, "%lf %lf %lf %d/%d", &a, &b, &c, &running, &total) == 5;
-    std::fclose(f);
-    return read && running < mine;
+    now.ownNs = ownProcessorNs();
+    std::lock_guard lock(g_lookMutex);
+    if (g_look && g_look->processors == now.processors) {
+        const std::chrono::duration<double> window = now.at - g_look->at;
+        if (window >= kShortestWindow) {
+            static const double secondsPerTick = 1.0 / double(std::max(::sysconf(_SC_CLK_TCK), 1L));
+            double idle = 0;
+            for (size_t k = 0; k < now.idleTicks.size(); ++k)
+                idle += double(std::max(now.idleTicks[k] - g_look->idleTicks[k], 0LL)) * secondsPerTick;
+            const double own = double(std::max<std::int64_t>(now.ownNs - g_look->ownNs, 0)) * 1e-9;
+            // Free when the others left, on average, a processor for the
+            // caller and half of one more for the helper.
+            now.free = idle + own >= 1.5 * window.count();
+            now.answered = true;
+            g_look = std::move(now);
+            return g_look->free;
+        }
+        if (g_look->answered)
+            return g_look->free;
+    } else {
+        g_look = std::move(now);
+    }
+    // No window yet: free only where fewer threads run on the whole machine
+    // than the set has processors; the next look measures.
+    g_look->free = running >= 0 && running < mine;
+    g_look->answered = true;
+    return g_look->free;
 #else
     return processorCount() > 1;
 #endif

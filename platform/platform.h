@@ -18,19 +18,24 @@ QString applicationFolder();
 // Number of processors; at least 1.
 int processorCount();
 
-// Whether a processor this thread may run on (its CPU set) stands idle at
-// this moment: fewer threads are running or waiting to run on the processors
-// of the set than it has, and it has more than one. What runs on processors
-// outside the set does not count. A helper thread that is started only then
-// takes no processor from anyone (on processors that are busy, or on one, it
-// would only take turns with the thread it helps).
+// Whether a processor this thread may run on (its CPU set) stands idle for
+// a helper, and the set has more than one. Where the set holds every
+// processor: fewer threads are running or waiting to run than it has. Where
+// it holds some: what runs on processors outside the set does not count; the
+// kernel's idle time of the set's processors since the last question, with
+// what this process's own threads took, leaves one for the caller and half of
+// one more on average (the first question, with nothing to measure from, is
+// answered as for the whole machine). A few reads, whatever the machine
+// runs. A helper thread that is started only then takes no processor from
+// anyone (on processors that are busy, or on one, it would only take turns
+// with the thread it helps).
 bool processorIsFree();
 
-// The threads running or waiting to run on one of `processors` at this
-// moment, counted up to `enough`, as the stat files of the tasks below `proc`
-// tell (state and last processor); -1 where `proc` can not be read.
-// processorIsFree's count where the process may not use every processor.
-int runnableThreadsOn(const std::vector<int>& processors, int enough, const char* proc = "/proc");
+// The idle time (idle and I/O wait, in clock ticks) that the per-processor
+// lines of `stat` give each of `processors`, in their order; false where the
+// file can not be read or a processor has no line.
+bool processorIdleTicks(const std::vector<int>& processors, std::vector<long long>& ticks,
+                        const char* stat = "/proc/stat");
 
 // The user's home folder; empty when the system reports none.
 QString homeFolder();

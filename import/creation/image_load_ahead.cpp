@@ -169,9 +169,8 @@ bool runWithoutHelper()
 // Whether a processor stands idle for a helper holds for the runs that
 // follow the question this closely, and so does a run's helper that kept
 // up with it: they take that answer (where the process may use only some
-// processors the question reads the state of every thread of the machine,
-// which takes longer than a small series takes to load). A helper that then
-// comes late ends as any other.
+// processors the answer is measured over the time since the question
+// before). A helper that then comes late ends as any other.
 constexpr auto kAnswerHoldsFor = std::chrono::milliseconds(500);
 
 // When the answer was last given or shown (steady clock, 0: none yet), and what it was.

@@ -13,6 +13,9 @@
 
 #if defined(__linux__)
 #include <sched.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #endif
 
 TEST(Platform, FindsCompanionFilesIgnoringCase)
@@ -39,47 +42,43 @@ TEST(Platform, ReportsMachineFacts)
     EXPECT_FALSE(platform::applicationFolder().isEmpty());
 }
 
-// The threads counted on a set of processors: those running or waiting to
-// run (state R) whose last processor (field 39) is one of the set, read
-// after the name's last ')' (a name may hold ") R "); processes without a
-// task folder (ended) and entries that are no process pass.
-TEST(Platform, CountsTheThreadsRunnableOnTheProcessorsItIsGiven)
+// The idle time of a set of processors: idle plus I/O wait of each one's
+// line, in the set's order; the machine's total line and the lines after the
+// processors' do not count; a processor without a line, or no file, is false.
+TEST(Platform, ReadsTheIdleTimeOfTheProcessorsItIsGiven)
 {
-    QTemporaryDir proc;
-    const auto thread = [&proc](int pid, int tid, const char* name, char state, int cpu) {
-        QStringList fields{QString::number(tid), QStringLiteral("(%1)").arg(QLatin1String(name)), QString(QChar(state))};
-        for (int field = 4; field <= 52; ++field)
-            fields << (field == 39 ? QString::number(cpu) : QStringLiteral("0"));
-        const QString folder = proc.filePath(QStringLiteral("%1/task/%2").arg(pid).arg(tid));
-        ASSERT_TRUE(QDir().mkpath(folder));
-        QFile f(folder + QStringLiteral("/stat"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write((fields.join(u' ') + u'\n').toLatin1());
-    };
-    thread(100, 100, "busy", 'R', 3);
-    thread(100, 101, "x) R 5", 'S', 14);   // sleeping, whatever its name says
-    thread(200, 200, "spin", 'R', 14);
-    thread(200, 201, "idle", 'S', 13);
-    thread(300, 300, "work", 'R', 13);
-    thread(300, 301, "more", 'R', 12);
-    ASSERT_TRUE(QDir().mkpath(proc.filePath(QStringLiteral("400"))));   // ended: no task folder
-    ASSERT_TRUE(QDir().mkpath(proc.filePath(QStringLiteral("sys/task/1"))));
-    const QByteArray root = proc.path().toLocal8Bit();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("stat"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("cpu  900 0 300 5000 70 0 1 0 0 0\n"
+            "cpu0 100 0 50 1000 5 0 0 0 0 0\n"
+            "cpu3 200 1 60 2000 7 0 1 0 0 0\n"
+            "cpu12 300 0 70 3000 11 0 0 2 0 0\n"
+            "intr 12345 0 0 0\n"
+            "cpu7 1 1 1 999 0 0 0 0 0 0\n");
+    f.close();
+    const QByteArray stat = path.toLocal8Bit();
     const struct {
         std::vector<int> processors;
-        int enough;
-        int expected;
-    } cases[] = {{{13, 14}, 10, 2}, {{13, 14}, 1, 1}, {{3}, 10, 1}, {{12, 13, 14}, 10, 3}, {{0, 1}, 10, 0}, {{}, 10, 0}};
-    for (const auto& c : cases)
-        EXPECT_EQ(platform::runnableThreadsOn(c.processors, c.enough, root.constData()), c.expected)
-            << c.processors.size() << " processors, up to " << c.enough;
-    EXPECT_EQ(platform::runnableThreadsOn({13}, 10, proc.filePath(QStringLiteral("none")).toLocal8Bit().constData()), -1);
+        bool read;
+        std::vector<long long> ticks;
+    } cases[] = {{{12, 0}, true, {3011, 1005}}, {{3}, true, {2007}}, {{}, true, {}},
+                 {{3, 5}, false, {2007, -1}}, {{7}, false, {-1}}};
+    for (const auto& c : cases) {
+        std::vector<long long> ticks;
+        EXPECT_EQ(platform::processorIdleTicks(c.processors, ticks, stat.constData()), c.read) << c.processors.size();
+        EXPECT_EQ(ticks, c.ticks);
+    }
+    std::vector<long long> ticks;
+    EXPECT_FALSE(platform::processorIdleTicks({0}, ticks, dir.filePath(QStringLiteral("none")).toLocal8Bit().constData()));
 }
 
 #if defined(__linux__)
 // On the running system: one processor is never free for a helper, and a
-// pair is taken while threads run on both of its processors, whatever the
-// rest of the machine does. This thread is counted on its own processors.
+// pair is taken while other processes run threads on both of its processors,
+// whatever the rest of the machine does. This process's own threads (the
+// caller between its runs, helpers that ended) leave it free.
 TEST(Platform, AProcessorIsFreeByTheProcessorsTheThreadMayUse)
 {
     cpu_set_t own;
@@ -99,36 +98,38 @@ TEST(Platform, AProcessorIsFreeByTheProcessorsTheThreadMayUse)
         return sched_setaffinity(0, sizeof set, &set) == 0;
     };
     const int a = cpus[cpus.size() - 2], b = cpus.back();
-    std::atomic<bool> stop{false};
-    std::atomic<int> started{0};
-    std::vector<std::thread> busy;
-    for (int cpu : {a, b})
-        busy.emplace_back([&, cpu] {
-            const bool pinned = onlyOn({cpu});
-            started.fetch_add(1);
-            while (pinned && !stop.load(std::memory_order_relaxed)) {
-            }
-        });
-    while (started.load() < int(busy.size()))
-        std::this_thread::yield();
-    bool oneIsNever = false, takenWithBoth = false, counted = false;
+    // Another process on each processor of the pair, spinning until killed.
+    std::vector<pid_t> busy;
+    for (int cpu : {a, b}) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (onlyOn({cpu}))
+                for (volatile unsigned long spin = 0;; spin = spin + 1) {
+                }
+            ::_exit(0);
+        }
+        busy.push_back(child);
+    }
+    bool oneIsNever = false, takenWithBoth = false;
     std::thread asking([&] {
         if (!onlyOn({b}))
             return;
         oneIsNever = !platform::processorIsFree();
         if (!onlyOn({a, b}))
             return;
-        takenWithBoth = true;
-        for (int i = 0; i < 20; ++i)
+        takenWithBoth = !platform::processorIsFree();   // with nothing to measure from
+        for (int i = 0; i < 4; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
             takenWithBoth = takenWithBoth && !platform::processorIsFree();
-        counted = platform::runnableThreadsOn({a, b}, 100) >= 3;   // the two busy ones and this one
+        }
     });
     asking.join();
-    stop = true;
-    for (std::thread& t : busy)
-        t.join();
+    for (pid_t child : busy) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+    }
     EXPECT_TRUE(oneIsNever) << "one processor is never free for a helper";
-    EXPECT_TRUE(takenWithBoth) << "the pair is taken when threads run on both";
-    EXPECT_TRUE(counted);
+    EXPECT_TRUE(takenWithBoth) << "the pair is taken when other processes run on both";
 }
 #endif

@@ -27,8 +27,8 @@ from compare_dicom import write_anatomical_series
 def creation_ms(build, series, gap_ms, cpus):
     env = dict(os.environ, CXZN_ANAT_BENCH_DIR=series, CXZN_CREATION_GAP_MS=str(gap_ms))
     args = ["taskset", "-c", cpus, os.path.join(build, "bench", "project_creation_bench"),
-            "--benchmark_format=json", "--benchmark_filter=BM_CreateVmrFromSliceSeries$",
-            "--benchmark_min_time=0.4"]
+            "--benchmark_format=json", "--benchmark_filter=BM_CreateVmrFromSliceSeries",
+            "--benchmark_min_time=0.1"]
     out = subprocess.run(args, capture_output=True, text=True, check=True, env=env)
     factors = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
     (b,) = [b for b in benchmark_runs(out.stdout) if b.get("run_type", "iteration") == "iteration"]

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Times opening a 16-bit volume beside numpy.fromfile and nibabel.
 
-Usage: /usr/bin/python3 bench/compare_v16_open.py <build folder> [edge]
+Usage: /usr/bin/python3 bench/compare_v16_open.py <build folder> [edge] [old build folder]
 
 Writes a V16 file of edge^3 (default 512) voxels (a bright ball in a noisy
 background) and the same voxels as an uncompressed NIfTI file, then, five
@@ -13,7 +13,10 @@ average; when CXZN_CPU names processors (e.g. 12), ours is pinned to them
 with taskset and numpy and nibabel run on the same ones; with
 CXZN_BUSY_ELSEWHERE=1 too, every other processor is kept busy meanwhile
 (bench/busy_elsewhere.py). Also prints our peak memory beside the volume's
-size.
+size. Where CXZN_CPU names several processors, ours also runs on the first
+of them alone; with an old build folder, its vmr_io_bench takes turns with
+ours in the same runs, on the same processors, and its figures are printed
+beside today's.
 """
 
 import os
@@ -49,13 +52,13 @@ def write_files(folder, n):
     return v16, nii, (int(b.min()), int(np.partition(b, k)[k]), int(b.max()))
 
 
-def ours_once(program, v16):
+def ours_once(program, v16, cpu=None):
     """The median of three repetitions in one process (its first open pays for the
     process's first large pages, as numpy's first call does; numpy's figure is a
-    median too), with the peak memory."""
+    median too), with the peak memory; on the processors `cpu` names, else CXZN_CPU's."""
     env = dict(os.environ, CXZN_V16_FILE=v16)
     cmd = [program, "--benchmark_format=json", "--benchmark_filter=BM_OpenV16", "--benchmark_repetitions=3"]
-    cpu = os.environ.get("CXZN_CPU")
+    cpu = cpu or os.environ.get("CXZN_CPU")
     if cpu:
         cmd = ["taskset", "-c", cpu] + cmd
     out = benchmark_runs(subprocess.run(cmd, env=env, capture_output=True, text=True, check=True).stdout)
@@ -86,14 +89,26 @@ def vmr_io_arguments(usage, default_edge):
 
 def main():
     program, n = vmr_io_arguments(__doc__, 512)
+    old_program = os.path.join(sys.argv[3], "bench", "vmr_io_bench") if len(sys.argv) > 3 else None
+    named = sorted(named_cpus(os.environ["CXZN_CPU"])) if os.environ.get("CXZN_CPU") else []
+    # (label, program, processors): ours on the named ones, and on the first alone.
+    cases = [("ours", program, None)]
+    if old_program:
+        cases.append(("last tree", old_program, None))
+    if len(named) > 1:
+        cases += [(label + " on one", prog, str(named[0])) for label, prog, _ in list(cases)]
     with tempfile.TemporaryDirectory() as folder:
         v16, nii, stats = write_files(folder, n)
-        ours, fromfile, nib = [], [], []
+        times = {label: [] for label, _, _ in cases}
+        fromfile, nib = [], []
         peak = data = 0.0
         with busy_elsewhere():
             for _ in range(5):
-                ms, peak, data = ours_once(program, v16)
-                ours.append(ms)
+                for label, prog, cpu in cases:
+                    ms, p, d = ours_once(prog, v16, cpu)
+                    times[label].append(ms)
+                    if label == "ours":
+                        peak, data = p, d
                 fromfile.append(once_ms(lambda: np.fromfile(v16, "<u2", offset=6)))
                 if nii:
                     import nibabel
@@ -102,10 +117,19 @@ def main():
         med = lambda t: sorted(t)[len(t) // 2]
         print("load average: %.1f %.1f %.1f on %d processors" % (load + (os.cpu_count(),)))
         print("numpy central min / median / max:", stats)
-        print(f"open {n}^3 16-bit: ours {med(ours):8.1f} ms   np.fromfile {med(fromfile):8.1f} ms   "
-              f"ratio {med(ours) / med(fromfile):5.2f} (goal <= 1.1)")
+        on = f"{len(named)} processors" if named else "unpinned"
+        print(f"open {n}^3 16-bit on {on}: np.fromfile {med(fromfile):8.1f} ms")
+        for label, _, _ in cases:
+            print(f"  {label:<22} {med(times[label]):8.1f} ms   ratio to np.fromfile "
+                  f"{med(times[label]) / med(fromfile):5.2f} (goal <= 1.1)")
+        for suffix in ("", " on one"):
+            if old_program and "ours" + suffix in times:
+                print(f"  ours / last tree{suffix}: {med(times['ours' + suffix]) / med(times['last tree' + suffix]):.2f}")
+        if "ours on one" in times:
+            print(f"  ours on {len(named)} / ours on one: {med(times['ours']) / med(times['ours on one']):.2f} "
+                  f"(goal <= 1.0)")
         if nib:
-            print(f"                       nibabel    {med(nib):8.1f} ms   ratio {med(ours) / med(nib):5.2f}")
+            print(f"  nibabel {med(nib):8.1f} ms   ours / nibabel {med(times['ours']) / med(nib):5.2f}")
         print(f"peak memory {peak:.0f} MB for {data:.0f} MB of voxels: {peak / data:.2f}x (aim <= 1.1)")
 
 

@@ -6,6 +6,7 @@
 #include "foundation/large_buffers.h"
 #include "foundation/safe_write.h"
 #include "foundation/value_counts.h"
+#include "platform/platform.h"
 
 #include <QFile>
 
@@ -244,7 +245,8 @@ bool readV16File(const QString& path, GrowingVolume<std::uint16_t>& voxels, int&
     const V16CentralBox box = centralV16Box(d[0], d[1], d[2]);
     if (centralCounts) {
         central.emplace(box, d[0], d[1], volume);
-        if (box.count() >= kHelperValues)
+        // On one processor the helper would only take turns with the read.
+        if (box.count() >= kHelperValues && platform::usableProcessorCount() > 1)
             central->startHelper();
     }
     try {

@@ -118,6 +118,19 @@ bool processorIdleTicks(const std::vector<int>& processors, std::vector<long lon
 #endif
 }
 
+int usableProcessorCount()
+{
+#if defined(__linux__)
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) != 0)
+        return 1;
+    return std::max(CPU_COUNT(&set), 1);
+#else
+    return processorCount();
+#endif
+}
+
 bool processorIsFree()
 {
 #if defined(__linux__)

@@ -18,6 +18,9 @@ QString applicationFolder();
 // Number of processors; at least 1.
 int processorCount();
 
+// Number of processors this thread may run on (its CPU set); at least 1.
+int usableProcessorCount();
+
 // Whether a processor this thread may run on (its CPU set) stands idle for
 // a helper, and the set has more than one. Where the set holds every
 // processor: fewer threads are running or waiting to run than it has. Where

@@ -16,7 +16,6 @@
 #include <system_error>
 #include <thread>
 #include <type_traits>
-#include <sched.h>
 #include <sys/stat.h>
 
 namespace {
@@ -210,16 +209,6 @@ bool brieflyAwait(const std::atomic<bool>& flag, std::chrono::nanoseconds wait,
         __builtin_ia32_pause();
 #endif
     }
-}
-
-// Processors this thread may run on.
-int usableProcessors()
-{
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (::sched_getaffinity(0, sizeof set, &set) != 0)
-        return 1;
-    return CPU_COUNT(&set);
 }
 
 }  // namespace
@@ -417,7 +406,7 @@ bool ImageLoadAhead::ensureHelper(std::unique_lock<std::mutex>& lock)
     if (m->declined)
         return false;
     m->declined = true;
-    if (usableProcessors() < 2 ||
+    if (platform::usableProcessorCount() < 2 ||
         (m->when == LoadAheadStart::WhereAProcessorIsFree && (!processorFreeForHelper() || runWithoutHelper())))
         return false;
     try {

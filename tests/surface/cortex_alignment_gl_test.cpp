@@ -16,6 +16,7 @@
 #include "surface/mesh/srf_file.h"
 #include "surface/view/cxzn_opengl_view.h"
 #include "tests/support/main_window_suite.h"
+#include "tests/surface/mesh_test_support.h"
 #include "tests/surface/sphere_window_fixture.h"
 #include "tests/support/python_reference.h"
 #include "tests/support/when_modal_shows.h"
@@ -187,4 +188,39 @@ TEST_F(CortexAlignmentGlTest, LowResolutionPassFromMorphToSavedResult)
         if (line.startsWith(QStringLiteral("// Linear distortion: ")))
             logged = line.mid(22).toDouble();
     EXPECT_NEAR(logged, measured[2], 0.006);
+}
+
+// "&Morph" on a torus in the window: refused, saying why, and the mesh is
+// kept as it was (not centred either).
+TEST_F(CortexAlignmentGlTest, MorphRefusesATorusAndKeepsIt)
+{
+    QDir::setCurrent(dir.path());
+    const QString file = dir.filePath("torus.srf");
+    ASSERT_TRUE(openSphereOverVolume(*window, dir.path(), file, 3, 10, [](SurfaceMesh& m) {
+        std::vector<std::array<float, 3>> v;
+        std::vector<std::array<int, 3>> t;
+        appendTorus(v, t, {12, 15, 17}, 8, 3);
+        m = meshFrom(v, t);
+    }));
+    auto* window3D = qobject_cast<MDIWindowOpenGL*>(window->workspaceZN()->activeChildWindow());
+    ASSERT_NE(window3D, nullptr);
+    CXZNOpenGLView* view = openGLViewOf(window3D->glView);
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->scene().current(), nullptr);
+    const SurfaceMesh before = copyOfGeometry(*view->scene().current());
+    const ModalCheck dialog = whenModalShows([&](QWidget* w) {
+        auto* d = qobject_cast<CortexBasedAlignmentDlg*>(w);
+        ASSERT_NE(d, nullptr);
+        d->m_NrOfToSphereMorphingSteps->setValue(20);
+        d->MorphToSphereBtn->click();
+        d->QuitBtn->click();
+    });
+    view->slotCortexBasedAlignmentDlg();
+    ASSERT_TRUE(dialog.ran());
+    EXPECT_TRUE(feedback.hasMessageContaining(QStringLiteral("Euler characteristic is 0")))
+        << feedback.lastMessageText().toStdString();
+    const SurfaceMesh& after = *view->scene().current();
+    EXPECT_EQ(after.vertexX, before.vertexX);
+    EXPECT_EQ(after.vertexY, before.vertexY);
+    EXPECT_EQ(after.vertexZ, before.vertexZ);
 }

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <vector>
 
 // Runs data/mesh_fixtures.py; a failing script fails the test.
@@ -94,6 +96,28 @@ inline SurfaceMesh meshFrom(const std::vector<std::array<float, 3>>& v, const st
     }
     m.topologyChanged();
     return m;
+}
+
+// Adds a torus about `centre` (`around` x `rings` vertices, radii `big` and
+// `small`; V - E + F = 0) to the vertices and triangles given.
+inline void appendTorus(std::vector<std::array<float, 3>>& v, std::vector<std::array<int, 3>>& t,
+                        std::array<float, 3> centre, double big, double small, int around = 40, int rings = 16)
+{
+    const int first = int(v.size());
+    const double pi = std::acos(-1.0);
+    for (int i = 0; i < around; ++i)
+        for (int j = 0; j < rings; ++j) {
+            const double u = 2 * pi * i / around, w = 2 * pi * j / rings, r = big + small * std::cos(w);
+            v.push_back({float(centre[0] + r * std::cos(u)), float(centre[1] + r * std::sin(u)),
+                         float(centre[2] + small * std::sin(w))});
+        }
+    for (int i = 0; i < around; ++i)
+        for (int j = 0; j < rings; ++j) {
+            const int a = first + i * rings + j, b = first + ((i + 1) % around) * rings + j;
+            const int c = first + ((i + 1) % around) * rings + (j + 1) % rings, d = first + i * rings + (j + 1) % rings;
+            t.push_back({a, b, c});
+            t.push_back({a, c, d});
+        }
 }
 
 // Writes vertices (with their colour codes and values), triangles and

@@ -816,25 +816,6 @@ void append(const SurfaceMesh& m, Corners& v, Triangles& t)
                      first + m.triangles[size_t(3 * i + 2)]});
 }
 
-// A torus about (128, 128, 128): `around` x `rings` vertices, radii 40 and 15 (V - E + F = 0).
-void appendTorus(Corners& v, Triangles& t, int around = 40, int rings = 16)
-{
-    const int first = int(v.size());
-    const double pi = std::acos(-1.0);
-    for (int i = 0; i < around; ++i)
-        for (int j = 0; j < rings; ++j) {
-            const double u = 2 * pi * i / around, w = 2 * pi * j / rings, r = 40 + 15 * std::cos(w);
-            v.push_back({float(128 + r * std::cos(u)), float(128 + r * std::sin(u)), float(128 + 15 * std::sin(w))});
-        }
-    for (int i = 0; i < around; ++i)
-        for (int j = 0; j < rings; ++j) {
-            const int a = first + i * rings + j, b = first + ((i + 1) % around) * rings + j;
-            const int c = first + ((i + 1) % around) * rings + (j + 1) % rings, d = first + i * rings + (j + 1) % rings;
-            t.push_back({a, b, c});
-            t.push_back({a, c, d});
-        }
-}
-
 }  // namespace
 
 // "Morph to sphere" takes a mesh that can become one: one closed piece
@@ -858,8 +839,8 @@ TEST(MorphingEngine, ASphereMorphRefusesMeshesThatCanNotBecomeOne)
     };
     const Case cases[] = {
         {"two balls", [&](Corners& v, Triangles& t) { append(left, v, t), append(right, v, t); }, "consists of 2 pieces"},
-        {"torus", [&](Corners& v, Triangles& t) { appendTorus(v, t); }, "Euler characteristic is 0"},
-        {"ball and torus", [&](Corners& v, Triangles& t) { appendTorus(v, t), append(right, v, t); }, "consists of 2 pieces"},
+        {"torus", [&](Corners& v, Triangles& t) { appendTorus(v, t, {128, 128, 128}, 40, 15); }, "Euler characteristic is 0"},
+        {"ball and torus", [&](Corners& v, Triangles& t) { appendTorus(v, t, {128, 128, 128}, 40, 15), append(right, v, t); }, "consists of 2 pieces"},
         {"one ball", [&](Corners& v, Triangles& t) { append(ball, v, t); }, nullptr},
     };
     Volume vol(4);

@@ -141,10 +141,14 @@ bool processorIsFree()
     const int mine = CPU_COUNT(&allowed);
     if (mine < 2)
         return false;
-    const int running = runnableThreadsNow();
+    // Fewer threads running or waiting to run on the whole machine than the set has processors.
+    const auto fewerRunThanMine = [mine] {
+        const int running = runnableThreadsNow();
+        return running >= 0 && running < mine;
+    };
     const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
     if (online <= 0 || mine >= online)
-        return running >= 0 && running < mine;   // every processor is ours
+        return fewerRunThanMine();   // every processor is ours
     // Some processors are not ours: what runs on the others takes none of
     // ours. The kernel's idle time of each of ours since the last look tells
     // what the others' threads took of them; this process's own threads
@@ -178,9 +182,8 @@ bool processorIsFree()
     } else {
         g_look = std::move(now);
     }
-    // No window yet: free only where fewer threads run on the whole machine
-    // than the set has processors; the next look measures.
-    g_look->free = running >= 0 && running < mine;
+    // No window yet: answered as for the whole machine; the next look measures.
+    g_look->free = fewerRunThanMine();
     g_look->answered = true;
     return g_look->free;
 #else

@@ -9,7 +9,8 @@ answer holds for 500 ms). Both trees' project_creation_bench create the VMR
 (BM_CreateVmrFromSliceSeries) with creations 600 ms apart and back to back,
 pinned with taskset to the processors CXZN_CPU names (default: the last two
 this process may use), the two trees taking turns `runs` (5) times; the
-medians of each tree's runs, their ratio, and the load average. With
+medians of each tree's runs and their ratio, the same of the best runs (the
+least disturbed where others load the machine), and the load average. With
 CXZN_BUSY_ELSEWHERE=1, every other processor is kept busy meanwhile.
 """
 
@@ -61,6 +62,8 @@ def main():
             today, old = median(times["today"]), median(times["last tree"])
             print(f"{'VMR from 176 slices, ' + label:<52} {today:>6.1f} ms {old:>8.1f} ms {today / old:>6.2f} "
                   f"{os.getloadavg()[0]:>5.1f}")
+            best, best_old = min(times["today"]), min(times["last tree"])
+            print(f"  best runs: today {best:.1f} ms, last tree {best_old:.1f} ms, ratio {best / best_old:.2f}")
             print(f"  runs today {' '.join(f'{t:.1f}' for t in times['today'])}; "
                   f"last tree {' '.join(f'{t:.1f}' for t in times['last tree'])} "
                   f"({iterations['today']} / {iterations['last tree']} creations a run)")

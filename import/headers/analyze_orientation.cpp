@@ -103,9 +103,8 @@ bool readLevel4(const QByteArray& bytes, std::vector<MatlabMatrix>& out, QString
                               qsizetype(qstrnlen(reinterpret_cast<const char*>(d + at + 20),
                                                  uint(std::min(nameLength, size - at - 20)))));
         const int kind = kKind[precision];
-        const qint64 count = rows * columns;
-        const qint64 need = count * (imaginary + 1) * storedNumberBytes(kind);
-        if (data > size || need > size - data) {
+        const qint64 count = rows * columns;   // below 2^62: each below 2^31
+        if (data > size || count > size - data || count * (imaginary + 1) * storedNumberBytes(kind) > size - data) {
             why = QStringLiteral("it ends inside its matrix %1").arg(quoted(name));
             return false;
         }
@@ -119,7 +118,7 @@ bool readLevel4(const QByteArray& bytes, std::vector<MatlabMatrix>& out, QString
                 m.values[size_t(k)] = storedNumber(d + data + k * storedNumberBytes(kind), kind, big);
             out.push_back(std::move(m));
         }
-        at = data + need;
+        at = data + count * (imaginary + 1) * storedNumberBytes(kind);
     }
     return true;
 }
@@ -426,6 +425,10 @@ bool isNiftiPairHeader(const QByteArray& h)
 
 std::optional<AnalyzeAffine> niftiHeaderAffine(const QByteArray& h, QString& form, QString& why)
 {
+    if (h.size() < 348) {
+        why = QStringLiteral("it holds fewer than 348 bytes");
+        return std::nullopt;
+    }
     const bool big = bigEndianHeader(h);
     const qint16 qformCode = headerShort(h, 252, big), sformCode = headerShort(h, 254, big);
     AnalyzeAffine a{};

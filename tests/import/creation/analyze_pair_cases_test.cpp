@@ -262,6 +262,17 @@ TEST_F(AnalyzePairCasesTest, EveryPairComesInWhereNibabelPutsItAndItsExportsGoBa
             projectAffine(back.AnatomicalPosition, dims, {back.VoxelSizeX, back.VoxelSizeY, back.VoxelSizeZ});
         for (size_t k = 0; k < backPlaced.size(); ++k)
             EXPECT_NEAR(backPlaced[k], placed[k], 1e-4) << k;
+        // Exported again: the first export's orientation.
+        ASSERT_EQ(back.saveVMRFile(), 1) << rec.lastMessageText().toStdString();
+        exportToAnalyze(back.FileName, QDir(out).filePath("anat_again"), false);
+        QDir::setCurrent(m_cwd);
+        AnalyzeAffine first{}, second{};
+        std::optional<AnalyzeAffine> source;
+        QString why;
+        ASSERT_TRUE(spmOrientationFromBytes(fileBytes(QDir(out).filePath("anat.mat")), first, source, why));
+        ASSERT_TRUE(spmOrientationFromBytes(fileBytes(QDir(out).filePath("anat_again.mat")), second, source, why));
+        for (size_t k = 0; k < first.size(); ++k)
+            EXPECT_NEAR(second[k], first[k], 1e-4) << k;
         if (!row.functional)
             continue;
 

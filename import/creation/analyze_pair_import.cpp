@@ -42,15 +42,16 @@ void applyAnalyzePlacement(CerebrixZnDoc& d, const AnalyzePairPlace& place, cons
 {
     if (place.by != AnalyzePlacedBy::OrientationFile && place.by != AnalyzePlacedBy::NiftiForm)
         return;   // the header's own sizes stand
+    float* const sizes[3] = {&d.InplaneResolutionX, &d.InplaneResolutionY, &d.SliceThickness};
+    for (int k = 0; k < 3; ++k)
+        *sizes[k] = float(std::sqrt(affine[size_t(k)] * affine[size_t(k)] + affine[size_t(4 + k)] * affine[size_t(4 + k)] +
+                                    affine[size_t(8 + k)] * affine[size_t(8 + k)]));
+    d.SliceGap = 0.0f;
     const std::optional<ScannerSliceStack> stack = scannerSliceStackOf(affine, dims);
     if (!stack) {
         logInfoLine(QStringLiteral("The axes of the pair are not at right angles: no scanner position is kept."));
         return;
     }
-    d.InplaneResolutionX = float(stack->size[0]);
-    d.InplaneResolutionY = float(stack->size[1]);
-    d.SliceThickness = float(stack->size[2]);
-    d.SliceGap = 0.0f;
     using namespace scanpos;
     ScanParams& p = d.ScanPositionParams;
     const std::array<double, 3>&r = stack->rowDir, &c = stack->colDir;

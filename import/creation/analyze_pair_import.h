@@ -34,6 +34,6 @@ std::optional<AnalyzeAxisOrder> functionalAnalyzeOrder(const AnalyzePairPlace& p
 // of the grid with `affine` (`dims` voxels) and its scanner position
 // (centres, directions, thickness, no gap, the field of view of the
 // document's grid) as a loader delivers it; a grid whose axes are not at
-// right angles keeps the header's sizes, with a log line. Nothing otherwise.
+// right angles gets its sizes only, with a log line. Nothing otherwise.
 void applyAnalyzePlacement(CerebrixZnDoc& doc, const AnalyzePairPlace& place, const AnalyzeAffine& affine,
                            const std::array<int, 3>& dims);

@@ -329,6 +329,20 @@ TEST_F(AnalyzePairCasesTest, EveryPairComesInWhereNibabelPutsItAndItsExportsGoBa
           judgeArgs(QDir(bare).filePath("anat.hdr"), saveRaw(QDir(bare).filePath("v16.raw"), vmr.V16Data), "u2", dims,
                     projectAffine(vmr.AnatomicalPosition, dims, {vmr.VoxelSizeX, vmr.VoxelSizeY, vmr.VoxelSizeZ})));
 
+    // A pair whose axes in the plane of the VMR's slices (anterior and
+    // superior) are sheared is no slice stack: its voxel sizes, and the log
+    // says no scanner position is kept.
+    CerebrixZnDoc sheared;
+    requestVmr(sheared, fixture("sheared/pair_0001.hdr"), target("sheared_vmr"), {8, 8, 4});
+    rec.logLines.clear();
+    ASSERT_TRUE(sheared.createProject(false)) << rec.lastMessageText().toStdString();
+    QDir::setCurrent(m_cwd);
+    EXPECT_TRUE(rec.logLines.join('\n').contains(QLatin1String("not at right angles")));
+    EXPECT_EQ(sheared.AnatomicalPosition.PosInfosVerified, 0);
+    EXPECT_TRUE(sheared.VoxelResolutionVerified);
+    EXPECT_FLOAT_EQ(sheared.VoxelSizeZ, 2.0f);   // the stored columns, to the left
+    EXPECT_NEAR(sheared.VoxelSizeY, 3.0 * std::sqrt(1.25), 1e-5);
+
     const auto results = referenceLinesOfRuns(QString::fromLatin1(kJudge), judged);
     ASSERT_EQ(results.size(), judged.size());
     for (size_t k = 0; k < results.size(); ++k) {

@@ -9,11 +9,13 @@
 
 #include <cmath>
 
-bool placeAnalyzeSource(const QString& pairFile, AnalyzePairPlace& place, QString& why)
+bool placeAnalyzeSource(const QString& pairFile, bool adjustAsked, AnalyzePairPlace& place, QString& why)
 {
     if (!analyzePairPlace(pairFile, place, why))
         return false;
     logInfoLine(place.convention);
+    if (adjustAsked && analyzePlacementApplies(place))
+        logInfoLine(QStringLiteral("\"Adjust axes to CX\" is not applied: the pair is read by its own axes."));
     return true;
 }
 

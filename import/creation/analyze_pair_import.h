@@ -5,7 +5,7 @@
 // slice position file and the project's position record follow.
 //
 //   AnalyzePairPlace place;
-//   if (!placeAnalyzeSource(file, place, why)) fail(why);   // logs the convention
+//   if (!placeAnalyzeSource(file, doc.createInvertAnalyze, place, why)) fail(why);   // logs the convention
 //   const AnalyzeAxisOrder order = anatomicalAnalyzeOrder(place);
 //   ... turn the volume ...
 //   applyAnalyzePlacement(doc, reorderedAffine(place.affine, dims, order), newDims);
@@ -18,9 +18,11 @@
 class CerebrixZnDoc;
 class QString;
 
-// The placement of the pair of `pairFile`, its convention in the log; false
-// with the message where it cannot be used.
-[[nodiscard]] bool placeAnalyzeSource(const QString& pairFile, AnalyzePairPlace& place, QString& why);
+// The placement of the pair of `pairFile`, its convention in the log (and
+// where the axes adjustment was asked for a pair it does not serve, that it
+// is not applied); false with the message where it cannot be used.
+[[nodiscard]] bool placeAnalyzeSource(const QString& pairFile, bool adjustAsked, AnalyzePairPlace& place,
+                                      QString& why);
 // Whether the placement turns or places the voxels (an older export of the
 // program is read as stored, with the axes options as before).
 bool analyzePlacementApplies(const AnalyzePairPlace& place);

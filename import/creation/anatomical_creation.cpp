@@ -308,7 +308,7 @@ bool createAnatomicalProject(CerebrixZnDoc& d, CreationRun& run, StagedFiles& ou
     std::optional<AnalyzePairPlace> analyzePlace;
     if (isSourceFormat(d, "ANALYZE") && !d.createAnalyzeSliceFiles) {
         AnalyzePairPlace place;
-        if (!placeAnalyzeSource(rep.load.file, place, why))
+        if (!placeAnalyzeSource(rep.load.file, d.createInvertAnalyze, place, why))
             return failCreationRun(run, why);
         if (analyzePlacementApplies(place))
             analyzePlace = place;

@@ -624,7 +624,8 @@ bool createFunctionalProject(CerebrixZnDoc& d, CreationRun& run, StagedFiles& ou
     if (isSourceFormat(d, "ANALYZE") && !d.createAnalyzeSliceFiles && !d.createMosaic) {
         AnalyzePairPlace place;
         QString placeWhy;
-        if (!placeAnalyzeSource(run.sourcePath(d.createFirstSourceFile), place, placeWhy))
+        if (!placeAnalyzeSource(run.sourcePath(d.createFirstSourceFile), d.createInvertAnalyze, place,
+                                placeWhy))
             return failCreationRun(run, placeWhy);
         if (analyzePlacementApplies(place)) {
             analyzePlace = place;

@@ -235,7 +235,9 @@ TEST_F(AnalyzePairCasesTest, EveryPairComesInWhereNibabelPutsItAndItsExportsGoBa
         rec.logLines.clear();
         ASSERT_TRUE(vmr.createProject(false)) << rec.lastMessageText().toStdString();
         QDir::setCurrent(m_cwd);
-        EXPECT_TRUE(rec.logLines.join('\n').contains(QLatin1String(row.convention))) << rec.logLines.join('\n').toStdString();
+        const QString log = rec.logLines.join('\n');
+        EXPECT_TRUE(log.contains(QLatin1String(row.convention))) << log.toStdString();
+        EXPECT_EQ(log.contains(QLatin1String("\"Adjust axes to CX\" is not applied")), vmr.createInvertAnalyze);
         const std::array<int, 3> dims{vmr.ResolutionX, vmr.ResolutionY, vmr.DimZ};
         const std::array<double, 3> size{vmr.VoxelSizeX, vmr.VoxelSizeY, vmr.VoxelSizeZ};
         const AnalyzeAffine placed = projectAffine(vmr.AnatomicalPosition, dims, size);

@@ -21,7 +21,7 @@ bool placeAnalyzeSource(const QString& pairFile, bool adjustAsked, AnalyzePairPl
 
 bool analyzePlacementApplies(const AnalyzePairPlace& place)
 {
-    return place.by != AnalyzePlacedBy::OlderExport;
+    return place.by != AnalyzePlacedBy::AsStored;
 }
 
 AnalyzeAxisOrder anatomicalAnalyzeOrder(const AnalyzePairPlace& place)

@@ -24,7 +24,8 @@ class QString;
 [[nodiscard]] bool placeAnalyzeSource(const QString& pairFile, bool adjustAsked, AnalyzePairPlace& place,
                                       QString& why);
 // Whether the placement turns or places the voxels (an older export of the
-// program is read as stored, with the axes options as before).
+// program, or a pair without a readable header, is read as stored, with the
+// axes options as before).
 bool analyzePlacementApplies(const AnalyzePairPlace& place);
 // An anatomical volume: back into the grid the program's export turned it
 // from, else into the program's axes (posterior, inferior, left).

@@ -492,16 +492,18 @@ bool analyzePairPlace(const QString& pairFile, AnalyzePairPlace& place, QString&
     QByteArray bytes;
     if (openRegularFile(file, reason))
         bytes = file.read(348);
+    place = AnalyzePairPlace{};
     if (!readAnalyzeHeaderBytes(bytes, order, hdr)) {
-        why = withOpenReason(QStringLiteral("ERROR: The ANALYZE header \"%1\" can not be read.").arg(header), header,
-                             reason.isEmpty() ? QStringLiteral("it holds fewer than 348 bytes") : reason);
-        return false;
+        place.by = AnalyzePlacedBy::AsStored;
+        place.convention = QStringLiteral("The ANALYZE header \"%1\" can not be read: the images are read as stored.")
+                               .arg(header);
+        return true;
     }
+    reason.clear();
     const std::array<int, 3> dims{std::max<int>(1, hdr.dime.dim[1]), std::max<int>(1, hdr.dime.dim[2]),
                                   std::max<int>(1, hdr.dime.dim[3])};
     const auto side = [](float s) { return std::isfinite(s) && s > 0.0f ? double(s) : 1.0; };
     const std::array<double, 3> sizes{side(hdr.dime.pixdim[1]), side(hdr.dime.pixdim[2]), side(hdr.dime.pixdim[3])};
-    place = AnalyzePairPlace{};
     if (isNiftiPairHeader(bytes)) {
         QString form;
         if (const std::optional<AnalyzeAffine> a = niftiHeaderAffine(bytes, form, reason)) {
@@ -534,7 +536,7 @@ bool analyzePairPlace(const QString& pairFile, AnalyzePairPlace& place, QString&
         return false;
     }
     if (isOlderProgramExport(hdr)) {
-        place.by = AnalyzePlacedBy::OlderExport;
+        place.by = AnalyzePlacedBy::AsStored;
         place.convention = QStringLiteral("ANALYZE pair \"%1\" is an older export of this program without an "
                                           "orientation file: read as stored.")
                                .arg(shown);

@@ -67,11 +67,13 @@ AnalyzeAffine analyzeHeaderAxesAffine(const std::array<int, 3>& dims, const std:
 std::optional<AnalyzeAffine> niftiHeaderAffine(const QByteArray& header348, QString& form, QString& why);
 bool isNiftiPairHeader(const QByteArray& header348);
 
-// How a one-file pair is placed.
-enum class AnalyzePlacedBy { OrientationFile, NiftiForm, HeaderAxes, OlderExport };
+// How a one-file pair is placed; AsStored: read as stored, as before (an
+// older export of the program, or a pair whose header cannot be read, which
+// the creation reports as it always has).
+enum class AnalyzePlacedBy { OrientationFile, NiftiForm, HeaderAxes, AsStored };
 struct AnalyzePairPlace {
     AnalyzePlacedBy by = AnalyzePlacedBy::HeaderAxes;
-    AnalyzeAffine affine{};                 // of the stored grid (not for an older export)
+    AnalyzeAffine affine{};                 // of the stored grid (not when read as stored)
     std::optional<AnalyzeAffine> source;    // the grid the program's export turned the voxels from
     QString convention;                     // one line for the log
 };
@@ -79,6 +81,6 @@ struct AnalyzePairPlace {
 // axes): its header says it made the pair and holds values in funused1..3,
 // which the export wrote then (a box start and the repetition time).
 bool isOlderProgramExport(const dsr& hdr);
-// The placement of the pair of `pairFile`: false with the message where its
-// header cannot be read or an orientation file beside it cannot be used.
+// The placement of the pair of `pairFile`: false with the message where an
+// orientation file beside it or its NIfTI form cannot be used.
 [[nodiscard]] bool analyzePairPlace(const QString& pairFile, AnalyzePairPlace& place, QString& why);

@@ -44,6 +44,7 @@
 #include "spatial/slice_alignment.h"
 #include "spatial/tal_file.h"
 #include "import/creation/slice_positions.h"
+#include "import/headers/analyze_export.h"
 #include "import/loaders/scanner_image.h"
 #include "registration/fit_files.h"
 #include "registration/records.h"
@@ -524,8 +525,34 @@ void stcSeeds(const QString& root)
 }
 
 // Protocol imports and gradient tables: each format in the forms the readers know.
+// A MATLAB level 5 file holding the 4 x 4 double matrix "mat" (as SPM-style
+// tools write an orientation file), little-endian, not compressed.
+QByteArray matlabLevel5Seed()
+{
+    QByteArray out = QByteArray("MATLAB 5.0 MAT-file, orientation seed").leftJustified(116, ' ');
+    out.append(8, '\0');   // no subsystem data
+    out.append("\x00\x01IM", 4);
+    const auto word = [&out](quint32 v) {
+        for (int b = 0; b < 4; ++b)
+            out.append(char((v >> (8 * b)) & 0xFF));
+    };
+    word(14), word(176);                        // a matrix of 176 bytes
+    word(6), word(8), word(6), word(0);         // array flags: a double matrix
+    word(5), word(8), word(4), word(4);         // 4 x 4
+    word((3u << 16) | 1u), out.append("mat", 4);   // its name, in the small form
+    word(9), word(128);
+    const double m[16] = {-2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 92, -128, -74, 1};   // column after column
+    out.append(reinterpret_cast<const char*>(m), sizeof m);   // a little-endian machine
+    return out;
+}
+
 void importSeeds(const QString& root)
 {
+    // Orientation files: the export's level 4 one (with source_mat) and a level 5 one.
+    const QString analyze = folderFor(root, "analyze_fuzz");
+    const AnalyzeAffine placed{-2, 0, 0, 90, 0, 2, 0, -126, 0, 0, 2, -72};
+    writeBytes(analyze + "orientation4.mat", spmOrientationFileBytes(placed, placed));
+    writeBytes(analyze + "orientation5.mat", matlabLevel5Seed());
     const QString imports = folderFor(root, "protocol_imports_fuzz");
     writeBytes(imports + "run.tdat",
                "Header TDATFileVersion 1\nHeader VolumeDuration 2500\nHeader RunCondition FaceRun\n"

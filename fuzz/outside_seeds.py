@@ -78,6 +78,19 @@ if nibabel:
     if mosaic:
         put("mosaic_pos_fuzz", "out-ascconv_sample.txt", mosaic)
 
+# Orientation files as scipy writes them: MATLAB level 5, plain and compressed.
+try:
+    import io
+    import numpy as np
+    import scipy.io as sio
+    for name, compressed in (("scipy5.mat", False), ("scipy5z.mat", True)):
+        buffer = io.BytesIO()
+        sio.savemat(buffer, {"mat": np.diag([-2.0, 2.0, 2.0, 1.0]), "M": np.eye(4)}, format="5",
+                    do_compression=compressed)
+        put("analyze_fuzz", name, buffer.getvalue())
+except ImportError:
+    pass
+
 # ANALYZE pairs written by nibabel for the tests.
 hdr, img = read(os.path.join(fixtures, "analyze_fixtures", "nib_little.hdr")), read(
     os.path.join(fixtures, "analyze_fixtures", "nib_little.img"))

@@ -52,7 +52,13 @@ bool readAnalyzeMap(const dsr& header, const QString& byteOrderName, const QStri
     }
     // An orientation file beside the pair places its axes: the map is turned
     // into the program's (posterior, inferior, left).
-    if (const std::optional<AnalyzeOrientation> beside = analyzeOrientationBeside(imagePath)) {
+    QString orientationWhy;
+    const std::optional<AnalyzeOrientation> beside = analyzeOrientationBeside(imagePath, orientationWhy);
+    if (!orientationWhy.isEmpty()) {
+        why = orientationWhy;
+        return false;
+    }
+    if (beside) {
         const AnalyzeAxisOrder order = analyzeAxisOrderToward(beside->stored, kProgramAxes);
         const std::array<int, 3> dims{m.nx, m.ny, m.nz};
         const std::array<int, 3> n = reorderedDims(dims, order);

@@ -12,6 +12,7 @@
 #include "foundation/large_buffers.h"
 #include "foundation/path_helpers.h"
 #include "foundation/regular_file.h"
+#include "import/creation/analyze_pair_import.h"
 #include "import/creation/series_files.h"
 #include "import/creation/slice_positions.h"
 #include "import/creation/staged_files.h"
@@ -227,11 +228,9 @@ void adjustAnalyzeAxes(CerebrixZnDoc& d, int n)
     d.CrossX = d.CrossY = d.CrossZ = 128.0f;
 }
 
-// The stacked 16-bit volume turned from the pair's stored axes into the
-// program's (posterior, inferior, left); the order taken.
-AnalyzeAxisOrder orientAnalyzeVolume(CerebrixZnDoc& d, const AnalyzeAffine& affine)
+// The stacked 16-bit volume turned from the pair's stored axes by `order`.
+void orientAnalyzeVolume(CerebrixZnDoc& d, const AnalyzeAxisOrder& order)
 {
-    const AnalyzeAxisOrder order = analyzeAxisOrderToward(affine, kProgramAxes);
     const std::array<int, 3> dims{d.ResolutionX, d.ResolutionY, d.DimZ};
     const std::array<int, 3> n = reorderedDims(dims, order);
     GrowingVolume<std::uint16_t> turned(d.V16Data.size());
@@ -240,7 +239,6 @@ AnalyzeAxisOrder orientAnalyzeVolume(CerebrixZnDoc& d, const AnalyzeAffine& affi
     d.ResolutionX = n[0];
     d.ResolutionY = n[1];
     d.DimZ = n[2];
-    return order;
 }
 
 }  // namespace
@@ -304,18 +302,23 @@ bool createAnatomicalProject(CerebrixZnDoc& d, CreationRun& run, StagedFiles& ou
     } highBit{d, d.setHighBitToZero};
     if (isSourceFormat(d, "ANALYZE") && d.createBytesPerPixel == 2 && !analyzeUnsigned16(rep.load.file))
         d.setHighBitToZero = true;
-    // An orientation file beside a one-file pair places its axes: the
-    // images are stacked as stored and turned into the program's axes.
-    std::optional<AnalyzeAffine> analyzeOrientation;
-    if (isSourceFormat(d, "ANALYZE") && !d.createAnalyzeSliceFiles)
-        if (const std::optional<AnalyzeOrientation> beside = analyzeOrientationBeside(rep.load.file))
-            analyzeOrientation = beside->stored;
+    // A one-file pair is placed by its orientation file, its NIfTI form or
+    // its header's axes: the images are stacked as stored and turned into
+    // the program's axes (or the grid the program's export took them from).
+    std::optional<AnalyzePairPlace> analyzePlace;
+    if (isSourceFormat(d, "ANALYZE") && !d.createAnalyzeSliceFiles) {
+        AnalyzePairPlace place;
+        if (!placeAnalyzeSource(rep.load.file, d.createInvertAnalyze, place, why))
+            return failCreationRun(run, why);
+        if (analyzePlacementApplies(place))
+            analyzePlace = place;
+    }
     struct InvertGuard {
         CerebrixZnDoc& doc;
         bool before;
         ~InvertGuard() { doc.createInvertAnalyze = before; }
     } invert{d, d.createInvertAnalyze};
-    if (analyzeOrientation)
+    if (analyzePlace)
         d.createInvertAnalyze = false;
     if (!loadSlice(d, run, rep, why))
         return failCreationRun(run, why);
@@ -422,8 +425,13 @@ bool createAnatomicalProject(CerebrixZnDoc& d, CreationRun& run, StagedFiles& ou
         d.foreignRangeFromData = true;
     d.DimZ = n;
     AnalyzeAxisOrder analyzeOrder;
-    if (analyzeOrientation)
-        analyzeOrder = orientAnalyzeVolume(d, *analyzeOrientation);
+    if (analyzePlace) {
+        const std::array<int, 3> stored{d.ResolutionX, d.ResolutionY, d.DimZ};
+        analyzeOrder = anatomicalAnalyzeOrder(*analyzePlace);
+        orientAnalyzeVolume(d, analyzeOrder);
+        applyAnalyzePlacement(d, *analyzePlace, reorderedAffine(analyzePlace->affine, stored, analyzeOrder),
+                              {d.ResolutionX, d.ResolutionY, d.DimZ});
+    }
     d.LayoutNRows = d.LayoutNColumns = 2;
     d.CrossX = float(d.ResolutionX / 2);
     d.CrossY = float(d.ResolutionY / 2);
@@ -455,8 +463,9 @@ bool createAnatomicalProject(CerebrixZnDoc& d, CreationRun& run, StagedFiles& ou
 
     if (d.scanPosInfoRead) {
         completeDocumentSlicePositions(d, n, false);
-        const SlicePositionValues v = documentPositionValues(d, d.ScanPositionParams[scanpos::headerSliceThickness],
-                                                             d.ScanPositionParams[scanpos::headerGapThickness]);
+        SlicePositionValues v = documentPositionValues(d, d.ScanPositionParams[scanpos::headerSliceThickness],
+                                                       d.ScanPositionParams[scanpos::headerGapThickness]);
+        v.nrOfSlices = d.DimZ;   // a pair's slices after its turn
         const QString pos = d.createProjectFile.isEmpty()
                                 ? combinePathAndFileName(d.createTargetFolder, QStringLiteral("untitled_VMR.pos"))
                                 : removeExtension(d.createProjectFile) + QStringLiteral("_VMR.pos");
@@ -468,9 +477,11 @@ bool createAnatomicalProject(CerebrixZnDoc& d, CreationRun& run, StagedFiles& ou
     }
     d.PositionHeaderSource = d.posCoordinateSystem;
 
-    if (isSourceFormat(d, "ANALYZE") && !lastFile.isEmpty()) {
+    // Sizes of a pair placed by a matrix are that matrix's (set with its place).
+    const bool sizesPlaced = analyzePlace && analyzePlace->by != AnalyzePlacedBy::HeaderAxes;
+    if (isSourceFormat(d, "ANALYZE") && !lastFile.isEmpty() && !sizesPlaced) {
         applyAnalyzeVoxelSize(d, lastFile);
-        if (analyzeOrientation) {
+        if (analyzePlace) {
             const float sizes[3] = {d.InplaneResolutionX, d.InplaneResolutionY, d.SliceThickness};
             d.InplaneResolutionX = sizes[analyzeOrder.from[0]];
             d.InplaneResolutionY = sizes[analyzeOrder.from[1]];

@@ -12,6 +12,7 @@
 #include "foundation/feedback.h"
 #include "foundation/large_buffers.h"
 #include "foundation/path_helpers.h"
+#include "import/creation/analyze_pair_import.h"
 #include "import/creation/background_writer.h"
 #include "import/creation/series_files.h"
 #include "import/creation/slice_positions.h"
@@ -615,23 +616,34 @@ bool createFunctionalProject(CerebrixZnDoc& d, CreationRun& run, StagedFiles& ou
         }
     } request{d, d.createImageColumns, d.createImageRows, d.createNrOfSlices, d.createInvertAnalyze};
     run.analyzeTurn.reset();
+    // A one-file pair placed by its orientation file, its NIfTI form or its
+    // header's axes is read as stored (or turned back into the grid the
+    // program's export took it from); the place goes into the position record.
+    std::optional<AnalyzePairPlace> analyzePlace;
+    AnalyzeAffine analyzeAffine{};
     if (isSourceFormat(d, "ANALYZE") && !d.createAnalyzeSliceFiles && !d.createMosaic) {
-        const std::optional<AnalyzeOrientation> beside =
-            analyzeOrientationBeside(run.sourcePath(d.createFirstSourceFile));
-        std::optional<AnalyzeAxisOrder> order;
-        if (beside && beside->source)
-            order = analyzeAxisOrderOnto(beside->stored, *beside->source);
-        if (order && *order != AnalyzeAxisOrder{}) {
-            ForeignVolumeTurn turn;
-            turn.storedDims = {d.createImageColumns, d.createImageRows, d.createNrOfSlices};
-            turn.from = order->from;
-            turn.reversed = order->reversed;
-            const std::array<int, 3> n = reorderedDims(turn.storedDims, *order);
-            d.createImageColumns = n[0];
-            d.createImageRows = n[1];
-            d.createNrOfSlices = n[2];
+        AnalyzePairPlace place;
+        QString placeWhy;
+        if (!placeAnalyzeSource(run.sourcePath(d.createFirstSourceFile), d.createInvertAnalyze, place,
+                                placeWhy))
+            return failCreationRun(run, placeWhy);
+        if (analyzePlacementApplies(place)) {
+            analyzePlace = place;
             d.createInvertAnalyze = false;
-            run.analyzeTurn = turn;
+            const std::array<int, 3> stored{d.createImageColumns, d.createImageRows, d.createNrOfSlices};
+            const AnalyzeAxisOrder order = functionalAnalyzeOrder(place).value_or(AnalyzeAxisOrder{});
+            analyzeAffine = reorderedAffine(place.affine, stored, order);
+            if (order != AnalyzeAxisOrder{}) {
+                ForeignVolumeTurn turn;
+                turn.storedDims = stored;
+                turn.from = order.from;
+                turn.reversed = order.reversed;
+                const std::array<int, 3> n = reorderedDims(turn.storedDims, order);
+                d.createImageColumns = n[0];
+                d.createImageRows = n[1];
+                d.createNrOfSlices = n[2];
+                run.analyzeTurn = turn;
+            }
         }
     }
     d.ResolutionX = d.createImageColumns;
@@ -698,6 +710,9 @@ bool createFunctionalProject(CerebrixZnDoc& d, CreationRun& run, StagedFiles& ou
             return failCreationRun(run, why);
     }
 
+    if (analyzePlace)
+        applyAnalyzePlacement(d, *analyzePlace, analyzeAffine,
+                              {d.createImageColumns, d.createImageRows, d.createNrOfSlices});
     if (d.scanPosInfoRead) {
         completeDocumentSlicePositions(d, d.createNrOfSlices, d.createMosaic && !isSourceFormat(d, "DICOM"));
         const SlicePositionValues v = documentPositionValues(d, d.SliceThickness, d.SliceGap);
@@ -711,7 +726,9 @@ bool createFunctionalProject(CerebrixZnDoc& d, CreationRun& run, StagedFiles& ou
         d.FunctionalPosition = positionBlockFrom(v);
     }
 
-    if (isSourceFormat(d, "ANALYZE") && !run.readSources.isEmpty()) {
+    // Sizes of a pair placed by a matrix are that matrix's (set with its place).
+    const bool sizesPlaced = analyzePlace && analyzePlace->by != AnalyzePlacedBy::HeaderAxes;
+    if (isSourceFormat(d, "ANALYZE") && !run.readSources.isEmpty() && !sizesPlaced) {
         applyAnalyzeVoxelSize(d, run.readSources.last());
         if (const std::optional<ForeignVolumeTurn>& turn = run.analyzeTurn) {
             const float sizes[3] = {d.InplaneResolutionX, d.InplaneResolutionY, d.SliceThickness};

@@ -112,6 +112,33 @@ std::optional<AnalyzeAffine> scannerSliceAffine(const ScannerSliceStack& st)
     return m;
 }
 
+std::optional<ScannerSliceStack> scannerSliceStackOf(const AnalyzeAffine& a, const std::array<int, 3>& dims)
+{
+    ScannerSliceStack st;
+    st.columns = dims[0], st.rows = dims[1], st.slices = dims[2];
+    std::array<double, 3>* axes[2] = {&st.rowDir, &st.colDir};
+    for (int k = 0; k < 3; ++k) {
+        const double length = std::sqrt(a[size_t(k)] * a[size_t(k)] + a[size_t(4 + k)] * a[size_t(4 + k)] +
+                                        a[size_t(8 + k)] * a[size_t(8 + k)]);
+        if (!(length > 0.0) || !std::isfinite(length))
+            return std::nullopt;
+        st.size[size_t(k)] = length;
+        for (int r = 0; k < 2 && r < 3; ++r)   // patient coordinates run to left and posterior
+            (*axes[k])[size_t(r)] = (r < 2 ? -1.0 : 1.0) * a[size_t(r * 4 + k)] / length;
+    }
+    const std::array<double, 3>&rd = st.rowDir, &cd = st.colDir;
+    if (std::abs(rd[0] * cd[0] + rd[1] * cd[1] + rd[2] * cd[2]) > 1e-3)
+        return std::nullopt;
+    const double ci = (dims[0] - 1) * 0.5, cj = (dims[1] - 1) * 0.5;
+    for (int r = 0; r < 3; ++r) {
+        const double sign = r < 2 ? -1.0 : 1.0;
+        const double centre = a[size_t(r * 4 + 3)] + a[size_t(r * 4)] * ci + a[size_t(r * 4 + 1)] * cj;
+        st.firstCentre[size_t(r)] = sign * centre;
+        st.lastCentre[size_t(r)] = sign * (centre + a[size_t(r * 4 + 2)] * (dims[2] - 1));
+    }
+    return st;
+}
+
 bool scannerStackFromPosition(const PositionBlock& p, ScannerSliceStack& stack)
 {
     if (p.PosInfosVerified == 0)
@@ -125,75 +152,6 @@ bool scannerStackFromPosition(const PositionBlock& p, ScannerSliceStack& stack)
     stack.rowDir = patient(p.RowDirX, p.RowDirY, p.RowDirZ);
     stack.colDir = patient(p.ColDirX, p.ColDirY, p.ColDirZ);
     return true;
-}
-
-std::optional<AnalyzeAffine> readSpmOrientationFile(const QString& path, const char* wanted)
-{
-    QFile file(path);
-    constexpr qint64 kMaxOrientationFile = 1 << 16;   // a few small matrices
-    if (!openRegularFile(file, kMaxOrientationFile))
-        return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    const auto* d = reinterpret_cast<const unsigned char*>(bytes.constData());
-    const qint64 size = bytes.size();
-    for (qint64 at = 0; at + 20 <= size;) {
-        bool big = false;
-        if (qFromLittleEndian<qint32>(d + at) != 0) {
-            if (qFromBigEndian<qint32>(d + at) != 1000)
-                return std::nullopt;   // not doubles in a full matrix
-            big = true;
-        }
-        const auto word = [&](qint64 k) {
-            return big ? qFromBigEndian<qint32>(d + at + 4 * k) : qFromLittleEndian<qint32>(d + at + 4 * k);
-        };
-        const qint32 rows = word(1), columns = word(2), imaginary = word(3), nameLength = word(4);
-        if (rows < 1 || rows > 64 || columns < 1 || columns > 64 || (imaginary != 0 && imaginary != 1) ||
-            nameLength < 1 || nameLength > 64)
-            return std::nullopt;
-        const qint64 values = qint64(rows) * columns * (imaginary ? 2 : 1);
-        const qint64 data = at + 20 + nameLength;
-        if (data + 8 * values > size)
-            return std::nullopt;
-        const QByteArray name(reinterpret_cast<const char*>(d + at + 20), qstrnlen(reinterpret_cast<const char*>(d + at + 20), uint(nameLength)));
-        if (name == wanted && rows == 4 && columns == 4 && imaginary == 0) {
-            const auto value = [&](int r, int c) {   // column after column
-                const unsigned char* v = d + data + 8 * (qint64(c) * 4 + r);
-                const quint64 bits = big ? qFromBigEndian<quint64>(v) : qFromLittleEndian<quint64>(v);
-                double x;
-                std::memcpy(&x, &bits, sizeof x);
-                return x;
-            };
-            AnalyzeAffine a{};
-            for (int r = 0; r < 3; ++r) {
-                for (int c = 0; c < 4; ++c)
-                    a[size_t(r * 4 + c)] = value(r, c);
-                a[size_t(r * 4 + 3)] += a[size_t(r * 4)] + a[size_t(r * 4 + 1)] + a[size_t(r * 4 + 2)];   // from 0
-            }
-            const double det = a[0] * (a[5] * a[10] - a[6] * a[9]) - a[1] * (a[4] * a[10] - a[6] * a[8]) +
-                               a[2] * (a[4] * a[9] - a[5] * a[8]);
-            if (!std::all_of(a.begin(), a.end(), [](double x) { return std::isfinite(x); }) ||
-                !(std::abs(det) > 1e-12))
-                return std::nullopt;
-            return a;
-        }
-        at = data + 8 * values;
-    }
-    return std::nullopt;
-}
-
-std::optional<AnalyzeOrientation> analyzeOrientationBeside(const QString& pairFile)
-{
-    const QString base = removeExtension(pairFile);
-    for (const char* extension : {".mat", ".MAT"}) {
-        const QString path = base + QLatin1String(extension);
-        if (!QFileInfo(path).isFile())
-            continue;
-        const std::optional<AnalyzeAffine> stored = readSpmOrientationFile(path);
-        if (!stored)
-            return std::nullopt;
-        return AnalyzeOrientation{*stored, readSpmOrientationFile(path, "source_mat")};
-    }
-    return std::nullopt;
 }
 
 std::optional<AnalyzeAxisOrder> analyzeAxisOrderOnto(const AnalyzeAffine& stored, const AnalyzeAffine& source)

@@ -11,6 +11,7 @@
 
 #include "document/position_block.h"
 #include "import/headers/analyze_header.h"
+#include "import/headers/analyze_orientation.h"
 
 #include <QByteArray>
 #include <QString>
@@ -34,8 +35,6 @@ struct AnalyzeGridPlacement {
     std::array<double, 3> volumeDim{256.0, 256.0, 256.0};
     std::array<double, 3> voxelSize{1.0, 1.0, 1.0};
 };
-// Rows of the 3 x 4 matrix taking a voxel index (from 0) to RAS millimetres.
-using AnalyzeAffine = std::array<double, 12>;
 AnalyzeAffine programAxesAffine(const AnalyzeGridPlacement& placement);
 
 // The SPM-style orientation file beside a pair ("<base>.mat"): a MATLAB
@@ -46,21 +45,6 @@ AnalyzeAffine programAxesAffine(const AnalyzeGridPlacement& placement);
 // back.
 QByteArray spmOrientationFileBytes(const AnalyzeAffine& affine,
                                    const std::optional<AnalyzeAffine>& source = std::nullopt);
-
-// The orientation file read back: its matrix named `name` (a level 4 file
-// of little- or big-endian doubles, as written above and by SPM-style
-// tools), as rows for voxel indices from 0. None where the file is missing,
-// holds no such 4 x 4 matrix, or its axes make no volume.
-std::optional<AnalyzeAffine> readSpmOrientationFile(const QString& path, const char* name = "mat");
-
-// The orientation file beside the pair of `pairFile` (its ".hdr" or
-// ".img"), where one lies there: the grid of its voxels and, where the
-// export turned them, the grid they came from.
-struct AnalyzeOrientation {
-    AnalyzeAffine stored{};
-    std::optional<AnalyzeAffine> source;
-};
-std::optional<AnalyzeOrientation> analyzeOrientationBeside(const QString& pairFile);
 
 // Grid axes put in another order: axis a of the new grid is axis from[a] of
 // the old one, run backwards where reversed[a].
@@ -106,6 +90,9 @@ struct ScannerSliceStack {
 };
 // Empty where the directions are no pair of unit-length axes.
 std::optional<AnalyzeAffine> scannerSliceAffine(const ScannerSliceStack& stack);
+// The stack a grid of `dims` voxels with `affine` is (scannerSliceAffine
+// turned round): empty where its first two axes are not at right angles.
+std::optional<ScannerSliceStack> scannerSliceStackOf(const AnalyzeAffine& affine, const std::array<int, 3>& dims);
 // The centres and directions of a project's verified position record, in
 // DICOM patient coordinates (Siemens' own system, 2, has the other signs of
 // y and z); false for a record that is not verified.

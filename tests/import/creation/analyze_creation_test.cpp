@@ -1,8 +1,9 @@
-// A VMR from a nibabel-written ANALYZE volume of 256 x 256 x 200 with the
-// axis adjustment: columns become slices, slices rows (centred: rows 0..27
-// and 228..255 stay 0), rows columns; nibabel's pixdim gives the voxel size.
-// Requests the adjustment can not serve (not 256 x 256, over 256 slices) are
-// refused with their sizes named.
+// A VMR from a nibabel-written ANALYZE volume of 256 x 256 x 200 that says
+// it is an older export of the program, with the axis adjustment: columns
+// become slices, slices rows (centred: rows 0..27 and 228..255 stay 0), rows
+// columns; nibabel's pixdim gives the voxel size. Requests the adjustment can
+// not serve (not 256 x 256, over 256 slices) are refused with their sizes
+// named. Other pairs come in by their own axes, the adjustment asked or not.
 
 #include "document/cerebrix_zn_doc.h"
 #include "foundation/recording_feedback.h"
@@ -30,6 +31,9 @@ hdr = nib.AnalyzeHeader()
 hdr.set_data_dtype(np.int16)
 hdr.set_data_shape(data.shape)
 hdr.set_zooms((1.0, 1.25, 1.5))
+# What an older export of the program wrote: its name and the repetition time in funused3.
+hdr["descrip"] = b"Created by Cerebrix ZN"
+hdr["funused3"] = 2000.0
 nib.save(nib.AnalyzeImage(data, None, hdr), os.path.join(sys.argv[1], "anat.img"))
 tall = np.zeros((256, 256, 257), dtype=np.int16)
 hdr.set_data_shape(tall.shape)
@@ -37,16 +41,22 @@ nib.save(nib.AnalyzeImage(tall, None, hdr), os.path.join(sys.argv[1], "tall.img"
 # Signed 16-bit values with negatives (ANALYZE's short), and unsigned ones
 # past 32767 in a NIfTI-1 pair (code 512); the volumes a VMR must hold, z, y, x.
 rng = np.random.default_rng(5)
+# Each expected as nibabel places it, turned into the program's axes
+# (posterior, inferior, left), x fastest.
+def expected(img, values, name):
+    turn = nib.orientations.ornt_transform(nib.io_orientation(img.affine), nib.orientations.axcodes2ornt("PIL"))
+    turned = nib.orientations.apply_orientation(values, turn)
+    turned.ravel(order="F").astype("<u2").tofile(os.path.join(sys.argv[1], name + ".expected"))
 signed = rng.integers(-3000, 3000, size=(16, 12, 5)).astype(np.int16)
 hdr = nib.AnalyzeHeader()
 hdr.set_data_dtype(np.int16)
 hdr.set_data_shape(signed.shape)
 nib.save(nib.AnalyzeImage(signed, None, hdr), os.path.join(sys.argv[1], "signed.img"))
-np.maximum(signed, 0).transpose(2, 1, 0).astype("<u2").tofile(os.path.join(sys.argv[1], "signed.expected"))
+expected(nib.load(os.path.join(sys.argv[1], "signed.hdr")), np.maximum(signed, 0), "signed")
 unsigned = rng.integers(0, 65536, size=(16, 12, 5)).astype(np.uint16)
 nib.save(nib.Nifti1Pair(unsigned, np.eye(4)), os.path.join(sys.argv[1], "unsigned.img"))
 assert nib.load(os.path.join(sys.argv[1], "unsigned.hdr")).header["datatype"] == 512
-unsigned.transpose(2, 1, 0).astype("<u2").tofile(os.path.join(sys.argv[1], "unsigned.expected"))
+expected(nib.load(os.path.join(sys.argv[1], "unsigned.hdr")), unsigned, "unsigned")
 print((signed < 0).sum(), (unsigned > 32767).sum())
 )";
 
@@ -147,11 +157,12 @@ TEST(AnalyzeCreation, SignedNegativesBecomeZeroAndUnsignedValuesStay)
     const QString cwd = QDir::currentPath();
     resetImportGlobals();
     RecordingFeedback rec;
-    for (const char* name : {"signed", "unsigned"}) {
-        SCOPED_TRACE(name);
+    for (const auto& [name, adjusted] : {std::pair{"signed", false}, std::pair{"unsigned", false},
+                                          std::pair{"signed", true}}) {
+        SCOPED_TRACE(testing::Message() << name << (adjusted ? ", adjustment asked" : ""));
         CerebrixZnDoc doc;
         requestAdjustedVmr(doc, dir.path(), name, 5, 16, 12);
-        doc.createInvertAnalyze = false;
+        doc.createInvertAnalyze = adjusted;
         const bool ok = doc.createProject(false);
         QDir::setCurrent(cwd);
         ASSERT_TRUE(ok) << rec.lastMessageText().toStdString();

@@ -437,7 +437,8 @@ TEST_F(ScannerCasesTest, VmrAnalyzeExportsPutTheMarkerWhereTheScannerPutIt)
         ASSERT_EQ(before.size(), size_t(64 * 64 * 5));
         EXPECT_EQ(rawU16(QDir(functionalAgain).filePath("run.stc")), before);
 
-        // Read back: the volume in the program's axes, as nibabel turns it.
+        // Read back: the volume as it was (turned back by the orientation
+        // file), and the position record the scanner's.
         CerebrixZnDoc back;
         const QString again = target(QStringLiteral("%1_again").arg(series));
         dsr h;
@@ -445,19 +446,25 @@ TEST_F(ScannerCasesTest, VmrAnalyzeExportsPutTheMarkerWhereTheScannerPutIt)
         requestAnalyzeVmr(back, QDir(out).filePath("anat.hdr"), again, h.dime.dim[1], h.dime.dim[2], h.dime.dim[3], 1);
         ASSERT_TRUE(back.createProject(false)) << rec.lastMessageText().toStdString();
         QDir::setCurrent(m_cwd);
-        ASSERT_EQ(back.V16Data.size(), lines[2].size());
-        size_t wrong = 0;
-        for (size_t k = 0; k < lines[2].size(); ++k)
-            wrong += back.V16Data[k] == std::uint16_t(lines[2][k]) ? 0 : 1;
-        EXPECT_EQ(wrong, 0u);
+        // The pair holds the 8-bit volume.
+        EXPECT_EQ(back.V16Data, GrowingVolume<std::uint16_t>(vmr.VMRData.begin(), vmr.VMRData.end()));
+        const PositionBlock &p = back.AnatomicalPosition, &q = vmr.AnatomicalPosition;
+        EXPECT_EQ(p.PosInfosVerified, 1);
+        const float got[12] = {p.Slice1CenterX, p.Slice1CenterY, p.Slice1CenterZ, p.SliceNCenterX, p.SliceNCenterY,
+                               p.SliceNCenterZ, p.RowDirX, p.RowDirY, p.RowDirZ, p.ColDirX, p.ColDirY, p.ColDirZ};
+        const float want[12] = {q.Slice1CenterX, q.Slice1CenterY, q.Slice1CenterZ, q.SliceNCenterX, q.SliceNCenterY,
+                                q.SliceNCenterZ, q.RowDirX, q.RowDirY, q.RowDirZ, q.ColDirX, q.ColDirY, q.ColDirZ};
+        for (int k = 0; k < 12; ++k)
+            EXPECT_NEAR(got[k], want[k], 1e-4) << k;
     }
 }
 
 // Pairs stored radiologically and neurologically with their orientation
-// file come in with the marker where nibabel turns it; without the file, as
-// they are stored.
+// file come in with the marker where nibabel turns it; the radiological one
+// without the file the same, ANALYZE's own axes being radiological.
 TEST_F(ScannerCasesTest, AnalyzePairsComeInOrientedByTheirOrientationFile)
 {
+    GrowingVolume<std::uint16_t> radiological;
     for (const char* name : {"radiological", "neurological"}) {
         SCOPED_TRACE(name);
         const QJsonObject r = reference[name].toObject();
@@ -481,8 +488,10 @@ TEST_F(ScannerCasesTest, AnalyzePairsComeInOrientedByTheirOrientationFile)
         EXPECT_EQ(vmr.V16Data[marker], 900);
         EXPECT_GT(at[2].toInt(), dims[2].toInt() / 2);   // left of the centre: the program's third axis
         EXPECT_FLOAT_EQ(vmr.VoxelSizeZ, 2.0f);
+        if (QLatin1String(name) == QLatin1String("radiological"))
+            radiological = vmr.V16Data;
     }
-    // Without the orientation file: stacked as stored, as before.
+    // Without the orientation file: in ANALYZE's own axes, the same.
     const QString bare = target("analyze_bare");
     for (const char* ext : {".hdr", ".img"})
         ASSERT_TRUE(QFile::copy(fixture(QStringLiteral("analyze_pairs/radiological") + ext),
@@ -491,11 +500,10 @@ TEST_F(ScannerCasesTest, AnalyzePairsComeInOrientedByTheirOrientationFile)
     requestAnalyzeVmr(vmr, QDir(bare).filePath("radiological.hdr"), bare, 12, 10, 8, 2);
     ASSERT_TRUE(vmr.createProject(false)) << rec.lastMessageText().toStdString();
     QDir::setCurrent(m_cwd);
-    EXPECT_EQ(vmr.ResolutionX, 12);
-    EXPECT_EQ(vmr.DimZ, 8);
-    const QJsonArray at = reference["radiological"].toObject()["stored_index"].toArray();
-    ASSERT_EQ(vmr.V16Data.size(), size_t(12 * 10 * 8));
-    EXPECT_EQ(vmr.V16Data[size_t((at[2].toInt() * 10 + at[1].toInt()) * 12 + at[0].toInt())], 900);
+    const QJsonArray dims = reference["radiological"].toObject()["dims"].toArray();
+    EXPECT_EQ(vmr.ResolutionX, dims[0].toInt());
+    EXPECT_EQ(vmr.DimZ, dims[2].toInt());
+    EXPECT_EQ(vmr.V16Data, radiological);
 }
 
 TEST_F(ScannerCasesTest, ParRecImagesArePlacedByThePARImageTable)

@@ -49,6 +49,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -1225,6 +1226,335 @@ for row in out:
             ASSERT_TRUE(bool(cell->drive) != (cell->notReached != nullptr)) << "a driver or a reason";
             if (cell->drive)
                 cell->drive();
+        }
+    }
+    resetGLMSurfaceAccess();
+}
+
+// The designs a lab writes every week, through every fit route: a predictor
+// in other units (x 1,000, x 0.001), a drift given as the volume number over
+// 1,000 and 2,000 volumes, and a NaN in the design. Each row is a design
+// (its columns; the constant is appended by the fits), each route drives its
+// real entry with it, and numpy is the judge: the betas and t of every voxel,
+// or the design refused by name with no maps and no singular box. A route
+// has a driver for every row, so a new row runs through every route, and a
+// route that skips the solver fails rows nobody had to add for it.
+struct EdgeDesign {
+    const char* name;
+    int T;
+    QStringList names;                          // the columns before the constant
+    std::function<float(int t, int j)> value;   // column j at volume t
+    bool nonFinite = false;                     // refused: a value that is not a finite number
+};
+
+// What a route gave: the refusal, or per design column (the constant last)
+// the betas of every voxel (empty: the route does not give that column), the
+// t of the first column where the route makes contrast maps, and whether it
+// refitted under AR(1).
+struct RouteFit {
+    QString refusal;
+    std::vector<std::vector<float>> betas;
+    std::vector<float> tOfFirst;
+    bool ar1 = false;
+};
+
+float edgeBoxcar(int t) { return (t / 10) % 4 == 1 ? 1.0f : 0.0f; }
+
+// Courses whose effects do not depend on the columns' units: A's boxcar by
+// 40 (e % 5), a linear drift of 30 (e % 3) over the run, seeded noise.
+std::vector<std::uint16_t> edgeCourses(int T)
+{
+    std::vector<std::uint16_t> data(size_t(kN) * T);
+    Noise noise;
+    for (int e = 0; e < kN; ++e)
+        for (int t = 0; t < T; ++t) {
+            const float y = 1000.0f + 40.0f * float(e % 5) * edgeBoxcar(t) +
+                            30.0f * float(e % 3) * (float(t) / float(T - 1) - 0.5f) + noise.next();
+            data[size_t(e) * T + t] = std::uint16_t(std::lround(y));
+        }
+    return data;
+}
+
+TEST_F(GlmCompute, EveryFitRouteMeetsTheEdgeDesigns)
+{
+    SKIP_WITHOUT_PYTHON("numpy", "scipy");
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const EdgeDesign designs[] = {
+        {"predictor x 1,000", kT, {"A", "Drift"},
+         [](int t, int j) { return j == 0 ? 1000.0f * edgeBoxcar(t) : float(t) / (kT - 1) - 0.5f; }},
+        {"predictor x 0.001", kT, {"A", "Drift"},
+         [](int t, int j) { return j == 0 ? 0.001f * edgeBoxcar(t) : float(t) / (kT - 1) - 0.5f; }},
+        {"volume-number drift over 1,000 volumes", 1000, {"A", "Drift"},
+         [](int t, int j) { return j == 0 ? edgeBoxcar(t) : float(t + 1); }},
+        {"volume-number drift over 2,000 volumes", 2000, {"A", "Drift"},
+         [](int t, int j) { return j == 0 ? edgeBoxcar(t) : float(t + 1); }},
+        {"a NaN in the design", kT, {"A", "Drift"},
+         [nan](int t, int j) { return j == 0 ? (t == 5 ? nan : edgeBoxcar(t)) : float(t) / (kT - 1) - 0.5f; }, true},
+    };
+
+    // The document's design from a row, its columns one after the other.
+    const auto designOf = [](CerebrixZnDoc& d, const EdgeDesign& g) {
+        const int P0 = int(g.names.size());
+        d.designNrOfTimePoints = g.T;
+        d.designNrOfPredictors = P0;
+        d.designIncludesConstant = false;
+        d.designFirstConfoundPredictor = 1;
+        d.designPredictorNames = g.names;
+        d.designPredictorValues.assign(size_t(P0) * g.T, 0.0f);
+        for (int j = 0; j < P0; ++j)
+            for (int t = 0; t < g.T; ++t)
+                d.designPredictorValues[size_t(j) * g.T + t] = g.value(t, j);
+        d.mdmZTransformation = 0;
+    };
+    const auto withCourses = [&](CerebrixZnDoc& d, const EdgeDesign& g, const std::vector<std::uint16_t>& y) {
+        setVtc(d);
+        d.VTCNrOfVolumes = g.T;
+        d.VTCData = y;
+        designOf(d, g);
+    };
+    // The betas of a GLM's maps (R, SST, the P betas, ...), every column.
+    const auto betasOfMaps = [](const MapValues& maps, int P, RouteFit& out) {
+        if (maps.size() < size_t(2 + P) * kN)
+            return;
+        out.betas.assign(size_t(P), std::vector<float>(size_t(kN)));
+        for (int j = 0; j < P; ++j)
+            std::copy_n(maps.begin() + std::ptrdiff_t(2 + j) * kN, kN, out.betas[size_t(j)].begin());
+    };
+    const auto refusalOr = [&](bool fitted, RouteFit& out) {
+        if (!fitted)
+            out.refusal = feedback.lastMessageText();
+    };
+    const auto tOfFirst = [](CerebrixZnDoc& d, int P, RouteFit& out) {
+        QString contrast = QStringLiteral("1");
+        for (int j = 1; j < P; ++j)
+            contrast += QStringLiteral(" 0");
+        d.setContrastString(contrast);
+        d.overlayGLM(2, nullptr, false, true, false, QString(), false);
+        if (d.cmpNrOfMaps == 1)
+            out.tOfFirst = d.CMPs[0].cmpData;
+    };
+    const auto singleStudyVtc = [&](bool ar1) {
+        return [&, ar1](const EdgeDesign& g, const std::vector<std::uint16_t>& y) {
+            RouteFit out;
+            out.ar1 = ar1;
+            CerebrixZnDoc d;
+            withCourses(d, g, y);
+            d.CorrectForSerialCorrelations = ar1;
+            d.computeSingleStudyGLM(2, nullptr, false);
+            refusalOr(!d.glmBetaMaps.empty(), out);
+            betasOfMaps(d.glmBetaMaps, g.names.size() + 1, out);
+            if (!d.glmBetaMaps.empty())
+                tOfFirst(d, g.names.size() + 1, out);
+            return out;
+        };
+    };
+    GLMSurfaceAccess surface;
+    const std::vector<std::uint16_t>* meshCourses = nullptr;
+    int meshT = kT;
+    surface.vertexCount = [](SurfaceMesh*) { return kN; };
+    surface.mtcTimePoints = [&](SurfaceMesh*) { return meshT; };
+    surface.mtcFileName = [](SurfaceMesh*) { return QStringLiteral("mesh.mtc"); };
+    surface.mtcTimeCourses = [&](SurfaceMesh*, int first, int count, float* out, QString&) {
+        for (size_t i = 0; i < size_t(count) * meshT; ++i)
+            out[i] = float(std::int16_t((*meshCourses)[size_t(first) * meshT + i]));
+        return true;
+    };
+    setGLMSurfaceAccess(surface);
+    const auto regionCourse = [](const std::vector<std::uint16_t>& y, int T, int e) {
+        std::vector<float> v(static_cast<size_t>(T));
+        for (int t = 0; t < T; ++t)
+            v[size_t(t)] = float(std::int16_t(y[size_t(e) * T + t]));
+        return v;
+    };
+    const auto fittedX = [](const EdgeDesign& g) {
+        const int P = int(g.names.size()) + 1;
+        std::vector<float> X(size_t(g.T) * P, 1.0f);
+        for (int t = 0; t < g.T; ++t)
+            for (int j = 0; j + 1 < P; ++j)
+                X[size_t(t) * P + j] = g.value(t, j);
+        return X;
+    };
+
+    using Driver = std::function<RouteFit(const EdgeDesign&, const std::vector<std::uint16_t>&)>;
+    const std::pair<const char*, Driver> routes[] = {
+        {"single-study VTC", singleStudyVtc(false)},
+        {"single-study VTC with AR(1)", singleStudyVtc(true)},
+        {"single-study FMR",
+         [&](const EdgeDesign& g, const std::vector<std::uint16_t>& y) {
+             RouteFit out;
+             const QString project = writeFunctionalProject(
+                 path(QStringLiteral("fmr%1").arg(g.T)), {kNy, kNx, kNz, g.T}, 2,
+                 [&](int v, int s, int r, int c) { return std::int16_t(y[size_t(c + kNx * (r + kNy * s)) * g.T + size_t(v)]); });
+             CerebrixZnDoc fmr;
+             if (!openFunctionalProject(fmr, project)) {
+                 out.refusal = QStringLiteral("no FMR");
+                 return out;
+             }
+             designOf(fmr, g);
+             fmr.computeSingleStudyGLM(1, nullptr, false);
+             refusalOr(!fmr.glmBetaMaps.empty(), out);
+             betasOfMaps(fmr.glmBetaMaps, g.names.size() + 1, out);
+             return out;
+         }},
+        {"surface GLM on an MTC",
+         [&](const EdgeDesign& g, const std::vector<std::uint16_t>& y) {
+             RouteFit out;
+             CerebrixZnDoc meshDoc;
+             designOf(meshDoc, g);
+             meshCourses = &y;
+             meshT = g.T;
+             meshDoc.computeSingleStudyGLM(3, reinterpret_cast<SurfaceMesh*>(&meshDoc), false);
+             refusalOr(!meshDoc.glmBetaMaps.empty(), out);
+             betasOfMaps(meshDoc.glmBetaMaps, g.names.size() + 1, out);
+             return out;
+         }},
+        {"multi-study fixed effects",
+         [&](const EdgeDesign& g, const std::vector<std::uint16_t>& y) {
+             // Two studies of the same courses: the shared first column's beta is the single study's.
+             RouteFit out;
+             CerebrixZnDoc d;
+             d.TypeExtension = QStringLiteral(".vmr");
+             d.ResolutionX = d.ResolutionY = d.DimZ = 256;
+             d.glmIntensityThreshold = 100;
+             d.mdmZTransformation = 0;
+             setVtc(d);
+             d.VTCNrOfVolumes = g.T;
+             d.clearStudiesGLM();
+             for (const char* study : {"S1_run", "S2_run"}) {
+                 SdmRecord sdm;
+                 sdm.nrOfDataPoints = g.T;
+                 for (int j = 0; j < int(g.names.size()); ++j)
+                     for (int t = 0; t < g.T; ++t)
+                         sdm.values.push_back(g.value(t, j));
+                 sdm.values.insert(sdm.values.end(), size_t(g.T), 1.0f);
+                 sdm.names = g.names;
+                 sdm.names << QStringLiteral("Constant");
+                 sdm.nrOfPredictors = int(sdm.names.size());
+                 sdm.includesConstant = true;
+                 sdm.firstConfoundPredictor = 1;
+                 sdm.colors.assign(size_t(sdm.nrOfPredictors), {128, 128, 128});
+                 const QString name = QStringLiteral("%1_%2").arg(QLatin1String(study)).arg(g.T);
+                 QString why;
+                 if (!d.saveVTCFile(path(name + ".vtc"), y.data()) || !writeSdmFile(path(name + ".sdm"), sdm, why)) {
+                     out.refusal = why;   // the design file refuses what it could not read back
+                     return out;
+                 }
+                 d.addStudyAndDesignMatrix(path(name + ".vtc"), path(name + ".sdm"));
+             }
+             refusalOr(d.computeMultiStudyGLM(false, 2, nullptr) && !d.glmBetaMaps.empty(), out);
+             if (out.refusal.isEmpty() && d.glmBetaMaps.size() >= size_t(3) * kN) {
+                 out.betas.resize(g.names.size() + 1);
+                 out.betas[0].assign(d.glmBetaMaps.begin() + 2 * kN, d.glmBetaMaps.begin() + 3 * kN);
+             }
+             return out;
+         }},
+        {"region GLM",
+         [&](const EdgeDesign& g, const std::vector<std::uint16_t>& y) {
+             RouteFit out;
+             const int P = int(g.names.size()) + 1;
+             const std::vector<float> X = fittedX(g);
+             QStringList names = g.names;
+             names << QStringLiteral("Constant");
+             out.betas.assign(size_t(P), std::vector<float>(size_t(kN)));
+             for (int e = 0; e < kN; ++e) {
+                 const std::vector<float> v = regionCourse(y, g.T, e);
+                 RegionGlmResult r;
+                 if (!fitRegionGlm(v.data(), X.data(), g.T, P, 1, {}, r, out.refusal, names)) {
+                     out.betas.clear();
+                     return out;
+                 }
+                 for (int j = 0; j < P; ++j)
+                     out.betas[size_t(j)][size_t(e)] = r.ols.predictors[size_t(j)].value;
+             }
+             return out;
+         }},
+        {"region GLM per subject",
+         [&](const EdgeDesign& g, const std::vector<std::uint16_t>& y) {
+             // Each voxel a subject of one study; its values are the study's betas.
+             RouteFit out;
+             const int P0 = int(g.names.size());
+             std::vector<std::vector<RegionSubjectStudy>> subjects(static_cast<size_t>(kN));
+             for (int e = 0; e < kN; ++e) {
+                 RegionSubjectStudy st;
+                 st.y = regionCourse(y, g.T, e);
+                 for (int j = 0; j < P0; ++j)
+                     for (int t = 0; t < g.T; ++t)
+                         st.designValues.push_back(g.value(t, j));
+                 st.predictorNames = g.names;
+                 st.nrOfPredictors = P0;
+                 st.nrOfPredictorsOfInterest = P0;
+                 st.includesConstant = false;
+                 subjects[size_t(e)].push_back(std::move(st));
+             }
+             std::vector<float> values;
+             if (!fitRegionSubjects(g.names, subjects, false, values, out.refusal))
+                 return out;
+             out.betas.assign(size_t(P0 + 1), std::vector<float>(size_t(kN)));
+             for (int e = 0; e < kN; ++e)
+                 for (int j = 0; j <= P0; ++j)
+                     out.betas[size_t(j)][size_t(e)] = values[size_t(e) * (P0 + 1) + j];
+             return out;
+         }},
+    };
+
+    for (const EdgeDesign& g : designs) {
+        SCOPED_TRACE(g.name);
+        const int P = int(g.names.size()) + 1;
+        const std::vector<std::uint16_t> y = edgeCourses(g.T);
+        std::vector<std::vector<double>> plain, ar, contrast;
+        if (!g.nonFinite) {
+            const std::vector<float> X = fittedX(g);
+            writeRaw("y.raw", y.data(), qint64(y.size()) * 2);
+            writeRaw("X.raw", X.data(), qint64(X.size()) * 4);
+            const QStringList args{dir.path(), QString::number(g.T), QString::number(P)};
+            plain = referenceLines(QString::fromLatin1(kGlmScript), args + QStringList{"0"});
+            ar = referenceLines(QString::fromLatin1(kGlmScript), args + QStringList{"1"});
+            QStringList c{"1"};
+            for (int j = 1; j < P; ++j)
+                c << QStringLiteral("0");
+            contrast = referenceLines(QString::fromLatin1(kContrastScript), args + QStringList{c.join(',')});
+            ASSERT_EQ(plain.size(), size_t(2 * P + 3));
+            ASSERT_EQ(ar.size(), size_t(2 * P + 4));
+            ASSERT_FALSE(contrast.empty());
+        }
+        for (const auto& [route, drive] : routes) {
+            SCOPED_TRACE(route);
+            ASSERT_TRUE(bool(drive)) << "every route has a driver for every design";
+            feedback.clear();
+            const RouteFit fit = drive(g, y);
+            EXPECT_FALSE(feedback.hasMessageContaining(QLatin1String("singular")));
+            if (g.nonFinite) {
+                EXPECT_TRUE(fit.refusal.contains(QLatin1String("not a finite number"))) << fit.refusal.toStdString();
+                EXPECT_TRUE(fit.betas.empty());
+                continue;
+            }
+            ASSERT_TRUE(fit.refusal.isEmpty()) << fit.refusal.toStdString();
+            ASSERT_EQ(fit.betas.size(), size_t(P));
+            ASSERT_FALSE(fit.betas[0].empty()) << "the first column's betas";
+            const std::vector<std::vector<double>>& ref = fit.ar1 ? ar : plain;
+            // Voxels whose AR(1) estimate lies at a level's edge may take the next level.
+            const auto atEdge = [&](int e) {
+                const double r = ar.back()[size_t(e)] * 20 + 0.5;
+                return fit.ar1 && std::fabs(r - std::round(r)) < 0.02;
+            };
+            for (int j = 0; j < P; ++j) {
+                if (fit.betas[size_t(j)].empty())
+                    continue;
+                double largest = 0.0;
+                for (double v : ref[size_t(2 + j)])
+                    largest = std::max(largest, std::fabs(v));
+                ASSERT_TRUE(std::isfinite(largest));
+                for (int e = 0; e < kN; ++e)
+                    if (!atEdge(e))
+                        EXPECT_NEAR(fit.betas[size_t(j)][size_t(e)], ref[size_t(2 + j)][size_t(e)], 1e-5 * std::max(largest, 1.0))
+                            << "beta " << j << " voxel " << e;
+            }
+            if (!fit.tOfFirst.empty() && !fit.ar1) {
+                ASSERT_EQ(fit.tOfFirst.size(), size_t(kN));
+                for (int e = 0; e < kN; ++e)
+                    EXPECT_NEAR(fit.tOfFirst[size_t(e)], contrast[0][size_t(e)], 1e-4 * std::max(1.0, std::fabs(contrast[0][size_t(e)])))
+                        << "t voxel " << e;
+            }
         }
     }
     resetGLMSurfaceAccess();

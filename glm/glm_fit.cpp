@@ -470,6 +470,31 @@ int zTransformTimeCourseBaselineOnly(float* tc, int n, const float* design, int 
 
 // ---- Correlation ----
 
+namespace {
+
+// Pearson's r with the means and sums in double (float sums over thousands
+// of points drift by 1e-5); NaN without variance, as the float version.
+float pearsonInDouble(const float* x, const float* y, int n)
+{
+    double sx = 0.0, sy = 0.0;
+    for (int i = 0; i < n; ++i) {
+        sx += x[i];
+        sy += y[i];
+    }
+    const double mx = sx / n, my = sy / n;
+    double sxx = 0.0, syy = 0.0, sxy = 0.0;
+    for (int i = 0; i < n; ++i) {
+        const double a = x[i] - mx, b = y[i] - my;
+        sxx += a * a;
+        syy += b * b;
+        sxy += a * b;
+    }
+    const double root = std::sqrt(sxx * syy);
+    return root > 0.0 ? float(sxy / root) : 0.0f;
+}
+
+}  // namespace
+
 LagCorrelation correlateWithReference(const float* d, const float* ref, int K, int lags, bool spearman,
                                       float* shifted)
 {
@@ -479,7 +504,7 @@ LagCorrelation correlateWithReference(const float* d, const float* ref, int K, i
             float dd, zd, probd, probrs;
             nr::spear(d - 1, r - 1, (unsigned long)K, &dd, &zd, &probd, &v, &probrs);
         } else {
-            nr::pearsn(d - 1, r - 1, (unsigned long)K, &v, nullptr, nullptr);
+            v = pearsonInDouble(d, r, K);
         }
         return v;
     };

@@ -15,6 +15,7 @@
 #include "glm/design_files.h"
 #include "glm/glm_contrast_maps.h"
 #include "glm/glm_fit.h"
+#include "glm/glm_rfx_maps.h"
 #include "glm/glm_surface.h"
 #include "glm/single_study_fit.h"
 #include "foundation/numerics/special_functions.h"
@@ -1239,26 +1240,32 @@ for row in out:
 // or the design refused by name with no maps and no singular box. A route
 // has a driver for every row, so a new row runs through every route, and a
 // route that skips the solver fails rows nobody had to add for it.
-struct EdgeDesign {
+struct EdgeDesign
+{
     const char* name;
     int T;
-    QStringList names;                          // the columns before the constant
-    std::function<float(int t, int j)> value;   // column j at volume t
-    bool nonFinite = false;                     // refused: a value that is not a finite number
+    QStringList names;                        // the columns before the constant
+    std::function<float(int t, int j)> value; // column j at volume t
+    bool nonFinite = false;                   // refused: a value that is not a finite number
 };
 
 // What a route gave: the refusal, or per design column (the constant last)
 // the betas of every voxel (empty: the route does not give that column), the
-// t of the first column where the route makes contrast maps, and whether it
-// refitted under AR(1).
-struct RouteFit {
+// t of the first column where the route makes contrast maps, the correlation
+// of every voxel with the first column where it correlates, and whether it
+// refitted under AR(1). A route gives betas or correlations.
+struct RouteFit
+{
     QString refusal;
     std::vector<std::vector<float>> betas;
-    std::vector<float> tOfFirst;
+    std::vector<float> tOfFirst, rWithFirst;
     bool ar1 = false;
 };
 
-float edgeBoxcar(int t) { return (t / 10) % 4 == 1 ? 1.0f : 0.0f; }
+float edgeBoxcar(int t)
+{
+    return (t / 10) % 4 == 1 ? 1.0f : 0.0f;
+}
 
 // Courses whose effects do not depend on the columns' units: A's boxcar by
 // 40 (e % 5), a linear drift of 30 (e % 3) over the run, seeded noise.
@@ -1280,16 +1287,27 @@ TEST_F(GlmCompute, EveryFitRouteMeetsTheEdgeDesigns)
     SKIP_WITHOUT_PYTHON("numpy", "scipy");
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const EdgeDesign designs[] = {
-        {"predictor x 1,000", kT, {"A", "Drift"},
+        {"predictor x 1,000",
+         kT,
+         {"A", "Drift"},
          [](int t, int j) { return j == 0 ? 1000.0f * edgeBoxcar(t) : float(t) / (kT - 1) - 0.5f; }},
-        {"predictor x 0.001", kT, {"A", "Drift"},
+        {"predictor x 0.001",
+         kT,
+         {"A", "Drift"},
          [](int t, int j) { return j == 0 ? 0.001f * edgeBoxcar(t) : float(t) / (kT - 1) - 0.5f; }},
-        {"volume-number drift over 1,000 volumes", 1000, {"A", "Drift"},
+        {"volume-number drift over 1,000 volumes",
+         1000,
+         {"A", "Drift"},
          [](int t, int j) { return j == 0 ? edgeBoxcar(t) : float(t + 1); }},
-        {"volume-number drift over 2,000 volumes", 2000, {"A", "Drift"},
+        {"volume-number drift over 2,000 volumes",
+         2000,
+         {"A", "Drift"},
          [](int t, int j) { return j == 0 ? edgeBoxcar(t) : float(t + 1); }},
-        {"a NaN in the design", kT, {"A", "Drift"},
-         [nan](int t, int j) { return j == 0 ? (t == 5 ? nan : edgeBoxcar(t)) : float(t) / (kT - 1) - 0.5f; }, true},
+        {"a NaN in the design",
+         kT,
+         {"A", "Drift"},
+         [nan](int t, int j) { return j == 0 ? (t == 5 ? nan : edgeBoxcar(t)) : float(t) / (kT - 1) - 0.5f; },
+         true},
     };
 
     // The document's design from a row, its columns one after the other.
@@ -1375,6 +1393,52 @@ TEST_F(GlmCompute, EveryFitRouteMeetsTheEdgeDesigns)
         return X;
     };
 
+    const auto multiStudy = [&](bool rfx) {
+        return [&, rfx](const EdgeDesign& g, const std::vector<std::uint16_t>& y) {
+            // Two studies (subjects) of the same courses: the first column's beta is the single study's.
+            RouteFit out;
+            CerebrixZnDoc d;
+            d.TypeExtension = QStringLiteral(".vmr");
+            d.ResolutionX = d.ResolutionY = d.DimZ = 256;
+            d.glmIntensityThreshold = 100;
+            d.mdmZTransformation = 0;
+            setVtc(d);
+            d.VTCNrOfVolumes = g.T;
+            d.clearStudiesGLM();
+            for (const char* study : {"S1_run", "S2_run"}) {
+                SdmRecord sdm;
+                sdm.nrOfDataPoints = g.T;
+                for (int j = 0; j < int(g.names.size()); ++j)
+                    for (int t = 0; t < g.T; ++t)
+                        sdm.values.push_back(g.value(t, j));
+                sdm.values.insert(sdm.values.end(), size_t(g.T), 1.0f);
+                sdm.names = g.names;
+                sdm.names << QStringLiteral("Constant");
+                sdm.nrOfPredictors = int(sdm.names.size());
+                sdm.includesConstant = true;
+                sdm.firstConfoundPredictor = 2; // 1-based: the columns after A
+                sdm.colors.assign(size_t(sdm.nrOfPredictors), {128, 128, 128});
+                const QString name = QStringLiteral("%1_%2").arg(QLatin1String(study)).arg(g.T);
+                QString why;
+                if (!d.saveVTCFile(path(name + ".vtc"), y.data()) || !writeSdmFile(path(name + ".sdm"), sdm, why)) {
+                    out.refusal = why; // the design file refuses what it could not read back
+                    return out;
+                }
+                d.addStudyAndDesignMatrix(path(name + ".vtc"), path(name + ".sdm"));
+            }
+            const bool fitted =
+                rfx ? d.computeMultiStudyRFXGLM(false, 2, nullptr, 10) : d.computeMultiStudyGLM(false, 2, nullptr);
+            refusalOr(fitted && !d.glmBetaMaps.empty(), out);
+            // Fixed effects: R, SST, then the betas; random effects: subject 1's values first.
+            const std::int64_t first = rfx ? rfxMapIndex(0, 0, d.glmNrOfSubjectPredictors) : 2;
+            if (out.refusal.isEmpty() && d.glmBetaMaps.size() >= size_t(first + 1) * kN) {
+                out.betas.resize(g.names.size() + 1);
+                out.betas[0].assign(d.glmBetaMaps.begin() + first * kN, d.glmBetaMaps.begin() + (first + 1) * kN);
+            }
+            return out;
+        };
+    };
+
     using Driver = std::function<RouteFit(const EdgeDesign&, const std::vector<std::uint16_t>&)>;
     const std::pair<const char*, Driver> routes[] = {
         {"single-study VTC", singleStudyVtc(false)},
@@ -1383,8 +1447,9 @@ TEST_F(GlmCompute, EveryFitRouteMeetsTheEdgeDesigns)
          [&](const EdgeDesign& g, const std::vector<std::uint16_t>& y) {
              RouteFit out;
              const QString project = writeFunctionalProject(
-                 path(QStringLiteral("fmr%1").arg(g.T)), {kNy, kNx, kNz, g.T}, 2,
-                 [&](int v, int s, int r, int c) { return std::int16_t(y[size_t(c + kNx * (r + kNy * s)) * g.T + size_t(v)]); });
+                 path(QStringLiteral("fmr%1").arg(g.T)), {kNy, kNx, kNz, g.T}, 2, [&](int v, int s, int r, int c) {
+                     return std::int16_t(y[size_t(c + kNx * (r + kNy * s)) * g.T + size_t(v)]);
+                 });
              CerebrixZnDoc fmr;
              if (!openFunctionalProject(fmr, project)) {
                  out.refusal = QStringLiteral("no FMR");
@@ -1408,44 +1473,19 @@ TEST_F(GlmCompute, EveryFitRouteMeetsTheEdgeDesigns)
              betasOfMaps(meshDoc.glmBetaMaps, g.names.size() + 1, out);
              return out;
          }},
-        {"multi-study fixed effects",
+        {"multi-study fixed effects", multiStudy(false)},
+        {"multi-study random effects", multiStudy(true)},
+        {"correlation with the first column",
          [&](const EdgeDesign& g, const std::vector<std::uint16_t>& y) {
-             // Two studies of the same courses: the shared first column's beta is the single study's.
              RouteFit out;
              CerebrixZnDoc d;
-             d.TypeExtension = QStringLiteral(".vmr");
-             d.ResolutionX = d.ResolutionY = d.DimZ = 256;
-             d.glmIntensityThreshold = 100;
-             d.mdmZTransformation = 0;
-             setVtc(d);
-             d.VTCNrOfVolumes = g.T;
-             d.clearStudiesGLM();
-             for (const char* study : {"S1_run", "S2_run"}) {
-                 SdmRecord sdm;
-                 sdm.nrOfDataPoints = g.T;
-                 for (int j = 0; j < int(g.names.size()); ++j)
-                     for (int t = 0; t < g.T; ++t)
-                         sdm.values.push_back(g.value(t, j));
-                 sdm.values.insert(sdm.values.end(), size_t(g.T), 1.0f);
-                 sdm.names = g.names;
-                 sdm.names << QStringLiteral("Constant");
-                 sdm.nrOfPredictors = int(sdm.names.size());
-                 sdm.includesConstant = true;
-                 sdm.firstConfoundPredictor = 1;
-                 sdm.colors.assign(size_t(sdm.nrOfPredictors), {128, 128, 128});
-                 const QString name = QStringLiteral("%1_%2").arg(QLatin1String(study)).arg(g.T);
-                 QString why;
-                 if (!d.saveVTCFile(path(name + ".vtc"), y.data()) || !writeSdmFile(path(name + ".sdm"), sdm, why)) {
-                     out.refusal = why;   // the design file refuses what it could not read back
-                     return out;
-                 }
-                 d.addStudyAndDesignMatrix(path(name + ".vtc"), path(name + ".sdm"));
-             }
-             refusalOr(d.computeMultiStudyGLM(false, 2, nullptr) && !d.glmBetaMaps.empty(), out);
-             if (out.refusal.isEmpty() && d.glmBetaMaps.size() >= size_t(3) * kN) {
-                 out.betas.resize(g.names.size() + 1);
-                 out.betas[0].assign(d.glmBetaMaps.begin() + 2 * kN, d.glmBetaMaps.begin() + 3 * kN);
-             }
+             withCourses(d, g, y);
+             d.designNrOfPredictors = 1;
+             d.designPredictorValues.resize(size_t(g.T));
+             d.computeLinearCorrelation(2, nullptr);
+             refusalOr(d.cmpNrOfMaps == 1, out);
+             if (d.cmpNrOfMaps == 1)
+                 out.rWithFirst = d.CMPs[0].cmpData;
              return out;
          }},
         {"region GLM",
@@ -1501,7 +1541,7 @@ TEST_F(GlmCompute, EveryFitRouteMeetsTheEdgeDesigns)
         SCOPED_TRACE(g.name);
         const int P = int(g.names.size()) + 1;
         const std::vector<std::uint16_t> y = edgeCourses(g.T);
-        std::vector<std::vector<double>> plain, ar, contrast;
+        std::vector<std::vector<double>> plain, ar, contrast, correlation;
         if (!g.nonFinite) {
             const std::vector<float> X = fittedX(g);
             writeRaw("y.raw", y.data(), qint64(y.size()) * 2);
@@ -1513,6 +1553,19 @@ TEST_F(GlmCompute, EveryFitRouteMeetsTheEdgeDesigns)
             for (int j = 1; j < P; ++j)
                 c << QStringLiteral("0");
             contrast = referenceLines(QString::fromLatin1(kContrastScript), args + QStringList{c.join(',')});
+            std::vector<float> first(static_cast<size_t>(g.T));
+            for (int t = 0; t < g.T; ++t)
+                first[size_t(t)] = g.value(t, 0);
+            writeRaw("r.raw", first.data(), qint64(first.size()) * 4);
+            correlation = referenceLines(QStringLiteral(R"(
+import sys, numpy as np, scipy.stats as st
+d = sys.argv[1]; T = int(sys.argv[2])
+y = np.fromfile(d + '/y.raw', '<i2').astype(np.float64).reshape(-1, T)
+r = np.fromfile(d + '/r.raw', '<f4').astype(np.float64)
+print(' '.join(repr(float(st.pearsonr(v, r)[0])) for v in y))
+)"),
+                                         {dir.path(), QString::number(g.T)});
+            ASSERT_EQ(correlation.size(), 1u);
             ASSERT_EQ(plain.size(), size_t(2 * P + 3));
             ASSERT_EQ(ar.size(), size_t(2 * P + 4));
             ASSERT_FALSE(contrast.empty());
@@ -1525,10 +1578,17 @@ TEST_F(GlmCompute, EveryFitRouteMeetsTheEdgeDesigns)
             EXPECT_FALSE(feedback.hasMessageContaining(QLatin1String("singular")));
             if (g.nonFinite) {
                 EXPECT_TRUE(fit.refusal.contains(QLatin1String("not a finite number"))) << fit.refusal.toStdString();
-                EXPECT_TRUE(fit.betas.empty());
+                EXPECT_TRUE(fit.betas.empty() && fit.rWithFirst.empty());
                 continue;
             }
             ASSERT_TRUE(fit.refusal.isEmpty()) << fit.refusal.toStdString();
+            ASSERT_NE(fit.betas.empty(), fit.rWithFirst.empty()) << "betas or correlations";
+            if (!fit.rWithFirst.empty()) {
+                ASSERT_EQ(fit.rWithFirst.size(), size_t(kN));
+                for (int e = 0; e < kN; ++e)
+                    EXPECT_NEAR(fit.rWithFirst[size_t(e)], correlation[0][size_t(e)], 1e-6) << "r voxel " << e;
+                continue;
+            }
             ASSERT_EQ(fit.betas.size(), size_t(P));
             ASSERT_FALSE(fit.betas[0].empty()) << "the first column's betas";
             const std::vector<std::vector<double>>& ref = fit.ar1 ? ar : plain;
@@ -1546,13 +1606,15 @@ TEST_F(GlmCompute, EveryFitRouteMeetsTheEdgeDesigns)
                 ASSERT_TRUE(std::isfinite(largest));
                 for (int e = 0; e < kN; ++e)
                     if (!atEdge(e))
-                        EXPECT_NEAR(fit.betas[size_t(j)][size_t(e)], ref[size_t(2 + j)][size_t(e)], 1e-5 * std::max(largest, 1.0))
+                        EXPECT_NEAR(fit.betas[size_t(j)][size_t(e)], ref[size_t(2 + j)][size_t(e)],
+                                    1e-5 * std::max(largest, 1.0))
                             << "beta " << j << " voxel " << e;
             }
             if (!fit.tOfFirst.empty() && !fit.ar1) {
                 ASSERT_EQ(fit.tOfFirst.size(), size_t(kN));
                 for (int e = 0; e < kN; ++e)
-                    EXPECT_NEAR(fit.tOfFirst[size_t(e)], contrast[0][size_t(e)], 1e-4 * std::max(1.0, std::fabs(contrast[0][size_t(e)])))
+                    EXPECT_NEAR(fit.tOfFirst[size_t(e)], contrast[0][size_t(e)],
+                                1e-4 * std::max(1.0, std::fabs(contrast[0][size_t(e)])))
                         << "t voxel " << e;
             }
         }

@@ -12,6 +12,7 @@
 #include "foundation/recording_feedback.h"
 #include "foundation/safe_write.h"
 #include "glm/cross_vtc_fit.h"
+#include "glm/design_editor_model.h"
 #include "glm/design_files.h"
 #include "glm/glm_contrast_maps.h"
 #include "glm/glm_fit.h"
@@ -22,6 +23,7 @@
 #include "maps/lag_codec.h"
 #include "maps/map_type.h"
 #include "preprocessing/worker_pool.h"
+#include "protocols/protocol_state.h"
 #include "roi/region_glm.h"
 #include "roi/voi_analysis_design.h"
 #include "spatial/vtc_file.h"
@@ -1253,13 +1255,17 @@ struct EdgeDesign
 // the betas of every voxel (empty: the route does not give that column), the
 // t of the first column where the route makes contrast maps, the correlation
 // of every voxel with the first column where it correlates, and whether it
-// refitted under AR(1). A route gives betas or correlations.
+// refitted under AR(1). A route gives betas or correlations. A route that
+// builds its own design from the row's (deconvolution) gives that design as
+// fitted (T x P, row after row, the constant last), and numpy judges the
+// betas of that design.
 struct RouteFit
 {
     QString refusal;
     std::vector<std::vector<float>> betas;
     std::vector<float> tOfFirst, rWithFirst;
     bool ar1 = false;
+    std::vector<float> ownDesign;
 };
 
 float edgeBoxcar(int t)
@@ -1439,40 +1445,51 @@ TEST_F(GlmCompute, EveryFitRouteMeetsTheEdgeDesigns)
         };
     };
 
+    const auto singleStudyFmr = [&](bool ar1) {
+        return [&, ar1](const EdgeDesign& g, const std::vector<std::uint16_t>& y) {
+            RouteFit out;
+            out.ar1 = ar1;
+            const QString project = writeFunctionalProject(
+                path(QStringLiteral("fmr%1").arg(g.T)), {kNy, kNx, kNz, g.T}, 2, [&](int v, int s, int r, int c) {
+                    return std::int16_t(y[size_t(c + kNx * (r + kNy * s)) * g.T + size_t(v)]);
+                });
+            CerebrixZnDoc fmr;
+            if (!openFunctionalProject(fmr, project)) {
+                out.refusal = QStringLiteral("no FMR");
+                return out;
+            }
+            designOf(fmr, g);
+            fmr.CorrectForSerialCorrelations = ar1;
+            fmr.computeSingleStudyGLM(1, nullptr, false);
+            refusalOr(!fmr.glmBetaMaps.empty(), out);
+            betasOfMaps(fmr.glmBetaMaps, g.names.size() + 1, out);
+            return out;
+        };
+    };
+    const auto surfaceMtc = [&](bool ar1) {
+        return [&, ar1](const EdgeDesign& g, const std::vector<std::uint16_t>& y) {
+            RouteFit out;
+            out.ar1 = ar1;
+            CerebrixZnDoc meshDoc;
+            designOf(meshDoc, g);
+            meshDoc.CorrectForSerialCorrelations = ar1;
+            meshCourses = &y;
+            meshT = g.T;
+            meshDoc.computeSingleStudyGLM(3, reinterpret_cast<SurfaceMesh*>(&meshDoc), false);
+            refusalOr(!meshDoc.glmBetaMaps.empty(), out);
+            betasOfMaps(meshDoc.glmBetaMaps, g.names.size() + 1, out);
+            return out;
+        };
+    };
+
     using Driver = std::function<RouteFit(const EdgeDesign&, const std::vector<std::uint16_t>&)>;
     const std::pair<const char*, Driver> routes[] = {
         {"single-study VTC", singleStudyVtc(false)},
         {"single-study VTC with AR(1)", singleStudyVtc(true)},
-        {"single-study FMR",
-         [&](const EdgeDesign& g, const std::vector<std::uint16_t>& y) {
-             RouteFit out;
-             const QString project = writeFunctionalProject(
-                 path(QStringLiteral("fmr%1").arg(g.T)), {kNy, kNx, kNz, g.T}, 2, [&](int v, int s, int r, int c) {
-                     return std::int16_t(y[size_t(c + kNx * (r + kNy * s)) * g.T + size_t(v)]);
-                 });
-             CerebrixZnDoc fmr;
-             if (!openFunctionalProject(fmr, project)) {
-                 out.refusal = QStringLiteral("no FMR");
-                 return out;
-             }
-             designOf(fmr, g);
-             fmr.computeSingleStudyGLM(1, nullptr, false);
-             refusalOr(!fmr.glmBetaMaps.empty(), out);
-             betasOfMaps(fmr.glmBetaMaps, g.names.size() + 1, out);
-             return out;
-         }},
-        {"surface GLM on an MTC",
-         [&](const EdgeDesign& g, const std::vector<std::uint16_t>& y) {
-             RouteFit out;
-             CerebrixZnDoc meshDoc;
-             designOf(meshDoc, g);
-             meshCourses = &y;
-             meshT = g.T;
-             meshDoc.computeSingleStudyGLM(3, reinterpret_cast<SurfaceMesh*>(&meshDoc), false);
-             refusalOr(!meshDoc.glmBetaMaps.empty(), out);
-             betasOfMaps(meshDoc.glmBetaMaps, g.names.size() + 1, out);
-             return out;
-         }},
+        {"single-study FMR", singleStudyFmr(false)},
+        {"single-study FMR with AR(1)", singleStudyFmr(true)},
+        {"surface GLM on an MTC", surfaceMtc(false)},
+        {"surface GLM on an MTC with AR(1)", surfaceMtc(true)},
         {"multi-study fixed effects", multiStudy(false)},
         {"multi-study random effects", multiStudy(true)},
         {"correlation with the first column",
@@ -1486,6 +1503,51 @@ TEST_F(GlmCompute, EveryFitRouteMeetsTheEdgeDesigns)
              refusalOr(d.cmpNrOfMaps == 1, out);
              if (d.cmpNrOfMaps == 1)
                  out.rWithFirst = d.CMPs[0].cmpData;
+             return out;
+         }},
+        {"deconvolution",
+         [&](const EdgeDesign& g, const std::vector<std::uint16_t>& y) {
+             // 12 lagged sticks at the onsets of the first column's blocks, each
+             // in the first column's units (its value in a block), and the
+             // row's other columns as confounds.
+             RouteFit out;
+             ProtocolState protocol;
+             ProtocolCondition task;
+             task.name = QStringLiteral("Task");
+             for (int t = 1; t < g.T; ++t)
+                 if (edgeBoxcar(t) > 0.0f && edgeBoxcar(t - 1) == 0.0f) {
+                     task.from.push_back(t + 1);
+                     task.to.push_back(t + 1);
+                 }
+             task.nrOfIntervals = int(task.from.size());
+             protocol.conditions = {task};
+             protocol.nrOfConditions = 1;
+             DesignEditorModel m = newDesignEditorModel(g.T, 2000.0f, protocol);
+             autoFillDeconv(m, 12, 1);
+             const int lags = m.nrOfPredictors;
+             float scale = 0.0f;
+             for (int t = 0; t < g.T && scale == 0.0f; ++t)
+                 if (edgeBoxcar(t) > 0.0f && t != 5)
+                     scale = g.value(t, 0);
+             for (int t = 0; t < g.T; ++t)
+                 for (int k = 0; k < lags; ++k)
+                     if (m.value(k, t) != 0.0f || t == 5)
+                         m.value(k, t) = g.nonFinite && t == 5 ? g.value(5, 0) : m.value(k, t) * scale;
+             for (int j = 1; j < int(g.names.size()); ++j) {
+                 addEditorPredictor(m);
+                 m.names[m.nrOfPredictors - 1] = g.names[j];
+                 for (int t = 0; t < g.T; ++t)
+                     m.value(m.nrOfPredictors - 1, t) = g.value(t, j);
+             }
+             CerebrixZnDoc d;
+             withCourses(d, g, y);
+             copyDesignToGLMState(m, d);
+             d.computeSingleStudyGLM(2, nullptr, false);
+             refusalOr(!d.glmBetaMaps.empty(), out);
+             if (!out.refusal.isEmpty())
+                 return out;
+             out.ownDesign = d.GLMDesignMatrix;
+             betasOfMaps(d.glmBetaMaps, d.NrOfPredictors, out);
              return out;
          }},
         {"region GLM",
@@ -1589,15 +1651,24 @@ print(' '.join(repr(float(st.pearsonr(v, r)[0])) for v in y))
                     EXPECT_NEAR(fit.rWithFirst[size_t(e)], correlation[0][size_t(e)], 1e-6) << "r voxel " << e;
                 continue;
             }
-            ASSERT_EQ(fit.betas.size(), size_t(P));
+            std::vector<std::vector<double>> own;
+            if (!fit.ownDesign.empty()) {
+                ASSERT_EQ(fit.ownDesign.size(), fit.betas.size() * g.T);
+                writeRaw("X.raw", fit.ownDesign.data(), qint64(fit.ownDesign.size()) * 4);
+                own = referenceLines(QString::fromLatin1(kGlmScript),
+                                     {dir.path(), QString::number(g.T), QString::number(fit.betas.size()), "0"});
+                ASSERT_EQ(own.size(), 2 * fit.betas.size() + 3);
+            } else {
+                ASSERT_EQ(fit.betas.size(), size_t(P));
+            }
             ASSERT_FALSE(fit.betas[0].empty()) << "the first column's betas";
-            const std::vector<std::vector<double>>& ref = fit.ar1 ? ar : plain;
+            const std::vector<std::vector<double>>& ref = !own.empty() ? own : fit.ar1 ? ar : plain;
             // Voxels whose AR(1) estimate lies at a level's edge may take the next level.
             const auto atEdge = [&](int e) {
                 const double r = ar.back()[size_t(e)] * 20 + 0.5;
                 return fit.ar1 && std::fabs(r - std::round(r)) < 0.02;
             };
-            for (int j = 0; j < P; ++j) {
+            for (int j = 0; j < int(fit.betas.size()); ++j) {
                 if (fit.betas[size_t(j)].empty())
                     continue;
                 double largest = 0.0;

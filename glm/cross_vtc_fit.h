@@ -38,7 +38,7 @@ struct CrossVtcRun {
     MapValues maps;                   // 2P + 3 maps of N values, map k at k x N
     std::vector<float> inverses;      // each voxel's (X'X)^-1, P x P at e x P x P; 0 where not fitted
     std::vector<char> passed;         // 1: fitted, counted in the mask
-    std::vector<char> dropped;        // 1: the fit cut a singular value; 2: not fitted, its columns dependent
+    std::vector<char> dropped;        // 1: the fit left a column out; 2: not fitted, its columns dependent
     std::vector<unsigned> referenceCrcs;   // CRC-32 of each reference's samples read so far
 };
 

@@ -1236,12 +1236,14 @@ for row in out:
 
 // The designs a lab writes every week, through every fit route: a predictor
 // in other units (x 1,000, x 0.001), a drift given as the volume number over
-// 1,000 and 2,000 volumes, and a NaN in the design. Each row is a design
-// (its columns; the constant is appended by the fits), each route drives its
-// real entry with it, and numpy is the judge: the betas and t of every voxel,
-// or the design refused by name with no maps and no singular box. A route
-// has a driver for every row, so a new row runs through every route, and a
-// route that skips the solver fails rows nobody had to add for it.
+// 1,000 and 2,000 volumes, monomial confounds on [0, 1], and a NaN in the
+// design. Each row is a design (its columns; the constant is appended by the
+// fits), each route drives its real entry with it, and numpy is the judge:
+// the betas and t of every voxel, or the design refused by name with no maps
+// and no singular box. A route has a driver for every row, so a new row runs
+// through every route, and a route that skips the solver fails rows nobody
+// had to add for it. (The fit across referenced VTCs takes z-normalised
+// courses of other VTCs, not a design; its row is in the sweep above.)
 struct EdgeDesign
 {
     const char* name;
@@ -1309,6 +1311,10 @@ TEST_F(GlmCompute, EveryFitRouteMeetsTheEdgeDesigns)
          2000,
          {"A", "Drift"},
          [](int t, int j) { return j == 0 ? edgeBoxcar(t) : float(t + 1); }},
+        {"monomials on [0, 1]",
+         300,
+         {"A", "x", "x^2", "x^3", "x^4"},
+         [](int t, int j) { return j == 0 ? edgeBoxcar(t) : std::pow(float(t) / 299.0f, float(j)); }},
         {"a NaN in the design",
          kT,
          {"A", "Drift"},
@@ -1507,7 +1513,7 @@ TEST_F(GlmCompute, EveryFitRouteMeetsTheEdgeDesigns)
          }},
         {"deconvolution",
          [&](const EdgeDesign& g, const std::vector<std::uint16_t>& y) {
-             // 12 lagged sticks at the onsets of the first column's blocks, each
+             // 24 lagged sticks at the onsets of the first column's blocks, each
              // in the first column's units (its value in a block), and the
              // row's other columns as confounds.
              RouteFit out;
@@ -1523,7 +1529,7 @@ TEST_F(GlmCompute, EveryFitRouteMeetsTheEdgeDesigns)
              protocol.conditions = {task};
              protocol.nrOfConditions = 1;
              DesignEditorModel m = newDesignEditorModel(g.T, 2000.0f, protocol);
-             autoFillDeconv(m, 12, 1);
+             autoFillDeconv(m, 24, 1);
              const int lags = m.nrOfPredictors;
              float scale = 0.0f;
              for (int t = 0; t < g.T && scale == 0.0f; ++t)

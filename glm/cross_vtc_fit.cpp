@@ -1,5 +1,6 @@
 #include "glm/cross_vtc_fit.h"
 
+#include "foundation/numerics/least_squares.h"
 #include "foundation/path_helpers.h"
 #include "glm/document_glm_run.h"
 #include "glm/glm_fit.h"
@@ -87,6 +88,44 @@ CrossVtcSummary summariseCrossVtcRun(const CrossVtcRun& run)
             s.firstDependent = e;
     }
     return s;
+}
+
+QString crossVtcDesignMismatch(int T, int P, int references, int volumes)
+{
+    if (P - 1 != references || P < 2)
+        return QStringLiteral("ERROR: The design needs one predictor per referenced VTC plus the constant (%1 "
+                              "referenced VTCs, %2 predictors).")
+            .arg(references)
+            .arg(P);
+    if (T != volumes || T < 3)
+        return QStringLiteral("ERROR: The design has %1 time points, the VTC %2.").arg(T).arg(volumes);
+    return {};
+}
+
+CrossVtcRankNote crossVtcRankNote(const CrossVtcResult& result, const QStringList& names, int T, int P)
+{
+    CrossVtcRankNote note;
+    const CrossVtcSummary& s = result.summary;
+    if (s.dependentVoxels == 0)
+        return note;
+    LeastSquaresDesign ls;
+    LeastSquaresOptions o;
+    o.solveMatrix = false;
+    const bool independent = result.dependentDesign.size() != size_t(T) * size_t(P) ||
+                             factorLeastSquares(result.dependentDesign.data(), T, P, P, 1, ls, o);
+    const QString what = independent ? QStringLiteral("A referenced time course is a linear combination of the others.")
+                                     : ls.refusal(names);
+    if (s.maskVoxels == 0) {
+        note.refusal = QStringLiteral("ERROR: ") + what + QStringLiteral(" No voxel is fitted.");
+        return note;
+    }
+    note.info = QStringLiteral("INFO: %1 %2 not fitted, as a referenced time course there is a linear combination of "
+                               "the others (at voxel %3: %4)")
+                    .arg(s.dependentVoxels)
+                    .arg(s.dependentVoxels == 1 ? "voxel is" : "voxels are")
+                    .arg(s.firstDependent + 1)
+                    .arg(what);
+    return note;
 }
 
 std::vector<float> crossVtcVoxelDesign(const char* source, const std::vector<const char*>& references, int T, int P)

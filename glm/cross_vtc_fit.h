@@ -38,9 +38,14 @@ struct CrossVtcRun {
     MapValues maps;                   // 2P + 3 maps of N values, map k at k x N
     std::vector<float> inverses;      // each voxel's (X'X)^-1, P x P at e x P x P; 0 where not fitted
     std::vector<char> passed;         // 1: fitted, counted in the mask
-    std::vector<char> dropped;        // 1: the fit cut a singular value; 2: not fitted, its columns dependent
+    std::vector<char> dropped;        // 1: the fit left a column out; 2: not fitted, its columns dependent
     std::vector<unsigned> referenceCrcs;   // CRC-32 of each reference's samples read so far
 };
+
+// Why a design of T time points and P columns does not fit a run across
+// `references` VTCs of `volumes` volumes (one column per reference plus the
+// constant, T = volumes >= 3); empty when it fits.
+QString crossVtcDesignMismatch(int T, int P, int references, int volumes);
 
 // A run over the box's voxels, a z plane at a time, with T time points and
 // P columns; the mask (empty or over the box) is taken over.
@@ -100,6 +105,15 @@ struct CrossVtcResult {
 CrossVtcRunOutcome runCrossVtcFit(CrossVtcRun& run, int nz, VtcSamples& source, const QStringList& files,
                                   const std::vector<int>& headerSizes, const std::function<bool(int z)>& beforePlane,
                                   WorkerPool& pool, CrossVtcResult& result, QString& why);
+
+// What a fitted run says about voxels left out because a reference there is
+// a linear combination of the others and the constant (named by the
+// design's names, after the first such voxel's design): refusal when no
+// voxel is fitted, else info; both empty when no voxel was left out.
+struct CrossVtcRankNote {
+    QString refusal, info;
+};
+CrossVtcRankNote crossVtcRankNote(const CrossVtcResult& result, const QStringList& names, int T, int P);
 
 // crossVtcVoxelDesign of voxel e read from the VTCs; the constant alone
 // (1 in every column) when e < 0 or the source can not be read there.

@@ -577,8 +577,8 @@ void runSingleStudy(CerebrixZnDoc& d, int dataType, SurfaceMesh* mesh, const Sin
     const bool ar1 = o.fit.serialCorrelation;
     SingleStudyFitDesign& design = out.design;
     if (!prepareSingleStudyFit(studyDesign, false, ar1, design)) {
-        if (design.dependent.column >= 0)
-            showWarningMessageBox(QStringLiteral("ERROR: ") + linearCombinationMessage(design.names, design.dependent));
+        if (!design.refusal.isEmpty())
+            showWarningMessageBox(QStringLiteral("ERROR: ") + design.refusal);
         return;
     }
     const int P = design.P;
@@ -847,15 +847,9 @@ void CerebrixZnDoc::computeSingleStudyCrossVTCGLM()
         closeDialog();
         return;
     }
-    if (P - 1 != int(referencedVTCFiles.size()) || P < 2) {
-        refuse(QStringLiteral("ERROR: The design needs one predictor per referenced VTC plus the constant (%1 "
-                              "referenced VTCs, %2 predictors).")
-                   .arg(referencedVTCFiles.size())
-                   .arg(P));
-        return;
-    }
-    if (T != VTCNrOfVolumes || T < 3) {
-        refuse(QStringLiteral("ERROR: The design has %1 time points, the VTC %2.").arg(T).arg(VTCNrOfVolumes));
+    if (const QString wrong = crossVtcDesignMismatch(T, P, int(referencedVTCFiles.size()), VTCNrOfVolumes);
+        !wrong.isEmpty()) {
+        refuse(wrong);
         return;
     }
     const VolumeBox vbox{VTCXStart, VTCXEnd, VTCYStart, VTCYEnd, VTCZStart, VTCZEnd, VTCResolution};
@@ -893,24 +887,13 @@ void CerebrixZnDoc::computeSingleStudyCrossVTCGLM()
         closeDialog();   // the previous GLM stays; nothing of this run is kept
         return;
     }
-    if (result.summary.dependentVoxels > 0) {
-        // Where a referenced time course is a linear combination of the others, the voxel is not fitted;
-        // where that holds at every voxel, no GLM is made.
-        const DependentColumn dep = firstDependentColumn(result.dependentDesign.data(), T, P, P, 1);
-        const QString what = dep.column >= 0 ? linearCombinationMessage(design.names, dep)
-                                             : QStringLiteral("A referenced time course is a linear combination of "
-                                                              "the others.");
-        if (result.summary.maskVoxels == 0) {
-            refuse(QStringLiteral("ERROR: ") + what + QStringLiteral(" No voxel is fitted."));
-            return;
-        }
-        showInfoMessageBox(QStringLiteral("INFO: %1 %2 not fitted, as a referenced time course there is a linear "
-                                          "combination of the others (at voxel %3: %4)")
-                               .arg(result.summary.dependentVoxels)
-                               .arg(result.summary.dependentVoxels == 1 ? "voxel is" : "voxels are")
-                               .arg(result.summary.firstDependent + 1)
-                               .arg(what));
+    const CrossVtcRankNote note = crossVtcRankNote(result, design.names, T, P);
+    if (!note.refusal.isEmpty()) {
+        refuse(note.refusal);   // a reference depends on the others at every voxel: no GLM
+        return;
     }
+    if (!note.info.isEmpty())
+        showInfoMessageBox(note.info);
     if (result.summary.anyDropped)
         showInfoMessageBox(kSingular);
     publishDesign(result.lastDesign.data(), T, P);

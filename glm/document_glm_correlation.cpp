@@ -10,6 +10,7 @@
 #include "document/functional_data_type.h"
 #include "document/unsaved_document_results.h"
 #include "foundation/feedback.h"
+#include "foundation/numerics/least_squares.h"
 #include "glm/correlation_map.h"
 #include "glm/document_glm_run.h"
 #include "glm/glm_contrast_maps.h"
@@ -22,6 +23,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -219,6 +221,12 @@ void CerebrixZnDoc::computeLinearCorrelation(int dataType, SurfaceMesh* mesh)
                                              "values."));
         return;
     }
+    for (int k = 0; k < K; ++k)
+        if (!std::isfinite(ref.values[size_t(k)])) {
+            showWarningMessageBox(QStringLiteral("ERROR: ") +
+                                  nonFiniteDesignMessage(designPredictorNames, 0, idx[size_t(k)]));
+            return;
+        }
     const int dataPoints = meshRun ? surface->mtcTimePoints(mesh) : vtcRun ? VTCNrOfVolumes : NrOfVolumes;
     if (!(vtcRun && VTCNrOfVolumes < 1) && dataPoints != T) {
         showWarningMessageBox(QStringLiteral("ERROR: The reference has %1 time points, the data %2. Please use a "

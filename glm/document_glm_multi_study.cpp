@@ -678,12 +678,12 @@ bool CerebrixZnDoc::computeMultiStudyGLM(bool showProgress, int dataType, Surfac
     const std::vector<float> X = GLMDesignMatrix;
     GlmFitDesign fit;
     if (P >= 1 && !prepareGlmFitDesign(fit, X.data(), T, P, CorrectForSerialCorrelations) &&
-        fit.dependent.column >= 0) {
+        (fit.dependent.column >= 0 || fit.nonFiniteColumn >= 0)) {
         const QStringList before = PredictorNames;   // the names of the kept columns, as the GLM will name them
         PredictorNames = msDesignPredictorNames;
         if (removedPredictorCount > 0)
             removeDeletedPredictorNames();
-        showWarningMessageBox(QStringLiteral("ERROR: ") + linearCombinationMessage(PredictorNames, fit.dependent));
+        showWarningMessageBox(QStringLiteral("ERROR: ") + fit.refusal(PredictorNames));
         PredictorNames = before;
         removeGLM(true, false);
         return false;

@@ -1,6 +1,7 @@
 #include "glm/glm_contrast_maps.h"
 
 #include "document/functional_data_type.h"
+#include "foundation/numerics/least_squares.h"
 #include "foundation/numerics/special_functions.h"
 #include "glm/glm_fit.h"
 #include "maps/fdr.h"
@@ -57,7 +58,7 @@ double quad(const std::vector<double>& A, int P, const float* w)
 }
 
 
-// Fills everything of `side` but its full inverse; the singular values cut.
+// Fills everything of `side` but its full inverse; the blocks that could not be inverted.
 int fillInverseSide(InverseSide& side, const Reduced* const (&reduced)[3], int P, const float* c,
                     const std::vector<std::vector<float>>& contrasts)
 {
@@ -72,7 +73,7 @@ int fillInverseSide(InverseSide& side, const Reduced* const (&reduced)[3], int P
         for (int a = 0; a < q; ++a)
             for (int cc = 0; cc < q; ++cc)
                 block[size_t(a) * q + cc] = side.full[size_t(red.drop[size_t(a)]) * P + red.drop[size_t(cc)]];
-        dropped += glmPseudoInverse(block, q, side.dropInverse[r]);
+        dropped += invertCrossProducts(block, q, side.dropInverse[r]) ? 0 : 1;
     }
     side.q0 = quad(side.full, P, c);
     side.contrastQuad.resize(contrasts.size());

@@ -59,7 +59,7 @@ struct GlmContrastMap {
     QString name;
     int df1 = 0, df2 = 0;
     bool twoSet = false;
-    int dropped = 0;               // singular values cut in the reduced designs
+    int dropped = 0;               // inversions of the reduced designs or AR(1) levels that failed or left a zero column out
 };
 
 // Subject ranges walked over the predictors of interest by the subject part

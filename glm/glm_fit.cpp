@@ -3,7 +3,6 @@
 #include "foundation/numerics/design_rank.h"
 
 #include "foundation/numerics/statistics.h"
-#include "foundation/numerics/symmetric_pseudo_inverse.h"
 
 #include <algorithm>
 #include <cmath>
@@ -141,28 +140,53 @@ int ar1Level(float r)
 
 float ar1Rho(int level) { return float(level + 1) / 20.0f; }
 
-int glmPseudoInverse(const std::vector<double>& xtx, int n, std::vector<double>& inverse)
+std::vector<float> glmDesignRows(const float* X, int T, int P, const std::vector<int>& keep, float rho)
 {
-    return symmetricPseudoInverseQuiet(xtx, n, inverse);
+    const int m = int(keep.size());
+    const int rows = rho == 0.0f ? T : T - 1;
+    std::vector<float> out(static_cast<size_t>(std::max(rows, 0)) * size_t(m));
+    for (int t = 0; t < rows; ++t)
+        for (int a = 0; a < m; ++a) {
+            const int j = keep[size_t(a)];
+            out[size_t(t) * m + a] = rho == 0.0f ? X[size_t(t) * P + j]
+                                                 : X[size_t(t + 1) * P + j] - rho * X[size_t(t) * P + j];
+        }
+    return out;
 }
 
 std::vector<double> glmCrossProducts(const float* X, int T, int P, const std::vector<int>& keep, float rho)
 {
     const int m = int(keep.size());
     const int rows = rho == 0.0f ? T : T - 1;
+    const std::vector<float> x = glmDesignRows(X, T, P, keep, rho);
     std::vector<double> out(static_cast<size_t>(m) * m, 0.0);
-    std::vector<float> row(static_cast<size_t>(m));
     for (int t = 0; t < rows; ++t) {
-        for (int a = 0; a < m; ++a) {
-            const int j = keep[size_t(a)];
-            row[size_t(a)] = rho == 0.0f ? X[size_t(t) * P + j]
-                                         : X[size_t(t + 1) * P + j] - rho * X[size_t(t) * P + j];
-        }
+        const float* row = x.data() + size_t(t) * m;
         for (int a = 0; a < m; ++a)
             for (int c = 0; c < m; ++c)
-                out[size_t(a) * m + c] += double(row[size_t(a)]) * row[size_t(c)];
+                out[size_t(a) * m + c] += double(row[a]) * row[c];
     }
     return out;
+}
+
+int glmDesignInverse(const float* X, int T, int P, const std::vector<int>& keep, float rho,
+                     std::vector<double>& inverse, LeastSquaresDesign* refusal)
+{
+    const int m = int(keep.size());
+    const std::vector<float> x = glmDesignRows(X, T, P, keep, rho);
+    LeastSquaresDesign ls;
+    LeastSquaresOptions o;
+    o.solveMatrix = false;
+    factorLeastSquares(x.data(), rho == 0.0f ? T : T - 1, m, m, 1, ls, o);
+    const int result = ls.dependent.column >= 0 || ls.nonFiniteColumn >= 0 ? -1 : m - ls.rank;
+    inverse = std::move(ls.inverse);
+    if (inverse.size() != size_t(m) * size_t(m))
+        inverse.assign(size_t(m) * size_t(m), 0.0);
+    if (refusal) {
+        ls.inverse.clear();
+        *refusal = std::move(ls);
+    }
+    return result;
 }
 
 Ar1Tables createAR1CorrectedMatrices(const float* X, int T, int P, const float* contrast, bool zeroSet,
@@ -181,7 +205,7 @@ Ar1Tables createAR1CorrectedMatrices(const float* X, int T, int P, const float* 
     const auto invert = [&](const std::vector<int>& cols, float rho) {
         std::vector<double> inv;
         if (!cols.empty())
-            tables.dropped += glmPseudoInverse(glmCrossProducts(X, T, P, cols, rho), int(cols.size()), inv);
+            tables.dropped += std::abs(glmDesignInverse(X, T, P, cols, rho, inv));
         return inv;
     };
     for (int k = 0; k < kAr1Levels; ++k) {
@@ -206,22 +230,39 @@ Ar1Tables createAR1CorrectedMatrices(const float* X, int T, int P, const float* 
     return tables;
 }
 
+QString GlmFitDesign::refusal(const QStringList& names) const
+{
+    if (nonFiniteColumn >= 0)
+        return nonFiniteDesignMessage(names, nonFiniteColumn, nonFiniteRow);
+    return dependent.column >= 0 ? linearCombinationMessage(names, dependent) : QString();
+}
+
 bool prepareGlmFitDesign(GlmFitDesign& d, const float* X, int T, int P, bool ar1)
 {
     d = GlmFitDesign();
     if (T < 3 || P < 1)
         return false;
-    d.dependent = firstDependentColumn(X, T, P, P, 1);
-    if (d.dependent.column >= 0)
+    std::vector<int> all(static_cast<size_t>(P));
+    for (int j = 0; j < P; ++j)
+        all[size_t(j)] = j;
+    LeastSquaresDesign why;
+    d.dropped = glmDesignInverse(X, T, P, all, 0.0f, d.inverse, &why);
+    if (d.dropped < 0) {
+        d = GlmFitDesign();
+        d.dependent = why.dependent;
+        d.nonFiniteColumn = why.nonFiniteColumn;
+        d.nonFiniteRow = why.nonFiniteRow;
         return false;
+    }
     d.T = T;
     d.P = P;
-    const auto transposed = [&](float rho, int rows) {
-        std::vector<float> xt(static_cast<size_t>(P) * rows);
-        for (int t = 0; t < rows; ++t)
+    const auto transposed = [&](float rho) {
+        const std::vector<float> rows = glmDesignRows(X, T, P, all, rho);
+        const int n = rho == 0.0f ? T : T - 1;
+        std::vector<float> xt(static_cast<size_t>(P) * n);
+        for (int t = 0; t < n; ++t)
             for (int j = 0; j < P; ++j)
-                xt[size_t(j) * rows + t] = rho == 0.0f ? X[size_t(t) * P + j]
-                                                       : X[size_t(t + 1) * P + j] - rho * X[size_t(t) * P + j];
+                xt[size_t(j) * n + t] = rows[size_t(t) * P + j];
         return xt;
     };
     const auto columnSums = [&](const std::vector<float>& xt, int rows) {
@@ -231,20 +272,16 @@ bool prepareGlmFitDesign(GlmFitDesign& d, const float* X, int T, int P, bool ar1
                 s[size_t(j)] += xt[size_t(j) * rows + t];
         return s;
     };
-    std::vector<int> all(static_cast<size_t>(P));
-    for (int j = 0; j < P; ++j)
-        all[size_t(j)] = j;
-    d.Xt = transposed(0.0f, T);
+    d.Xt = transposed(0.0f);
     d.xtx = glmCrossProducts(X, T, P, all, 0.0f);
-    d.dropped = glmPseudoInverse(d.xtx, P, d.inverse);
     d.columnSums = columnSums(d.Xt, T);
     if (ar1) {
         for (int k = 0; k < kAr1Levels; ++k) {
             const float rho = ar1Rho(k);
-            d.arXt.push_back(transposed(rho, T - 1));
+            d.arXt.push_back(transposed(rho));
             d.arXtX.push_back(glmCrossProducts(X, T, P, all, rho));
             std::vector<double> inv;
-            d.dropped += glmPseudoInverse(d.arXtX.back(), P, inv);
+            d.dropped += std::abs(glmDesignInverse(X, T, P, all, rho, inv));
             d.arInverse.push_back(std::move(inv));
             d.arColumnSums.push_back(columnSums(d.arXt.back(), T - 1));
         }
@@ -433,6 +470,31 @@ int zTransformTimeCourseBaselineOnly(float* tc, int n, const float* design, int 
 
 // ---- Correlation ----
 
+namespace {
+
+// Pearson's r with the means and sums in double (float sums over thousands
+// of points drift by 1e-5); NaN without variance, as the float version.
+float pearsonInDouble(const float* x, const float* y, int n)
+{
+    double sx = 0.0, sy = 0.0;
+    for (int i = 0; i < n; ++i) {
+        sx += x[i];
+        sy += y[i];
+    }
+    const double mx = sx / n, my = sy / n;
+    double sxx = 0.0, syy = 0.0, sxy = 0.0;
+    for (int i = 0; i < n; ++i) {
+        const double a = x[i] - mx, b = y[i] - my;
+        sxx += a * a;
+        syy += b * b;
+        sxy += a * b;
+    }
+    const double root = std::sqrt(sxx * syy);
+    return root > 0.0 ? float(sxy / root) : 0.0f;
+}
+
+}  // namespace
+
 LagCorrelation correlateWithReference(const float* d, const float* ref, int K, int lags, bool spearman,
                                       float* shifted)
 {
@@ -442,7 +504,7 @@ LagCorrelation correlateWithReference(const float* d, const float* ref, int K, i
             float dd, zd, probd, probrs;
             nr::spear(d - 1, r - 1, (unsigned long)K, &dd, &zd, &probd, &v, &probrs);
         } else {
-            nr::pearsn(d - 1, r - 1, (unsigned long)K, &v, nullptr, nullptr);
+            v = pearsonInDouble(d, r, K);
         }
         return v;
     };
@@ -488,10 +550,14 @@ bool timeCourseDesign(float* columns, int T, int P, TimeCourseDesign& d)
         zTransformTimeCourse(col, T);
         std::copy(col, col + T, d.Xt.begin() + std::ptrdiff_t(static_cast<size_t>(j) * T));
     }
-    if (firstDependentColumn(d.Xt.data(), T, P, 1, T).column >= 0) {
+    LeastSquaresDesign ls;
+    LeastSquaresOptions o;
+    o.solveMatrix = false;
+    if (!factorLeastSquares(d.Xt.data(), T, P, 1, T, ls, o)) {
         d.dependent = true;
         return false;
     }
+    d.inverse = std::move(ls.inverse);
     const float* Xt = d.Xt.data();
     d.xtx.assign(static_cast<size_t>(P) * P, 0.0);
     d.colSums.assign(static_cast<size_t>(P), 0.0);
@@ -500,7 +566,6 @@ bool timeCourseDesign(float* columns, int T, int P, TimeCourseDesign& d)
         for (int c = 0; c <= a; ++c)
             d.xtx[size_t(a) * P + c] = d.xtx[size_t(c) * P + a] = dot(Xt + size_t(a) * T, Xt + size_t(c) * T, T);
     }
-    d.dropped = glmPseudoInverse(d.xtx, P, d.inverse);
     return true;
 }
 

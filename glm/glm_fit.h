@@ -1,6 +1,6 @@
 #pragma once
 // Kernels of the single-study GLM over plain arrays: the design prepared once
-// per run (X'X and its pseudo-inverse in double, the AR(1) levels), the fit
+// per run (X'X and its inverse from the least-squares solver, the AR(1) levels), the fit
 // of one time course into the per-element maps, the time-course
 // normalisations, the correlation of one time course with a reference and
 // the fit of one voxel on other time courses. Nothing here reports; callers
@@ -13,6 +13,7 @@
 //   GlmElementFit f = fitGlmElement(d, options, y, maps + e, N, nullptr, w);
 
 #include "foundation/numerics/design_rank.h"
+#include "foundation/numerics/least_squares.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -24,15 +25,20 @@ inline constexpr int kAr1Levels = 19;
 int ar1Level(float r);
 float ar1Rho(int level);
 
-// Pseudo-inverse of the symmetric n x n cross-product matrix (row-major,
-// double) with the system's cut: singular values below 1e-6 of the largest
-// dropped. Returns the number dropped.
-int glmPseudoInverse(const std::vector<double>& xtx, int n, std::vector<double>& inverse);
+// The rows of the columns `keep` of X (T x P row-major) as the fit uses
+// them, row-major in float: X[t] (rho 0, all T rows) or the quasi-differenced
+// X[t+1] - rho X[t] (T - 1 rows).
+std::vector<float> glmDesignRows(const float* X, int T, int P, const std::vector<int>& keep, float rho);
 
-// Cross products of the columns `keep` of X (T x P row-major) over rows
-// first .. T-1 of the quasi-differenced design X[t+1] - rho X[t] (rho 0:
-// the design itself, all T rows).
+// Cross products of those rows, in double.
 std::vector<double> glmCrossProducts(const float* X, int T, int P, const std::vector<int>& keep, float rho);
+
+// (X'X)^-1 of those rows by the least-squares solver (m x m, m = keep.size()).
+// Returns the number of all-zero columns left out (their rows and columns
+// 0), or -1 when the solver refuses the rows (refusal, when given, says
+// why; the inverse is then 0).
+int glmDesignInverse(const float* X, int T, int P, const std::vector<int>& keep, float rho,
+                     std::vector<double>& inverse, LeastSquaresDesign* refusal = nullptr);
 
 // The AR(1) correction tables of a design: per level the inverse of X*'X*
 // for the full design and, when asked, for the columns whose contrast weight
@@ -40,7 +46,7 @@ std::vector<double> glmCrossProducts(const float* X, int T, int P, const std::ve
 struct Ar1Tables {
     std::vector<std::vector<double>> full, zeroSet, nonPositiveSet, nonNegativeSet, columnMeans;
     std::vector<int> zeroColumns, nonPositiveColumns, nonNegativeColumns;
-    int dropped = 0;   // singular values cut over all inversions
+    int dropped = 0;   // columns left out (all zero) or refused over all inversions
 };
 Ar1Tables createAR1CorrectedMatrices(const float* X, int T, int P, const float* contrast, bool zeroSet,
                                      bool nonPositiveSet, bool nonNegativeSet, bool columnMeans);
@@ -55,11 +61,15 @@ struct GlmFitDesign {
     // cross products, inverses and column sums.
     std::vector<std::vector<float>> arXt;
     std::vector<std::vector<double>> arXtX, arInverse, arColumnSums;
-    int dropped = 0;                  // singular values cut
+    int dropped = 0;                  // all-zero columns the fits leave out
     DependentColumn dependent;        // set when refused: the column the ones before it determine
+    int nonFiniteRow = -1, nonFiniteColumn = -1;   // set when refused: a value that is not a finite number
+    // Why the design was refused, with the columns' names (no prefix); empty when it was not.
+    QString refusal(const QStringList& names) const;
 };
-// False when T < 3 or P < 1, or when a column of X is a linear combination of
-// the columns before it (d.dependent says which, for the caller's message).
+// False when T < 3 or P < 1, or when the least-squares solver refuses X: a
+// column is a linear combination of the columns before it (d.dependent says
+// which) or a value is not a finite number (d.nonFiniteColumn).
 bool prepareGlmFitDesign(GlmFitDesign& d, const float* X, int T, int P, bool ar1);
 
 struct GlmFitOptions {
@@ -125,7 +135,7 @@ LagCorrelation correlateWithReference(const float* d, const float* ref, int K, i
 // z-normalised in place; the constant is added as the last column. Writes
 // the 2P + 3 maps to out[k x stride]; false (maps 0) when a column is
 // constant or a linear combination of the columns before it (dropped -1),
-// or the fit has no R. dropped gets the singular values cut;
+// or the fit has no R. dropped is 0 otherwise;
 // inverse (P x P, may be null) the voxel's (X'X)^-1, 0 where not fitted.
 bool fitOnTimeCourses(float* y, float* columns, int T, int P, float* out, std::size_t stride, float* residuals,
                       bool residualsAddConstant, int& dropped, float* inverse = nullptr);

@@ -74,7 +74,8 @@ bool prepareSingleStudyFit(const SingleStudyDesign& design, bool keepZeroColumns
         return false;
     prepareGlmFitDesign(out.fit, out.X.data(), out.T, out.P, ar1);
     out.dependent = out.fit.dependent;
-    return out.dependent.column < 0;
+    out.refusal = out.fit.refusal(out.names);
+    return out.refusal.isEmpty();
 }
 
 bool fitSingleStudyBlocks(const SingleStudyFitDesign& design, const GlmFitOptions& options,

@@ -53,10 +53,12 @@ struct SingleStudyFitDesign
     int firstConfound = 0;
     GlmFitDesign fit; // prepared for the fit (its inverse, dropped columns)
     DependentColumn dependent; // the column the ones before it determine (prepareSingleStudyFit)
+    QString refusal;           // why prepare refused the design (no prefix), by the columns' names
 };
 // The fitted copy of the design; with prepare also the fit's design (AR(1)
-// when ar1). False when no predictor is left, or (prepare) when a column is
-// a linear combination of the ones before it (out.dependent names them).
+// when ar1). False when no predictor is left, or (prepare) when the fit
+// refuses the design: a column a linear combination of the ones before it
+// (out.dependent names them) or a value not a finite number (out.refusal says why).
 bool singleStudyFitDesign(const SingleStudyDesign& design, bool keepZeroColumns, SingleStudyFitDesign& out);
 bool prepareSingleStudyFit(const SingleStudyDesign& design, bool keepZeroColumns, bool ar1, SingleStudyFitDesign& out);
 

@@ -32,17 +32,13 @@ bool prepareSingleTrialDesign(const std::vector<float>& predictor, int pre, int 
     d.post = post;
     d.n = n;
     d.X.resize(static_cast<size_t>(n) * 2);
-    double a = 0.0, b = 0.0, c = 0.0;
     for (int t = 0; t < n; ++t) {
         d.X[static_cast<size_t>(t) * 2] = 1.0f;
         d.X[static_cast<size_t>(t) * 2 + 1] = predictor[static_cast<size_t>(t)];
-        const double x = predictor[static_cast<size_t>(t)];
-        a += 1.0;
-        b += x;
-        c += x * x;
     }
     std::vector<double> inverse;
-    glmPseudoInverse({a, b, b, c}, 2, inverse);
+    if (glmDesignInverse(d.X.data(), n, 2, {0, 1}, 0.0f, inverse) < 0)
+        return false;   // a predictor constant over the window, or not a finite number
     d.V[0][0] = inverse[0];
     d.V[0][1] = inverse[1];
     d.V[1][0] = inverse[2];

@@ -1,7 +1,7 @@
 #include "roi/region_glm.h"
 
 #include "foundation/feedback.h"
-#include "foundation/numerics/design_rank.h"
+#include "foundation/numerics/least_squares.h"
 #include "foundation/numerics/special_functions.h"
 #include "glm/glm_fit.h"
 
@@ -13,74 +13,48 @@
 
 namespace {
 
-// Cross products of a design with one time course: X'X, X'y and the column sums.
-struct CrossProducts {
-    int p = 0;
-    std::vector<double> xtx, xty, colSum;
-};
-
-CrossProducts crossProducts(const float* y, const float* X, int n, int p)
-{
-    CrossProducts cp;
-    cp.p = p;
-    std::vector<int> all(static_cast<size_t>(p));
-    for (int j = 0; j < p; ++j)
-        all[size_t(j)] = j;
-    cp.xtx = glmCrossProducts(X, n, p, all, 0.0f);
-    cp.xty.assign(size_t(p), 0.0);
-    cp.colSum.assign(size_t(p), 0.0);
-    for (int t = 0; t < n; ++t) {
-        const float* row = X + size_t(t) * p;
-        const double yt = y[t];
-        for (int j = 0; j < p; ++j) {
-            cp.xty[size_t(j)] += double(row[j]) * yt;
-            cp.colSum[size_t(j)] += row[j];
-        }
-    }
-    return cp;
-}
-
-// Least squares on the columns `cols` from the cross products; the regression
-// sum of squares b'X'Xb - (sum of the model)^2 / n (0 when negative; 0 for
-// no columns), and when asked the betas and the inverse.
-double fitColumns(const CrossProducts& cp, int n, const std::vector<int>& cols, std::vector<double>* inverse,
-                  std::vector<double>* beta)
+// Least squares of y on the columns `cols` of X (n x p) by the solver: the
+// regression sum of squares, the squares of the fitted values about their
+// mean (0 for no columns or a refused design), and when asked the betas and
+// (X'X)^-1. False when the solver refuses the columns (why, when given, says why).
+bool fitColumns(const float* y, const float* X, int n, int p, const std::vector<int>& cols, double& ssr,
+                std::vector<double>* inverse, std::vector<double>* beta, LeastSquaresDesign* why = nullptr)
 {
     const int m = int(cols.size());
-    if (m == 0) {
-        if (inverse)
-            inverse->clear();
-        if (beta)
-            beta->clear();
-        return 0.0;
-    }
-    std::vector<double> sub(size_t(m) * m);
-    for (int a = 0; a < m; ++a)
-        for (int c = 0; c < m; ++c)
-            sub[size_t(a) * m + c] = cp.xtx[size_t(cols[size_t(a)]) * cp.p + cols[size_t(c)]];
-    std::vector<double> inv;
-    glmPseudoInverse(sub, m, inv);
+    ssr = 0.0;
+    if (inverse)
+        inverse->clear();
+    if (beta)
+        beta->clear();
+    if (m == 0)
+        return true;
+    const std::vector<float> rows = glmDesignRows(X, n, p, cols, 0.0f);
+    LeastSquaresDesign ls;
+    const bool ok = factorLeastSquares(rows.data(), n, m, m, 1, ls);
     std::vector<double> b(static_cast<size_t>(m), 0.0);
-    double sum = 0.0;
-    for (int a = 0; a < m; ++a) {
-        double v = 0.0;
-        for (int k = 0; k < m; ++k)
-            v += inv[size_t(a) * m + k] * cp.xty[size_t(cols[size_t(k)])];
-        b[size_t(a)] = v;
-        sum += v * cp.colSum[size_t(cols[size_t(a)])];
-    }
-    double sum2 = 0.0;
-    for (int a = 0; a < m; ++a) {
-        double v = 0.0;
-        for (int c = 0; c < m; ++c)
-            v += sub[size_t(a) * m + c] * b[size_t(c)];
-        sum2 += b[size_t(a)] * v;
+    if (ok) {
+        applyLeastSquares(ls, y, b.data());
+        std::vector<double> fitted(static_cast<size_t>(n), 0.0);
+        double sum = 0.0;
+        for (int t = 0; t < n; ++t) {
+            const float* row = rows.data() + size_t(t) * m;
+            double v = 0.0;
+            for (int a = 0; a < m; ++a)
+                v += double(row[a]) * b[size_t(a)];
+            fitted[size_t(t)] = v;
+            sum += v;
+        }
+        const double mean = sum / n;
+        for (double v : fitted)
+            ssr += (v - mean) * (v - mean);
     }
     if (inverse)
-        *inverse = std::move(inv);
+        *inverse = ok ? std::move(ls.inverse) : std::vector<double>(size_t(m) * m, 0.0);
     if (beta)
         *beta = std::move(b);
-    return std::max(0.0, sum2 - sum * sum / n);
+    if (why)
+        *why = std::move(ls);
+    return ok;
 }
 
 float tToP(float t, int df) { return nr::t_to_p(t, std::uint32_t(std::max(1, df))); }
@@ -104,44 +78,42 @@ bool fitRegionModel(const float* y, const float* X, int n, int p, int c, const s
                                "freedom.").arg(p).arg(n);
         return false;
     }
-    if (const DependentColumn dep = firstDependentColumn(X, n, p, p, 1); dep.column >= 0) {
-        error = QStringLiteral("ERROR: ") + linearCombinationMessage(names, dep);
-        return false;
-    }
-    RegionGlmModel m;
-    m.n = n;
-    m.p = p;
-    m.c = c;
     std::vector<int> all(static_cast<size_t>(p));
     for (int j = 0; j < p; ++j)
         all[size_t(j)] = j;
-    const CrossProducts cp = crossProducts(y, X, n, p);
+    RegionGlmModel m;
     std::vector<double> b;
-    fitColumns(cp, n, all, &m.inverse, &b);
-    double sy = 0.0, syy = 0.0;
-    for (int t = 0; t < n; ++t) {
-        sy += y[t];
-        syy += double(y[t]) * y[t];
+    double ssrOfFit = 0.0;
+    if (LeastSquaresDesign why; !fitColumns(y, X, n, p, all, ssrOfFit, &m.inverse, &b, &why)) {
+        error = QStringLiteral("ERROR: ") + why.refusal(names);
+        return false;
     }
+    m.n = n;
+    m.p = p;
+    m.c = c;
+    double sy = 0.0;
+    for (int t = 0; t < n; ++t)
+        sy += y[t];
     m.mean = sy / n;
-    m.sst = syy - sy * sy / n;
+    m.sst = 0.0;
+    for (int t = 0; t < n; ++t)
+        m.sst += (y[t] - m.mean) * (y[t] - m.mean);
     const int dE = n - p;
     m.b.assign(b.begin(), b.end());
     m.yhat.resize(size_t(n));
     m.e.resize(size_t(n));
-    double fs = 0.0, fs2 = 0.0;
+    double sse = 0.0;
     for (int t = 0; t < n; ++t) {
         const float* row = X + size_t(t) * p;
         double v = 0.0;
         for (int j = 0; j < p; ++j)
             v += double(row[j]) * b[size_t(j)];
-        fs += v;
-        fs2 += v * v;
         m.yhat[size_t(t)] = float(v);
         m.e[size_t(t)] = float(double(y[t]) - v);
+        sse += (double(y[t]) - v) * (double(y[t]) - v);
     }
-    m.ssr = std::max(0.0, fs2 - fs * fs / n);
-    m.sse = m.sst - m.ssr;
+    m.ssr = ssrOfFit;
+    m.sse = sse;
     m.mse = m.sse / dE;
     m.noVariance = !(m.ssr > 0.0);
     m.R = m.noVariance ? 0.0f : rootOrZero(m.ssr / m.sst);
@@ -156,7 +128,7 @@ bool fitRegionModel(const float* y, const float* X, int n, int p, int c, const s
     std::vector<int> confounds;
     for (int j = p - c; j < p; ++j)
         confounds.push_back(j);
-    m.ssrConfounds = fitColumns(cp, n, confounds, nullptr, nullptr);
+    fitColumns(y, X, n, p, confounds, m.ssrConfounds, nullptr, nullptr);
     m.ssBeyond = float(m.ssr - m.ssrConfounds);
     m.dfBeyond = std::max(1, p - c);
     m.fBeyond = float((m.ssBeyond / m.dfBeyond) / (m.sse / dE));
@@ -206,7 +178,9 @@ bool fitRegionModel(const float* y, const float* X, int n, int p, int c, const s
             continue;
         RegionGlmContribution ct;
         ct.contrast = k;
-        ct.ss = float(m.ssr - fitColumns(cp, n, zeroCols, nullptr, nullptr));
+        double ssrOfRest = 0.0;
+        fitColumns(y, X, n, p, zeroCols, ssrOfRest, nullptr, nullptr);
+        ct.ss = float(m.ssr - ssrOfRest);
         ct.df = std::max(1, p - int(zeroCols.size()));
         ct.ms = ct.ss / ct.df;
         ct.F = float(ct.ms / (m.sse / dE));
@@ -476,7 +450,14 @@ bool fitRegionSubjects(const QStringList& subjectPredictorNames,
             for (int a = 0; a < K; ++a)
                 cols[size_t(a)] = a;
             std::vector<double> b;
-            fitColumns(crossProducts(st.y.data(), X.data(), N, K), N, cols, nullptr, &b);
+            double ssr = 0.0;
+            if (LeastSquaresDesign why; !fitColumns(st.y.data(), X.data(), N, K, cols, ssr, nullptr, &b, &why)) {
+                QStringList keptNames;
+                for (int j : kept)
+                    keptNames << names[j];
+                error = QStringLiteral("ERROR - A study of subject %1: %2").arg(s + 1).arg(why.refusal(keptNames));
+                return false;
+            }
             const float constant = float(b[size_t(K - 1)]);
             acc[P] += constant;
             const int M = interest - droppedInterest;

@@ -12,15 +12,18 @@
 #include "foundation/recording_feedback.h"
 #include "foundation/safe_write.h"
 #include "glm/cross_vtc_fit.h"
+#include "glm/design_editor_model.h"
 #include "glm/design_files.h"
 #include "glm/glm_contrast_maps.h"
 #include "glm/glm_fit.h"
+#include "glm/glm_rfx_maps.h"
 #include "glm/glm_surface.h"
 #include "glm/single_study_fit.h"
 #include "foundation/numerics/special_functions.h"
 #include "maps/lag_codec.h"
 #include "maps/map_type.h"
 #include "preprocessing/worker_pool.h"
+#include "protocols/protocol_state.h"
 #include "roi/region_glm.h"
 #include "roi/voi_analysis_design.h"
 #include "spatial/vtc_file.h"
@@ -49,6 +52,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -1225,6 +1229,471 @@ for row in out:
             ASSERT_TRUE(bool(cell->drive) != (cell->notReached != nullptr)) << "a driver or a reason";
             if (cell->drive)
                 cell->drive();
+        }
+    }
+    resetGLMSurfaceAccess();
+}
+
+// The designs a lab writes every week, through every fit route: a predictor
+// in other units (x 1,000, x 0.001), a drift given as the volume number over
+// 1,000 and 2,000 volumes, monomial confounds on [0, 1], and a NaN in the
+// design. Each row is a design (its columns; the constant is appended by the
+// fits), each route drives its real entry with it, and numpy is the judge:
+// the betas and t of every voxel, or the design refused by name with no maps
+// and no singular box. A route has a driver for every row, so a new row runs
+// through every route, and a route that skips the solver fails rows nobody
+// had to add for it. (The fit across referenced VTCs takes z-normalised
+// courses of other VTCs, not a design; its row is in the sweep above.)
+struct EdgeDesign
+{
+    const char* name;
+    int T;
+    QStringList names;                        // the columns before the constant
+    std::function<float(int t, int j)> value; // column j at volume t
+    bool nonFinite = false;                   // refused: a value that is not a finite number
+};
+
+// What a route gave: the refusal, or per design column (the constant last)
+// the betas of every voxel (empty: the route does not give that column), the
+// t of the first column where the route makes contrast maps, the correlation
+// of every voxel with the first column where it correlates, and whether it
+// refitted under AR(1). A route gives betas or correlations. A route that
+// builds its own design from the row's (deconvolution) gives that design as
+// fitted (T x P, row after row, the constant last), and numpy judges the
+// betas of that design.
+struct RouteFit
+{
+    QString refusal;
+    std::vector<std::vector<float>> betas;
+    std::vector<float> tOfFirst, rWithFirst;
+    bool ar1 = false;
+    std::vector<float> ownDesign;
+};
+
+float edgeBoxcar(int t)
+{
+    return (t / 10) % 4 == 1 ? 1.0f : 0.0f;
+}
+
+// Courses whose effects do not depend on the columns' units: A's boxcar by
+// 40 (e % 5), a linear drift of 30 (e % 3) over the run, seeded noise.
+std::vector<std::uint16_t> edgeCourses(int T)
+{
+    std::vector<std::uint16_t> data(size_t(kN) * T);
+    Noise noise;
+    for (int e = 0; e < kN; ++e)
+        for (int t = 0; t < T; ++t) {
+            const float y = 1000.0f + 40.0f * float(e % 5) * edgeBoxcar(t) +
+                            30.0f * float(e % 3) * (float(t) / float(T - 1) - 0.5f) + noise.next();
+            data[size_t(e) * T + t] = std::uint16_t(std::lround(y));
+        }
+    return data;
+}
+
+TEST_F(GlmCompute, EveryFitRouteMeetsTheEdgeDesigns)
+{
+    SKIP_WITHOUT_PYTHON("numpy", "scipy");
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const EdgeDesign designs[] = {
+        {"predictor x 1,000",
+         kT,
+         {"A", "Drift"},
+         [](int t, int j) { return j == 0 ? 1000.0f * edgeBoxcar(t) : float(t) / (kT - 1) - 0.5f; }},
+        {"predictor x 0.001",
+         kT,
+         {"A", "Drift"},
+         [](int t, int j) { return j == 0 ? 0.001f * edgeBoxcar(t) : float(t) / (kT - 1) - 0.5f; }},
+        {"volume-number drift over 1,000 volumes",
+         1000,
+         {"A", "Drift"},
+         [](int t, int j) { return j == 0 ? edgeBoxcar(t) : float(t + 1); }},
+        {"volume-number drift over 2,000 volumes",
+         2000,
+         {"A", "Drift"},
+         [](int t, int j) { return j == 0 ? edgeBoxcar(t) : float(t + 1); }},
+        {"monomials on [0, 1]",
+         300,
+         {"A", "x", "x^2", "x^3", "x^4"},
+         [](int t, int j) { return j == 0 ? edgeBoxcar(t) : std::pow(float(t) / 299.0f, float(j)); }},
+        {"a NaN in the design",
+         kT,
+         {"A", "Drift"},
+         [nan](int t, int j) { return j == 0 ? (t == 5 ? nan : edgeBoxcar(t)) : float(t) / (kT - 1) - 0.5f; },
+         true},
+    };
+
+    // The document's design from a row, its columns one after the other.
+    const auto designOf = [](CerebrixZnDoc& d, const EdgeDesign& g) {
+        const int P0 = int(g.names.size());
+        d.designNrOfTimePoints = g.T;
+        d.designNrOfPredictors = P0;
+        d.designIncludesConstant = false;
+        d.designFirstConfoundPredictor = 1;
+        d.designPredictorNames = g.names;
+        d.designPredictorValues.assign(size_t(P0) * g.T, 0.0f);
+        for (int j = 0; j < P0; ++j)
+            for (int t = 0; t < g.T; ++t)
+                d.designPredictorValues[size_t(j) * g.T + t] = g.value(t, j);
+        d.mdmZTransformation = 0;
+    };
+    const auto withCourses = [&](CerebrixZnDoc& d, const EdgeDesign& g, const std::vector<std::uint16_t>& y) {
+        setVtc(d);
+        d.VTCNrOfVolumes = g.T;
+        d.VTCData = y;
+        designOf(d, g);
+    };
+    // The betas of a GLM's maps (R, SST, the P betas, ...), every column.
+    const auto betasOfMaps = [](const MapValues& maps, int P, RouteFit& out) {
+        if (maps.size() < size_t(2 + P) * kN)
+            return;
+        out.betas.assign(size_t(P), std::vector<float>(size_t(kN)));
+        for (int j = 0; j < P; ++j)
+            std::copy_n(maps.begin() + std::ptrdiff_t(2 + j) * kN, kN, out.betas[size_t(j)].begin());
+    };
+    const auto refusalOr = [&](bool fitted, RouteFit& out) {
+        if (!fitted)
+            out.refusal = feedback.lastMessageText();
+    };
+    const auto tOfFirst = [](CerebrixZnDoc& d, int P, RouteFit& out) {
+        QString contrast = QStringLiteral("1");
+        for (int j = 1; j < P; ++j)
+            contrast += QStringLiteral(" 0");
+        d.setContrastString(contrast);
+        d.overlayGLM(2, nullptr, false, true, false, QString(), false);
+        if (d.cmpNrOfMaps == 1)
+            out.tOfFirst = d.CMPs[0].cmpData;
+    };
+    const auto singleStudyVtc = [&](bool ar1) {
+        return [&, ar1](const EdgeDesign& g, const std::vector<std::uint16_t>& y) {
+            RouteFit out;
+            out.ar1 = ar1;
+            CerebrixZnDoc d;
+            withCourses(d, g, y);
+            d.CorrectForSerialCorrelations = ar1;
+            d.computeSingleStudyGLM(2, nullptr, false);
+            refusalOr(!d.glmBetaMaps.empty(), out);
+            betasOfMaps(d.glmBetaMaps, g.names.size() + 1, out);
+            if (!d.glmBetaMaps.empty())
+                tOfFirst(d, g.names.size() + 1, out);
+            return out;
+        };
+    };
+    GLMSurfaceAccess surface;
+    const std::vector<std::uint16_t>* meshCourses = nullptr;
+    int meshT = kT;
+    surface.vertexCount = [](SurfaceMesh*) { return kN; };
+    surface.mtcTimePoints = [&](SurfaceMesh*) { return meshT; };
+    surface.mtcFileName = [](SurfaceMesh*) { return QStringLiteral("mesh.mtc"); };
+    surface.mtcTimeCourses = [&](SurfaceMesh*, int first, int count, float* out, QString&) {
+        for (size_t i = 0; i < size_t(count) * meshT; ++i)
+            out[i] = float(std::int16_t((*meshCourses)[size_t(first) * meshT + i]));
+        return true;
+    };
+    setGLMSurfaceAccess(surface);
+    const auto regionCourse = [](const std::vector<std::uint16_t>& y, int T, int e) {
+        std::vector<float> v(static_cast<size_t>(T));
+        for (int t = 0; t < T; ++t)
+            v[size_t(t)] = float(std::int16_t(y[size_t(e) * T + t]));
+        return v;
+    };
+    const auto fittedX = [](const EdgeDesign& g) {
+        const int P = int(g.names.size()) + 1;
+        std::vector<float> X(size_t(g.T) * P, 1.0f);
+        for (int t = 0; t < g.T; ++t)
+            for (int j = 0; j + 1 < P; ++j)
+                X[size_t(t) * P + j] = g.value(t, j);
+        return X;
+    };
+
+    const auto multiStudy = [&](bool rfx) {
+        return [&, rfx](const EdgeDesign& g, const std::vector<std::uint16_t>& y) {
+            // Two studies (subjects) of the same courses: the first column's beta is the single study's.
+            RouteFit out;
+            CerebrixZnDoc d;
+            d.TypeExtension = QStringLiteral(".vmr");
+            d.ResolutionX = d.ResolutionY = d.DimZ = 256;
+            d.glmIntensityThreshold = 100;
+            d.mdmZTransformation = 0;
+            setVtc(d);
+            d.VTCNrOfVolumes = g.T;
+            d.clearStudiesGLM();
+            for (const char* study : {"S1_run", "S2_run"}) {
+                SdmRecord sdm;
+                sdm.nrOfDataPoints = g.T;
+                for (int j = 0; j < int(g.names.size()); ++j)
+                    for (int t = 0; t < g.T; ++t)
+                        sdm.values.push_back(g.value(t, j));
+                sdm.values.insert(sdm.values.end(), size_t(g.T), 1.0f);
+                sdm.names = g.names;
+                sdm.names << QStringLiteral("Constant");
+                sdm.nrOfPredictors = int(sdm.names.size());
+                sdm.includesConstant = true;
+                sdm.firstConfoundPredictor = 2; // 1-based: the columns after A
+                sdm.colors.assign(size_t(sdm.nrOfPredictors), {128, 128, 128});
+                const QString name = QStringLiteral("%1_%2").arg(QLatin1String(study)).arg(g.T);
+                QString why;
+                if (!d.saveVTCFile(path(name + ".vtc"), y.data()) || !writeSdmFile(path(name + ".sdm"), sdm, why)) {
+                    out.refusal = why; // the design file refuses what it could not read back
+                    return out;
+                }
+                d.addStudyAndDesignMatrix(path(name + ".vtc"), path(name + ".sdm"));
+            }
+            const bool fitted =
+                rfx ? d.computeMultiStudyRFXGLM(false, 2, nullptr, 10) : d.computeMultiStudyGLM(false, 2, nullptr);
+            refusalOr(fitted && !d.glmBetaMaps.empty(), out);
+            // Fixed effects: R, SST, then the betas; random effects: subject 1's values first.
+            const std::int64_t first = rfx ? rfxMapIndex(0, 0, d.glmNrOfSubjectPredictors) : 2;
+            if (out.refusal.isEmpty() && d.glmBetaMaps.size() >= size_t(first + 1) * kN) {
+                out.betas.resize(g.names.size() + 1);
+                out.betas[0].assign(d.glmBetaMaps.begin() + first * kN, d.glmBetaMaps.begin() + (first + 1) * kN);
+            }
+            return out;
+        };
+    };
+
+    const auto singleStudyFmr = [&](bool ar1) {
+        return [&, ar1](const EdgeDesign& g, const std::vector<std::uint16_t>& y) {
+            RouteFit out;
+            out.ar1 = ar1;
+            const QString project = writeFunctionalProject(
+                path(QStringLiteral("fmr%1").arg(g.T)), {kNy, kNx, kNz, g.T}, 2, [&](int v, int s, int r, int c) {
+                    return std::int16_t(y[size_t(c + kNx * (r + kNy * s)) * g.T + size_t(v)]);
+                });
+            CerebrixZnDoc fmr;
+            if (!openFunctionalProject(fmr, project)) {
+                out.refusal = QStringLiteral("no FMR");
+                return out;
+            }
+            designOf(fmr, g);
+            fmr.CorrectForSerialCorrelations = ar1;
+            fmr.computeSingleStudyGLM(1, nullptr, false);
+            refusalOr(!fmr.glmBetaMaps.empty(), out);
+            betasOfMaps(fmr.glmBetaMaps, g.names.size() + 1, out);
+            return out;
+        };
+    };
+    const auto surfaceMtc = [&](bool ar1) {
+        return [&, ar1](const EdgeDesign& g, const std::vector<std::uint16_t>& y) {
+            RouteFit out;
+            out.ar1 = ar1;
+            CerebrixZnDoc meshDoc;
+            designOf(meshDoc, g);
+            meshDoc.CorrectForSerialCorrelations = ar1;
+            meshCourses = &y;
+            meshT = g.T;
+            meshDoc.computeSingleStudyGLM(3, reinterpret_cast<SurfaceMesh*>(&meshDoc), false);
+            refusalOr(!meshDoc.glmBetaMaps.empty(), out);
+            betasOfMaps(meshDoc.glmBetaMaps, g.names.size() + 1, out);
+            return out;
+        };
+    };
+
+    using Driver = std::function<RouteFit(const EdgeDesign&, const std::vector<std::uint16_t>&)>;
+    const std::pair<const char*, Driver> routes[] = {
+        {"single-study VTC", singleStudyVtc(false)},
+        {"single-study VTC with AR(1)", singleStudyVtc(true)},
+        {"single-study FMR", singleStudyFmr(false)},
+        {"single-study FMR with AR(1)", singleStudyFmr(true)},
+        {"surface GLM on an MTC", surfaceMtc(false)},
+        {"surface GLM on an MTC with AR(1)", surfaceMtc(true)},
+        {"multi-study fixed effects", multiStudy(false)},
+        {"multi-study random effects", multiStudy(true)},
+        {"correlation with the first column",
+         [&](const EdgeDesign& g, const std::vector<std::uint16_t>& y) {
+             RouteFit out;
+             CerebrixZnDoc d;
+             withCourses(d, g, y);
+             d.designNrOfPredictors = 1;
+             d.designPredictorValues.resize(size_t(g.T));
+             d.computeLinearCorrelation(2, nullptr);
+             refusalOr(d.cmpNrOfMaps == 1, out);
+             if (d.cmpNrOfMaps == 1)
+                 out.rWithFirst = d.CMPs[0].cmpData;
+             return out;
+         }},
+        {"deconvolution",
+         [&](const EdgeDesign& g, const std::vector<std::uint16_t>& y) {
+             // 24 lagged sticks at the onsets of the first column's blocks, each
+             // in the first column's units (its value in a block), and the
+             // row's other columns as confounds.
+             RouteFit out;
+             ProtocolState protocol;
+             ProtocolCondition task;
+             task.name = QStringLiteral("Task");
+             for (int t = 1; t < g.T; ++t)
+                 if (edgeBoxcar(t) > 0.0f && edgeBoxcar(t - 1) == 0.0f) {
+                     task.from.push_back(t + 1);
+                     task.to.push_back(t + 1);
+                 }
+             task.nrOfIntervals = int(task.from.size());
+             protocol.conditions = {task};
+             protocol.nrOfConditions = 1;
+             DesignEditorModel m = newDesignEditorModel(g.T, 2000.0f, protocol);
+             autoFillDeconv(m, 24, 1);
+             const int lags = m.nrOfPredictors;
+             float scale = 0.0f;
+             for (int t = 0; t < g.T && scale == 0.0f; ++t)
+                 if (edgeBoxcar(t) > 0.0f && t != 5)
+                     scale = g.value(t, 0);
+             for (int t = 0; t < g.T; ++t)
+                 for (int k = 0; k < lags; ++k)
+                     if (m.value(k, t) != 0.0f || t == 5)
+                         m.value(k, t) = g.nonFinite && t == 5 ? g.value(5, 0) : m.value(k, t) * scale;
+             for (int j = 1; j < int(g.names.size()); ++j) {
+                 addEditorPredictor(m);
+                 m.names[m.nrOfPredictors - 1] = g.names[j];
+                 for (int t = 0; t < g.T; ++t)
+                     m.value(m.nrOfPredictors - 1, t) = g.value(t, j);
+             }
+             CerebrixZnDoc d;
+             withCourses(d, g, y);
+             copyDesignToGLMState(m, d);
+             d.computeSingleStudyGLM(2, nullptr, false);
+             refusalOr(!d.glmBetaMaps.empty(), out);
+             if (!out.refusal.isEmpty())
+                 return out;
+             out.ownDesign = d.GLMDesignMatrix;
+             betasOfMaps(d.glmBetaMaps, d.NrOfPredictors, out);
+             return out;
+         }},
+        {"region GLM",
+         [&](const EdgeDesign& g, const std::vector<std::uint16_t>& y) {
+             RouteFit out;
+             const int P = int(g.names.size()) + 1;
+             const std::vector<float> X = fittedX(g);
+             QStringList names = g.names;
+             names << QStringLiteral("Constant");
+             out.betas.assign(size_t(P), std::vector<float>(size_t(kN)));
+             for (int e = 0; e < kN; ++e) {
+                 const std::vector<float> v = regionCourse(y, g.T, e);
+                 RegionGlmResult r;
+                 if (!fitRegionGlm(v.data(), X.data(), g.T, P, 1, {}, r, out.refusal, names)) {
+                     out.betas.clear();
+                     return out;
+                 }
+                 for (int j = 0; j < P; ++j)
+                     out.betas[size_t(j)][size_t(e)] = r.ols.predictors[size_t(j)].value;
+             }
+             return out;
+         }},
+        {"region GLM per subject",
+         [&](const EdgeDesign& g, const std::vector<std::uint16_t>& y) {
+             // Each voxel a subject of one study; its values are the study's betas.
+             RouteFit out;
+             const int P0 = int(g.names.size());
+             std::vector<std::vector<RegionSubjectStudy>> subjects(static_cast<size_t>(kN));
+             for (int e = 0; e < kN; ++e) {
+                 RegionSubjectStudy st;
+                 st.y = regionCourse(y, g.T, e);
+                 for (int j = 0; j < P0; ++j)
+                     for (int t = 0; t < g.T; ++t)
+                         st.designValues.push_back(g.value(t, j));
+                 st.predictorNames = g.names;
+                 st.nrOfPredictors = P0;
+                 st.nrOfPredictorsOfInterest = P0;
+                 st.includesConstant = false;
+                 subjects[size_t(e)].push_back(std::move(st));
+             }
+             std::vector<float> values;
+             if (!fitRegionSubjects(g.names, subjects, false, values, out.refusal))
+                 return out;
+             out.betas.assign(size_t(P0 + 1), std::vector<float>(size_t(kN)));
+             for (int e = 0; e < kN; ++e)
+                 for (int j = 0; j <= P0; ++j)
+                     out.betas[size_t(j)][size_t(e)] = values[size_t(e) * (P0 + 1) + j];
+             return out;
+         }},
+    };
+
+    for (const EdgeDesign& g : designs) {
+        SCOPED_TRACE(g.name);
+        const int P = int(g.names.size()) + 1;
+        const std::vector<std::uint16_t> y = edgeCourses(g.T);
+        std::vector<std::vector<double>> plain, ar, contrast, correlation;
+        if (!g.nonFinite) {
+            const std::vector<float> X = fittedX(g);
+            writeRaw("y.raw", y.data(), qint64(y.size()) * 2);
+            writeRaw("X.raw", X.data(), qint64(X.size()) * 4);
+            const QStringList args{dir.path(), QString::number(g.T), QString::number(P)};
+            plain = referenceLines(QString::fromLatin1(kGlmScript), args + QStringList{"0"});
+            ar = referenceLines(QString::fromLatin1(kGlmScript), args + QStringList{"1"});
+            QStringList c{"1"};
+            for (int j = 1; j < P; ++j)
+                c << QStringLiteral("0");
+            contrast = referenceLines(QString::fromLatin1(kContrastScript), args + QStringList{c.join(',')});
+            std::vector<float> first(static_cast<size_t>(g.T));
+            for (int t = 0; t < g.T; ++t)
+                first[size_t(t)] = g.value(t, 0);
+            writeRaw("r.raw", first.data(), qint64(first.size()) * 4);
+            correlation = referenceLines(QStringLiteral(R"(
+import sys, numpy as np, scipy.stats as st
+d = sys.argv[1]; T = int(sys.argv[2])
+y = np.fromfile(d + '/y.raw', '<i2').astype(np.float64).reshape(-1, T)
+r = np.fromfile(d + '/r.raw', '<f4').astype(np.float64)
+print(' '.join(repr(float(st.pearsonr(v, r)[0])) for v in y))
+)"),
+                                         {dir.path(), QString::number(g.T)});
+            ASSERT_EQ(correlation.size(), 1u);
+            ASSERT_EQ(plain.size(), size_t(2 * P + 3));
+            ASSERT_EQ(ar.size(), size_t(2 * P + 4));
+            ASSERT_FALSE(contrast.empty());
+        }
+        for (const auto& [route, drive] : routes) {
+            SCOPED_TRACE(route);
+            ASSERT_TRUE(bool(drive)) << "every route has a driver for every design";
+            feedback.clear();
+            const RouteFit fit = drive(g, y);
+            EXPECT_FALSE(feedback.hasMessageContaining(QLatin1String("singular")));
+            if (g.nonFinite) {
+                EXPECT_TRUE(fit.refusal.contains(QLatin1String("not a finite number"))) << fit.refusal.toStdString();
+                EXPECT_TRUE(fit.betas.empty() && fit.rWithFirst.empty());
+                continue;
+            }
+            ASSERT_TRUE(fit.refusal.isEmpty()) << fit.refusal.toStdString();
+            ASSERT_NE(fit.betas.empty(), fit.rWithFirst.empty()) << "betas or correlations";
+            if (!fit.rWithFirst.empty()) {
+                ASSERT_EQ(fit.rWithFirst.size(), size_t(kN));
+                for (int e = 0; e < kN; ++e)
+                    EXPECT_NEAR(fit.rWithFirst[size_t(e)], correlation[0][size_t(e)], 1e-6) << "r voxel " << e;
+                continue;
+            }
+            std::vector<std::vector<double>> own;
+            if (!fit.ownDesign.empty()) {
+                ASSERT_EQ(fit.ownDesign.size(), fit.betas.size() * g.T);
+                writeRaw("X.raw", fit.ownDesign.data(), qint64(fit.ownDesign.size()) * 4);
+                own = referenceLines(QString::fromLatin1(kGlmScript),
+                                     {dir.path(), QString::number(g.T), QString::number(fit.betas.size()), "0"});
+                ASSERT_EQ(own.size(), 2 * fit.betas.size() + 3);
+            } else {
+                ASSERT_EQ(fit.betas.size(), size_t(P));
+            }
+            ASSERT_FALSE(fit.betas[0].empty()) << "the first column's betas";
+            const std::vector<std::vector<double>>& ref = !own.empty() ? own : fit.ar1 ? ar : plain;
+            // Voxels whose AR(1) estimate lies at a level's edge may take the next level.
+            const auto atEdge = [&](int e) {
+                const double r = ar.back()[size_t(e)] * 20 + 0.5;
+                return fit.ar1 && std::fabs(r - std::round(r)) < 0.02;
+            };
+            for (int j = 0; j < int(fit.betas.size()); ++j) {
+                if (fit.betas[size_t(j)].empty())
+                    continue;
+                double largest = 0.0;
+                for (double v : ref[size_t(2 + j)])
+                    largest = std::max(largest, std::fabs(v));
+                ASSERT_TRUE(std::isfinite(largest));
+                for (int e = 0; e < kN; ++e)
+                    if (!atEdge(e))
+                        EXPECT_NEAR(fit.betas[size_t(j)][size_t(e)], ref[size_t(2 + j)][size_t(e)],
+                                    1e-5 * std::max(largest, 1.0))
+                            << "beta " << j << " voxel " << e;
+            }
+            if (!fit.tOfFirst.empty() && !fit.ar1) {
+                ASSERT_EQ(fit.tOfFirst.size(), size_t(kN));
+                for (int e = 0; e < kN; ++e)
+                    EXPECT_NEAR(fit.tOfFirst[size_t(e)], contrast[0][size_t(e)],
+                                1e-4 * std::max(1.0, std::fabs(contrast[0][size_t(e)])))
+                        << "t voxel " << e;
+            }
         }
     }
     resetGLMSurfaceAccess();

@@ -144,6 +144,26 @@ TEST(GLMScriptCalls, DesignContrastsStudyListAndGLMFromAScript)
 }
 
 
+// A VMR document with a 4 x 3 x 2 VTC of T volumes: a block effect by voxel and seeded noise.
+std::unique_ptr<CerebrixZnDoc> scriptVmr(int nx, int ny, int nz, int T)
+{
+    auto vmr = std::make_unique<CerebrixZnDoc>();
+    vmr->TypeExtension = QStringLiteral(".vmr");
+    vmr->FileName = QStringLiteral("anat.vmr");
+    vmr->VTCResolution = 3;
+    vmr->VTCXStart = 30, vmr->VTCXEnd = 30 + 3 * nx, vmr->VTCYStart = 30, vmr->VTCYEnd = 30 + 3 * ny;
+    vmr->VTCZStart = 30, vmr->VTCZEnd = 30 + 3 * nz;
+    vmr->VTCNrOfVolumes = T;
+    vmr->VTCData.resize(size_t(nx) * ny * nz * T);
+    std::uint32_t seed = 3u;
+    for (size_t e = 0; e < size_t(nx) * ny * nz; ++e)
+        for (int t = 0; t < T; ++t) {
+            seed = seed * 1664525u + 1013904223u;
+            vmr->VTCData[e * T + size_t(t)] = std::uint16_t(900 + ((t / 6) % 2) * int(e % 5) * 8 + int(seed >> 28));
+        }
+    return vmr;
+}
+
 // A script builds a boxcar design on an anatomical document with a linked
 // VTC, fits it with AR(1) correction and shows the first contrast; the map
 // is the t map of the design's default contrast and the voxel beta plot
@@ -157,21 +177,8 @@ TEST(GLMScriptCalls, ScriptFitsAVtcWithSerialCorrectionAndShowsTheFirstContrast)
     ScriptSession session;
     ScriptRuntime& runtime = session.runtime;
     QStringList& errors = session.errors;
-    auto vmr = std::make_unique<CerebrixZnDoc>();
-    vmr->TypeExtension = QStringLiteral(".vmr");
-    vmr->FileName = QStringLiteral("anat.vmr");
     constexpr int nx = 4, ny = 3, nz = 2, T = 60;
-    vmr->VTCResolution = 3;
-    vmr->VTCXStart = 30, vmr->VTCXEnd = 30 + 3 * nx, vmr->VTCYStart = 30, vmr->VTCYEnd = 30 + 3 * ny;
-    vmr->VTCZStart = 30, vmr->VTCZEnd = 30 + 3 * nz;
-    vmr->VTCNrOfVolumes = T;
-    vmr->VTCData.resize(size_t(nx) * ny * nz * T);
-    std::uint32_t seed = 3u;
-    for (size_t e = 0; e < size_t(nx) * ny * nz; ++e)
-        for (int t = 0; t < T; ++t) {
-            seed = seed * 1664525u + 1013904223u;
-            vmr->VTCData[e * T + size_t(t)] = std::uint16_t(900 + ((t / 6) % 2) * int(e % 5) * 8 + int(seed >> 28));
-        }
+    std::unique_ptr<CerebrixZnDoc> vmr = scriptVmr(nx, ny, nz, T);
     vmr->CorrectForSerialCorrelations = true;
     vmr->designFirstConfoundPredictor = 1;   // one predictor of interest (kept by ClearDesignMatrix)
     vmr->mdmZTransformation = 0;
@@ -205,6 +212,42 @@ TEST(GLMScriptCalls, ScriptFitsAVtcWithSerialCorrectionAndShowsTheFirstContrast)
     ASSERT_EQ(curves[0].size(), 1u);
     EXPECT_EQ(curves[0][0], vmr->glmBetaMaps[2 * N + e]);
     EXPECT_NE(m.cmpData[e], 0.0f);
+    session.app.reset();
+    resetScriptState();
+    QDir::setCurrent(oldCurrent);
+}
+
+// A script's value that is finite as a number but not as a design value
+// (1e39 is past float range) is refused by name at the fit: no GLM, no
+// singular box, the script goes on. (NaN itself never reaches the design:
+// the script runtime refuses it as an argument.)
+TEST(GLMScriptCalls, ScriptDesignValueNotFiniteIsRefusedByName)
+{
+    RecordingFeedback feedback;
+    QTemporaryDir dir;
+    const QString oldCurrent = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    ScriptSession session;
+    std::unique_ptr<CerebrixZnDoc> vmr = scriptVmr(4, 3, 2, 60);
+    vmr->designFirstConfoundPredictor = 1;
+    vmr->mdmZTransformation = 0;
+    registerNewDocumentForScripts(vmr.get());
+    ScriptProject project;
+    project.addScript(QStringLiteral("test.qs"), QStringLiteral(R"(function Main() {
+    anat_vmr.ClearDesignMatrix();
+    anat_vmr.AddPredictor("Task");
+    anat_vmr.SetPredictorValues("Task", 7, 12, 1.0);
+    anat_vmr.SetPredictorValues("Task", 30, 30, 1e39);
+    anat_vmr.ComputeSingleStudyGLM();
+})"));
+    session.runtime.project() = std::move(project);
+    session.runtime.callFunction(QStringLiteral("Main"), {});
+    EXPECT_TRUE(session.errors.isEmpty()) << session.errors.join(u'\n').toStdString();
+    EXPECT_TRUE(vmr->glmBetaMaps.empty());
+    EXPECT_TRUE(feedback.logLines.join(u'\n').contains(
+        QStringLiteral("ERROR: Predictor \"Task\" holds a value that is not a finite number in row 30.")))
+        << feedback.logLines.join(u'\n').toStdString();
+    EXPECT_FALSE(feedback.logLines.join(u'\n').contains(QStringLiteral("singular")));
     session.app.reset();
     resetScriptState();
     QDir::setCurrent(oldCurrent);

@@ -1,7 +1,7 @@
 #include "ancova/ancova_kernels.h"
 
 #include "ancova/ancova_design.h"
-#include "foundation/numerics/symmetric_pseudo_inverse.h"
+#include "foundation/numerics/least_squares.h"
 
 #include <algorithm>
 #include <bit>
@@ -22,19 +22,6 @@ double alternating(int m, F f)
             break;
     }
     return sum;
-}
-
-std::vector<double> crossProduct(const std::vector<double>& M, int rows, int cols)
-{
-    std::vector<double> out(size_t(cols) * cols, 0.0);
-    for (int i = 0; i < cols; ++i)
-        for (int j = 0; j <= i; ++j) {
-            double sum = 0.0;
-            for (int r = 0; r < rows; ++r)
-                sum += M[size_t(r) * cols + i] * M[size_t(r) * cols + j];
-            out[size_t(i) * cols + j] = out[size_t(j) * cols + i] = sum;
-        }
-    return out;
 }
 
 // b = Minv d (cols x cols times cols) into b.
@@ -309,7 +296,7 @@ bool prepareAncovaModel(const ANCOVAState& s, int V, AncovaModel& m, QString& wh
             return false;
         }
         m.covariates.assign(s.ancovaCovariatesMatrix.begin(), s.ancovaCovariatesMatrix.begin() + size_t(m.n) * C);
-        if (!covariatesVary(s, why))
+        if (!covariatesUsable(s, why))
             return false;
     }
     m.nMaps = int(nrOfMapsFor(m.code, m.levels[0], m.levels[1], m.levels[2], m.G, C));
@@ -367,10 +354,26 @@ bool prepareAncovaModel(const ANCOVAState& s, int V, AncovaModel& m, QString& wh
         }
         if (!covariatesIndependent(m.X.data(), n, m.p, G, s.ancovaCovariateNames, why))
             return false;
-        symmetricPseudoInverse(crossProduct(m.X, n, m.p), m.p, m.XtXinv);
-        symmetricPseudoInverse(crossProduct(m.R, n, C + 1), C + 1, m.RtRinv);
-        // The slope terms may be collinear (a group of one subject has no slope): their df follow the rank.
-        const int rankH = m.q - symmetricPseudoInverseQuiet(crossProduct(m.H, n, m.q), m.q, m.HtHinv);
+        // The inverses of the three cross products from the solver, whatever
+        // the covariates' units. The slope terms may be collinear (a group of
+        // one subject has no slope): those are left out and their df follow the rank.
+        LeastSquaresDesign ls;
+        LeastSquaresOptions inverseOnly;
+        inverseOnly.solveMatrix = false;
+        if (!factorLeastSquares(m.X.data(), n, m.p, m.p, 1, ls, inverseOnly)) {
+            why = QStringLiteral("ERROR - ") + ls.refusal({});
+            return false;
+        }
+        m.XtXinv = std::move(ls.inverse);
+        if (!factorLeastSquares(m.R.data(), n, C + 1, C + 1, 1, ls, inverseOnly)) {
+            why = QStringLiteral("ERROR - ") + ls.refusal({});
+            return false;
+        }
+        m.RtRinv = std::move(ls.inverse);
+        inverseOnly.dependentColumns = LeastSquaresOptions::Dependent::Drop;
+        (void)factorLeastSquares(m.H.data(), n, m.q, m.q, 1, ls, inverseOnly);   // holds X's columns
+        m.HtHinv = std::move(ls.inverse);
+        const int rankH = ls.rank;
         const auto atLeastOne = [](int df) { return df < 2 ? 1.0 : double(df); };
         m.dfG = atLeastOne(m.p - (C + 1));
         m.dfE = atLeastOne(n - m.p);

@@ -59,7 +59,9 @@ inline constexpr int kAncovaRowVoxels = 64;
 struct AncovaScratch {
     explicit AncovaScratch(const AncovaModel& m);
     std::vector<double> x, totals, subjectTotals, groupTotals, fit;
-    std::vector<double> lanes;   // design 11's row: kAncovaRowVoxels values of each quantity
+    std::vector<double> lanes;   // a row's kAncovaRowVoxels values of each quantity (designs 1, 2, 5, 3, 9, 11)
+    std::vector<const float*> tables;   // the row's tables, a skipped voxel's the zeros
+    std::vector<float> zeros;           // n x V
 };
 
 // Checks the block's design for a table of V values per subject and prepares

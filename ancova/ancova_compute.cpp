@@ -79,6 +79,9 @@ AncovaRunStatus runModel(const AncovaModel& model, std::int64_t nVox, const std:
         why = QStringLiteral("ERROR: Insufficient memory for creating ANCOVA map file!");
         return AncovaRunStatus::Refused;
     }
+    // The dialog shows from the start, and a cancel asked for by then ends the run here.
+    if (run.progress)
+        run.progress(0);
     if (run.cancelled && run.cancelled()) {
         result = AncovaResult{};
         return AncovaRunStatus::Cancelled;

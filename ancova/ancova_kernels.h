@@ -49,7 +49,8 @@ struct AncovaModel {
     // The same for a row of up to kAncovaRowVoxels voxels: tables[v] is voxel
     // v's table, or null for a voxel that is skipped (its values are 0); out
     // takes count x nMaps values, voxel after voxel, each voxel's as compute
-    // gives them. Design 11 takes the row's voxels side by side.
+    // gives them. The repeated-measures, mixed and regression designs take
+    // the row's voxels side by side.
     void computeRow(const float* const* tables, int count, float* out, struct AncovaScratch& scratch) const;
 };
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <mutex>
@@ -16,8 +17,11 @@ constexpr std::int64_t kBlockVoxels = 2048;
 // Voxels whose input values are copied together, map after map: each map is
 // read along its voxels, and the copies stay in the cache for the fits.
 constexpr std::int64_t kRowVoxels = kAncovaRowVoxels;
-// Progress steps (and cancel checks) over a run.
-constexpr std::int64_t kSteps = 50;
+// The calling thread reports progress and asks for a cancel at most this
+// often: each asks the window system (a dialog repaints, events are
+// processed), a millisecond or more, so a count of steps per run would cost
+// a short run as much as a long one.
+constexpr std::chrono::milliseconds kStepInterval{100};
 
 // The threads of the runs, kept from one run to the next: a small design's
 // run takes a few milliseconds, and threads started for it would begin late
@@ -75,6 +79,9 @@ AncovaRunStatus runModel(const AncovaModel& model, std::int64_t nVox, const std:
         why = QStringLiteral("ERROR: Insufficient memory for creating ANCOVA map file!");
         return AncovaRunStatus::Refused;
     }
+    // The dialog shows from the start, and a cancel asked for by then ends the run here.
+    if (run.progress)
+        run.progress(0);
     if (run.cancelled && run.cancelled()) {
         result = AncovaResult{};
         return AncovaRunStatus::Cancelled;
@@ -111,19 +118,19 @@ AncovaRunStatus runModel(const AncovaModel& model, std::int64_t nVox, const std:
     };
     const auto share = [&](bool onCaller) {
         AncovaRows rooms(model, K);
-        std::int64_t nextStep = blocks / kSteps + 1;
+        auto nextStep = std::chrono::steady_clock::now() + kStepInterval;
         while (!stop.load(std::memory_order_relaxed)) {
             const std::int64_t b = nextBlock.fetch_add(1);
             if (b >= blocks)
                 break;
             block(rooms, b);
             const std::int64_t done = doneBlocks.fetch_add(1) + 1;
-            if (onCaller && done >= nextStep) {
-                nextStep = done + blocks / kSteps + 1;
+            if (onCaller && std::chrono::steady_clock::now() >= nextStep) {
                 if (run.progress)
                     run.progress(int(100 * done / blocks));
                 if (run.cancelled && run.cancelled())
                     stop = true;
+                nextStep = std::chrono::steady_clock::now() + kStepInterval;
             }
         }
     };

@@ -4,6 +4,7 @@
 #include "foundation/numerics/design_rank.h"
 
 #include <algorithm>
+#include <cmath>
 
 int designCodeFor(int W, int B, int C)
 {
@@ -33,6 +34,30 @@ int designCodeFor(int W, int B, int C)
     return kAncovaNoDesign;
 }
 
+namespace {
+
+QString covariateName(const QStringList& names, int c)
+{
+    return c >= 0 && c < names.size() && !names[c].isEmpty() ? names[c] : QStringLiteral("Covariate %1").arg(c + 1);
+}
+
+} // namespace
+
+bool covariatesFinite(const float* values, int n, int C, const QStringList& names, QString& why)
+{
+    if (values == nullptr)
+        return true;
+    for (int s = 0; s < n; ++s)
+        for (int c = 0; c < C; ++c)
+            if (!std::isfinite(values[size_t(s) * size_t(C) + size_t(c)])) {
+                why = QStringLiteral("ERROR: The covariate \"%1\" of subject %2 is not a finite number.")
+                          .arg(covariateName(names, c))
+                          .arg(s + 1);
+                return false;
+            }
+    return true;
+}
+
 bool covariatesVary(const float* values, int n, int C, const QStringList& names, QString& why)
 {
     if (values == nullptr || n < 2)
@@ -42,8 +67,7 @@ bool covariatesVary(const float* values, int n, int C, const QStringList& names,
         for (int s = 1; s < n && same; ++s)
             same = values[size_t(s) * size_t(C) + size_t(c)] == values[size_t(c)];
         if (same) {
-            const QString name = c < names.size() && !names[c].isEmpty() ? names[c]
-                                                                         : QStringLiteral("Covariate %1").arg(c + 1);
+            const QString name = covariateName(names, c);
             why = QStringLiteral("ERROR: The covariate \"%1\" has the same value for every subject; it can not "
                                  "be part of the model.")
                       .arg(name);
@@ -58,10 +82,7 @@ bool covariatesIndependent(const double* X, int n, int p, int firstCovariate, co
     const DependentColumn dep = firstDependentColumn(X, n, p, p, 1);
     if (dep.column < 0)
         return true;
-    const auto nameOf = [&](int column) {
-        const int c = column - firstCovariate;
-        return c >= 0 && c < names.size() && !names[c].isEmpty() ? names[c] : QStringLiteral("Covariate %1").arg(c + 1);
-    };
+    const auto nameOf = [&](int column) { return covariateName(names, column - firstCovariate); };
     if (dep.column < firstCovariate) {   // the groups alone (a group without subjects)
         why = QStringLiteral("ERROR: The groups of the design are linearly dependent.");
         return false;
@@ -86,12 +107,13 @@ bool covariatesIndependent(const double* X, int n, int p, int firstCovariate, co
     return false;
 }
 
-bool covariatesVary(const ANCOVAState& block, QString& why)
+bool covariatesUsable(const ANCOVAState& block, QString& why)
 {
     const int n = block.ancovaNrOfSubjects, C = block.ancovaNrOfCovariates;
     if (n < 1 || C < 1 || block.ancovaCovariatesMatrix.size() < size_t(n) * size_t(C))
         return true;
-    return covariatesVary(block.ancovaCovariatesMatrix.data(), n, C, block.ancovaCovariateNames, why);
+    return covariatesFinite(block.ancovaCovariatesMatrix.data(), n, C, block.ancovaCovariateNames, why) &&
+           covariatesVary(block.ancovaCovariatesMatrix.data(), n, C, block.ancovaCovariateNames, why);
 }
 
 std::int64_t nrOfMapsFor(int code, int a, int b, int c, int G, int C)

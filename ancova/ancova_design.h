@@ -66,12 +66,17 @@ enum AncovaDesignCode : int {
 // covariates; 0 when no design serves these counts.
 int designCodeFor(int W, int B, int C);
 
+// Every covariate value must be a finite number. values: n x C, subject
+// after subject. False with why naming the first covariate and subject that
+// break this ("The covariate "Age" of subject 3 is not a finite number.").
+[[nodiscard]] bool covariatesFinite(const float* values, int n, int C, const QStringList& names, QString& why);
 // Every covariate must vary over the subjects: a covariate with one value
 // for all of them has no column in the model. values: n x C, subject after
 // subject; names: of the covariates (may be short). False with why naming
 // the first such covariate.
 [[nodiscard]] bool covariatesVary(const float* values, int n, int C, const QStringList& names, QString& why);
-[[nodiscard]] bool covariatesVary(const ANCOVAState& block, QString& why);
+// The block's covariates: finite numbers that vary (the two tests above).
+[[nodiscard]] bool covariatesUsable(const ANCOVAState& block, QString& why);
 // No covariate may be determined by the groups and the covariates before it:
 // X is the model (n x p, row after row) whose columns from firstCovariate on
 // are the covariates. False with why naming the first such covariate ("The

@@ -1,7 +1,7 @@
 #include "ancova/ancova_kernels.h"
 
 #include "ancova/ancova_design.h"
-#include "foundation/numerics/symmetric_pseudo_inverse.h"
+#include "foundation/numerics/least_squares.h"
 
 #include <algorithm>
 #include <bit>
@@ -22,19 +22,6 @@ double alternating(int m, F f)
             break;
     }
     return sum;
-}
-
-std::vector<double> crossProduct(const std::vector<double>& M, int rows, int cols)
-{
-    std::vector<double> out(size_t(cols) * cols, 0.0);
-    for (int i = 0; i < cols; ++i)
-        for (int j = 0; j <= i; ++j) {
-            double sum = 0.0;
-            for (int r = 0; r < rows; ++r)
-                sum += M[size_t(r) * cols + i] * M[size_t(r) * cols + j];
-            out[size_t(i) * cols + j] = out[size_t(j) * cols + i] = sum;
-        }
-    return out;
 }
 
 // b = Minv d (cols x cols times cols) into b.
@@ -182,6 +169,179 @@ void regressionRow(const AncovaModel& m, const float* const* tables, int count, 
     }
 }
 
+// The repeated-measures and mixed designs (codes 1, 2, 5, 3, 9) over up to
+// kLanes voxels side by side, voxel v in lane v of each quantity: the bracket
+// terms of every subset of the within factors (with the subjects, with the
+// groups), then each voxel's mean squares and cell means from them. A voxel
+// alone (AncovaModel::compute) takes the same steps in one lane, so its
+// values are the same to the bit. A null table is a skipped voxel: 0 in
+// every map.
+void withinRow(const AncovaModel& m, const float* const* tables, int count, float* out, AncovaScratch& sc)
+{
+    const int n = m.n, K = m.cells, V = m.V, G = m.G;
+    const size_t L = kLanes, nMaps = size_t(m.nMaps);
+    const int W = m.code == 1 || m.code == 3 ? 1 : (m.code == 5 ? 3 : 2);
+    const int full = (1 << W) - 1;
+    const bool grouped = m.code == 3 || m.code == 9;
+    // Rooms (AncovaScratch): x n x K, totals K, sub K, group totals G x K, then
+    // shift, bs, b, bg, sum and the bracket terms 3 x 8, all of L lanes.
+    double* x = sc.lanes.data();
+    double* totals = x + size_t(n) * K * L;
+    double* sub = totals + size_t(K) * L;
+    double* groupTotals = sub + size_t(K) * L;
+    double* shift = groupTotals + size_t(std::max(1, G)) * K * L;
+    double* bs = shift + L;
+    double* b = bs + L;
+    double* bg = b + L;
+    double* sum = bg + L;
+    double* br = sum + L;   // [mask * L + v]
+    double* brS = br + 8 * L;
+    double* brG = brS + 8 * L;
+    // A skipped voxel's lane takes zeros, and its maps are 0 at the end.
+    const float** t = sc.tables.data();
+    for (int v = 0; v < count; ++v)
+        t[v] = tables[v] ? tables[v] : sc.zeros.data();
+    // Values shifted by the first one: the sums of squares do not change
+    // and large baselines cost no precision.
+    const size_t a0 = size_t(m.assign[0]);
+    for (int v = 0; v < count; ++v)
+        shift[v] = double(t[v][a0]);
+    for (int s = 0; s < n; ++s)
+        for (int c = 0; c < K; ++c) {
+            double* xc = x + (size_t(s) * K + c) * L;
+            const size_t at = size_t(s) * V + size_t(m.assign[size_t(c)]);
+            for (int v = 0; v < count; ++v)
+                xc[v] = double(t[v][at]) - shift[v];
+        }
+    // Full mask last: its totals stay for the cell means.
+    for (int mask = 0; mask <= full; ++mask) {
+        const int Km = m.maskCells[mask];
+        const double rest = double(K / Km);
+        const int* proj = &m.projection[size_t(mask) * K];
+        std::fill(totals, totals + size_t(Km) * L, 0.0);
+        if (grouped)
+            std::fill(groupTotals, groupTotals + size_t(G) * Km * L, 0.0);
+        std::fill(bs, bs + L, 0.0);
+        for (int s = 0; s < n; ++s) {
+            std::fill(sub, sub + size_t(Km) * L, 0.0);
+            for (int c = 0; c < K; ++c) {
+                double* si = sub + size_t(proj[c]) * L;
+                const double* xc = x + (size_t(s) * K + c) * L;
+                #pragma GCC ivdep
+                for (int v = 0; v < count; ++v)
+                    si[v] += xc[v];
+            }
+            double* gt = grouped ? groupTotals + size_t(m.group[size_t(s)]) * Km * L : nullptr;
+            for (int i = 0; i < Km; ++i) {
+                const double* si = sub + size_t(i) * L;
+                double* ti = totals + size_t(i) * L;
+                #pragma GCC ivdep
+                for (int v = 0; v < count; ++v) {
+                    ti[v] += si[v];
+                    bs[v] += si[v] * si[v];
+                }
+                if (gt) {
+                    double* gi = gt + size_t(i) * L;
+                    #pragma GCC ivdep
+                    for (int v = 0; v < count; ++v)
+                        gi[v] += si[v];
+                }
+            }
+        }
+        std::fill(b, b + L, 0.0);
+        for (int i = 0; i < Km; ++i) {
+            const double* ti = totals + size_t(i) * L;
+            #pragma GCC ivdep
+            for (int v = 0; v < count; ++v)
+                b[v] += ti[v] * ti[v];
+        }
+        #pragma GCC ivdep
+        for (int v = 0; v < count; ++v) {
+            brS[size_t(mask) * L + v] = bs[v] / rest;
+            br[size_t(mask) * L + v] = b[v] / (n * rest);
+        }
+        if (grouped) {
+            std::fill(bg, bg + L, 0.0);
+            for (int g = 0; g < G; ++g) {
+                std::fill(sum, sum + L, 0.0);
+                for (int i = 0; i < Km; ++i) {
+                    const double* gi = groupTotals + (size_t(g) * Km + i) * L;
+                    #pragma GCC ivdep
+                    for (int v = 0; v < count; ++v)
+                        sum[v] += gi[v] * gi[v];
+                }
+                const double size = m.groupSize[size_t(g)];
+                #pragma GCC ivdep
+                for (int v = 0; v < count; ++v)
+                    bg[v] += sum[v] / size;
+            }
+            #pragma GCC ivdep
+            for (int v = 0; v < count; ++v)
+                brG[size_t(mask) * L + v] = bg[v] / rest;
+        }
+    }
+    const auto df = [&](int mask) {
+        double d = 1.0;
+        for (int f = 0; f < 3; ++f)
+            if (mask & (1 << f))
+                d *= m.levels[f] - 1;
+        return d;
+    };
+    for (int v = 0; v < count; ++v) {
+        float* o = out + size_t(v) * nMaps;
+        if (!tables[v]) {
+            std::fill(o, o + nMaps, 0.0f);
+            continue;
+        }
+        const auto at = [v](const double* terms, int u) { return terms[size_t(u) * kLanes + size_t(v)]; };
+        const auto effect = [&](int e) { return alternating(e, [&](int u) { return at(br, u); }) / df(e); };
+        const auto errorRM = [&](int e) {
+            return alternating(e, [&](int u) { return at(brS, u) - at(br, u); }) / (df(e) * (n - 1));
+        };
+        const auto groupBy = [&](int e) {
+            return alternating(e, [&](int u) { return at(brG, u) - at(br, u); }) / ((G - 1) * df(e));
+        };
+        const auto errorSG = [&](int e) {
+            return alternating(e, [&](int u) { return at(brS, u) - at(brG, u); }) / ((n - G) * df(e));
+        };
+        if (!grouped) {
+            static const int order1[] = {1};
+            static const int order2[] = {1, 2, 3};
+            static const int order5[] = {1, 2, 4, 3, 5, 6, 7};
+            const int* order = m.code == 1 ? order1 : (m.code == 2 ? order2 : order5);
+            const int effects = m.code == 1 ? 1 : (m.code == 2 ? 3 : 7);
+            for (int e = 0; e < effects; ++e)
+                *o++ = float(effect(order[e]));
+            for (int e = 0; e < effects; ++e)
+                *o++ = float(errorRM(order[e]));
+            for (int c = 0; c < K; ++c)
+                *o++ = float(totals[size_t(c) * L + v] / n + shift[v]);
+        } else if (m.code == 3) {
+            *o++ = float(effect(1));
+            *o++ = float(errorSG(0));
+            *o++ = float(groupBy(0));
+            *o++ = float(groupBy(1));
+            *o++ = float(errorSG(1));
+        } else {
+            *o++ = float(groupBy(0));
+            *o++ = float(errorSG(0));
+            *o++ = float(effect(1));
+            *o++ = float(errorSG(1));
+            *o++ = float(effect(2));
+            *o++ = float(errorSG(2));
+            *o++ = float(groupBy(1));
+            *o++ = float(groupBy(2));
+            *o++ = float(effect(3));
+            *o++ = float(errorSG(3));
+            *o++ = float(groupBy(3));
+        }
+        if (grouped)
+            for (int g = 0; g < G; ++g)
+                for (int c = 0; c < K; ++c)
+                    *o++ = float(groupTotals[(size_t(g) * K + c) * L + v] / m.groupSize[size_t(g)] + shift[v]);
+    }
+}
+
 } // namespace
 
 AncovaScratch::AncovaScratch(const AncovaModel& m)
@@ -193,6 +353,11 @@ AncovaScratch::AncovaScratch(const AncovaModel& m)
     fit.reserve(size_t(2 * (m.p + m.q) + m.C + 1));
     if (m.code == 11)
         lanes.resize(size_t(m.n + 7 + m.p + 2 * m.q + m.C + 1) * size_t(kAncovaRowVoxels));
+    if (m.code == 1 || m.code == 2 || m.code == 5 || m.code == 3 || m.code == 9) {
+        lanes.resize((size_t(m.n + 2 + std::max(1, m.G)) * size_t(m.cells) + 5 + 24) * size_t(kAncovaRowVoxels));
+        tables.resize(size_t(kAncovaRowVoxels));
+        zeros.assign(size_t(m.n) * size_t(m.V), 0.0f);
+    }
 }
 
 bool prepareAncovaModel(const ANCOVAState& s, int V, AncovaModel& m, QString& why)
@@ -309,7 +474,7 @@ bool prepareAncovaModel(const ANCOVAState& s, int V, AncovaModel& m, QString& wh
             return false;
         }
         m.covariates.assign(s.ancovaCovariatesMatrix.begin(), s.ancovaCovariatesMatrix.begin() + size_t(m.n) * C);
-        if (!covariatesVary(s, why))
+        if (!covariatesUsable(s, why))
             return false;
     }
     m.nMaps = int(nrOfMapsFor(m.code, m.levels[0], m.levels[1], m.levels[2], m.G, C));
@@ -367,10 +532,26 @@ bool prepareAncovaModel(const ANCOVAState& s, int V, AncovaModel& m, QString& wh
         }
         if (!covariatesIndependent(m.X.data(), n, m.p, G, s.ancovaCovariateNames, why))
             return false;
-        symmetricPseudoInverse(crossProduct(m.X, n, m.p), m.p, m.XtXinv);
-        symmetricPseudoInverse(crossProduct(m.R, n, C + 1), C + 1, m.RtRinv);
-        // The slope terms may be collinear (a group of one subject has no slope): their df follow the rank.
-        const int rankH = m.q - symmetricPseudoInverseQuiet(crossProduct(m.H, n, m.q), m.q, m.HtHinv);
+        // The inverses of the three cross products from the solver, whatever
+        // the covariates' units. The slope terms may be collinear (a group of
+        // one subject has no slope): those are left out and their df follow the rank.
+        LeastSquaresDesign ls;
+        LeastSquaresOptions inverseOnly;
+        inverseOnly.solveMatrix = false;
+        if (!factorLeastSquares(m.X.data(), n, m.p, m.p, 1, ls, inverseOnly)) {
+            why = QStringLiteral("ERROR - ") + ls.refusal({});
+            return false;
+        }
+        m.XtXinv = std::move(ls.inverse);
+        if (!factorLeastSquares(m.R.data(), n, C + 1, C + 1, 1, ls, inverseOnly)) {
+            why = QStringLiteral("ERROR - ") + ls.refusal({});
+            return false;
+        }
+        m.RtRinv = std::move(ls.inverse);
+        inverseOnly.dependentColumns = LeastSquaresOptions::Dependent::Drop;
+        (void)factorLeastSquares(m.H.data(), n, m.q, m.q, 1, ls, inverseOnly);   // holds X's columns
+        m.HtHinv = std::move(ls.inverse);
+        const int rankH = ls.rank;
         const auto atLeastOne = [](int df) { return df < 2 ? 1.0 : double(df); };
         m.dfG = atLeastOne(m.p - (C + 1));
         m.dfE = atLeastOne(n - m.p);
@@ -391,113 +572,8 @@ bool prepareAncovaModel(const ANCOVAState& s, int V, AncovaModel& m, QString& wh
 
 void AncovaModel::compute(const float* table, float* out, AncovaScratch& sc) const
 {
-    const int K = cells;
     if (code == 1 || code == 2 || code == 5 || code == 3 || code == 9) {
-        // Values shifted by the first one: the sums of squares do not change
-        // and large baselines cost no precision.
-        const double shift = table[assign[0]];
-        double* x = sc.x.data();
-        for (int s = 0; s < n; ++s)
-            for (int c = 0; c < K; ++c)
-                x[size_t(s) * K + c] = double(table[size_t(s) * V + size_t(assign[size_t(c)])]) - shift;
-        const int W = code == 1 || code == 3 ? 1 : (code == 5 ? 3 : 2);
-        const int full = (1 << W) - 1;
-        const bool grouped = code == 3 || code == 9;
-        double br[8] = {}, brS[8] = {}, brG[8] = {};
-        // Full mask last: its totals stay for the cell means.
-        for (int mask = 0; mask <= full; ++mask) {
-            const int Km = maskCells[mask];
-            const double rest = double(K / Km);
-            const int* proj = &projection[size_t(mask) * K];
-            std::fill(sc.totals.begin(), sc.totals.begin() + Km, 0.0);
-            if (grouped)
-                std::fill(sc.groupTotals.begin(), sc.groupTotals.begin() + size_t(G) * Km, 0.0);
-            double bs = 0.0;
-            for (int s = 0; s < n; ++s) {
-                double* sub = sc.subjectTotals.data();
-                std::fill(sub, sub + Km, 0.0);
-                const double* xs = x + size_t(s) * K;
-                for (int c = 0; c < K; ++c)
-                    sub[proj[c]] += xs[c];
-                double* gt = grouped ? &sc.groupTotals[size_t(group[size_t(s)]) * Km] : nullptr;
-                for (int i = 0; i < Km; ++i) {
-                    sc.totals[size_t(i)] += sub[i];
-                    bs += sub[i] * sub[i];
-                    if (gt)
-                        gt[i] += sub[i];
-                }
-            }
-            brS[mask] = bs / rest;
-            double b = 0.0;
-            for (int i = 0; i < Km; ++i)
-                b += sc.totals[size_t(i)] * sc.totals[size_t(i)];
-            br[mask] = b / (n * rest);
-            if (grouped) {
-                double bg = 0.0;
-                for (int g = 0; g < G; ++g) {
-                    double sum = 0.0;
-                    for (int i = 0; i < Km; ++i) {
-                        const double t = sc.groupTotals[size_t(g) * Km + i];
-                        sum += t * t;
-                    }
-                    bg += sum / groupSize[size_t(g)];
-                }
-                brG[mask] = bg / rest;
-            }
-        }
-        const auto df = [&](int mask) {
-            double d = 1.0;
-            for (int f = 0; f < 3; ++f)
-                if (mask & (1 << f))
-                    d *= levels[f] - 1;
-            return d;
-        };
-        const auto effect = [&](int m) { return alternating(m, [&](int u) { return br[u]; }) / df(m); };
-        const auto errorRM = [&](int m) {
-            return alternating(m, [&](int u) { return brS[u] - br[u]; }) / (df(m) * (n - 1));
-        };
-        const auto groupBy = [&](int m) {
-            return alternating(m, [&](int u) { return brG[u] - br[u]; }) / ((G - 1) * df(m));
-        };
-        const auto errorSG = [&](int m) {
-            return alternating(m, [&](int u) { return brS[u] - brG[u]; }) / ((n - G) * df(m));
-        };
-        int o = 0;
-        if (!grouped) {
-            static const int order1[] = {1};
-            static const int order2[] = {1, 2, 3};
-            static const int order5[] = {1, 2, 4, 3, 5, 6, 7};
-            const int* order = code == 1 ? order1 : (code == 2 ? order2 : order5);
-            const int effects = code == 1 ? 1 : (code == 2 ? 3 : 7);
-            for (int e = 0; e < effects; ++e)
-                out[o++] = float(effect(order[e]));
-            for (int e = 0; e < effects; ++e)
-                out[o++] = float(errorRM(order[e]));
-            for (int c = 0; c < K; ++c)
-                out[o++] = float(sc.totals[size_t(c)] / n + shift);
-        } else if (code == 3) {
-            out[o++] = float(effect(1));
-            out[o++] = float(errorSG(0));
-            out[o++] = float(groupBy(0));
-            out[o++] = float(groupBy(1));
-            out[o++] = float(errorSG(1));
-        } else {
-            out[o++] = float(groupBy(0));
-            out[o++] = float(errorSG(0));
-            out[o++] = float(effect(1));
-            out[o++] = float(errorSG(1));
-            out[o++] = float(effect(2));
-            out[o++] = float(errorSG(2));
-            out[o++] = float(groupBy(1));
-            out[o++] = float(groupBy(2));
-            out[o++] = float(effect(3));
-            out[o++] = float(errorSG(3));
-            out[o++] = float(groupBy(3));
-        }
-        if (grouped)
-            for (int g = 0; g < G; ++g)
-                for (int c = 0; c < K; ++c)
-                    out[o++] = float(sc.groupTotals[size_t(g) * K + c] / groupSize[size_t(g)] + shift);
+        withinRow(*this, &table, 1, out, sc);
         return;
     }
 
@@ -604,6 +680,10 @@ void AncovaModel::computeRow(const float* const* tables, int count, float* out, 
 {
     if (code == 11) {
         regressionRow(*this, tables, count, out, sc);
+        return;
+    }
+    if (code == 1 || code == 2 || code == 5 || code == 3 || code == 9) {
+        withinRow(*this, tables, count, out, sc);
         return;
     }
     for (int v = 0; v < count; ++v) {

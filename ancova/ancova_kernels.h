@@ -49,7 +49,8 @@ struct AncovaModel {
     // The same for a row of up to kAncovaRowVoxels voxels: tables[v] is voxel
     // v's table, or null for a voxel that is skipped (its values are 0); out
     // takes count x nMaps values, voxel after voxel, each voxel's as compute
-    // gives them. Design 11 takes the row's voxels side by side.
+    // gives them. The repeated-measures, mixed and regression designs take
+    // the row's voxels side by side.
     void computeRow(const float* const* tables, int count, float* out, struct AncovaScratch& scratch) const;
 };
 
@@ -59,7 +60,9 @@ inline constexpr int kAncovaRowVoxels = 64;
 struct AncovaScratch {
     explicit AncovaScratch(const AncovaModel& m);
     std::vector<double> x, totals, subjectTotals, groupTotals, fit;
-    std::vector<double> lanes;   // design 11's row: kAncovaRowVoxels values of each quantity
+    std::vector<double> lanes;   // a row's kAncovaRowVoxels values of each quantity (designs 1, 2, 5, 3, 9, 11)
+    std::vector<const float*> tables;   // the row's tables, a skipped voxel's the zeros
+    std::vector<float> zeros;           // n x V
 };
 
 // Checks the block's design for a table of V values per subject and prepares

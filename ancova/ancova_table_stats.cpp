@@ -3,7 +3,7 @@
 #include "foundation/feedback.h"
 #include "foundation/numeric_helpers.h"
 #include "foundation/numerics/special_functions.h"
-#include "foundation/numerics/symmetric_pseudo_inverse.h"
+#include "foundation/numerics/least_squares.h"
 
 #include <algorithm>
 #include <cmath>
@@ -240,42 +240,88 @@ std::vector<double> cellMeansOf(const AncovaDesign& d, int cells, const std::vec
     return sums;
 }
 
-// Least-squares fit of y on the N x K design A (row-major) in double.
+// Least-squares fit of y on the N x K design A (row-major) by the project's
+// solver: the cross products only for the log.
 struct Fit {
     std::vector<double> ata, inverse, coef;
     double ssm = 0.0;
-    int rank = 0;   // columns of the design the pseudo-inverse kept
+    int rank = 0;   // columns in the fit
 };
 
-// quiet: no box for a (close to) singular A, as for the slope terms, whose
-// df follow the rank.
-Fit fitModel(const std::vector<double>& A, int N, int K, const std::vector<double>& y, bool quiet = false)
+// The coefficients of a fit that left out dependent columns, made the
+// shortest of all that give the same fitted values: each left-out column j
+// is the kept ones times w_j, so e_j - w_j spans the directions that change
+// no fitted value, and the coefficients are projected off them.
+void shortestCoefficients(const LeastSquaresDesign& ls, const std::vector<double>& A, std::vector<double>& coef)
 {
-    Fit f;
+    const int N = ls.rows, K = ls.columns;
+    std::vector<std::vector<double>> nulls;
+    std::vector<double> column(static_cast<size_t>(N)), w(static_cast<size_t>(K));
+    for (int j = 0; j < K; ++j) {
+        if (std::binary_search(ls.kept.begin(), ls.kept.end(), j))
+            continue;
+        for (int s = 0; s < N; ++s)
+            column[size_t(s)] = A[size_t(s) * K + j];
+        applyLeastSquares(ls, column.data(), w.data());
+        for (double& v : w)
+            v = -v;
+        w[size_t(j)] = 1.0;
+        nulls.push_back(w);
+    }
+    // Gram-Schmidt over the null directions, then the projection.
+    for (size_t i = 0; i < nulls.size(); ++i) {
+        for (size_t k = 0; k < i; ++k) {
+            double dot = 0.0;
+            for (int c = 0; c < K; ++c)
+                dot += nulls[i][size_t(c)] * nulls[k][size_t(c)];
+            for (int c = 0; c < K; ++c)
+                nulls[i][size_t(c)] -= dot * nulls[k][size_t(c)];
+        }
+        double norm = 0.0;
+        for (double v : nulls[i])
+            norm += v * v;
+        norm = std::sqrt(norm);
+        for (double& v : nulls[i])
+            v /= norm;
+        double dot = 0.0;
+        for (int c = 0; c < K; ++c)
+            dot += nulls[i][size_t(c)] * coef[size_t(c)];
+        for (int c = 0; c < K; ++c)
+            coef[size_t(c)] -= dot * nulls[i][size_t(c)];
+    }
+}
+
+// dropDependent: columns the ones before them determine are left out (the
+// slope terms, whose df follow the rank); otherwise such a design is
+// refused with the solver's message (names: of the columns).
+bool fitModel(const std::vector<double>& A, int N, int K, const std::vector<double>& y, const QStringList& names,
+              bool dropDependent, Fit& f, QString& message)
+{
+    f = Fit{};
     f.ata.assign(size_t(K) * K, 0.0);
-    std::vector<double> aty(size_t(K), 0.0);
     for (int s = 0; s < N; ++s) {
         const double* r = A.data() + size_t(s) * K;
-        for (int i = 0; i < K; ++i) {
-            aty[size_t(i)] += r[i] * y[size_t(s)];
+        for (int i = 0; i < K; ++i)
             for (int j = 0; j <= i; ++j)
                 f.ata[size_t(i) * K + j] += r[i] * r[j];
-        }
     }
     for (int i = 0; i < K; ++i)
         for (int j = 0; j < i; ++j)
             f.ata[size_t(j) * K + i] = f.ata[size_t(i) * K + j];
-    if (quiet) {
-        f.rank = K - symmetricPseudoInverseQuiet(f.ata, K, f.inverse);
-    } else {
-        symmetricPseudoInverse(f.ata, K, f.inverse);
-        std::vector<double> again;
-        f.rank = K - symmetricPseudoInverseQuiet(f.ata, K, again);
+    LeastSquaresOptions options;
+    if (dropDependent)
+        options.dependentColumns = LeastSquaresOptions::Dependent::Drop;
+    LeastSquaresDesign ls;
+    if (!factorLeastSquares(A.data(), N, K, K, 1, ls, options)) {
+        message = QStringLiteral("ERROR: ") + ls.refusal(names);
+        return false;
     }
+    f.rank = ls.rank;
+    f.inverse = ls.inverse;
     f.coef.assign(size_t(K), 0.0);
-    for (int i = 0; i < K; ++i)
-        for (int j = 0; j < K; ++j)
-            f.coef[size_t(i)] += f.inverse[size_t(i) * K + j] * aty[size_t(j)];
+    applyLeastSquares(ls, y.data(), f.coef.data());
+    if (ls.rank < K)
+        shortestCoefficients(ls, A, f.coef);
     std::vector<double> fitted(size_t(N), 0.0);
     double mean = 0.0;
     for (int s = 0; s < N; ++s) {
@@ -289,7 +335,7 @@ Fit fitModel(const std::vector<double>& A, int N, int K, const std::vector<doubl
     mean /= double(N);
     for (double v : fitted)
         f.ssm += (v - mean) * (v - mean);
-    return f;
+    return true;
 }
 
 double quadratic(const std::vector<double>& inverse, const std::vector<double>& w)
@@ -531,7 +577,8 @@ bool computeTableAncova(const AncovaDesign& d, AncovaCovarianceResult& out, QStr
         message = QStringLiteral("ERROR: The table holds fewer covariate values than subjects.");
         return false;
     }
-    if (!covariatesVary(d.covariatesMatrix.constData(), N, C, d.covariateNames, message))
+    if (!covariatesFinite(d.covariatesMatrix.constData(), N, C, d.covariateNames, message) ||
+        !covariatesVary(d.covariatesMatrix.constData(), N, C, d.covariateNames, message))
         return false;
     std::vector<int> group, sizes;
     if (!readGroups(d, G, QStringLiteral("ERROR: group \"%1\" out of range!"), group, sizes, message))
@@ -584,8 +631,19 @@ bool computeTableAncova(const AncovaDesign& d, AncovaCovarianceResult& out, QStr
     }
     if (!covariatesIndependent(X.data(), N, P, G, d.covariateNames, message))
         return false;
+    // The columns' names in the solver's messages.
+    QStringList names{QStringLiteral("Constant")};
+    for (int k = 1; k < G; ++k)
+        names << QStringLiteral("Group %1").arg(k);
+    for (int c = 0; c < C; ++c)
+        names << (c < d.covariateNames.size() && !d.covariateNames[c].isEmpty() ? d.covariateNames[c]
+                                                                                 : QStringLiteral("Covariate %1").arg(c + 1));
+    QStringList reducedNames{names[0]};
+    reducedNames << names.mid(G);
     printMatrixD(X.data(), N, P, QStringLiteral("ANCOVA-GLM, design matrix: X"), false);
-    const Fit full = fitModel(X, N, P, y);
+    Fit full, reduced, slopes;
+    if (!fitModel(X, N, P, y, names, false, full, message))
+        return false;
     printMatrixD(full.ata.data(), P, P, QStringLiteral("ANCOVA-GLM, sums-of-squares matrix: XX"), false);
     printMatrixD(full.inverse.data(), P, P, QStringLiteral("ANCOVA-GLM, inverted XX matrix: iXX"), false);
     out.b = full.coef;
@@ -595,7 +653,9 @@ bool computeTableAncova(const AncovaDesign& d, AncovaCovarianceResult& out, QStr
     out.noVarianceExplained = !(out.SSR > 0.0);
     out.mseT = out.SSE / (N - P);
     printMatrixD(R.data(), N, C + 1, QStringLiteral("ANCOVA-GLM, restricted design matrix: Xr"), false);
-    out.SSRr = fitModel(R, N, C + 1, y).ssm;
+    if (!fitModel(R, N, C + 1, y, reducedNames, false, reduced, message))
+        return false;
+    out.SSRr = reduced.ssm;
 
     out.treatments = row(AncovaTableRow::Effect, QStringLiteral("Treatments"), out.SSR - out.SSRr, std::max(1, G - 1));
     out.error = row(AncovaTableRow::Error, QStringLiteral("Error"), out.SSE, N - P);
@@ -610,7 +670,7 @@ bool computeTableAncova(const AncovaDesign& d, AncovaCovarianceResult& out, QStr
     }
 
     printMatrixD(H.data(), N, Q, QStringLiteral("ANCOVA-GLM, design matrix with slope terms: Xg"), false);
-    const Fit slopes = fitModel(H, N, Q, y, true);
+    fitModel(H, N, Q, y, {}, true, slopes, message);   // its columns include the full model's
     out.bSlopes = slopes.coef;
     out.SSRg = slopes.ssm;
     // Degrees of freedom by rank: with few subjects per group the slope terms

@@ -19,6 +19,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cstdlib>
 #include <random>
 #include <thread>
@@ -131,6 +132,36 @@ void BM_AncovaRfxGlmRegression(benchmark::State& state)
     timeAncova(state, s, g, nVox);
 }
 
+// The designs over fewer voxels: 106,720 (a 2-mm brain box) and 426,880,
+// the first maps' voxels of the 128^3 inputs. A part of the run that does
+// not grow with the voxels shows here beside the model's.
+void runDesignOver(benchmark::State& state, int W, int B, int C)
+{
+    const std::int64_t nVox = state.range(0);
+    ANCOVAState s;
+    s.ancovaNrOfWithinFactors = W;
+    s.ancovaNrOfBetweenFactors = B;
+    s.ancovaNrOfCovariates = C;
+    s.ancovaNrOfSubjects = kSubjects;
+    s.ancovaNrOfLevels = W == 2 ? std::array<int, 3>{2, 2, 0} : std::array<int, 3>{kConditions, 0, 0};
+    s.ancovaNrOfGroups = {2, 0};
+    for (int i = 0; i < kSubjects; ++i)
+        s.ancovaGroupingMatrix.push_back(i % 2 + 1);
+    for (int i = 0; i < kSubjects * C; ++i)
+        s.ancovaCovariatesMatrix.push_back(float(20 + (i * 7) % 13));
+    s.ancovaAssignedConditions = W ? std::vector<int>{0, 1, 2, 3} : std::vector<int>{0};
+    AncovaMapSource src;
+    src.V = kConditions;
+    for (const auto& m : inputMaps())
+        src.maps.push_back(m.data());
+    timeAncova(state, s, src, nVox);
+}
+
+void BM_AncovaOneWithinOver(benchmark::State& state) { runDesignOver(state, 1, 0, 0); }
+void BM_AncovaTwoWithinOver(benchmark::State& state) { runDesignOver(state, 2, 0, 0); }
+void BM_AncovaMixedOver(benchmark::State& state) { runDesignOver(state, 1, 1, 0); }
+void BM_AncovaRegressionOver(benchmark::State& state) { runDesignOver(state, 0, 1, 2); }
+
 void BM_AncovaOneWithin(benchmark::State& state) { runDesign(state, 1, 0, 0); }
 void BM_AncovaMixed(benchmark::State& state) { runDesign(state, 1, 1, 0); }
 void BM_AncovaRegression(benchmark::State& state) { runDesign(state, 0, 1, 2); }
@@ -213,5 +244,9 @@ BENCHMARK(BM_TableAncovaKeepingTheLog)->Unit(benchmark::kMillisecond)->UseRealTi
 BENCHMARK(BM_AncovaOneWithin)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_AncovaMixed)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_AncovaRegression)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_AncovaOneWithinOver)->Arg(106720)->Arg(426880)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_AncovaTwoWithinOver)->Arg(106720)->Arg(426880)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_AncovaMixedOver)->Arg(106720)->Arg(426880)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_AncovaRegressionOver)->Arg(106720)->Arg(426880)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_AncovaRfxGlmRegression)->Arg(64)->Arg(128)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK_MAIN();

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Times the map-wise ANCOVA benchmarks beside a vectorised numpy version of the same per-voxel fits, one run.
 
-Usage: /usr/bin/python3 bench/compare_ancova.py <build folder>
+Usage: /usr/bin/python3 bench/compare_ancova.py <build folder> [<build folder of the last tree>]
 
 20 subjects x 4 conditions over 128^3 voxels: one within factor (MS A, MS A x S, level means), one within and
 one between factor (2 groups: MS A, S/G, G, G x A, A x S/G, cell means), regression ANCOVA (2 groups, 2
@@ -13,7 +13,12 @@ With CXZN_CPU set to a processor, it instead times the map-wise designs on one t
 thread) and numpy (run with OPENBLAS_NUM_THREADS=1) pinned to that processor, taking turns five times;
 medians of five with the load average. The designs: the three above, and design 11 (2 groups, 2
 covariates) on the maps of a 6-subject RFX GLM (2 conditions and the constant per subject) over 64^3
-and 128^3 voxels, the small design where a fixed part per call would show.
+and 128^3 voxels, the small design where a fixed part per call would show; then designs 1, 2 (2 x 2
+within), 3 and 11 over the first 106,720 and 426,880 voxels of the maps, each with the part of its time
+that does not grow with the voxels (the line through the two sizes at 0 voxels), ours and numpy's.
+The same designs also as the document runs them (ancova_document_gui_bench: the program's progress
+dialog and events, the AVA file). Given the build folder of the last tree, its bench programs take
+their turns too, and each row shows its time beside today's.
 
 With CXZN_CPUS set to four processors (as taskset takes them, "10-13"), it instead times ours on one
 and on four of them beside the machine's yardstick (diffusion_bench's tensor fit) on one and four,
@@ -34,35 +39,39 @@ Y = (1000 + rng.standard_normal((VOX, N, A))).astype(np.float32)
 groups = np.arange(N) % 2
 
 
-def one_within():
+def one_within(Y=Y):
+    """MS A, MS A x S and the level means from the bracket terms (sums of the subjects, the levels, all)."""
     y = Y.astype(np.float64)
-    gm = y.mean(axis=(1, 2), keepdims=True)
-    am = y.mean(axis=1, keepdims=True)
-    sm = y.mean(axis=2, keepdims=True)
-    ms_a = N * ((am - gm) ** 2).sum(axis=(1, 2)) / (A - 1)
-    ms_as = ((y - am - sm + gm) ** 2).sum(axis=(1, 2)) / ((A - 1) * (N - 1))
-    return ms_a, ms_as, am[:, 0, :]
+    sa = y.sum(axis=1)
+    sn = y.sum(axis=2)
+    T = sa.sum(axis=1)
+    Q = np.einsum("vsa,vsa->v", y, y)
+    cf = T * T / (N * A)
+    ss_a = (sa * sa).sum(axis=1) / N - cf
+    ss_s = (sn * sn).sum(axis=1) / A - cf
+    return ss_a / (A - 1), (Q - cf - ss_a - ss_s) / ((A - 1) * (N - 1)), sa / N
 
 
-def mixed():
+def mixed(Y=Y):
+    """MS A, S/G, G, G x A, A x S/G and the cell means from the bracket terms."""
     y = Y.astype(np.float64)
-    gm = y.mean(axis=(1, 2), keepdims=True)
-    sm = y.mean(axis=2, keepdims=True)
-    am = y.mean(axis=1, keepdims=True)
-    out = []
-    for g in (0, 1):
-        yg = y[:, groups == g, :]
-        out.append((yg.mean(axis=(1, 2)), yg.mean(axis=1), yg.shape[1]))
-    ss_g = sum(n * A * (m - gm[:, 0, 0]) ** 2 for m, _, n in out)
-    ss_sg = A * ((sm - gm) ** 2).sum(axis=(1, 2)) - ss_g
-    ss_a = N * ((am - gm) ** 2).sum(axis=(1, 2))
-    ss_ga = sum(n * ((c - gm[:, 0, :]) ** 2).sum(axis=1) for _, c, n in out) - ss_g - ss_a
-    ss_tot = ((y - gm) ** 2).sum(axis=(1, 2))
-    ss_asg = ss_tot - ss_g - ss_sg - ss_a - ss_ga
-    return ss_a / 3, ss_sg / 18, ss_g, ss_ga / 3, ss_asg / 54, [c for _, c, _ in out]
+    sa = y.sum(axis=1)
+    sn = y.sum(axis=2)
+    T = sa.sum(axis=1)
+    Q = np.einsum("vsa,vsa->v", y, y)
+    cf = T * T / (N * A)
+    ga = np.stack([y[:, groups == g, :].sum(axis=1) for g in (0, 1)], axis=1)   # voxel, group, level
+    ng = np.array([(groups == g).sum() for g in (0, 1)], dtype=np.float64)
+    gs = ga.sum(axis=2)
+    ss_g = (gs * gs / (ng * A)).sum(axis=1) - cf
+    ss_sg = (sn * sn).sum(axis=1) / A - cf - ss_g
+    ss_a = (sa * sa).sum(axis=1) / N - cf
+    ss_ga = (ga * ga / ng[:, None]).sum(axis=(1, 2)) - cf - ss_g - ss_a
+    ss_asg = Q - cf - ss_g - ss_sg - ss_a - ss_ga
+    return ss_a / 3, ss_sg / 18, ss_g, ss_ga / 3, ss_asg / 54, ga / ng[:, None]
 
 
-def regression():
+def regression(Y=Y):
     y = Y[:, :, 0].astype(np.float64)
     z = np.array([[20 + ((i * 2 + k) * 7) % 13 for k in range(2)] for i in range(N)], dtype=np.float64)
     z -= z.mean(axis=0)
@@ -78,6 +87,40 @@ def regression():
         res.append(((fit - fit.mean(axis=1, keepdims=True)) ** 2).sum(axis=1))
     ss_t = ((y - y.mean(axis=1, keepdims=True)) ** 2).sum(axis=1)
     return (res[0] - res[1]), (ss_t - res[0]) / (N - 4), (res[2] - res[0]) / 2, (ss_t - res[2]) / (N - 6)
+
+
+def two_within(Y=Y):
+    """2 x 2 within (condition = A + 2 B): MS of A, B, A x B and of their errors with the subjects, cell means."""
+    y = Y.astype(np.float64).reshape(len(Y), N, 2, 2)   # voxel, subject, B, A
+    c = y.sum(axis=1)
+    sa = y.sum(axis=2)
+    sb = y.sum(axis=3)
+    s = sb.sum(axis=2)
+    a = c.sum(axis=1)
+    b = c.sum(axis=2)
+    T = a.sum(axis=1)
+    Q = np.einsum("vsba,vsba->v", y, y)
+    cf = T * T / (4 * N)
+    ss_a = (a * a).sum(axis=1) / (2 * N) - cf
+    ss_b = (b * b).sum(axis=1) / (2 * N) - cf
+    ss_ab = (c * c).sum(axis=(1, 2)) / N - cf - ss_a - ss_b
+    ss_s = (s * s).sum(axis=1) / 4 - cf
+    ss_as = (sa * sa).sum(axis=(1, 2)) / 2 - cf - ss_a - ss_s
+    ss_bs = (sb * sb).sum(axis=(1, 2)) / 2 - cf - ss_b - ss_s
+    ss_abs = Q - cf - ss_a - ss_b - ss_ab - ss_s - ss_as - ss_bs
+    return ss_a, ss_b, ss_ab, ss_as / (N - 1), ss_bs / (N - 1), ss_abs / (N - 1), c / N
+
+
+# The designs over the first voxels of the maps (the bench's rows over fewer voxels), and the same
+# designs run by the document as the program runs them (ancova_document_gui_bench: its progress dialog,
+# the events processed while it asks for a cancel, the AVA file).
+SIZES = (106720, 426880)
+OVER = (("1", "BM_AncovaOneWithinOver", lambda v: one_within(Y[:v])),
+        ("2", "BM_AncovaTwoWithinOver", lambda v: two_within(Y[:v])),
+        ("3", "BM_AncovaMixedOver", lambda v: mixed(Y[:v])),
+        ("11", "BM_AncovaRegressionOver", lambda v: regression(Y[:v])))
+DOCUMENT = {"BM_AncovaOneWithinOver": "BM_DocumentAncovaOneWithin", "BM_AncovaTwoWithinOver": "BM_DocumentAncovaTwoWithin",
+            "BM_AncovaMixedOver": "BM_DocumentAncovaMixed", "BM_AncovaRegressionOver": "BM_DocumentAncovaRegression"}
 
 
 RFX_N, RFX_V = 6, 3
@@ -193,25 +236,50 @@ def median(times):
     return sorted(times)[len(times) // 2]
 
 
-def one_thread(build, cpu):
+def one_thread(build, cpu, old_build=None):
     os.sched_setaffinity(0, {int(cpu)})
     env = dict(os.environ, CXZN_BENCH_THREADS="1")
-    cmd = ["taskset", "-c", cpu, build + "/bench/ancova_bench", "--benchmark_format=json",
-           "--benchmark_filter=" + "|".join(bench.split("/")[0] for _, bench, _ in ONE_THREAD)]
-    ours = {bench: [] for _, bench, _ in ONE_THREAD}
-    theirs = {bench: [] for _, bench, _ in ONE_THREAD}
+    filt = "|".join([bench.split("/")[0] for _, bench, _ in ONE_THREAD] + [bench for _, bench, _ in OVER])
+    builds = {"ours": build} if not old_build else {"ours": build, "last": old_build}
+    keys = [bench for _, bench, _ in ONE_THREAD] + ["%s/%d" % (b, v) for _, bench, _ in OVER for v in SIZES
+                                                    for b in (bench, DOCUMENT[bench])]
+    times = {(who, k): [] for who in list(builds) + ["numpy"] for k in keys}
     for _ in range(5):
-        r = subprocess.run(cmd, capture_output=True, text=True, check=True, env=env)
-        for b in benchmark_runs(r.stdout):
-            if b.get("run_type") != "aggregate" and bench_key(b["name"]) in ours:
-                ours[bench_key(b["name"])].append(b["real_time"])
+        for who, folder in builds.items():
+            cmd = ["taskset", "-c", cpu, folder + "/bench/ancova_bench", "--benchmark_format=json",
+                   "--benchmark_filter=" + filt]
+            documents = ["taskset", "-c", cpu, folder + "/bench/ancova_document_gui_bench", "--benchmark_format=json"]
+            for c in (cmd, documents):
+                r = subprocess.run(c, capture_output=True, text=True, check=True, env=env)
+                for b in benchmark_runs(r.stdout):
+                    if b.get("run_type") != "aggregate" and (who, bench_key(b["name"])) in times:
+                        times[(who, bench_key(b["name"]))].append(b["real_time"])
         for _, bench, model in ONE_THREAD:
-            theirs[bench].append(ms(model))
-    med = median
+            times[("numpy", bench)].append(ms(model))
+        for _, bench, model in OVER:
+            for v in SIZES:
+                times[("numpy", "%s/%d" % (bench, v))].append(ms(lambda: model(v)))
+                times[("numpy", "%s/%d" % (DOCUMENT[bench], v))] = times[("numpy", "%s/%d" % (bench, v))]
+    med = lambda who, k: median(times[(who, k)])
+    last = lambda k: ", last tree %6.1f ms (ratio %.2f)" % (med("last", k), med("last", k) / med("numpy", k)) \
+        if old_build else ""
     print("load average: %.1f %.1f %.1f on %d processors" % (os.getloadavg() + (os.cpu_count(),)))
     for label, bench, _ in ONE_THREAD:
-        print("%-28s one thread: ours %6.1f ms, numpy %6.1f ms, ratio %.2f (aim <= 0.9)"
-              % (label, med(ours[bench]), med(theirs[bench]), med(ours[bench]) / med(theirs[bench])))
+        print("%-28s one thread: ours %6.1f ms, numpy %6.1f ms, ratio %.2f (aim <= 0.9)%s"
+              % (label, med("ours", bench), med("numpy", bench), med("ours", bench) / med("numpy", bench),
+                 last(bench)))
+    for code, maps_bench, _ in OVER:
+        for how, bench in (("maps", maps_bench), ("document", DOCUMENT[maps_bench])):
+            for v in SIZES:
+                k = "%s/%d" % (bench, v)
+                print("design %-2s %-8s %7d voxels, one thread: ours %6.1f ms, numpy %6.1f ms, ratio %.2f (aim <= 0.9)%s"
+                      % (code, how, v, med("ours", k), med("numpy", k), med("ours", k) / med("numpy", k), last(k)))
+            # The line through the two sizes at 0 voxels: the part of a run that does not grow with them.
+            fixed = lambda who: (SIZES[1] * med(who, "%s/%d" % (bench, SIZES[0])) -
+                                 SIZES[0] * med(who, "%s/%d" % (bench, SIZES[1]))) / (SIZES[1] - SIZES[0])
+            print("design %-2s %-8s fixed part of a run: ours %6.1f ms, numpy %6.1f ms%s"
+                  % (code, how, fixed("ours"), fixed("numpy"),
+                     ", last tree %6.1f ms" % fixed("last") if old_build else ""))
 
 
 FOUR_THREADS = ("BM_AncovaOneWithin", "BM_AncovaMixed", "BM_AncovaRegression", "BM_AncovaRfxGlmRegression/64",
@@ -258,7 +326,7 @@ def four_threads(build, cpus):
 def main():
     build = sys.argv[1] if len(sys.argv) > 1 else "build"
     if os.environ.get("CXZN_CPU"):
-        one_thread(build, os.environ["CXZN_CPU"])
+        one_thread(build, os.environ["CXZN_CPU"], sys.argv[2] if len(sys.argv) > 2 else None)
         return
     if os.environ.get("CXZN_CPUS"):
         four_threads(build, os.environ["CXZN_CPUS"])

@@ -39,6 +39,9 @@ TEST(AncovaKernels, EveryDesignCodeMatchesStatsmodels)
         {"regression ANCOVA", 0, 1, 2, 0, 0, 0, {1, 2, 3, 1, 2, 3, 1, 2, 3, 3, 1, 2}, 12, 2},
         // Full rank, but group 3's slope is no term of its own: the slope df by rank, no singular box.
         {"regression ANCOVA, a group of one subject", 0, 1, 1, 0, 0, 0, {2, 1, 2, 1, 3, 2, 1, 2, 1, 2, 1, 2, 1}, 13, 2},
+        // Covariates a thousand to a million times the spread of the group columns.
+        {"regression ANCOVA, ages in days", 0, 1, 2, 0, 0, 0, {1, 2, 3, 1, 2, 3, 1, 2, 3, 3, 1, 2}, 12, 2, 365.25},
+        {"regression ANCOVA, brain volumes in mm^3", 0, 1, 1, 0, 0, 0, {1, 2, 1, 2, 1, 2, 1, 2, 2, 1}, 10, 2, 6e4},
         {"covariate correlation", 0, 0, 3, 0, 0, 0, {}, 9, 3},
         {"contrast t", 0, 0, 0, 0, 0, 0, {}, 9, 3},
     };
@@ -214,6 +217,16 @@ TEST(AncovaKernels, DesignsThatCannotBeComputedAreRefused)
                  s.ancovaCovariatesMatrix[size_t(2 * i + 1)] = s.ancovaCovariatesMatrix[size_t(2 * i)];
          },
          "ERROR: The covariate \"Age (copy)\" is a linear combination of \"Age\"."},
+        // A covariate that is not a number: all-zero maps before, without a word.
+        {"NaN covariate, groups", {"", 0, 1, 2, 0, 0, 0, {1, 1, 1, 2, 2, 2, 1}, 7, 1},
+         [](ANCOVAState& s) {
+             s.ancovaCovariateNames = {"Age", "Volume"};
+             s.ancovaCovariatesMatrix[size_t(2 * 4 + 1)] = std::nanf("");
+         },
+         "ERROR: The covariate \"Volume\" of subject 5 is not a finite number."},
+        {"infinite covariate, correlation", {"", 0, 0, 1, 0, 0, 0, {}, 5, 2},
+         [](ANCOVAState& s) { s.ancovaCovariatesMatrix[0] = INFINITY; },
+         "ERROR: The covariate \"Covariate 1\" of subject 1 is not a finite number."},
         {"constant covariate, correlation", {"", 0, 0, 1, 0, 0, 0, {}, 5, 2},
          [](ANCOVAState& s) { s.ancovaCovariatesMatrix.assign(5, -1.5f); },
          "ERROR: The covariate \"Covariate 1\" has the same value for every subject; it can not be part of the model."},

@@ -29,7 +29,20 @@ struct TableCase {
     int n;
     std::vector<int> groups;   // 1-based; empty: no between factor
     int C = 0;
+    // The covariates in the units a lab keeps them in: a plain score, an
+    // age in days, a brain volume in mm^3 (the first covariate; a second one
+    // is then the other of the two).
+    enum Units { Score, Days, CubicMillimetres } units = Score;
 };
+
+float covariateIn(TableCase::Units units, double dy, double z)
+{
+    switch (units) {
+    case TableCase::Days: return float(std::round(365.25 * (45.0 + 6.0 * dy + 10.0 * z)));
+    case TableCase::CubicMillimetres: return float(std::round(1.2e6 + 3e4 * dy + 6e4 * z));
+    default: return float(20.0 + 0.8 * dy + z);
+    }
+}
 
 AncovaDesign designFor(const TableCase& k, unsigned seed)
 {
@@ -64,8 +77,13 @@ AncovaDesign designFor(const TableCase& k, unsigned seed)
     for (int c = 0; c < k.C; ++c)
         d.covariateNames << QStringLiteral("Cov%1").arg(c + 1);
     for (int s = 0; s < k.n; ++s)
-        for (int c = 0; c < k.C; ++c)   // related to the dependent value
-            d.covariatesMatrix.push_back(float(20.0 + 0.8 * (d.dependentDataMatrix[s] - 1000.0) + z(rng)));
+        for (int c = 0; c < k.C; ++c) {   // related to the dependent value
+            const TableCase::Units units =
+                c == 0 || k.units == TableCase::Score
+                    ? k.units
+                    : (k.units == TableCase::Days ? TableCase::CubicMillimetres : TableCase::Days);
+            d.covariatesMatrix.push_back(covariateIn(units, d.dependentDataMatrix[s] - 1000.0, z(rng)));
+        }
     return d;
 }
 
@@ -258,15 +276,41 @@ TEST(AncovaTableStats, AncovaMatchesOls)
         {"three groups, one covariate", 0, {1, 1, 1}, 14, {1, 2, 3, 1, 2, 3, 1, 2, 3, 3, 1, 2, 3, 1}, 1},
         // Full rank, but the slope terms are not (group 3 has no slope of its own): no singular box.
         {"a group of one subject", 0, {1, 1, 1}, 13, {2, 1, 2, 1, 3, 2, 1, 2, 1, 2, 1, 2, 1}, 1},
+        // Covariates a thousand to a million times the spread of the group
+        // columns: every direction of the full-rank model is kept.
+        {"age in days", 0, {1, 1, 1}, 18, {1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3, 3, 1, 2}, 1, TableCase::Days},
+        {"brain volume in mm^3", 0, {1, 1, 1}, 14, {1, 2, 1, 2, 1, 2, 1, 2, 1, 2, 2, 1, 1, 2}, 1,
+         TableCase::CubicMillimetres},
+        {"days and mm^3 together", 0, {1, 1, 1}, 20, {1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 1}, 2,
+         TableCase::Days},
     };
     QTemporaryDir dir;
     std::vector<std::pair<QString, AncovaDesign>> designs;
-    for (const TableCase& k : cases)
+    std::vector<std::vector<int>> groupsOf;
+    for (const TableCase& k : cases) {
         designs.push_back({QStringLiteral("ancova"), designFor(k, 21)});
+        groupsOf.push_back(k.groups);
+    }
+    // Groups of 6, 5, 3 and 2 with two covariates: the slope terms have rank
+    // 11 of 12 (the group of two leaves no room for two slopes), one of them
+    // with a small but real spread; the test of equal slopes has F(5, 5).
+    {
+        TableCase k{"groups 6/5/3/2, two covariates", 0, {1, 1, 1}, 16,
+                    {1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 3, 3, 3, 4, 4}, 2};
+        AncovaDesign d = designFor(k, 1);
+        d.covariatesMatrix = {22.1f, 21.0f, 28.0f, 17.0f, 15.2f, 23.1f, 22.9f, 18.4f, 19.8f, 19.0f, 21.6f,
+                              18.7f, 22.1f, 22.1f, 19.5f, 18.8f, 23.3f, 21.4f, 25.1f, 18.7f, 20.4f, 18.6f,
+                              20.8f, 21.8f, 19.5f, 22.1f, 22.3f, 21.5f, 17.9f, 17.2f, 20.5f, 20.3f};
+        d.dependentDataMatrix = {13.948f, 17.576f, 10.422f, 16.350f, 15.336f, 15.300f, 14.267f, 13.725f,
+                                 16.379f, 18.975f, 15.293f, 13.427f, 12.962f, 17.100f, 15.193f, 13.628f};
+        designs.push_back({QStringLiteral("ancova"), d});
+        groupsOf.push_back(k.groups);
+    }
     const auto refs = tableReferences(designs, dir);
-    for (size_t c = 0; c < std::size(cases); ++c) {
-        const TableCase& k = cases[c];
-        SCOPED_TRACE(k.name);
+    ASSERT_EQ(refs.size(), designs.size());
+    for (size_t c = 0; c < designs.size(); ++c) {
+        SCOPED_TRACE(c < std::size(cases) ? cases[c].name : "groups 6/5/3/2, two covariates");
+        const std::vector<int>& groups = groupsOf[c];
         const AncovaDesign& d = designs[c].second;
         AncovaCovarianceResult r;
         QString note, message;
@@ -282,6 +326,13 @@ TEST(AncovaTableStats, AncovaMatchesOls)
         near(r.total.ss, ref[0][4], "adjusted total");
         near(r.FS, ref[0][5], "slopes F");
         nearP(r.pS, ref[0][6], "slopes p");
+        ASSERT_GE(ref[0].size(), 12u);
+        EXPECT_EQ(r.dfS, int(ref[0][7])) << "slopes df";
+        EXPECT_EQ(r.dfSE, int(ref[0][8])) << "slopes error df";
+        near(r.treatments.F, ref[0][9], "type-III F");
+        nearP(r.treatments.p, ref[0][10], "type-III p");
+        EXPECT_EQ(r.treatments.df, int(ref[0][11])) << "groups df";
+        EXPECT_EQ(r.error.df, d.nrOfSubjects - r.P) << "error df";
         for (int g = 0; g < r.G; ++g)
             near(r.adjustedMeans[size_t(g)], ref[1][size_t(g)], "adjusted mean");
         ASSERT_EQ(r.pairs.size(), ref[2].size());
@@ -299,7 +350,7 @@ TEST(AncovaTableStats, AncovaMatchesOls)
         if (r.C == 1) {
             ASSERT_EQ(ref.size(), 6u);
             for (int g = 0; g < r.G; ++g)   // a group of one subject has no slope to compare
-                if (std::count(k.groups.begin(), k.groups.end(), g + 1) > 1)
+                if (std::count(groups.begin(), groups.end(), g + 1) > 1)
                     near(r.groupSlopes[size_t(g)], ref[5][size_t(g)], "group slope");
             near(r.meanSlope, ref[5][size_t(r.G)], "mean slope");
             const auto curves = ancovaScatterCurves(d, r);
@@ -422,6 +473,21 @@ TEST(AncovaTableStats, RefusesBadGroupsAndTooFewSubjects)
         AncovaCovarianceResult r;
         EXPECT_FALSE(computeTableAncova(d, r, note, message));
         EXPECT_EQ(message, want);
+        EXPECT_TRUE(note.isEmpty());
+    }
+    // A covariate that is not a finite number is named with its subject.
+    struct NonFinite { int C, subject, covariate; float value; };
+    for (const NonFinite& k : {NonFinite{1, 2, 0, std::nanf("")}, NonFinite{2, 11, 1, INFINITY},
+                               NonFinite{2, 0, 1, -INFINITY}}) {
+        SCOPED_TRACE(k.value);
+        AncovaDesign d = designFor({"non-finite", 0, {1, 1, 1}, 16, {1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3, 1}, k.C}, 4);
+        d.covariatesMatrix[k.subject * k.C + k.covariate] = k.value;
+        QString note = QStringLiteral("old"), message;
+        AncovaCovarianceResult r;
+        EXPECT_FALSE(computeTableAncova(d, r, note, message));
+        EXPECT_EQ(message, QStringLiteral("ERROR: The covariate \"Cov%1\" of subject %2 is not a finite number.")
+                               .arg(k.covariate + 1)
+                               .arg(k.subject + 1));
         EXPECT_TRUE(note.isEmpty());
     }
     // Mixed designs refuse a group id out of range with the same warning.

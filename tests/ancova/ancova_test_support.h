@@ -25,6 +25,10 @@ struct AncovaCase {
     std::vector<int> groups;   // 1-based per subject; empty: no between factor
     int n;
     int V;
+    // Covariates in raw units: each value 20 + 3 z (a score) times this,
+    // rounded to a whole number when it is above 1 (365.25: an age in days
+    // from one in years; 6e4: a brain volume in mm^3).
+    double covariateScale = 1.0;
 };
 
 inline ANCOVAState blockFor(const AncovaCase& k)
@@ -49,8 +53,10 @@ inline ANCOVAState blockFor(const AncovaCase& k)
         s.ancovaContrastWeights.push_back(j % 3 == 0 ? 1 : (j % 3 == 1 ? -1 : 0));
     std::mt19937 rng(7);
     std::normal_distribution<double> z(0.0, 1.0);
-    for (int i = 0; i < k.n * k.C; ++i)
-        s.ancovaCovariatesMatrix.push_back(float(20.0 + 3.0 * z(rng)));
+    for (int i = 0; i < k.n * k.C; ++i) {
+        const double v = (20.0 + 3.0 * z(rng)) * k.covariateScale;
+        s.ancovaCovariatesMatrix.push_back(float(k.covariateScale > 1.0 ? std::round(v) : v));
+    }
     s.ancovaDesignType = designCodeFor(k.W, k.B, k.C);
     return s;
 }

@@ -5,13 +5,16 @@
 // as it was.
 
 #include "ancova/ancova_design.h"
+#include "ancova/ancova_surface.h"
 #include "app/settings_globals.h"
 #include "document/cerebrix_zn_doc.h"
 #include "document/unsaved_document_results.h"
 #include "foundation/recording_feedback.h"
 #include "maps/map_store_ops.h"
+#include "surface/mesh/surface_mesh.h"
 #include "tests/ancova/ancova_test_support.h"
 #include "tests/support/python_reference.h"
+
 
 #include <gtest/gtest.h>
 
@@ -19,8 +22,10 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
+#include <random>
 
 namespace {
 
@@ -207,3 +212,142 @@ TEST_F(DocumentAncova, AReadThatIsRefusedKeepsTheBlockAndTheStudyList)
 }
 
 } // namespace
+
+// The regression ANCOVA (one between factor with covariates) from the
+// document on volume maps and on the surface maps of a mesh, with covariates
+// in the units a lab keeps them in: numpy's least squares at every voxel and
+// vertex (the cut of the cross products' pseudo-inverse lost the group
+// direction: every F below 1e-6). A covariate that is not a number is
+// refused by name, and the block keeps its earlier result.
+TEST_F(DocumentAncova, RegressionOnVolumeAndSurfaceMapsMatchesNumpyInAnyUnits)
+{
+    SKIP_WITHOUT_PYTHON("numpy");
+    constexpr int kVertices = 40;
+    struct Row {
+        const char* name;
+        int dataType;                  // 2 volume, 3 surface
+        QStringList covariates;        // "days", "mm3"
+        int nanSubject = -1;           // a NaN in the last covariate of this subject
+    };
+    const Row rows[] = {
+        {"volume, age in days", 2, {"days"}},
+        {"volume, brain volume in mm^3", 2, {"mm3"}},
+        {"volume, days and mm^3", 2, {"days", "mm3"}},
+        {"surface, age in days", 3, {"days"}},
+        {"surface, days and mm^3", 3, {"days", "mm3"}},
+        {"volume, a NaN covariate", 2, {"days", "mm3"}, 5},
+        {"surface, a NaN covariate", 3, {"days"}, 0},
+    };
+    const std::vector<int> groups{1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3};
+    const int n = int(groups.size());
+    // One map per subject: 1000 + N(0, 1) with a group effect, over the volume box and the vertices.
+    std::vector<std::vector<float>> surface(static_cast<size_t>(n));
+    doc.freeCMPsMemory();
+    ASSERT_TRUE(doc.allocateCMPsMemory1(n, 0, 0));
+    doc.allocateCMPsMemory2();
+    for (int s = 0; s < n; ++s) {
+        const std::vector<float> t = noisyTable(std::max(nVox, kVertices), 1, 500 + unsigned(s), 0.0);
+        for (int v = 0; v < nVox; ++v)
+            doc.CMPs[size_t(s)].cmpData[size_t(v)] = t[size_t(v)] + 0.7f * float(groups[size_t(s)]);
+        surface[size_t(s)].assign(t.begin(), t.begin() + kVertices);
+        for (float& x : surface[size_t(s)])
+            x += 0.5f * float(groups[size_t(s)]);
+    }
+    AncovaSurfaceAccess access;
+    access.vertexCount = [](SurfaceMesh*) { return kVertices; };
+    access.mapCount = [&](SurfaceMesh*) { return int(surface.size()); };
+    access.mapValues = [&](SurfaceMesh*, int i) { return i < int(surface.size()) ? surface[size_t(i)].data() : nullptr; };
+    setAncovaSurfaceAccess(access);
+    SurfaceMesh mesh;
+    std::mt19937 rng(9);
+    std::normal_distribution<double> z(0.0, 1.0);
+    for (const Row& k : rows) {
+        SCOPED_TRACE(k.name);
+        AncovaDesign d;
+        d.nrOfBetweenFactors = 1;
+        d.nrOfGroups = {3, 0};
+        d.betweenFactorNames[0] = "Group";
+        d.groupNames[0] = QStringList{"A", "B", "C"};
+        d.nrOfSubjects = n;
+        d.nrOfConditions = 1;
+        d.groupingMatrix = QVector<int>(groups.begin(), groups.end());
+        d.nrOfCovariates = int(k.covariates.size());
+        for (int s = 0; s < n; ++s)
+            for (const QString& units : k.covariates)
+                d.covariatesMatrix.push_back(units == "days" ? float(std::round(365.25 * (45.0 + 12.0 * z(rng))))
+                                                             : float(std::round(1.2e6 + 1e5 * z(rng))));
+        d.covariateNames = k.covariates.size() == 1 ? QStringList{k.covariates[0] == "days" ? "Age" : "Volume"}
+                                                    : QStringList{"Age", "Volume"};
+        if (k.nanSubject >= 0)
+            d.covariatesMatrix[k.nanSubject * d.nrOfCovariates + d.nrOfCovariates - 1] = std::nanf("");
+        doc.ancovaMaps = {1.0f, 2.0f};
+        doc.ancovaDesignType = 8;
+        static_cast<ANCOVAState&>(doc) = handOverDesign(doc, d, dir.filePath("group.ava"), "", {});
+        doc.ancovaMaps = {1.0f, 2.0f};
+        doc.ancovaDesignType = 8;
+        doc.ancovaInputSource = k.dataType == 2 ? 2 : 3;
+        feedback.clear();
+        const bool done = doc.computeANCOVA(true, k.dataType, k.dataType == 3 ? &mesh : nullptr);
+        if (k.nanSubject >= 0) {
+            EXPECT_FALSE(done);
+            EXPECT_EQ(feedback.lastMessageText(), QStringLiteral("ERROR: The covariate \"%1\" of subject %2 is not a "
+                                                                 "finite number.")
+                                                      .arg(d.covariateNames.back())
+                                                      .arg(k.nanSubject + 1));
+            EXPECT_TRUE(doc.ancovaMaps.size() == 2 && doc.ancovaDesignType == 8);
+            continue;
+        }
+        ASSERT_TRUE(done) << feedback.lastMessageText().toStdString();
+        ASSERT_EQ(doc.ancovaDesignType, 11);
+        const int elements = k.dataType == 2 ? nVox : kVertices, C = d.nrOfCovariates, p = 3 + C;
+        ASSERT_EQ(doc.ancovaMaps.size(), size_t(3 + C + 4) * size_t(elements));
+        // numpy: the full and the reduced model by lstsq on the raw covariates (centred), every element at once.
+        QString y, cov, g;
+        for (int s = 0; s < n; ++s) {
+            for (int e = 0; e < elements; ++e)
+                y += QString::number(double(k.dataType == 2 ? doc.CMPs[size_t(s)].cmpData[size_t(e)]
+                                                            : surface[size_t(s)][size_t(e)]),
+                                     'g', 9) + ' ';
+            g += QString::number(groups[size_t(s)]) + ' ';
+        }
+        for (float v : d.covariatesMatrix)
+            cov += QString::number(double(v), 'g', 9) + ' ';
+        const auto ref = referenceLines(QStringLiteral(R"py(
+import sys
+import numpy as np
+n, C = int(sys.argv[4]), int(sys.argv[5])
+# The values as the floats they are (nine digits give the float, not its value).
+y = np.array(sys.argv[1].split(), dtype=np.float32).astype(np.float64).reshape(n, -1)
+g = np.array(sys.argv[2].split(), dtype=int)
+z = np.array(sys.argv[3].split(), dtype=np.float32).astype(np.float64).reshape(n, C)
+z -= z.mean(axis=0)
+e = np.array([[1.0 if gi == k + 1 else (-1.0 if gi == 3 else 0.0) for k in range(2)] for gi in g])
+X = np.hstack([np.ones((n, 1)), e, z])
+R = np.hstack([np.ones((n, 1)), z])
+ss = []
+for M in (X, R):
+    b = np.linalg.lstsq(M, y, rcond=None)[0]
+    f = M @ b
+    ss.append(((f - f.mean(axis=0)) ** 2).sum(axis=0))
+    if M is X:
+        betas = b
+sst = ((y - y.mean(axis=0)) ** 2).sum(axis=0)
+print(" ".join("%.17g" % v for v in (ss[0] - ss[1]) / 2))
+print(" ".join("%.17g" % v for v in (sst - ss[0]) / (n - X.shape[1])))
+for row in betas:
+    print(" ".join("%.17g" % v for v in row))
+)py"),
+                                        {y, g, cov, QString::number(n), QString::number(C)});
+        ASSERT_EQ(ref.size(), size_t(2 + p));
+        for (int m = 0; m < 2 + p; ++m) {
+            ASSERT_EQ(ref[size_t(m)].size(), size_t(elements));
+            for (int e = 0; e < elements; ++e) {
+                const double want = ref[size_t(m)][size_t(e)];
+                const float ours = doc.ancovaMaps[size_t(m) * size_t(elements) + size_t(e)];
+                ASSERT_TRUE(std::isfinite(ours));
+                EXPECT_NEAR(ours, want, 1e-6 * std::fabs(want) + 1e-12) << "map " << m << ", element " << e;
+            }
+        }
+    }
+    setAncovaSurfaceAccess(AncovaSurfaceAccess{});
+}

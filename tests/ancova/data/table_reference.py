@@ -128,7 +128,11 @@ elif kind in ("ancova", "corr"):
                      frame).fit()
     ta = anova_lm(red, full)
     ts = anova_lm(full, slopes)
-    show([ta.ss_diff[1], full.ssr, ta.F[1], ta["Pr(>F)"][1], red.ssr, ts.F[1], ts["Pr(>F)"][1]])
+    # The slopes test's df are statsmodels' (the rank of each model); the group
+    # effect also as the type-III table gives it.
+    t3 = anova_lm(full, typ=3)
+    show([ta.ss_diff[1], full.ssr, ta.F[1], ta["Pr(>F)"][1], red.ssr, ts.F[1], ts["Pr(>F)"][1], ts.df_diff[1],
+          slopes.df_resid, t3.loc["C(g, Sum)", "F"], t3.loc["C(g, Sum)", "PR(>F)"], t3.loc["C(g, Sum)", "df"]])
     P = G + nC
     bb = np.asarray(full.params)
     show([bb[0] + bb[k] for k in range(1, G)] + [bb[0] - bb[1:G].sum()])

@@ -96,13 +96,19 @@ bool DocumentImageLoader::planSeriesScale(const std::vector<ImageLoad>& images, 
             continue;
         }
         if (!orderRead) {
-            QByteArray bytes;
-            ImportReport report;
             initDicomHeader(&order);
-            // A first file that does not read is said by its load.
-            if (!readWholeDicomFile(im.file, bytes, report) ||
-                !readDicomHeaderBytes(bytes, im.file, order, nullptr, -1, report))
-                return true;
+            // The byte order the run read of the first file's start, else its header.
+            if (const auto head = known.constFind(im.file); head != known.cend() && head->read) {
+                order.DataByteOrder = head->dataByteOrder;
+                order.ExplicitVR = head->explicitVR ? 1 : 0;
+            } else {
+                QByteArray bytes;
+                ImportReport report;
+                // A first file that does not read is said by its load.
+                if (!readWholeDicomFile(im.file, bytes, report) ||
+                    !readDicomHeaderBytes(bytes, im.file, order, nullptr, -1, report))
+                    return true;
+            }
             orderRead = true;
         }
         PixelScale own;

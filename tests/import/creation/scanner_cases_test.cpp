@@ -221,7 +221,8 @@ from pydicom.pixel_data_handlers.util import apply_modality_lut
 folder, volume, n = sys.argv[1], sys.argv[2], int(sys.argv[3])
 want = np.fromfile(volume, dtype=np.uint8).reshape(n, 64, 64).astype(np.int64) * 16
 copies = [pydicom.dcmread(f) for f in glob.glob(folder + "/*_export.dcm")]
-source = pydicom.dcmread([f for f in glob.glob(folder + "/*.dcm") if not f.endswith("_export.dcm")][0])
+sources = [f for f in glob.glob(folder + "/*") if not f.endswith("_export.dcm") and open(f, "rb").read(132)[128:] == b"DICM"]
+source = pydicom.dcmread(sources[0])
 row, col = (np.array(v, float) for v in (copies[0].ImageOrientationPatient[:3], copies[0].ImageOrientationPatient[3:]))
 copies.sort(key=lambda ds: float(np.dot(np.array(ds.ImagePositionPatient, float), np.cross(row, col))))
 ok = len(copies) == n and all(np.array_equal(ds.pixel_array, want[k]) for k, ds in enumerate(copies))
@@ -251,8 +252,10 @@ TEST_F(ScannerCasesTest, OutsideSeriesKeepTheirValuesAndPlacesInEveryProjectAndE
             // A copy of the series: the export writes beside its sources.
             const QString name = QStringLiteral("%1_%2_%3").arg(row.series).arg(int(made)).arg(int(route));
             const QString series = fixture(name + "_in");
-            ASSERT_TRUE(copyOutsideSeries(row, dir->path(), series));
-            const QString first = outsideSeriesFirst(row, reference);
+            // Files named by UID come as a store delivers them, without an extension, to the script route.
+            const bool bare = !*row.first && route == Route::Script;
+            ASSERT_TRUE(copyOutsideSeries(row, dir->path(), series, bare));
+            const QString first = bare ? outsideSeriesFirst(row, reference).chopped(4) : outsideSeriesFirst(row, reference);
             const QString out = target(name + "_out");
             CerebrixZnDoc doc;
             if (route == Route::Settings) {
@@ -288,6 +291,8 @@ TEST_F(ScannerCasesTest, OutsideSeriesKeepTheirValuesAndPlacesInEveryProjectAndE
                 made == Made::Vmr ? std::vector<std::uint16_t>(doc.V16Data.begin(), doc.V16Data.end())
                                   : rawU16(QDir(out).filePath("run.stc"));
             EXPECT_EQ(wrongOutsideImages(row, dir->path(), got), 0);
+            // The slice distance the positions give, whatever a spacing tag says.
+            EXPECT_NEAR(made == Made::Vmr ? doc.VoxelSizeZ : doc.SliceThickness + doc.SliceGap, row.distance, 1e-4);
             if (made != Made::Vmr)
                 continue;
             // The volume back into copies of its sources.
@@ -323,6 +328,76 @@ TEST_F(ScannerCasesTest, AStackWithASliceMissingIsRefusedWithTheGap)
     EXPECT_TRUE(shown.contains(QLatin1String("\"g-3.dcm\" and \"g-4.dcm\" lie 4.000 mm apart")))
         << shown.toStdString();
     EXPECT_TRUE(emptyFolder(out));
+}
+
+// Series in which one image breaks a rule, each named by UIDs: every kind of
+// project, through the settings and the script calls, refuses it naming the
+// file and leaves nothing behind.
+TEST_F(ScannerCasesTest, AnImageThatBreaksTheSeriesRulesRefusesTheSeriesNamingIt)
+{
+    const struct {
+        const char* series;
+        int slices, volumes;
+        const char* message;   // %1: the breaking file's name
+    } cases[] = {
+        {"rules_no_position", 6, 1, "\"%1\" gives no Image Position (Patient) (0020,0032)."},
+        {"rules_nan_position", 6, 1,
+         "%1\" gives Image Position (Patient) (0020,0032) as a value that is not a finite number!"},
+        {"rules_zero_orientation", 6, 1,
+         "\"%1\" gives an Image Orientation (Patient) (0020,0037) whose row and column make no plane."},
+        {"rules_parallel_orientation", 6, 1,
+         "\"%1\" gives an Image Orientation (Patient) (0020,0037) whose row and column make no plane."},
+        {"rules_instance_2_31", 6, 1,
+         "\"%1\" gives an Instance Number (0020,0013) outside the range of 32-bit numbers."},
+        {"rules_other_series_volume", 3, 3, "belongs to another series."},
+    };
+    for (const auto& c : cases) {
+        const QJsonObject r = reference[c.series].toObject();
+        QString message = QString::fromLatin1(c.message);
+        if (message.contains(QLatin1String("%1")))
+            message = message.arg(r["bad"].toString());
+        for (const Made made : {Made::Vmr, Made::Fmr, Made::Dmr}) {
+            for (const bool script : {false, true}) {
+                if ((made == Made::Vmr) != (c.volumes == 1) || (script && made == Made::Dmr))
+                    continue;
+                SCOPED_TRACE(testing::Message() << c.series << " as " << int(made) << (script ? " by script" : ""));
+                const QString out = target(QStringLiteral("%1_%2_%3_out").arg(c.series).arg(int(made)).arg(script));
+                const QString first = fixture(QStringLiteral("%1/%2").arg(c.series, r["first"].toString()));
+                CerebrixZnDoc doc;
+                if (!script) {
+                    doc.createVMR = made == Made::Vmr;
+                    doc.createFMR = made == Made::Fmr;
+                    doc.createDMR = made == Made::Dmr;
+                    doc.DataStorageFormat = 2;
+                    fill(doc, "DICOM", c.series, r["first"].toString(), out, c.slices, c.volumes, 64);
+                } else if (made == Made::Vmr) {
+                    ScriptImageCreation sc;
+                    sc.fileType = QStringLiteral("DICOM");
+                    sc.firstFile = first;
+                    sc.nrOfSlices = c.slices;
+                    sc.xRes = sc.yRes = 64;
+                    fillScriptImageCreation(doc, sc, m_cwd);
+                    doc.createTargetFolder = out;
+                } else {
+                    ScriptFMRCreation sc;
+                    sc.fileType = QStringLiteral("DICOM");
+                    sc.firstFile = first;
+                    sc.nrOfVolumes = c.volumes;
+                    sc.nrOfSlices = c.slices;
+                    sc.stcPrefix = QStringLiteral("run");
+                    sc.xRes = sc.yRes = 64;
+                    sc.targetFolder = out;
+                    ASSERT_TRUE(fillScriptFMRCreation(doc, doc.DataStorageFormat, sc, m_cwd));
+                }
+                rec.clear();
+                EXPECT_FALSE(doc.createProject(false));
+                resetImportGlobals();
+                QDir::setCurrent(m_cwd);
+                EXPECT_TRUE(rec.lastMessageText().contains(message)) << rec.lastMessageText().toStdString();
+                EXPECT_TRUE(emptyFolder(out));
+            }
+        }
+    }
 }
 
 // nibabel's view of a pair: the brightest voxel's RAS millimetres with the
@@ -865,6 +940,16 @@ TEST_F(ScannerCasesTest, RefusalsNameTheFileAndTheCauseAndLeaveNothingBehind)
          QStringLiteral("inf_spacing.dcm\" gives Pixel Spacing (0028,0030) as a value that is not a finite number")},
         {"one_nan_position", "nan_position.dcm", false,
          QStringLiteral("nan_position.dcm\" gives Image Position (Patient) (0020,0032)")},
+        {"one_pixrep_2", "pixrep_2.dcm", false,
+         QStringLiteral("pixrep_2.dcm\" gives Pixel Representation (0028,0103) as 2; only 0 (unsigned) and 1")},
+        {"one_pixrep_65535", "pixrep_65535.dcm", false,
+         QStringLiteral("pixrep_65535.dcm\" gives Pixel Representation (0028,0103) as 65535;")},
+        {"one_highbit_16", "highbit_16.dcm", false,
+         QStringLiteral("highbit_16.dcm\" gives High Bit (0028,0102) as 16 for 16 bits stored (0028,0101) in 16-bit "
+                        "words!")},
+        {"one_highbit_5", "highbit_5.dcm", false,
+         QStringLiteral("highbit_5.dcm\" gives High Bit (0028,0102) as 5 for 12 bits stored (0028,0101) in 16-bit "
+                        "words!")},
         {"mosaic_short", "m-1.dcm", true, QStringLiteral("the mosaic file \"%1\" is too short").arg(mosaicShort)},
         {"mosaic_foreign", "m-1.dcm", true, QStringLiteral("File \"%1\" holds no DICOM pixel data").arg(mosaicForeign)},
     };

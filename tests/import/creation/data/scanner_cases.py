@@ -46,10 +46,11 @@ Folders written:
   analyze_pairs/
         radiological (LAS) and neurological (RAS) nibabel pairs with their
         ".mat" and a marker left, anterior and superior of the centre
-  multi_frame.dcm, philips_mprage.dcm, rgb.dcm, nan_*.dcm, mosaic_nan.dcm
+  multi_frame.dcm, philips_mprage.dcm, rgb.dcm, nan_*.dcm, mosaic_nan.dcm, pixrep_*.dcm, highbit_*.dcm
         a 3-frame 16-bit file, nibabel's multi-frame philips_mprage.dcm,
         pydicom's SC_rgb_small_odd.dcm, and MR_small
-        files (and a mosaic) whose geometry holds a value that is no finite number
+        files (and a mosaic) whose geometry holds a value that is no finite number,
+        and MR_small files with a Pixel Representation or High Bit no word holds
 """
 
 import copy
@@ -200,6 +201,67 @@ result["uid_functional"] = {"first": sorted(n for n in os.listdir(path) if n.end
 path = folder("uneven")
 for k, z in enumerate((0.0, 2.0, 4.0, 8.0, 10.0, 12.0)):
     stack_file(path, "g-%d.dcm" % (k + 1), mr, z, k + 1, "1.2.3.6")
+
+
+# Series whose rules one image breaks, each image named by a UID (in no
+# order of place): 6 slices 1.5 mm apart, or 3 slices x 3 volumes, with one
+# image (the fourth by place) without a usable place, an instance number
+# past 32 bits, the middle volume of another series, and a series whose
+# Spacing Between Slices (0.5) says another distance than its positions.
+# rules_<name>/expected.u16 holds the slices pydicom places (slice after
+# slice, volumes inside); "first" the first name.
+def rules_series(name, slices, volumes, tweak=lambda ds, v, k: None):
+    path = folder("rules_" + name)
+    images = {}
+    for v in range(volumes):
+        for k in range(slices):
+            ds = copy.deepcopy(base)
+            ds.ImageOrientationPatient = [1, 0, 0, 0, 1, 0]
+            ds.ImagePositionPatient = [-20.0, -30.0, 1.5 * k]
+            ds.SliceThickness = 0.5
+            ds.InstanceNumber = slices * v + k + 1
+            ds.SeriesInstanceUID = "1.2.3.40.%d" % len(name)
+            images[(v, k)] = mr + 100 * k + 1000 * v
+            ds.PixelData = images[(v, k)].astype("<u2").tobytes()
+            tweak(ds, v, k)
+            uid = "1.2.826.0.1.3680043.8.498.%d" % int(rng.integers(10**11, 10**12))
+            ds.save_as(os.path.join(path, uid + ".dcm"), write_like_original=False)
+    np.stack([images[(v, k)] for k in range(slices) for v in range(volumes)]).astype("<u2").tofile(
+        os.path.join(path, "expected.u16"))
+    result["rules_" + name] = {"first": sorted(n for n in os.listdir(path) if n.endswith(".dcm"))[0]}
+    return path
+
+
+def on_fourth(change):
+    def tweak(ds, v, k):
+        if k == 3:
+            change(ds)
+    return tweak
+
+
+def no_position(ds):
+    del ds.ImagePositionPatient
+
+
+def nan_position(ds):
+    ds[0x00200032] = pydicom.DataElement(0x00200032, "LO", "-20\\nan\\4.5")
+
+
+for rule, change in (("no_position", no_position),
+                     ("nan_position", nan_position),
+                     ("zero_orientation", lambda ds: setattr(ds, "ImageOrientationPatient", [0, 0, 0, 0, 0, 0])),
+                     ("parallel_orientation", lambda ds: setattr(ds, "ImageOrientationPatient", [1, 0, 0, 1, 0, 0])),
+                     ("instance_2_31", lambda ds: setattr(ds, "InstanceNumber", "2147483648"))):
+    path = rules_series(rule, 6, 1, on_fourth(change))
+    bad = [n for n in os.listdir(path) if n.endswith(".dcm") and
+           (int(pydicom.dcmread(os.path.join(path, n)).InstanceNumber) in (4, 2147483648))]
+    result["rules_" + rule]["bad"] = bad[0]
+rules_series("spacing_disagrees", 6, 1, lambda ds, v, k: setattr(ds, "SpacingBetweenSlices", 0.5))
+rules_series("spacing_disagrees_fmr", 3, 2, lambda ds, v, k: setattr(ds, "SpacingBetweenSlices", 0.5))
+path = rules_series("other_series_volume", 3, 3,
+                    lambda ds, v, k: setattr(ds, "SeriesInstanceUID", "1.2.3.41") if v == 1 else None)
+result["rules_other_series_volume"]["other"] = sorted(
+    n for n in os.listdir(path) if n.endswith(".dcm") and pydicom.dcmread(os.path.join(path, n)).SeriesInstanceUID == "1.2.3.41")
 
 
 # --- Stacks of every orientation with a marker, and ANALYZE pairs -----------
@@ -536,4 +598,18 @@ def nan_file(name, tag, value):
 nan_file("nan_thickness.dcm", 0x00180050, "nan")
 nan_file("inf_spacing.dcm", 0x00280030, "inf\\0.5")
 nan_file("nan_position.dcm", 0x00200032, "1\\nan\\3")
+
+
+# Words whose elements no reader can take: a Pixel Representation other than
+# 0 and 1, a High Bit past the 16-bit word or below the 12 bits stored.
+def bits_file(name, representation, stored, high):
+    ds = copy.deepcopy(base)
+    ds.PixelRepresentation, ds.BitsStored, ds.HighBit = representation, stored, high
+    ds.save_as(os.path.join(out, name), write_like_original=False)
+
+
+bits_file("pixrep_2.dcm", 2, 16, 15)
+bits_file("pixrep_65535.dcm", 65535, 16, 15)
+bits_file("highbit_16.dcm", 1, 16, 16)
+bits_file("highbit_5.dcm", 0, 12, 5)
 print(json.dumps(result))

@@ -120,6 +120,25 @@ bool samePlaces(const std::vector<DicomStackImage>& images, const std::vector<in
     return true;
 }
 
+// Whether the images `order`, where every one gives an instance number, are
+// numbered one after the other (up or down): names in another order than
+// the numbers (UIDs) may put the slices of several volumes in one place.
+bool numberedInTurn(const std::vector<DicomStackImage>& images, const std::vector<int>& order)
+{
+    for (int k : order)
+        if (images[size_t(k)].instance < 0)
+            return true;
+    if (order.size() < 2)
+        return true;
+    const long long step = (long long)(images[size_t(order[1])].instance) - images[size_t(order[0])].instance;
+    if (step != 1 && step != -1)
+        return false;
+    for (size_t k = 0; k + 1 < order.size(); ++k)
+        if ((long long)(images[size_t(order[k + 1])].instance) - images[size_t(order[k])].instance != step)
+            return false;
+    return true;
+}
+
 std::vector<int> block(const std::vector<int>& order, int n, int b)
 {
     return std::vector<int>(order.begin() + std::ptrdiff_t(b) * n, order.begin() + std::ptrdiff_t(b + 1) * n);
@@ -154,8 +173,9 @@ bool givenDicomStackOrderHolds(const std::vector<DicomStackImage>& images, int n
     sliceNormal(images[0], normal);
     const int blocks = count / n;
     for (int b = 0; b < blocks; ++b)
-        if (!monotone(images, block(order, n, b), normal) || (b > 0 && !samePlaces(images, order, n, b, normal)))
-            return false;   // not along the normal in one direction, or volumes apart
+        if (!monotone(images, block(order, n, b), normal) || (b > 0 && !samePlaces(images, order, n, b, normal)) ||
+            !numberedInTurn(images, block(order, n, b)))
+            return false;   // not along the normal in one direction, volumes apart, or slices of several volumes
     const QString reason = unevenReason(images, blocks > 0 ? block(order, n, 0) : order);
     if (reason.isEmpty())
         return true;

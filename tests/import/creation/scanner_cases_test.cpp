@@ -528,6 +528,106 @@ TEST_F(ScannerCasesTest, VmrAnalyzeExportsPutTheMarkerWhereTheScannerPutIt)
     }
 }
 
+// An exported pair beside dcm2niix's NIfTI of the same series, both read by
+// nibabel: the distance in mm of the two markers (the brightest voxel), how
+// far dcm2niix's voxel centres fall from our grid's (in voxels), and the
+// voxels whose values differ or lie outside our grid.
+const char* kDcm2niixJudge = R"(
+import sys, warnings
+import numpy as np
+import nibabel as nib
+warnings.simplefilter("ignore")
+ours, theirs = nib.load(sys.argv[1] + ".hdr"), nib.load(sys.argv[2])
+a = np.asanyarray(ours.dataobj).astype(float)
+a = a.reshape(a.shape[:3])
+b = np.asanyarray(theirs.dataobj).astype(float)
+b = b.reshape(b.shape[:3])
+marker = lambda img, d: nib.affines.apply_affine(img.affine, np.unravel_index(int(np.argmax(d)), d.shape))
+distance = float(np.linalg.norm(marker(ours, a) - marker(theirs, b)))
+m = np.linalg.inv(ours.affine) @ theirs.affine
+at = m[:3, :3] @ np.indices(b.shape).reshape(3, -1) + m[:3, 3:4]
+grid = np.rint(at).astype(int)
+inside = np.all((grid >= 0) & (grid < np.array(a.shape)[:, None]), axis=0)
+wrong = int((~inside).sum()) + int((a[tuple(grid[:, inside])] != b.reshape(-1)[inside]).sum())
+print(distance, float(np.abs(at - np.rint(at)).max()), wrong)
+)";
+
+// Every form of series a scanner or a store writes (axial, sagittal, coronal
+// both ways, oblique, off the centre, non-square, named by UIDs, two series
+// in one folder, a gap, a spacing tag that disagrees with the positions),
+// made into a VMR and an FMR through the settings and the script calls and
+// exported: nibabel finds the marker where it finds it in dcm2niix's NIfTI of
+// the same files, dcm2niix's voxels on the export's grid, and the FMR's
+// values as dcm2niix's. Series with an image that breaks a rule are refused
+// (AnImageThatBreaksTheSeriesRulesRefusesTheSeriesNamingIt).
+TEST_F(ScannerCasesTest, EverySeriesFormLandsWhereDcm2niixPutsIt)
+{
+    const char* forms[] = {"axial",      "sagittal",  "coronal_back", "coronal_front", "oblique",      "off_centre",
+                           "non_square", "uid_named", "two_series",   "gap",           "tag_disagrees"};
+    if (!reference.contains(QLatin1String("judged_axial")))
+        GTEST_SKIP() << "dcm2niix is needed";
+    installAnalyzeExportReaders();
+    for (const char* form : forms) {
+        const QString series = QStringLiteral("judged_%1").arg(QLatin1String(form));
+        const QString first = reference[series].toObject()["first"].toString();
+        const int columns = QLatin1String(form) == QLatin1String("non_square") ? 48 : 64;
+        for (const bool functional : {false, true}) {
+            for (const bool script : {false, true}) {
+                SCOPED_TRACE(testing::Message() << form << (functional ? " FMR" : " VMR") << (script ? " by script" : ""));
+                const QString out = target(QStringLiteral("%1_%2_%3_judged").arg(series).arg(functional).arg(script));
+                CerebrixZnDoc doc;
+                if (!script) {
+                    doc.createVMR = !functional;
+                    doc.createFMR = functional;
+                    doc.DataStorageFormat = 2;
+                    fill(doc, "DICOM", series, first, out, 5, 1, 64);
+                    doc.createImageColumns = columns;
+                } else if (!functional) {
+                    ScriptImageCreation c;
+                    c.fileType = QStringLiteral("DICOM");
+                    c.firstFile = fixture(series + "/" + first);
+                    c.nrOfSlices = 5;
+                    c.xRes = columns;
+                    c.yRes = 64;
+                    fillScriptImageCreation(doc, c, m_cwd);
+                    doc.createTargetFolder = out;
+                } else {
+                    ScriptFMRCreation c;
+                    c.fileType = QStringLiteral("DICOM");
+                    c.firstFile = fixture(series + "/" + first);
+                    c.nrOfVolumes = 1;
+                    c.nrOfSlices = 5;
+                    c.stcPrefix = QStringLiteral("run");
+                    c.xRes = columns;
+                    c.yRes = 64;
+                    c.targetFolder = out;
+                    ASSERT_TRUE(fillScriptFMRCreation(doc, doc.DataStorageFormat, c, m_cwd));
+                }
+                ASSERT_TRUE(doc.createProject(false)) << rec.lastMessageText().toStdString();
+                QDir::setCurrent(m_cwd);
+                if (functional) {
+                    ASSERT_EQ(doc.saveFMRFile(), 1) << rec.lastMessageText().toStdString();
+                } else {
+                    ASSERT_EQ(doc.saveVMRFile(), 1);
+                }
+                const QString pair = QDir(out).filePath(QStringLiteral("judged"));
+                exportToAnalyze(doc.FileName, pair, false);
+                resetImportGlobals();
+                QDir::setCurrent(m_cwd);
+                const std::vector<double> judged = referenceNumbers(
+                    QString::fromLatin1(kDcm2niixJudge),
+                    {functional ? pair + QStringLiteral("_0001") : pair, fixture(series + ".nii")});
+                ASSERT_EQ(judged.size(), 3u);
+                EXPECT_LT(judged[0], 0.01);    // mm between the markers
+                EXPECT_LT(judged[1], 1e-3);    // dcm2niix's voxels off our grid
+                if (functional)
+                    EXPECT_EQ(judged[2], 0.0);   // values (the VMR's are its 8-bit ones)
+            }
+        }
+    }
+    g_AnalyzeExportReaders = {};
+}
+
 // Pairs stored radiologically and neurologically with their orientation
 // file come in with the marker where nibabel turns it; without the file, as
 // they are stored.

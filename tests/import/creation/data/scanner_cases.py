@@ -301,6 +301,69 @@ marker_stack("sag_right_to_left", [0, 1, 0], [0, 0, -1], [-4, -30, 30], [2, 0, 0
 marker_stack("axial_up", [1, 0, 0], [0, 1, 0], [-30, -30, -4], [0, 0, 2])
 marker_stack("coronal_back", [1, 0, 0], [0, 0, -1], [-30, -4, 30], [0, 2, 0])
 
+
+# --- Series forms judged by dcm2niix ---------------------------------------
+# Five slices with a pattern below 400 and one marker voxel of 1000 (row 20,
+# column 30 of the fourth slice), in every form a store or a scanner writes;
+# dcm2niix converts each folder, and its NIfTI (the marker series' one where
+# the folder holds two) is the judge: judged_<name>.nii.
+def judged_stack(name, row, col, first, step, rows=64, cols=64, spacing=(1.0, 1.0), thickness=2.0, tag=None,
+                 uid_names=False, second_series=False):
+    path = folder("judged_" + name)
+    row, col, first, step = (np.array(v, float) for v in (row, col, first, step))
+    yy, xx = np.mgrid[0:rows, 0:cols]
+    names = []
+    for k in range(5):
+        ds = copy.deepcopy(base)
+        ds.Rows, ds.Columns = rows, cols
+        ds.ImageOrientationPatient = [float(v) for v in np.concatenate([row, col])]
+        ds.ImagePositionPatient = [float(v) for v in first + k * step]
+        ds.PixelSpacing = [float(spacing[0]), float(spacing[1])]
+        ds.SliceThickness = thickness
+        if tag is not None:
+            ds.SpacingBetweenSlices = tag
+        ds.InstanceNumber = k + 1
+        ds.SeriesNumber = 7
+        ds.SeriesInstanceUID = "1.2.3.8." + str(len(name))
+        ds.SOPInstanceUID = "1.2.826.0.1.3680043.8.498.%d" % int(rng.integers(10**11, 10**12))
+        v = ((yy * 3 + xx * 5 + 37 * k) % 400).astype(np.uint16)
+        if k == 3:
+            v[20, 30] = 1000
+        ds.PixelData = v.astype("<u2").tobytes()
+        names.append(ds.SOPInstanceUID + ".dcm" if uid_names else "m-%d.dcm" % (2 * k + 1 if second_series else k + 1))
+        ds.save_as(os.path.join(path, names[-1]), write_like_original=False)
+        if second_series:
+            # Another series' image between each two of these (a survey, 30 mm away).
+            ds.SeriesNumber = 8
+            ds.SeriesInstanceUID = "1.2.3.9." + str(len(name))
+            ds.SOPInstanceUID = ds.SOPInstanceUID + ".1"
+            ds.ImagePositionPatient = [float(v) for v in first + k * step + 30.0 * np.cross(row, col)]
+            ds.PixelData = (v // 2).astype("<u2").tobytes()
+            ds.save_as(os.path.join(path, "m-%d.dcm" % (2 * k + 2)), write_like_original=False)
+    out_dir = folder("judged_" + name + "_nii")
+    subprocess.run(["dcm2niix", "-b", "n", "-z", "n", "-f", "%s", "-o", out_dir, path], check=True,
+                   capture_output=True)
+    shutil.move(os.path.join(out_dir, "7.nii"), os.path.join(out, "judged_%s.nii" % name))
+    shutil.rmtree(out_dir)
+    result["judged_" + name] = {"first": sorted(names)[0]}
+
+
+if shutil.which("dcm2niix"):
+    c22, s22 = np.cos(np.radians(22)), np.sin(np.radians(22))
+    judged_stack("axial", [1, 0, 0], [0, 1, 0], [-30, -30, -4], [0, 0, 2])
+    judged_stack("sagittal", [0, 1, 0], [0, 0, -1], [4, -30, 30], [-2, 0, 0])
+    judged_stack("coronal_back", [1, 0, 0], [0, 0, -1], [-30, -4, 30], [0, 2, 0])
+    judged_stack("coronal_front", [1, 0, 0], [0, 0, -1], [-30, 4, 30], [0, -2, 0])
+    judged_stack("oblique", [c22, s22, 0], [-s22 * c22, c22 * c22, -s22], [-30, -30, -4],
+                 2 * np.cross([c22, s22, 0], [-s22 * c22, c22 * c22, -s22]))
+    judged_stack("off_centre", [1, 0, 0], [0, 1, 0], [40, -110, 61], [0, 0, 2])
+    judged_stack("non_square", [1, 0, 0], [0, 1, 0], [-30, -30, -4], [0, 0, 2], rows=64, cols=48,
+                 spacing=(0.9, 1.1))
+    judged_stack("uid_named", [1, 0, 0], [0, 1, 0], [-30, -30, -4], [0, 0, 2], uid_names=True)
+    judged_stack("two_series", [1, 0, 0], [0, 1, 0], [-30, -30, -4], [0, 0, 2], second_series=True)
+    judged_stack("gap", [1, 0, 0], [0, 1, 0], [-30, -30, -4], [0, 0, 2], thickness=1.5, tag=2.0)
+    judged_stack("tag_disagrees", [1, 0, 0], [0, 1, 0], [-30, -30, -4], [0, 0, 2], thickness=0.5, tag=0.5)
+
 # ANALYZE pairs of 12 x 10 x 8 voxels (2 mm) with a marker about 8 mm left,
 # 6 mm anterior and 4 mm superior of the centre, written by nibabel with
 # their orientation file: stored radiologically (LAS) and neurologically

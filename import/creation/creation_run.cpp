@@ -75,6 +75,7 @@ bool DocumentImageLoader::planSeriesScale(const std::vector<ImageLoad>& images, 
                                           QString& why)
 {
     expectSeries(images);
+    m_known = known;
     std::vector<PixelScale> scales;
     StoredValues kind = StoredValues::Signed;
     dcmhdr order;
@@ -236,6 +237,7 @@ void DocumentImageLoader::endRun()
     m_seriesStage.clear();
     m_hasNext = false;
     m_hasScale = false;
+    m_known.clear();
     if (m_ahead)
         m_ahead->finish();
 }
@@ -380,6 +382,10 @@ bool DocumentImageLoader::loadAsStored(CerebrixZnDoc& doc, const ImageLoad& im)
     }
     switch (im.kind) {
     case ImageLoad::Kind::Dicom:
+        // A small file the run read whole for its order: parsed, not read again.
+        if (const auto known = m_known.constFind(im.file);
+            im.frameIndex < 0 && known != m_known.cend() && !known->file.isEmpty())
+            return loadDicomBytes(doc, known->file, im.file, im.frameIndex);
         return doc.loadDicomFormat(im.file, im.frameIndex);
     case ImageLoad::Kind::Ima:
         return doc.loadIMA(im.file);

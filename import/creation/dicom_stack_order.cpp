@@ -304,6 +304,8 @@ bool readDicomStackImage(const QString& path, DicomStackImage& im, DicomHeadResc
         return failed();
     } else if (rescale) {
         // The same start a plan of the series' scale reads.
+        if (whole)
+            rescale->file = data;
         rescale->dataByteOrder = hdr.DataByteOrder;
         rescale->explicitVR = hdr.ExplicitVR != 0;
         rescale->read = readDicomRescale(
@@ -362,23 +364,29 @@ bool orderDicomStack(const ProjectCreationSettings& s, CreationRun& run, QString
     // The headers of the entries at `picks` (indexes into entries), read on
     // the run's workers (each file once for the run); whether each read.
     struct Read {
-        bool done = false, ok = false;
+        bool ok = false;
         DicomStackImage image;
         DicomHeadRescale rescale;
         QString failure;
     };
     std::vector<Read> reads(entries.size());
+    constexpr qint64 kMostKeptFileBytes = qint64(256) << 20;
+    qint64 kept = 0;
     const auto readAll = [&](int from, int to) {
         forEachIndexOnWorkers(run.threads, to - from, [&](int i) {
             Read& r = reads[size_t(from + i)];
             r.ok = readDicomStackImage(run.sourcePath(run.sourceFileList.at(entries[size_t(from + i)])), r.image,
                                        &r.rescale, &r.failure);
-            r.done = true;
         });
-        for (int k = from; k < to; ++k)
-            if (reads[size_t(k)].ok)
-                run.dicomHeadRescales.insert(run.sourcePath(run.sourceFileList.at(entries[size_t(k)])),
-                                             reads[size_t(k)].rescale);
+        for (int k = from; k < to; ++k) {
+            Read& r = reads[size_t(k)];
+            // The files a load takes as read here (each small): a few hundred MB at most.
+            kept += r.rescale.file.size();
+            if (kept > kMostKeptFileBytes)
+                r.rescale.file.clear();
+            if (r.ok)
+                run.dicomHeadRescales.insert(run.sourcePath(run.sourceFileList.at(entries[size_t(k)])), r.rescale);
+        }
     };
     // Every image the run takes, in list order from the first source file:
     // each one's own header decides.

@@ -628,6 +628,36 @@ TEST_F(ScannerCasesTest, EverySeriesFormLandsWhereDcm2niixPutsIt)
     g_AnalyzeExportReaders = {};
 }
 
+// A sheared stack (each slice further along its rows, as dcm2niix does not
+// place it): the VMR and FMR exports' orientation files put the marker where
+// the slices' headers put it, not in the program's axes.
+TEST_F(ScannerCasesTest, ShearedStacksAreExportedWithTheirShear)
+{
+    const QJsonArray marker = reference["sheared"].toObject()["marker"].toArray();
+    installAnalyzeExportReaders();
+    for (const bool functional : {false, true}) {
+        SCOPED_TRACE(functional ? "FMR" : "VMR");
+        const QString out = target(QStringLiteral("sheared_%1_export").arg(functional));
+        CerebrixZnDoc doc;
+        doc.createVMR = !functional;
+        doc.createFMR = functional;
+        doc.DataStorageFormat = 2;
+        fill(doc, "DICOM", "sheared", "m-1.dcm", out, 5, 1, 64);
+        ASSERT_TRUE(doc.createProject(false)) << rec.lastMessageText().toStdString();
+        EXPECT_NEAR(functional ? doc.SliceThickness + doc.SliceGap : doc.VoxelSizeZ, 2.0f, 1e-4);   // along the normal
+        ASSERT_EQ(functional ? doc.saveFMRFile() : doc.saveVMRFile(), 1) << rec.lastMessageText().toStdString();
+        exportToAnalyze(doc.FileName, QDir(out).filePath("sheared"), false);
+        QDir::setCurrent(m_cwd);
+        const std::vector<std::vector<double>> lines = referenceLines(
+            QString::fromLatin1(kPairView), {QDir(out).filePath(functional ? "sheared_0001" : "sheared")});
+        ASSERT_EQ(lines.size(), 3u);
+        ASSERT_EQ(lines[0].size(), 3u);
+        for (int a = 0; a < 3; ++a)
+            EXPECT_NEAR(lines[0][size_t(a)], marker[a].toDouble(), 1e-3) << a;
+    }
+    g_AnalyzeExportReaders = {};
+}
+
 // Pairs stored radiologically and neurologically with their orientation
 // file come in with the marker where nibabel turns it; without the file, as
 // they are stored.

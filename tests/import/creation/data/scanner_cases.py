@@ -40,9 +40,10 @@ Folders written:
         stacks named by instance UIDs, numbered across two series, and with a
         slice missing, and 3 slices x 2 volumes named by UIDs;
         <name>.expected.u16 the slices in order of place
-  sag_left_to_right/, sag_right_to_left/, axial_up/, coronal_back/
+  sag_left_to_right/, sag_right_to_left/, axial_up/, coronal_back/, sheared/
         five zero slices with one marker voxel, sagittal both ways, axial,
-        coronal; the marker's and the volume's centre in RAS millimetres
+        coronal, and axial slices each further along the rows; the marker's
+        and the volume's centre in RAS millimetres
   analyze_pairs/
         radiological (LAS) and neurological (RAS) nibabel pairs with their
         ".mat" and a marker left, anterior and superior of the centre
@@ -300,6 +301,8 @@ marker_stack("sag_left_to_right", [0, 1, 0], [0, 0, -1], [4, -30, 30], [-2, 0, 0
 marker_stack("sag_right_to_left", [0, 1, 0], [0, 0, -1], [-4, -30, 30], [2, 0, 0])
 marker_stack("axial_up", [1, 0, 0], [0, 1, 0], [-30, -30, -4], [0, 0, 2])
 marker_stack("coronal_back", [1, 0, 0], [0, 0, -1], [-30, -4, 30], [0, 2, 0])
+# Sheared: each slice 0.5 mm further along its rows too.
+marker_stack("sheared", [1, 0, 0], [0, 1, 0], [-30, -30, -4], [0.5, 0, 2])
 
 
 # --- Series forms judged by dcm2niix ---------------------------------------

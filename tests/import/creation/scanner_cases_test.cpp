@@ -538,12 +538,13 @@ import numpy as np
 import nibabel as nib
 warnings.simplefilter("ignore")
 ours, theirs = nib.load(sys.argv[1] + ".hdr"), nib.load(sys.argv[2])
+stored = len(sys.argv) > 3   # a series without a marker, compared in its stored values
 a = np.asanyarray(ours.dataobj).astype(float)
 a = a.reshape(a.shape[:3])
-b = np.asanyarray(theirs.dataobj).astype(float)
+b = (theirs.dataobj.get_unscaled() if stored else np.asanyarray(theirs.dataobj)).astype(float)
 b = b.reshape(b.shape[:3])
 marker = lambda img, d: nib.affines.apply_affine(img.affine, np.unravel_index(int(np.argmax(d)), d.shape))
-distance = float(np.linalg.norm(marker(ours, a) - marker(theirs, b)))
+distance = 0.0 if stored else float(np.linalg.norm(marker(ours, a) - marker(theirs, b)))
 m = np.linalg.inv(ours.affine) @ theirs.affine
 at = m[:3, :3] @ np.indices(b.shape).reshape(3, -1) + m[:3, 3:4]
 grid = np.rint(at).astype(int)
@@ -624,6 +625,50 @@ TEST_F(ScannerCasesTest, EverySeriesFormLandsWhereDcm2niixPutsIt)
                     EXPECT_EQ(judged[2], 0.0);   // values (the VMR's are its 8-bit ones)
             }
         }
+    }
+    g_AnalyzeExportReaders = {};
+}
+
+// A mosaic FMR through the settings and the script calls, exported: its
+// slices on dcm2niix's grid of the same mosaics (each tile's centre by the
+// pixel-centre rule), and their stored values dcm2niix's.
+TEST_F(ScannerCasesTest, MosaicFmrsLandWhereDcm2niixPutsThem)
+{
+    if (!QFileInfo::exists(fixture("judged_mosaic.nii")))
+        GTEST_SKIP() << "dcm2niix is needed";
+    installAnalyzeExportReaders();
+    for (const bool script : {false, true}) {
+        SCOPED_TRACE(script ? "by script" : "by the settings");
+        const QString out = target(QStringLiteral("mosaic_judged_%1").arg(script));
+        CerebrixZnDoc doc;
+        if (!script) {
+            fillMosaic(doc, "mosaic_onescale", out, 2, 2);
+        } else {
+            ScriptFMRCreation c;
+            c.fileType = QStringLiteral("DICOM");
+            c.firstFile = fixture("mosaic_onescale/m-1.dcm");
+            c.nrOfVolumes = 2;
+            c.nrOfSlices = 48;
+            c.stcPrefix = QStringLiteral("run");
+            c.xRes = c.yRes = 128;
+            c.mosaic = true;
+            c.volsInIma = 1;
+            c.mosaicXRes = c.mosaicYRes = 896;
+            c.targetFolder = out;
+            ASSERT_TRUE(fillScriptFMRCreation(doc, doc.DataStorageFormat, c, m_cwd));
+        }
+        ASSERT_TRUE(doc.createProject(false)) << rec.lastMessageText().toStdString();
+        QDir::setCurrent(m_cwd);
+        ASSERT_EQ(doc.saveFMRFile(), 1) << rec.lastMessageText().toStdString();
+        const QString pair = QDir(out).filePath(QStringLiteral("judged"));
+        exportToAnalyze(doc.FileName, pair, false);
+        resetImportGlobals();
+        QDir::setCurrent(m_cwd);
+        const std::vector<double> judged = referenceNumbers(
+            QString::fromLatin1(kDcm2niixJudge), {pair + QStringLiteral("_0001"), fixture("judged_mosaic.nii"), "stored"});
+        ASSERT_EQ(judged.size(), 3u);
+        EXPECT_LT(judged[1], 1e-3);    // dcm2niix's voxels off our grid
+        EXPECT_EQ(judged[2], 0.0);     // values off or outside
     }
     g_AnalyzeExportReaders = {};
 }

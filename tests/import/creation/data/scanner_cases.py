@@ -628,6 +628,13 @@ result["mosaic_rescaled"] = {
     "real_means": [float(lut.mean()) for lut in luts],
     "tile_differs": int(sum(int(np.any(stored[k] != pydicom.dcmread(files[k]).pixel_array)) for k in range(4)))}
 rescaled_mosaics("mosaic_onescale", [(2.0, 10.0), (2.0, 10.0)], rescaled_real)
+if shutil.which("dcm2niix"):
+    # dcm2niix's NIfTI of the two mosaics of one scale: the judge of the mosaic FMR (judged_mosaic.nii).
+    nii = folder("mosaic_onescale_nii")
+    subprocess.run(["dcm2niix", "-b", "n", "-z", "n", "-f", "judged_mosaic", "-o", nii, os.path.join(out, "mosaic_onescale")],
+                   check=True, capture_output=True)
+    shutil.move(os.path.join(nii, "judged_mosaic.nii"), os.path.join(out, "judged_mosaic.nii"))
+    shutil.rmtree(nii)
 path, files = rescaled_mosaics("mosaic_wide", [(1.0, 0.0), (1.0, -5000.0)], None)
 mosaic_tiles(path, files, 1.0, -5000.0)
 

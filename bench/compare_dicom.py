@@ -4,7 +4,9 @@
 Usage: /usr/bin/python3 bench/compare_dicom.py <build folder> [count]
 
 Ours is pinned with taskset to the processors CXZN_CPU names when it is
-set. A series load loads every other image on a helper thread while the
+set. With CXZN_LAST_BUILD naming the build folder of the last tree, the
+creation rows run that tree's project_creation_bench too, taking turns with
+this one, and print its figures beside today's. A series load loads every other image on a helper thread while the
 one before it is loaded, so it needs two processors: pin two (e.g.
 CXZN_CPU=12,13). The plain read it is compared with stays on one thread. Each row ends with its ratio to a plain read of the same bytes
 (for the mosaic FMR, a plain read plus a plain write of its slice bytes, as
@@ -119,6 +121,29 @@ def ours(build, folder, program="dicom_load_bench", variable="CXZN_DICOM_BENCH_D
     return {name(b): b["real_time"] * factors[b["time_unit"]] for b in picked}
 
 
+def today_and_last(run, turns=3):
+    """run(build) -> {benchmark: ms} for this tree and, when CXZN_LAST_BUILD names
+    the build folder of the last tree, for that one too, taking turns; the
+    medians of each (None for the last tree without CXZN_LAST_BUILD)."""
+    last = os.environ.get("CXZN_LAST_BUILD")
+    if not last:
+        return run(sys.argv[1]), None
+    todays, lasts = [], []
+    for _ in range(turns):
+        todays.append(run(sys.argv[1]))
+        lasts.append(run(last))
+    median = lambda runs: {k: float(np.median([r[k] for r in runs])) for k in runs[0]}
+    return median(todays), median(lasts)
+
+
+def print_beside_last(label, today, last, name, plain):
+    """The creation `name` of today's tree and the last tree's, each beside its plain read `plain`."""
+    if last is None:
+        return
+    print(f"  {label}: this tree {today[name]:.1f} ms ({today[name] / today[plain]:.2f} of its plain read), "
+          f"last tree {last[name]:.1f} ms ({last[name] / last[plain]:.2f}); this / last: {today[name] / last[name]:.2f}")
+
+
 def median_ms(fn, repeat=5):
     times = []
     for _ in range(repeat):
@@ -170,8 +195,11 @@ def main():
             print(f"of the load: its file reads {read:.1f} ms, "
                   f"parse, statistics and copy {times['BM_LoadDicomWithHeader'] - read:.1f} ms")
         # Project creation from the same files: 30 slices x (count / 30) volumes.
-        creation = ours(sys.argv[1], folder, "project_creation_bench",
-                        only="BM_PlainReadAndWrite|BM_CreateFmrFromDicomSeries|BM_DiscoverSourceFiles")
+        creation, creation_last = today_and_last(lambda build: ours(
+            build, folder, "project_creation_bench",
+            only="BM_PlainReadAndWrite|BM_CreateFmrFromDicomSeries|BM_DiscoverSourceFiles", repetitions=5))
+        print_beside_last(f"FMR from {count} files", creation, creation_last, "BM_CreateFmrFromDicomSeries",
+                          "BM_PlainReadAndWrite")
         creation["pydicom folder into one array"] = best_ms(
             lambda: np.stack([pydicom.dcmread(f).pixel_array for f in files]))
         for name, ms in creation.items():
@@ -192,8 +220,11 @@ def main():
                 names = sorted(os.path.join(series, f) for f in os.listdir(series))
                 size = sum(os.path.getsize(f) for f in names) / 1e6
                 cpu = {}
-                t = ours(sys.argv[1], series, "project_creation_bench", variable,
-                         only="|".join(n for n in (ours_name, plain_name, write_name) if n), repetitions=15, cpu=cpu)
+                t, t_last = today_and_last(lambda build: ours(
+                    build, series, "project_creation_bench", variable,
+                    only="|".join(n for n in (ours_name, plain_name, write_name) if n), repetitions=15,
+                    cpu=cpu if build == sys.argv[1] else None))
+                print_beside_last(kind, t, t_last, ours_name, plain_name)
                 py = median_ms(lambda: [pydicom.dcmread(f).pixel_array for f in names])
                 load = os.getloadavg()[0]
                 print(f"{kind}: {count} files, {size:.1f} MB (medians; load average {load:.1f} on {os.cpu_count()} cores)")

@@ -29,7 +29,7 @@ packages=(
   libgl-dev libglu1-mesa-dev libgl1-mesa-dri libminizip-dev zlib1g-dev qt6-image-formats-plugins
   libgtest-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core
-  python3 python3-numpy python3-scipy python3-nibabel python3-pydicom python3-pil python3-vtk9 dcmtk python3-sklearn
+  python3 python3-numpy python3-scipy python3-nibabel python3-pydicom python3-pil python3-vtk9 dcmtk python3-sklearn dcm2niix
   python3-skimage python3-statsmodels python3-mpmath
   clang-14 libclang-rt-14-dev
   python3-dipy python3-mne

@@ -241,11 +241,9 @@ void orientAnalyzeVolume(CerebrixZnDoc& d, const AnalyzeAxisOrder& order)
     d.DimZ = n[2];
 }
 
-}  // namespace
-
-bool createAnatomicalProject(CerebrixZnDoc& d, CreationRun& run, StagedFiles& out)
+// The project's file name and kind, and the size of the images to read.
+void nameAnatomicalProject(CerebrixZnDoc& d)
 {
-    const int n = d.createNrOfSlices;
     d.posCoordinateSystem = isSourceFormat(d, "SIEMENS") ? 2 : 1;
     if (d.createProjectFile.isEmpty())
         d.FileName = combinePathAndFileName(d.createTargetFolder, QStringLiteral("untitled.vmr"));
@@ -257,35 +255,97 @@ bool createAnatomicalProject(CerebrixZnDoc& d, CreationRun& run, StagedFiles& ou
     d.DocumentName = getFileNameFromFullFileName(d.FileName);
     d.ResolutionX = d.createImageColumns;
     d.ResolutionY = d.createImageRows;
+}
 
-    QString why;
-    if (!checkAnatomicalSeriesFiles(d, run, why))
-        return failCreationRun(run, why);
-    const bool directCopy = isSourceFormat(d, "BMP") || isSourceFormat(d, "PNG");
-    if (isSourceFormat(d, "TIFF"))
-        return failCreationRun(run, QStringLiteral("Unknown file extension"));
+// Settings the run changes while it reads the slices, as they were once it ends.
+struct AnatomicalRunSettings {
+    CerebrixZnDoc& doc;
+    bool highBitToZero = doc.setHighBitToZero;
+    bool invertAnalyze = doc.createInvertAnalyze;
+    ~AnatomicalRunSettings()
+    {
+        doc.setHighBitToZero = highBitToZero;
+        doc.createInvertAnalyze = invertAnalyze;
+    }
+};
 
-    // Representative image: slice N / 3 (no positions taken).
-    const SeriesImage rep = anatomicalSeriesImage(d, run, -1);
-    if (!rep.ok)
-        return failCreationRun(run, rep.why);
+// What the representative image tells the run before the slices are read.
+struct AnatomicalSeries {
+    SeriesImage rep;
+    bool directCopy = false;   // BMP and PNG: the values lie in 0..255 already
+    bool user32 = false;       // 32-bit user data, on a common range
+    std::optional<AnalyzePairPlace> analyzePlace;
+    SavedStatistics repStats;
+};
+
+// The common range of 32-bit user data.
+void userFormatRange(CerebrixZnDoc& d, CreationRun& run, const SeriesImage& rep, int n)
+{
+    const bool isFloat = run.uff.uffDataType == UffPixelType::Float32;
+    d.foreignIntMin = 0;
+    d.foreignFloatMin = 0.0f;
+    const int rows = d.createImageRows, cols = d.createImageColumns;
+    if (run.uff.uffMultiImage == 0) {
+        d.foreignFloatMax = 0.0f;
+        d.foreignIntMax = 0;
+        qint32 intMax = 0;
+        for (int s = 0; s < n; ++s) {
+            const QString file = anatomicalSeriesImage(d, run, s).load.file;
+            if (isFloat)
+                d.foreignFloatMax = std::max(d.foreignFloatMax, d.getMaxFloatValue(file, 1, rows, cols,
+                                                                                   run.uff.uffFileHeaderBytes, 0,
+                                                                                   run.uff.uffBigEndian));
+            else
+                intMax = std::max(intMax, d.getMaxIntValue(file, 1, rows, cols, run.uff.uffFileHeaderBytes, 0,
+                                                           run.uff.uffBigEndian));
+        }
+        if (!isFloat)
+            d.foreignIntMax = quint32(intMax);
+    } else if (run.uff.uffImageOrder == 1 || run.uff.uffImageOrder == 2) {
+        if (isFloat)
+            d.foreignFloatMax = d.getMaxFloatValue(rep.load.file, n, rows, cols, run.uff.uffFileHeaderBytes,
+                                                   run.uff.uffImageHeaderBytes, run.uff.uffBigEndian);
+        else
+            d.foreignIntMax = quint32(d.getMaxIntValue(rep.load.file, n, rows, cols, run.uff.uffFileHeaderBytes,
+                                                       run.uff.uffImageHeaderBytes, run.uff.uffBigEndian));
+    }
+    d.foreignRangeFromData = false;
+}
+
+// The representative image (slice N / 3, no positions taken) read, the
+// series' one scale planned, and the format's own settings for the slices
+// made; false, with the reason in `why`, when the series cannot be read.
+bool prepareAnatomicalSeries(CerebrixZnDoc& d, CreationRun& run, int n, AnatomicalSeries& series, QString& why)
+{
+    series.directCopy = isSourceFormat(d, "BMP") || isSourceFormat(d, "PNG");
+    if (isSourceFormat(d, "TIFF")) {
+        why = QStringLiteral("Unknown file extension");
+        return false;
+    }
+    series.rep = anatomicalSeriesImage(d, run, -1);
+    const SeriesImage& rep = series.rep;
+    if (!rep.ok) {
+        why = rep.why;
+        return false;
+    }
     // Every slice on the series' one scale, the representative one too.
-    if (!directCopy) {
+    if (!series.directCopy) {
         std::vector<ImageLoad> images;
         for (int s = 0; s < n; ++s)
             if (const SeriesImage im = anatomicalSeriesImage(d, run, s); im.ok)
                 images.push_back(im.load);
         if (!run.loader->planSeriesScale(images, run.dicomHeadRescales, why))
-            return failCreationRun(run, why);
+            return false;
     }
     d.scanPosReadMode = 0;
     if (isSourceFormat(d, "DICOM") && d.createDicomLayout == 2) {
         d.multiDicomInfo.IsYokogawa = 1;
-        if (!parseMultiSliceDicomFile(rep.load.file, &d.dicomHeader, &d.multiDicomInfo))
-            return failCreationRun(run, QString());
+        if (!parseMultiSliceDicomFile(rep.load.file, &d.dicomHeader, &d.multiDicomInfo)) {
+            why.clear();
+            return false;
+        }
     }
-    const bool analyzeFloat = isSourceFormat(d, "ANALYZE") && !d.createAnalyzeSliceFiles && d.createBytesPerPixel == 4;
-    if (analyzeFloat) {
+    if (isSourceFormat(d, "ANALYZE") && !d.createAnalyzeSliceFiles && d.createBytesPerPixel == 4) {
         d.foreignFloatMax = d.getMaxFloatValue(rep.load.file, n, d.createImageRows, d.createImageColumns, 0, 0,
                                                d.createBigEndian);
         d.foreignFloatMin = 0.0f;
@@ -295,78 +355,40 @@ bool createAnatomicalProject(CerebrixZnDoc& d, CreationRun& run, StagedFiles& ou
     // Signed 16-bit ANALYZE data (the short of other packages): negatives
     // become 0 as they are read, as the DICOM loader clears them, instead of
     // 65536 + v in the unsigned volume. Unsigned 16-bit data keep every value.
-    struct HighBitGuard {
-        CerebrixZnDoc& doc;
-        bool before;
-        ~HighBitGuard() { doc.setHighBitToZero = before; }
-    } highBit{d, d.setHighBitToZero};
     if (isSourceFormat(d, "ANALYZE") && d.createBytesPerPixel == 2 && !analyzeUnsigned16(rep.load.file))
         d.setHighBitToZero = true;
     // A one-file pair is placed by its orientation file, its NIfTI form or
     // its header's axes: the images are stacked as stored and turned into
     // the program's axes (or the grid the program's export took them from).
-    std::optional<AnalyzePairPlace> analyzePlace;
     if (isSourceFormat(d, "ANALYZE") && !d.createAnalyzeSliceFiles) {
         AnalyzePairPlace place;
         if (!placeAnalyzeSource(rep.load.file, d.createInvertAnalyze, place, why))
-            return failCreationRun(run, why);
+            return false;
         if (analyzePlacementApplies(place))
-            analyzePlace = place;
+            series.analyzePlace = place;
     }
-    struct InvertGuard {
-        CerebrixZnDoc& doc;
-        bool before;
-        ~InvertGuard() { doc.createInvertAnalyze = before; }
-    } invert{d, d.createInvertAnalyze};
-    if (analyzePlace)
+    if (series.analyzePlace)
         d.createInvertAnalyze = false;
     if (!loadSlice(d, run, rep, why))
-        return failCreationRun(run, why);
-    const SavedStatistics repStats = statisticsOf(d);
+        return false;
+    series.repStats = statisticsOf(d);
+    series.user32 = run.isUserFormat && !run.uff.uffIsDicom &&
+                    (run.uff.uffDataType == UffPixelType::Int32 || run.uff.uffDataType == UffPixelType::Float32);
+    if (series.user32)
+        userFormatRange(d, run, rep, n);
+    return true;
+}
 
-    // Common range of 32-bit user data.
-    const bool user32 = run.isUserFormat && !run.uff.uffIsDicom &&
-                        (run.uff.uffDataType == UffPixelType::Int32 || run.uff.uffDataType == UffPixelType::Float32);
-    if (user32) {
-        const bool isFloat = run.uff.uffDataType == UffPixelType::Float32;
-        d.foreignIntMin = 0;
-        d.foreignFloatMin = 0.0f;
-        const int rows = d.createImageRows, cols = d.createImageColumns;
-        if (run.uff.uffMultiImage == 0) {
-            d.foreignFloatMax = 0.0f;
-            d.foreignIntMax = 0;
-            qint32 intMax = 0;
-            for (int s = 0; s < n; ++s) {
-                const QString file = anatomicalSeriesImage(d, run, s).load.file;
-                if (isFloat)
-                    d.foreignFloatMax = std::max(d.foreignFloatMax, d.getMaxFloatValue(file, 1, rows, cols,
-                                                                                       run.uff.uffFileHeaderBytes, 0,
-                                                                                       run.uff.uffBigEndian));
-                else
-                    intMax = std::max(intMax, d.getMaxIntValue(file, 1, rows, cols, run.uff.uffFileHeaderBytes, 0,
-                                                               run.uff.uffBigEndian));
-            }
-            if (!isFloat)
-                d.foreignIntMax = quint32(intMax);
-        } else if (run.uff.uffImageOrder == 1 || run.uff.uffImageOrder == 2) {
-            if (isFloat)
-                d.foreignFloatMax = d.getMaxFloatValue(rep.load.file, n, rows, cols, run.uff.uffFileHeaderBytes,
-                                                       run.uff.uffImageHeaderBytes, run.uff.uffBigEndian);
-            else
-                d.foreignIntMax = quint32(d.getMaxIntValue(rep.load.file, n, rows, cols, run.uff.uffFileHeaderBytes,
-                                                           run.uff.uffImageHeaderBytes, run.uff.uffBigEndian));
-        }
-        d.foreignRangeFromData = false;
-    }
-
-    // Slice loop.
-    int columns = -1, rows = -1;
-    size_t voxels = 0;
-    QString lastFile;
+// The slices read into the 16-bit volume; the central box counted where the
+// inner DICOM slices are loaded on the run's workers. False when the run
+// ends (its message shown).
+bool stackAnatomicalSlices(CerebrixZnDoc& d, CreationRun& run, int n, const SavedStatistics& repStats,
+                           std::optional<CentralValueCounts>& central, int& columns, int& rows, size_t& voxels,
+                           QString& lastFile)
+{
+    QString why;
     const bool innerOnWorkers = isSourceFormat(d, "DICOM") && d.createDicomLayout != 2 && n > 2
                                 && dynamic_cast<DocumentImageLoader*>(run.loader) != nullptr;
-    // The inner slices' path: the central box counted as the slices land.
-    std::optional<CentralValueCounts> central;
     // The volume grows slice by slice; whatever ends the run, it has its whole size.
     struct WholeVolume {
         GrowingVolume<std::uint16_t>& v16;
@@ -420,40 +442,18 @@ bool createAnatomicalProject(CerebrixZnDoc& d, CreationRun& run, StagedFiles& ou
         lastFile = im.load.file;
         run.noteSource(im.load.file);
     }
+    return true;
+}
 
-    if (user32 && run.uff.uffDataType == UffPixelType::Int32)
-        d.foreignRangeFromData = true;
-    d.DimZ = n;
-    AnalyzeAxisOrder analyzeOrder;
-    if (analyzePlace) {
-        const std::array<int, 3> stored{d.ResolutionX, d.ResolutionY, d.DimZ};
-        analyzeOrder = anatomicalAnalyzeOrder(*analyzePlace);
-        orientAnalyzeVolume(d, analyzeOrder);
-        applyAnalyzePlacement(d, *analyzePlace, reorderedAffine(analyzePlace->affine, stored, analyzeOrder),
-                              {d.ResolutionX, d.ResolutionY, d.DimZ});
-    }
-    d.LayoutNRows = d.LayoutNColumns = 2;
-    d.CrossX = float(d.ResolutionX / 2);
-    d.CrossY = float(d.ResolutionY / 2);
-    d.CrossZ = float(d.DimZ / 2);
-    d.translationX = d.translationY = d.translationZ = 0.0f;
-    d.rotationX = d.rotationY = d.rotationZ = 0.0f;
-    d.scaleX = d.scaleY = d.scaleZ = 256.0f;
-    if (isSourceFormat(d, "ANALYZE") && d.createInvertAnalyze) {
-        if (d.ResolutionX != 256 || d.ResolutionY != 256 || n > 256)
-            return failCreationRun(run, QStringLiteral("ERROR: ANALYZE axes can only be adjusted for at most 256 slices of "
-                                            "256 x 256 pixels (these are %1 x %2, %3 slices).")
-                                 .arg(d.ResolutionX)
-                                 .arg(d.ResolutionY)
-                                 .arg(n));
-        adjustAnalyzeAxes(d, n);
-    }
-    QDir::setCurrent(d.createTargetFolder);
-    d.ProjectFolder = addPathSlash(d.createTargetFolder);
-    d.VMRVersion = 2;
+// The scanner position of the stack (its slice position file and the
+// position record) and the voxel size from the headers.
+void placeAnatomicalVolume(CerebrixZnDoc& d, CreationRun& run, int n, StagedFiles& out,
+                           const std::optional<AnalyzePairPlace>& analyzePlace, const AnalyzeAxisOrder& analyzeOrder,
+                           const QString& lastFile)
+{
+    QString why;
     d.AnatomicalPosition.PosInfosVerified = 0;
     d.AnatomicalPosition.CoordinateSystem = 0;
-
     if (isSourceFormat(d, "PHILIPS_REC")) {
         philipshdr par;
         initPhilipsHeader(&par);
@@ -499,6 +499,63 @@ bool createAnatomicalProject(CerebrixZnDoc& d, CreationRun& run, StagedFiles& ou
         d.VoxelSizeY = d.InplaneResolutionY;
         d.VoxelSizeZ = d.SliceThickness + d.SliceGap;
     }
+}
+
+}  // namespace
+
+bool createAnatomicalProject(CerebrixZnDoc& d, CreationRun& run, StagedFiles& out)
+{
+    const int n = d.createNrOfSlices;
+    nameAnatomicalProject(d);
+    QString why;
+    if (!checkAnatomicalSeriesFiles(d, run, why))
+        return failCreationRun(run, why);
+    const AnatomicalRunSettings restored{d};
+    AnatomicalSeries series;
+    if (!prepareAnatomicalSeries(d, run, n, series, why))
+        return failCreationRun(run, why);
+
+    int columns = -1, rows = -1;
+    size_t voxels = 0;
+    QString lastFile;
+    // The inner slices' path: the central box counted as the slices land.
+    std::optional<CentralValueCounts> central;
+    if (!stackAnatomicalSlices(d, run, n, series.repStats, central, columns, rows, voxels, lastFile))
+        return false;
+
+    if (series.user32 && run.uff.uffDataType == UffPixelType::Int32)
+        d.foreignRangeFromData = true;
+    d.DimZ = n;
+    AnalyzeAxisOrder analyzeOrder;
+    if (series.analyzePlace) {
+        const std::array<int, 3> stored{d.ResolutionX, d.ResolutionY, d.DimZ};
+        analyzeOrder = anatomicalAnalyzeOrder(*series.analyzePlace);
+        orientAnalyzeVolume(d, analyzeOrder);
+        applyAnalyzePlacement(d, *series.analyzePlace,
+                              reorderedAffine(series.analyzePlace->affine, stored, analyzeOrder),
+                              {d.ResolutionX, d.ResolutionY, d.DimZ});
+    }
+    d.LayoutNRows = d.LayoutNColumns = 2;
+    d.CrossX = float(d.ResolutionX / 2);
+    d.CrossY = float(d.ResolutionY / 2);
+    d.CrossZ = float(d.DimZ / 2);
+    d.translationX = d.translationY = d.translationZ = 0.0f;
+    d.rotationX = d.rotationY = d.rotationZ = 0.0f;
+    d.scaleX = d.scaleY = d.scaleZ = 256.0f;
+    if (isSourceFormat(d, "ANALYZE") && d.createInvertAnalyze) {
+        if (d.ResolutionX != 256 || d.ResolutionY != 256 || n > 256)
+            return failCreationRun(run, QStringLiteral("ERROR: ANALYZE axes can only be adjusted for at most 256 slices of "
+                                            "256 x 256 pixels (these are %1 x %2, %3 slices).")
+                                 .arg(d.ResolutionX)
+                                 .arg(d.ResolutionY)
+                                 .arg(n));
+        adjustAnalyzeAxes(d, n);
+    }
+    QDir::setCurrent(d.createTargetFolder);
+    d.ProjectFolder = addPathSlash(d.createTargetFolder);
+    d.VMRVersion = 2;
+    placeAnatomicalVolume(d, run, n, out, series.analyzePlace, analyzeOrder, lastFile);
+
     d.OffsetX = d.OffsetY = d.OffsetZ = 0;
     d.FramingCubeDim = std::max({d.ResolutionX, d.ResolutionY, d.DimZ});
     // The central box as the slices' load counted it, where the volume is the one stacked.
@@ -513,7 +570,7 @@ bool createAnatomicalProject(CerebrixZnDoc& d, CreationRun& run, StagedFiles& ou
     d.V16MinIntensity = d.v16Min;
     d.V16MedianIntensity = d.v16Median;
     d.V16MaxIntensity = d.v16Max;
-    d.convert16To8Bit(g_DefaultContrast, g_DefaultBrightness, true, true, directCopy);
+    d.convert16To8Bit(g_DefaultContrast, g_DefaultBrightness, true, true, series.directCopy);
 
     if (!out.commitAll(why))
         return failCreationRun(run, why);

@@ -75,6 +75,7 @@ bool DocumentImageLoader::planSeriesScale(const std::vector<ImageLoad>& images, 
                                           QString& why)
 {
     expectSeries(images);
+    m_known = known;
     std::vector<PixelScale> scales;
     StoredValues kind = StoredValues::Signed;
     dcmhdr order;
@@ -96,13 +97,19 @@ bool DocumentImageLoader::planSeriesScale(const std::vector<ImageLoad>& images, 
             continue;
         }
         if (!orderRead) {
-            QByteArray bytes;
-            ImportReport report;
             initDicomHeader(&order);
-            // A first file that does not read is said by its load.
-            if (!readWholeDicomFile(im.file, bytes, report) ||
-                !readDicomHeaderBytes(bytes, im.file, order, nullptr, -1, report))
-                return true;
+            // The byte order the run read of the first file's start, else its header.
+            if (const auto head = known.constFind(im.file); head != known.cend() && head->read) {
+                order.DataByteOrder = head->dataByteOrder;
+                order.ExplicitVR = head->explicitVR ? 1 : 0;
+            } else {
+                QByteArray bytes;
+                ImportReport report;
+                // A first file that does not read is said by its load.
+                if (!readWholeDicomFile(im.file, bytes, report) ||
+                    !readDicomHeaderBytes(bytes, im.file, order, nullptr, -1, report))
+                    return true;
+            }
             orderRead = true;
         }
         PixelScale own;
@@ -230,6 +237,7 @@ void DocumentImageLoader::endRun()
     m_seriesStage.clear();
     m_hasNext = false;
     m_hasScale = false;
+    m_known.clear();
     if (m_ahead)
         m_ahead->finish();
 }
@@ -374,6 +382,10 @@ bool DocumentImageLoader::loadAsStored(CerebrixZnDoc& doc, const ImageLoad& im)
     }
     switch (im.kind) {
     case ImageLoad::Kind::Dicom:
+        // A small file the run read whole for its order: parsed, not read again.
+        if (const auto known = m_known.constFind(im.file);
+            im.frameIndex < 0 && known != m_known.cend() && !known->file.isEmpty())
+            return loadDicomBytes(doc, known->file, im.file, im.frameIndex);
         return doc.loadDicomFormat(im.file, im.frameIndex);
     case ImageLoad::Kind::Ima:
         return doc.loadIMA(im.file);

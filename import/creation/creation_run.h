@@ -81,6 +81,9 @@ struct DicomHeadRescale {
     bool explicitVR = false;
     bool read = false;   // false: the start gives none
     float intercept = 0.0f, slope = 1.0f;
+    // The whole file where its start was all of it (a small image): its load
+    // parses these bytes instead of reading the file again. Empty otherwise.
+    QByteArray file;
 };
 using DicomHeadRescales = QHash<QString, DicomHeadRescale>;   // by file path
 
@@ -175,6 +178,7 @@ private:
 
     PixelScale m_scale;
     bool m_hasScale = false;
+    DicomHeadRescales m_known;   // what the run read of its files (planSeriesScale)
     ImageLoad m_next;
     bool m_hasNext = false;
     std::unique_ptr<ImageLoadAhead> m_ahead;

@@ -78,6 +78,19 @@ QString unevenReason(const std::vector<DicomStackImage>& images, const std::vect
     return QString();
 }
 
+// Why `im` can not take its place in a stack of n slices whose other images
+// are placed (`othersPlaced`); empty when it can.
+QString placeRefusal(const DicomStackImage& im, int n, bool othersPlaced)
+{
+    if (im.instanceOutOfRange)
+        return kUneven.arg(n).arg(QStringLiteral("\"%1\" gives an Instance Number (0020,0013) outside the range of "
+                                                 "32-bit numbers.")
+                                      .arg(fileNameOf(im)));
+    if (!im.hasPosition && othersPlaced)
+        return kUneven.arg(n).arg(QStringLiteral("\"%1\" %2.").arg(fileNameOf(im), im.noPlace));
+    return QString();
+}
+
 }  // namespace
 
 namespace {
@@ -107,6 +120,25 @@ bool samePlaces(const std::vector<DicomStackImage>& images, const std::vector<in
     return true;
 }
 
+// Whether the images `order`, where every one gives an instance number, are
+// numbered one after the other (up or down): names in another order than
+// the numbers (UIDs) may put the slices of several volumes in one place.
+bool numberedInTurn(const std::vector<DicomStackImage>& images, const std::vector<int>& order)
+{
+    for (int k : order)
+        if (images[size_t(k)].instance < 0)
+            return true;
+    if (order.size() < 2)
+        return true;
+    const long long step = (long long)(images[size_t(order[1])].instance) - images[size_t(order[0])].instance;
+    if (step != 1 && step != -1)
+        return false;
+    for (size_t k = 0; k + 1 < order.size(); ++k)
+        if ((long long)(images[size_t(order[k + 1])].instance) - images[size_t(order[k])].instance != step)
+            return false;
+    return true;
+}
+
 std::vector<int> block(const std::vector<int>& order, int n, int b)
 {
     return std::vector<int>(order.begin() + std::ptrdiff_t(b) * n, order.begin() + std::ptrdiff_t(b + 1) * n);
@@ -120,11 +152,17 @@ bool givenDicomStackOrderHolds(const std::vector<DicomStackImage>& images, int n
     const int count = std::min<int>(n * std::max(volumes, 1), int(images.size()));
     std::vector<int> order(size_t(std::max(count, 0)));
     std::iota(order.begin(), order.end(), 0);
-    bool positions = true;
+    bool positions = true, anyPosition = false;
     for (int k : order) {
         if (images[size_t(k)].seriesUid != images[0].seriesUid)
             return false;
         positions = positions && images[size_t(k)].hasPosition;
+        anyPosition = anyPosition || images[size_t(k)].hasPosition;
+    }
+    for (int k : order) {
+        why = placeRefusal(images[size_t(k)], n, anyPosition);
+        if (!why.isEmpty())
+            return false;
     }
     if (!positions || count < 2 || n < 2)
         return true;   // nothing tells another order
@@ -135,8 +173,9 @@ bool givenDicomStackOrderHolds(const std::vector<DicomStackImage>& images, int n
     sliceNormal(images[0], normal);
     const int blocks = count / n;
     for (int b = 0; b < blocks; ++b)
-        if (!monotone(images, block(order, n, b), normal) || (b > 0 && !samePlaces(images, order, n, b, normal)))
-            return false;   // not along the normal in one direction, or volumes apart
+        if (!monotone(images, block(order, n, b), normal) || (b > 0 && !samePlaces(images, order, n, b, normal)) ||
+            !numberedInTurn(images, block(order, n, b)))
+            return false;   // not along the normal in one direction, volumes apart, or slices of several volumes
     const QString reason = unevenReason(images, blocks > 0 ? block(order, n, 0) : order);
     if (reason.isEmpty())
         return true;
@@ -164,10 +203,9 @@ std::vector<int> dicomStackOrder(const std::vector<DicomStackImage>& images, int
             series.push_back(k);
     for (int k : series) {
         const DicomStackImage& im = images[size_t(k)];
-        if (!im.hasPosition) {
-            why = kUneven.arg(n).arg(QStringLiteral("\"%1\" gives no image position.").arg(fileNameOf(im)));
+        why = placeRefusal(im, n, true);
+        if (!why.isEmpty())
             return {};
-        }
         if (!sameOrientation(im, first)) {
             why = kUneven.arg(n).arg(QStringLiteral("\"%1\" lies in another orientation than \"%2\".")
                                          .arg(fileNameOf(im), fileNameOf(first)));
@@ -176,9 +214,14 @@ std::vector<int> dicomStackOrder(const std::vector<DicomStackImage>& images, int
     }
     const int need = n * volumes;
     if (int(series.size()) < need) {
-        why = kUneven.arg(n).arg(QStringLiteral("the series of \"%1\" holds %2 images.")
-                                     .arg(fileNameOf(first))
-                                     .arg(series.size()));
+        QString reason = QStringLiteral("the series of \"%1\" holds %2 images.").arg(fileNameOf(first)).arg(series.size());
+        // An image of another series where the list puts one of the run's.
+        for (int k = 0; k < std::min<int>(need, int(images.size())); ++k)
+            if (images[size_t(k)].seriesUid != first.seriesUid) {
+                reason += QStringLiteral(" \"%1\" belongs to another series.").arg(fileNameOf(images[size_t(k)]));
+                break;
+            }
+        why = kUneven.arg(n).arg(reason);
         return {};
     }
     double normal[3];
@@ -227,10 +270,12 @@ std::vector<int> dicomStackOrder(const std::vector<DicomStackImage>& images, int
     return order;
 }
 
-bool readDicomStackImage(const QString& path, DicomStackImage& im, DicomHeadRescale* rescale)
+bool readDicomStackImage(const QString& path, DicomStackImage& im, DicomHeadRescale* rescale, QString* failure)
 {
     if (rescale)
         *rescale = DicomHeadRescale();
+    if (failure)
+        failure->clear();
     QByteArray data;
     ImportReport report;
     dcmhdr hdr;
@@ -240,8 +285,13 @@ bool readDicomStackImage(const QString& path, DicomStackImage& im, DicomHeadResc
     qint64 size = 0;
     QString why;
     DicomWalkInfo info;
-    if (!readScannerFileStart(path, qint64(1) << 16, data, size, why))
+    const auto failed = [&] {
+        if (failure)
+            *failure = report.text.isEmpty() ? why : report.text;
         return false;
+    };
+    if (!readScannerFileStart(path, qint64(1) << 16, data, size, why))
+        return failed();
     // The byte order comes from the pixel-data tag: a part that shows none,
     // or ends inside the elements, is read again as the header reader reads it.
     const bool read = readDicomHeaderBytes(data, path, hdr, nullptr, 0, report, &info);
@@ -249,11 +299,13 @@ bool readDicomStackImage(const QString& path, DicomStackImage& im, DicomHeadResc
     if (!whole && (!info.byteOrderFound || (!read && info.ranOutOfData))) {
         initDicomHeader(&hdr);
         if (!readDicomHeaderStart(path, data, report) || !readDicomHeaderBytes(data, path, hdr, nullptr, 0, report))
-            return false;
+            return failed();
     } else if (!read) {
-        return false;
+        return failed();
     } else if (rescale) {
         // The same start a plan of the series' scale reads.
+        if (whole)
+            rescale->file = data;
         rescale->dataByteOrder = hdr.DataByteOrder;
         rescale->explicitVR = hdr.ExplicitVR != 0;
         rescale->read = readDicomRescale(
@@ -263,18 +315,28 @@ bool readDicomStackImage(const QString& path, DicomStackImage& im, DicomHeadResc
     im.file = path;
     im.seriesUid = dicomFieldText(hdr.SeriesInstanceUID).trimmed();
     im.instance = hdr.InstanceNumber;
+    im.instanceOutOfRange = hdr.InstanceNumberOutOfRange;
     DicomGeometryNumbers numbers;
     ImportReport ignored;
-    im.hasPosition = hdr.ImagePositionPatient[0] != 0 && hdr.ImageOrientationPatient[0] != 0 &&
-                     checkFiniteDicomNumbers(hdr, path, ignored, &numbers) && numbers.read;
-    if (im.hasPosition) {
-        std::copy(numbers.position, numbers.position + 3, im.position);
-        std::copy(numbers.orientation, numbers.orientation + 6, im.orientation);
-        double normal[3];
-        sliceNormal(im, normal);
-        // Directions that make no plane give no place along a normal.
-        im.hasPosition = std::sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]) > 0.5;
-    }
+    im.noPlace.clear();
+    im.hasPosition = false;
+    if (hdr.ImagePositionPatient[0] == 0)
+        im.noPlace = QStringLiteral("gives no Image Position (Patient) (0020,0032)");
+    else if (hdr.ImageOrientationPatient[0] == 0)
+        im.noPlace = QStringLiteral("gives no Image Orientation (Patient) (0020,0037)");
+    else if (!checkFiniteDicomNumbers(hdr, path, ignored, &numbers) || !numbers.read)
+        im.noPlace = ignored.text;   // not reached: the header read refuses such numbers
+    if (!im.noPlace.isEmpty())
+        return true;
+    std::copy(numbers.position, numbers.position + 3, im.position);
+    std::copy(numbers.orientation, numbers.orientation + 6, im.orientation);
+    double normal[3];
+    sliceNormal(im, normal);
+    // Directions that make no plane give no place along a normal.
+    im.hasPosition = std::sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]) > 0.5;
+    if (!im.hasPosition)
+        im.noPlace = QStringLiteral("gives an Image Orientation (Patient) (0020,0037) whose row and column make no "
+                                    "plane");
     return true;
 }
 
@@ -302,58 +364,47 @@ bool orderDicomStack(const ProjectCreationSettings& s, CreationRun& run, QString
     // The headers of the entries at `picks` (indexes into entries), read on
     // the run's workers (each file once for the run); whether each read.
     struct Read {
-        bool done = false, ok = false;
+        bool ok = false;
         DicomStackImage image;
         DicomHeadRescale rescale;
+        QString failure;
     };
     std::vector<Read> reads(entries.size());
-    const auto readAll = [&](const std::vector<int>& picks) {
-        std::vector<int> todo;
-        for (int k : picks)
-            if (!reads[size_t(k)].done)
-                todo.push_back(k);
-        forEachIndexOnWorkers(run.threads, int(todo.size()), [&](int i) {
-            Read& r = reads[size_t(todo[size_t(i)])];
-            r.ok = readDicomStackImage(run.sourcePath(run.sourceFileList.at(entries[size_t(todo[size_t(i)])])), r.image,
-                                       &r.rescale);
-            r.done = true;
+    constexpr qint64 kMostKeptFileBytes = qint64(256) << 20;
+    qint64 kept = 0;
+    const auto readAll = [&](int from, int to) {
+        forEachIndexOnWorkers(run.threads, to - from, [&](int i) {
+            Read& r = reads[size_t(from + i)];
+            r.ok = readDicomStackImage(run.sourcePath(run.sourceFileList.at(entries[size_t(from + i)])), r.image,
+                                       &r.rescale, &r.failure);
         });
-        for (int k : todo)
-            if (reads[size_t(k)].ok)
-                run.dicomHeadRescales.insert(run.sourcePath(run.sourceFileList.at(entries[size_t(k)])),
-                                             reads[size_t(k)].rescale);
+        for (int k = from; k < to; ++k) {
+            Read& r = reads[size_t(k)];
+            // The files a load takes as read here (each small): a few hundred MB at most.
+            kept += r.rescale.file.size();
+            if (kept > kMostKeptFileBytes)
+                r.rescale.file.clear();
+            if (r.ok)
+                run.dicomHeadRescales.insert(run.sourcePath(run.sourceFileList.at(entries[size_t(k)])), r.rescale);
+        }
     };
+    // Every image the run takes, in list order from the first source file:
+    // each one's own header decides.
     std::vector<DicomStackImage> images;
     std::vector<int> read;   // list entry of each image
-    // The first and the last volume tell whether the list is in order.
-    std::vector<int> probe;
-    for (int k = 0; k < need; ++k)
-        if (k < n || k >= need - n)
-            probe.push_back(k);
-    readAll(probe);
-    for (int k : probe) {
+    readAll(0, need);
+    for (int k = 0; k < need; ++k) {
         if (!reads[size_t(k)].ok)
             return true;   // the load of this file says what is wrong with it
         images.push_back(reads[size_t(k)].image);
         read.push_back(entries[size_t(k)]);
     }
-    if (givenDicomStackOrderHolds(images, n, std::min(volumes, 2), why))
+    if (givenDicomStackOrderHolds(images, n, volumes, why))
         return true;
     if (!why.isEmpty())
         return false;
-    // Every file, in list order from the first source file.
-    images.clear();
-    read.clear();
-    std::vector<int> every(entries.size());
-    std::iota(every.begin(), every.end(), 0);
-    readAll(every);
-    for (int k = 0; k < need; ++k) {
-        if (!reads[size_t(k)].ok)
-            return true;
-        images.push_back(reads[size_t(k)].image);
-        read.push_back(entries[size_t(k)]);
-    }
     // The rest of the folder: files that are no DICOM images are no slices.
+    readAll(need, int(entries.size()));
     for (size_t k = read.size(); k < entries.size(); ++k)
         if (reads[k].ok) {
             images.push_back(reads[k].image);

@@ -743,16 +743,15 @@ bool createFunctionalProject(CerebrixZnDoc& d, CreationRun& run, StagedFiles& ou
     // A slice distance of 0 is no size: the defaults stand, unverified.
     d.VoxelResolutionVerified = d.InplaneResolutionX >= 0 && d.InplaneResolutionY >= 0 && d.SliceThickness > 0
                                 && d.SliceThickness + d.SliceGap > 0;
-    if (!(d.SliceThickness > 0.0f) || !(d.SliceThickness + d.SliceGap > 0.0f))
-        d.SliceThickness = d.SliceGap = -1.0f;
+    // The default slab where the series gives none (an overlap of 1 mm, a gap of -1, is one).
+    if (!(d.SliceThickness > 0.0f) || !(d.SliceThickness + d.SliceGap > 0.0f)) {
+        d.SliceThickness = 5.0f;
+        d.SliceGap = 0.0f;
+    }
     if (d.InplaneResolutionX == -1.0f)
         d.InplaneResolutionX = 3.0f;
     if (d.InplaneResolutionY == -1.0f)
         d.InplaneResolutionY = 3.0f;
-    if (d.SliceThickness == -1.0f)
-        d.SliceThickness = 5.0f;
-    if (d.SliceGap == -1.0f)
-        d.SliceGap = 0.0f;
     d.SliceDistance = d.SliceThickness + d.SliceGap;
 
     d.NrOfSkippedVolumes = d.createNrOfSkippedVolumes;

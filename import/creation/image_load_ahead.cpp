@@ -74,6 +74,7 @@ bool sameHeader(const dcmhdr& a, const dcmhdr& b)
            sameBits(a.ColumnSpacing, b.ColumnSpacing) && sameBits(a.RowSpacing, b.RowSpacing) &&
            sameBits(a.SliceThickness, b.SliceThickness) && sameBits(a.SpacingBetweenSlices, b.SpacingBetweenSlices) &&
            sameBits(a.HasSpacingBetweenSlices, b.HasSpacingBetweenSlices) &&
+           sameBits(a.InstanceNumberOutOfRange, b.InstanceNumberOutOfRange) &&
            sameBits(a.CheckedSliceSpacing, b.CheckedSliceSpacing) && sameBits(a.BitsAllocated, b.BitsAllocated) &&
            sameBits(a.RepetitionTime, b.RepetitionTime) && sameBits(a.ImageType, b.ImageType) &&
            sameBits(a.Modality, b.Modality) && sameBits(a.Manufacturer, b.Manufacturer) &&

@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -116,8 +117,17 @@ void applyAnalyzeVoxelSize(CerebrixZnDoc& d, const QString& imageFile)
 
 void completeDocumentSlicePositions(CerebrixZnDoc& d, int n, bool imaMosaic)
 {
-    if (d.SliceGap == kSliceGapFromPositions && isSourceFormat(d, "DICOM"))
-        sliceGapFromPositions(d.ScanPositionParams, n, d.SliceThickness, d.SliceGap);
+    if (isSourceFormat(d, "DICOM")) {
+        // The slices' positions (an evenly spaced stack: the order checked
+        // that) give their distance where the spacing tag is missing or says
+        // another.
+        const double distance = sliceDistanceFromPositions(d.ScanPositionParams, n);
+        const bool tagDisagrees = d.SliceGap != kSliceGapFromPositions && distance > 0.0 &&
+                                  std::fabs(double(d.SliceThickness + d.SliceGap) - distance) >
+                                      std::max(0.02, 0.02 * distance);
+        if (d.SliceGap == kSliceGapFromPositions || tagDisagrees)
+            sliceGapFromPositions(d.ScanPositionParams, n, d.SliceThickness, d.SliceGap);
+    }
     completeSlicePositions(d.ScanPositionParams, n, imaMosaic);
     if (std::fabs(d.SliceGap) < 1e-6f)
         d.SliceGap = 0.0f;

@@ -69,7 +69,7 @@ void completeSlicePositions(ScanParams& p, int n, bool imaMosaic)
     setSmallScanParamsToZero(p);
 }
 
-void sliceGapFromPositions(ScanParams& p, int n, float& thickness, float& gap)
+double sliceDistanceFromPositions(const ScanParams& p, int n)
 {
     using namespace scanpos;
     double distance = 0.0;
@@ -86,6 +86,13 @@ void sliceGapFromPositions(ScanParams& p, int n, float& thickness, float& gap)
                                            : std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
         distance = along / (n - 1);
     }
+    return distance;
+}
+
+void sliceGapFromPositions(ScanParams& p, int n, float& thickness, float& gap)
+{
+    using namespace scanpos;
+    const double distance = sliceDistanceFromPositions(p, n);
     if (!(thickness > 0.0f) && distance > 0.0)
         thickness = float(distance);
     gap = n > 1 && distance > 0.0 ? float(distance) - thickness : 0.0f;

@@ -32,6 +32,8 @@ void setSmallScanParamsToZero(ScanParams& p);
 // thickness (a missing thickness becomes the distance). Both are also put in
 // the header values of p. One slice: gap 0.
 void sliceGapFromPositions(ScanParams& p, int n, float& thickness, float& gap);
+// That distance alone; 0 for one slice or centres that coincide.
+double sliceDistanceFromPositions(const ScanParams& p, int n);
 
 struct PhilipsGeometry {
     ScanParams params{};

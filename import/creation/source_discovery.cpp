@@ -240,6 +240,15 @@ bool readUserFormatFile(const QString& path, UserFormatValues& out)
     return true;
 }
 
+QStringList seriesFolderFiles(const QString& folder, const QString& filter, QChar delimiter)
+{
+    QStringList list;
+    createFileListFromFolder(filter, folder, false, list);
+    dropSortedList(list);
+    hpsort_delimiter_strings(list.size(), delimiter, list);
+    return list;
+}
+
 bool discoverSourceFiles(ProjectCreationSettings& s, CreationRun& run, QString& why)
 {
     run.sourceFileList.clear();
@@ -249,14 +258,12 @@ bool discoverSourceFiles(ProjectCreationSettings& s, CreationRun& run, QString& 
 
     const QString folder = listingFolder(s);
     const bool analyze = s.createSourceFormat == QLatin1String("ANALYZE");
-    createFileListFromFolder(analyze ? QStringLiteral("*.img;*.IMG") : QStringLiteral("*"), folder, false,
-                             run.sourceFileList);
-    dropSortedList(run.sourceFileList);
+    run.sourceFileList = seriesFolderFiles(folder, analyze ? QStringLiteral("*.img;*.IMG") : QStringLiteral("*"),
+                                           s.createDelimiter.isEmpty() ? QChar() : s.createDelimiter.at(0));
     if (run.sourceFileList.isEmpty()) {
         why = kNoFiles;
         return false;
     }
-    sortList(s, run.sourceFileList);
     run.listFolder = addPathSlash(folder);
     writeSortedList(folder, run.sourceFileList);
     s.createFirstSourceFile = currentPathFileName(s.createFirstSourceFile);

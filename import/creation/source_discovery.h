@@ -26,6 +26,11 @@ bool isUserSourceFormat(const QString& format);
 // the file cannot be opened; a short file keeps the last value read.
 [[nodiscard]] bool readUserFormatFile(const QString& path, UserFormatValues& out);
 
+// The names of the files of `folder` that match `filter` ("*" for a scanner
+// series) but the sorted list the creation writes beside them, ordered by
+// the numbers between `delimiter`s as the creation orders them.
+QStringList seriesFolderFiles(const QString& folder, const QString& filter, QChar delimiter);
+
 // Lists and orders the source files (sourceFileList, firstFileIndex),
 // writes "sorted_file_list.txt" beside them, and may reduce
 // createFirstSourceFile to its bare name. The process's current folder

@@ -7,6 +7,7 @@
 #include "foundation/path_helpers.h"
 #include "foundation/safe_write.h"
 #include "import/creation/dicom_stack_order.h"
+#include "import/creation/source_discovery.h"
 #include "import/export/dicom_derived_identity.h"
 #include "import/headers/dicom_header.h"
 #include "import/headers/dicom_walk.h"
@@ -26,7 +27,13 @@ int roundedChannel(float value)
 
 QString outputNameFor(const QString& source, const QString& suffix)
 {
-    return removeExtension(source) + suffix;
+    // A name's last field of digits is no extension but the end of a UID
+    // (stores name files by them): every copy keeps its own name.
+    const QString name = getFileNameFromFullFileName(source);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QStringView last = dot < 0 ? QStringView() : QStringView(name).mid(dot + 1);
+    const bool uidEnd = !last.isEmpty() && std::all_of(last.begin(), last.end(), [](QChar c) { return c.isDigit(); });
+    return (uidEnd ? source : removeExtension(source)) + suffix;
 }
 
 bool sameFile(const QString& a, const QString& b)
@@ -166,8 +173,8 @@ bool exportVolumeIntoDicomCopies(const DicomExportVolume& volume, const DicomExp
         return false;
     }
     const QString folder = getPathFromFullFileName(firstDicomFile);
-    QStringList list;
-    createFileListFromFolder(QStringLiteral("*.dcm"), folder, true, list);
+    // The folder's files as a creation takes them (stores name files by UID, without an extension).
+    QStringList list = seriesFolderFiles(folder, QStringLiteral("*"), QLatin1Char('-'));
     // Outputs of an earlier export with this suffix are no sources.
     if (!outputSuffix.isEmpty())
         list.removeIf([&](const QString& name) { return name.endsWith(outputSuffix); });
@@ -192,12 +199,18 @@ bool exportVolumeIntoDicomCopies(const DicomExportVolume& volume, const DicomExp
     for (qsizetype i = k; i < list.size(); ++i)
         sources << combinePathAndFileName(folder, list[i]);
     std::vector<DicomStackImage> images;
+    std::vector<qsizetype> imageSource;   // index into sources of each image
+    qsizetype looked = 0;
     const auto readUpTo = [&](qsizetype count) {
-        for (qsizetype i = qsizetype(images.size()); i < std::min(count, sources.size()); ++i) {
+        for (; looked < std::min(count, sources.size()); ++looked) {
             DicomStackImage im;
-            if (!readDicomStackImage(sources[i], im))
-                return false;
+            if (!readDicomStackImage(sources[looked], im)) {
+                if (looked < volume.dimZ)
+                    return false;
+                continue;   // past the first slices, files that are no DICOM images are no slices
+            }
             images.push_back(im);
+            imageSource.push_back(looked);
         }
         return true;
     };
@@ -209,7 +222,7 @@ bool exportVolumeIntoDicomCopies(const DicomExportVolume& volume, const DicomExp
     if (int(order.size()) == volume.dimZ) {
         QStringList ordered;
         for (int index : order)
-            ordered << sources[index];
+            ordered << sources[imageSource[size_t(index)]];
         sources = ordered;
     }
     QImage image(volume.dimX, volume.dimY, QImage::Format_RGB32);

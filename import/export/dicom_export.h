@@ -44,9 +44,10 @@ struct DicomExportVolume
 // blended at markOpacity, then burnt in as bright where a map shows.
 int exportedRed(int red, int markRed, float markOpacity, bool mapShows, float mapOpacity);
 
-// Writes slice z into a copy of the z-th file (by the "-" ordered names of
-// the "*.dcm" files of its folder) counted from firstDicomFile, named like
-// it without extension plus outputSuffix. Reports each failure in a warning
+// Writes slice z into a copy of the z-th file counted from firstDicomFile (by
+// the "-" ordered names of the files of its folder, as a creation lists
+// them; files named in another order than their slices in the order of
+// their places), named like it without extension plus outputSuffix. Reports each failure in a warning
 // box; files written before a failure stay.
 [[nodiscard]] bool exportVolumeIntoDicomCopies(const DicomExportVolume& volume, const DicomExportColours& colours,
                                                const QString& firstDicomFile, const QString& outputSuffix);

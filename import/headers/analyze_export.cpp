@@ -95,9 +95,15 @@ std::optional<AnalyzeAffine> scannerSliceAffine(const ScannerSliceStack& st)
     // place for all) along the normal.
     const V step{st.lastCentre[0] - st.firstCentre[0], st.lastCentre[1] - st.firstCentre[1],
                  st.lastCentre[2] - st.firstCentre[2]};
-    const V s = st.slices > 1 && norm(step) > 1e-6
-                    ? unit(step)
-                    : V{r[1] * c[2] - r[2] * c[1], r[2] * c[0] - r[0] * c[2], r[0] * c[1] - r[1] * c[0]};
+    const V normal{r[1] * c[2] - r[2] * c[1], r[2] * c[0] - r[0] * c[2], r[0] * c[1] - r[1] * c[0]};
+    V s = st.slices > 1 && norm(step) > 1e-6 ? unit(step) : normal;
+    // A sheared stack (each slice moved in its plane too): the slice axis
+    // follows the centres, `size` apart along the normal.
+    const double alongNormal = step[0] * normal[0] + step[1] * normal[1] + step[2] * normal[2];
+    if (st.slices > 1 && std::abs(alongNormal) > 1e-6 &&
+        norm(V{step[0] - alongNormal * normal[0], step[1] - alongNormal * normal[1],
+               step[2] - alongNormal * normal[2]}) > 1e-4 * norm(step))
+        s = V{step[0] / std::abs(alongNormal), step[1] / std::abs(alongNormal), step[2] / std::abs(alongNormal)};
     // Voxel 0 lies half the slice image before its centre along rows and columns.
     const double ci = (st.columns - 1) * 0.5 * st.size[0], cj = (st.rows - 1) * 0.5 * st.size[1];
     AnalyzeAffine m{};
@@ -378,11 +384,16 @@ bool exportVmrToAnalyze(const VmrFileRecord& vmr, const QString& analyzePath, QS
         stack.rows = vmr.dimY;
         stack.slices = vmr.dimZ;
         stack.size = {v.pixdimX, v.pixdimY, v.pixdimZ};
-        double span = 0.0;
+        // The slice distance along the normal (a sheared stack's centres lie further apart).
+        const auto& r = stack.rowDir;
+        const auto& c = stack.colDir;
+        const double normal[3] = {r[1] * c[2] - r[2] * c[1], r[2] * c[0] - r[0] * c[2], r[0] * c[1] - r[1] * c[0]};
+        const double length = std::sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]);
+        double along = 0.0;
         for (int a = 0; a < 3; ++a)
-            span += (stack.lastCentre[size_t(a)] - stack.firstCentre[size_t(a)]) *
-                    (stack.lastCentre[size_t(a)] - stack.firstCentre[size_t(a)]);
-        const double distance = vmr.dimZ > 1 ? std::sqrt(span) / double(vmr.dimZ - 1) : double(v.pixdimZ);
+            along += (stack.lastCentre[size_t(a)] - stack.firstCentre[size_t(a)]) * normal[a];
+        const double distance = vmr.dimZ > 1 && length > 0.0 ? std::abs(along) / length / double(vmr.dimZ - 1)
+                                                            : double(v.pixdimZ);
         if (std::abs(distance - double(v.pixdimZ)) <= 0.01 + 0.01 * double(v.pixdimZ))
             v.affine = scannerSliceAffine(stack);
     }

@@ -12,8 +12,11 @@
 #include <QFile>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <system_error>
 
 namespace {
 
@@ -84,6 +87,23 @@ int intOf(ValueText v)
     return leadingInt(v.text, v.size);
 }
 
+// Whether the leading number (when any) fits the signed 32-bit range of an
+// integer string; intOf reads one that does not as 0.
+bool leadingIntInRange(ValueText v)
+{
+    const char* p = v.text;
+    const char* end = v.text + v.size;
+    while (p < end && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\v' || *p == '\f'))
+        ++p;
+    if (p < end && *p == '+')
+        ++p;
+    long long x = 0;
+    const auto r = std::from_chars(p, end, x);
+    if (r.ec == std::errc::result_out_of_range)
+        return false;
+    return r.ec != std::errc() || (x >= std::numeric_limits<qint32>::min() && x <= std::numeric_limits<qint32>::max());
+}
+
 void readPixelSpacing(dcmhdr& hdr, ValueText v)
 {
     const void* hit = std::memchr(v.text, '\\', size_t(v.size));
@@ -143,7 +163,10 @@ bool dispatchElement(const DicomWalker& w, const DicomElement& e, dcmhdr& hdr, I
     case 0x0020000E: copyText(hdr.SeriesInstanceUID, v, n); break;
     case kDicomTagSeriesNumber: hdr.SeriesNumber = intOf(valueText(v, n)); break;
     case kDicomTagAcquisitionNumber: hdr.AcquisitionNumber = intOf(valueText(v, n)); break;
-    case kDicomTagInstanceNumber: hdr.InstanceNumber = intOf(valueText(v, n)); break;
+    case kDicomTagInstanceNumber:
+        hdr.InstanceNumber = intOf(valueText(v, n));
+        hdr.InstanceNumberOutOfRange = !leadingIntInRange(valueText(v, n));
+        break;
     case 0x00200032: copyText(hdr.ImagePositionPatient, v, n); break;
     case 0x00200037: copyText(hdr.ImageOrientationPatient, v, n); break;
     case 0x00200105: copyText(hdr.NrOfTemporalPositions, v, n); break;
@@ -239,6 +262,28 @@ bool checkFiniteDicomNumbers(const dcmhdr& hdr, const QString& fileName, ImportR
         return true;
     }
     return report.warn(nonFiniteDicomValueMessage(fileName, name, tag));
+}
+
+bool checkDicomStoredBits(const dcmhdr& hdr, const QString& fileName, ImportReport& report)
+{
+    if (hdr.PixelRepresentation > 1)
+        return report.warn(QStringLiteral("ERROR: DICOM file \"%1\" gives Pixel Representation (0028,0103) as %2; "
+                                          "only 0 (unsigned) and 1 (two's complement) are read!")
+                               .arg(fileName)
+                               .arg(hdr.PixelRepresentation));
+    if (hdr.HighBit < 0)
+        return true;
+    // The high bit lies in the word and leaves room below it for the bits stored.
+    const int allocated = hdr.BitsAllocated > 0 ? hdr.BitsAllocated : 16;
+    const int stored = hdr.BitsStored > 0 ? hdr.BitsStored : 1;
+    if (hdr.HighBit < allocated && hdr.HighBit >= stored - 1)
+        return true;
+    return report.warn(QStringLiteral("ERROR: DICOM file \"%1\" gives High Bit (0028,0102) as %2 for %3 bits stored "
+                                      "(0028,0101) in %4-bit words!")
+                           .arg(fileName)
+                           .arg(hdr.HighBit)
+                           .arg(hdr.BitsStored > 0 ? hdr.BitsStored : allocated)
+                           .arg(allocated));
 }
 
 DicomStoredBits dicomStoredBits(const dcmhdr& hdr)
@@ -364,7 +409,8 @@ bool readDicomHeaderBytes(const DicomFileBytes& bytes, const QString& fileName, 
         if (action == GroupAction::End) {
             if (hdr.SpacingBetweenSlices >= 0.0f && hdr.SliceThickness >= 0.0f)
                 hdr.CheckedSliceSpacing = hdr.SpacingBetweenSlices;
-            return checkFiniteDicomNumbers(hdr, fileName, report, info ? &info->numbers : nullptr);
+            return checkFiniteDicomNumbers(hdr, fileName, report, info ? &info->numbers : nullptr) &&
+                   checkDicomStoredBits(hdr, fileName, report);
         }
         if (e.length > kMaxElementLength)
             return stepFailure(DicomWalker::Step::TooLong, e);

@@ -32,6 +32,7 @@ struct dcmhdr {
     float SliceThickness = 0.0f;
     float SpacingBetweenSlices = 0.0f;
     bool HasSpacingBetweenSlices = false;   // (0018,0088) was present
+    bool InstanceNumberOutOfRange = false;  // (0020,0013) names a number past 32 bits (InstanceNumber then 0)
     float CheckedSliceSpacing = -1.0f;
     qint32 BitsAllocated = 0;
     std::array<char, 11> RepetitionTime{};
@@ -166,6 +167,10 @@ inline constexpr qint64 kDicomHeaderScanPairs = 100001;
 // With `numbers`, what it read of the position and orientation goes there.
 [[nodiscard]] bool checkFiniteDicomNumbers(const dcmhdr& hdr, const QString& fileName, ImportReport& report,
                                            DicomGeometryNumbers* numbers = nullptr);
+// False, with a message naming the file and the element, when Pixel
+// Representation is neither 0 nor 1 or High Bit lies outside the word or
+// below the bits stored.
+[[nodiscard]] bool checkDicomStoredBits(const dcmhdr& hdr, const QString& fileName, ImportReport& report);
 // The same message for one tag's value.
 QString nonFiniteDicomValueMessage(const QString& fileName, const char* tagName, const char* tag);
 

@@ -187,6 +187,16 @@ void readMosaicProtocolPositions(const QByteArray& bytes, int nrOfSlices, ScanGe
     }, from, to);
     if (geo.SliceAcquisitionOrderVerified && geo.SliceAcquisitionOrder == 3 && nrOfSlices % 2 == 0)
         geo.SliceAcquisitionOrder = 5;
+    // The protocol puts a slice's centre on its pixel (columns / 2, rows / 2);
+    // DICOM's pixel-centre rule, and the single images, on ((columns - 1) / 2,
+    // (rows - 1) / 2): half a pixel back along the row and the column.
+    if (seen[0] || seen[1] || seen[2])
+        for (int i = 0; i < 3; ++i) {
+            const double shift = 0.5 * double(geo.InplaneResolutionX) * geo[RowDirX + i] +
+                                 0.5 * double(geo.InplaneResolutionY) * geo[ColDirX + i];
+            geo[Slice1CenterX + i] -= shift;
+            geo[SliceNCenterX + i] -= shift;
+        }
 }
 
 bool getSiemensDicomInfo(const QString& fileName, int* nrOfSlices, int* baseResolution, int* phaseEncodingLines,

@@ -53,8 +53,9 @@ void applyDicomGeometry(const dcmhdr& hdr, int stage, ScanGeometry& geo, const D
         return;
     geo.InplaneResolutionY = hdr.RowSpacing;
     geo.InplaneResolutionX = hdr.ColumnSpacing;
-    geo.FoVRows = float(roundHalfUp(double(hdr.Columns) * geo.InplaneResolutionY));
-    geo.FoVCols = float(roundHalfUp(double(hdr.Rows) * geo.InplaneResolutionX));
+    // Each side's field is its count of pixels times their spacing along it.
+    geo.FoVRows = float(roundHalfUp(double(hdr.Rows) * geo.InplaneResolutionY));
+    geo.FoVCols = float(roundHalfUp(double(hdr.Columns) * geo.InplaneResolutionX));
     const float t = hdr.SliceThickness;
     const float s = hdr.SpacingBetweenSlices;
     geo[headerSliceThickness] = t;

@@ -193,9 +193,16 @@ bool CerebrixZnDoc::loadDicomFormat(const QString& fileName, int frameIndex)
         if (!readFile(fileName, bytes, "Can not open DICOM file: \"%1\" !",
                       "ERROR: Could not allocate memory to read DICOM file:%1 !"))
             return false;
+        return loadDicomBytes(*this, bytes, fileName, frameIndex);
+    });
+}
+
+bool loadDicomBytes(CerebrixZnDoc& d, const QByteArray& bytes, const QString& fileName, int frameIndex)
+{
+    return withMemory([&] {
         // One read of the file serves the header and the pixels.
-        dcmhdr hdr = dicomHeader;
-        ScanGeometry geo = geometryOf(*this);
+        dcmhdr hdr = d.dicomHeader;
+        ScanGeometry geo = geometryOf(d);
         LoadedImage image;
         ImportReport report;
         int detected = 0;
@@ -211,24 +218,24 @@ bool CerebrixZnDoc::loadDicomFormat(const QString& fileName, int frameIndex)
                 if (!kept)
                     buffer.swap(lent);
             }
-        } room{ImportBuffer, image.pixels};
-        ImportBuffer.swap(image.pixels);
-        const bool ok = loadDicomImage(bytes, fileName, documentLoaderSettings(*this), hdr, &multiDicomInfo, frameIndex, geo, image,
+        } room{d.ImportBuffer, image.pixels};
+        d.ImportBuffer.swap(image.pixels);
+        const bool ok = loadDicomImage(bytes, fileName, documentLoaderSettings(d), hdr, &d.multiDicomInfo, frameIndex, geo, image,
                                        report, &detected);
         room.kept = true;   // settled here: a failed load left the room as it was
         if (!ok)
-            ImportBuffer.swap(image.pixels);
+            d.ImportBuffer.swap(image.pixels);
         if (detected != 0) {
             RawDataEndianType = detected;
             setStatusBarString(dicomByteOrderStatusText(hdr.DataByteOrder, hdr.ExplicitVR != 0));
         }
         if (!ok)
             return failed(report);
-        dicomHeader = hdr;
-        storeGeometry(*this, geo);
-        ResolutionX = image.columns;
-        ResolutionY = image.rows;
-        storeImage(*this, image);
+        d.dicomHeader = hdr;
+        storeGeometry(d, geo);
+        d.ResolutionX = image.columns;
+        d.ResolutionY = image.rows;
+        storeImage(d, image);
         return true;
     });
 }

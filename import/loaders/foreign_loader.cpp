@@ -73,42 +73,29 @@ bool positionMessage(ImportReport& report)
                        QStringLiteral("ERROR: Unable to position file pointer in proecedure \"LoadForeignFormat\" "));
 }
 
-}  // namespace
-
-bool loadForeignImage(const QString& fileName, const ForeignImageRequest& rq, const LoaderSettings& set, gehdr& ge,
-                      ForeignRange& range, ScanGeometry& geo, LoadedImage& image, ImportReport& report)
+// Whether the request names an image a file can hold: a size, a data type,
+// and an image among the interleaved ones (16-bit only).
+bool requestIsReadable(const ForeignImageRequest& rq)
 {
-    QFile file(fileName);
-    if (!openRegularFile(file))
-        return report.warn(QStringLiteral("ERROR: File > ") + fileName + QStringLiteral("  < not found !"));
-    if (rq.rows <= 0 || rq.columns <= 0 || rq.dataType < ForeignPixelType::UInt8 ||
-        rq.dataType > ForeignPixelType::Float32 || rq.imageIndex < 0 || rq.interleave < 0 || rq.fileHeaderBytes < 0 ||
-        rq.imageHeaderBytes < 0 ||
-        (rq.interleave > 0 && (rq.dataType != ForeignPixelType::Int16 || rq.imageIndex >= rq.interleave)))
-        return report.warn(QStringLiteral("ERROR: Can not read \"%1\" as %2 x %3 image %4 of data type %5!")
-                               .arg(fileName)
-                               .arg(rq.columns)
-                               .arg(rq.rows)
-                               .arg(rq.imageIndex + 1)
-                               .arg(rq.dataType));
+    return !(rq.rows <= 0 || rq.columns <= 0 || rq.dataType < ForeignPixelType::UInt8 ||
+             rq.dataType > ForeignPixelType::Float32 || rq.imageIndex < 0 || rq.interleave < 0 ||
+             rq.fileHeaderBytes < 0 || rq.imageHeaderBytes < 0 ||
+             (rq.interleave > 0 && (rq.dataType != ForeignPixelType::Int16 || rq.imageIndex >= rq.interleave)));
+}
 
-    ScanGeometry g = geo;
-    const int stage = set.scanPosReadMode;
-    const bool ge_series = set.createSourceFormat == QLatin1String("GE_I") ||
-                           set.createSourceFormat == QLatin1String("GE_MR");
-    gehdr geRead = ge;
-    if (ge_series && (ge.Columns == -1 || stage == 1 || stage == 2)) {
-        if (!readGEHeader(fileName, rq.bigEndian ? QStringLiteral("BigEndian") : QStringLiteral("LittleEndian"),
-                          &geRead))
-            return false;
-        if (stage == 1 || stage == 2)
-            applyGeGeometry(geRead, stage, g);
-    }
+int bytesPerValue(const ForeignImageRequest& rq)
+{
+    return rq.dataType == ForeignPixelType::UInt8 ? 1 : rq.dataType == ForeignPixelType::Int16 ? 2 : 4;
+}
 
-    const int bpp = rq.dataType == ForeignPixelType::UInt8 ? 1 : rq.dataType == ForeignPixelType::Int16 ? 2 : 4;
+// The stored bytes of the image: interleaved with the others, cut from a
+// turned volume, or one image after its header. False with the message.
+bool readForeignBytes(QFile& file, const QString& fileName, const ForeignImageRequest& rq, std::vector<char>& raw,
+                      ImportReport& report)
+{
+    const int bpp = bytesPerValue(rq);
     const qint64 pixels = qint64(rq.rows) * rq.columns;   // both below 2^31: no overflow
     const qint64 fileSize = file.size();
-    std::vector<char> raw;
     if (rq.interleave > 0) {
         // The values of all interleaved images for one pixel, then the next pixel.
         const qint64 span = ((pixels - 1) * rq.interleave + 1) * 2;
@@ -119,7 +106,9 @@ bool loadForeignImage(const QString& fileName, const ForeignImageRequest& rq, co
         file.seek(start);
         if (file.read(raw.data(), span) != span)
             return positionMessage(report);
-    } else if (const ForeignVolumeTurn* t = rq.volumeTurn) {
+        return true;
+    }
+    if (const ForeignVolumeTurn* t = rq.volumeTurn) {
         // The image of the turned volume, voxel by voxel from the stored one.
         const std::array<int, 3>& n = t->storedDims;
         const qint64 stride[3] = {1, qint64(n[0]), qint64(n[0]) * n[1]};
@@ -164,30 +153,36 @@ bool loadForeignImage(const QString& fileName, const ForeignImageRequest& rq, co
                 std::memcpy(o, volume + k * bpp, size_t(bpp));
         if (mapped)
             file.unmap(const_cast<uchar*>(mapped));
-    } else {
-        const qint64 imageBytes = pixels * bpp;
-        const qint64 start = imageBytes * rq.imageIndex + (qint64(rq.imageIndex) + 1) * rq.imageHeaderBytes +
-                             rq.fileHeaderBytes;
-        if (start > fileSize)
-            return positionMessage(report);
-        if (start + imageBytes > fileSize)
-            return report.warn(QStringLiteral("ERROR: File \"%1\" ends before image %2 of %3 x %4 pixels is complete!")
-                                   .arg(fileName)
-                                   .arg(rq.imageIndex + 1)
-                                   .arg(rq.columns)
-                                   .arg(rq.rows));
-        raw.resize(size_t(imageBytes));
-        file.seek(start);
-        if (file.read(raw.data(), imageBytes) != imageBytes)
-            return positionMessage(report);
+        return true;
     }
+    const qint64 imageBytes = pixels * bpp;
+    const qint64 start = imageBytes * rq.imageIndex + (qint64(rq.imageIndex) + 1) * rq.imageHeaderBytes +
+                         rq.fileHeaderBytes;
+    if (start > fileSize)
+        return positionMessage(report);
+    if (start + imageBytes > fileSize)
+        return report.warn(QStringLiteral("ERROR: File \"%1\" ends before image %2 of %3 x %4 pixels is complete!")
+                               .arg(fileName)
+                               .arg(rq.imageIndex + 1)
+                               .arg(rq.columns)
+                               .arg(rq.rows));
+    raw.resize(size_t(imageBytes));
+    file.seek(start);
+    return file.read(raw.data(), imageBytes) == imageBytes || positionMessage(report);
+}
 
+// The stored bytes as the image's 16-bit values (8- and 16-bit data as they
+// are, 32-bit data scaled to 0..4096 of their range) and its statistics;
+// false when the bytes end before the values.
+bool foreignValues(const std::vector<char>& raw, const ForeignImageRequest& rq, const LoaderSettings& set,
+                   ForeignRange& range, LoadedImage& out)
+{
+    const qint64 pixels = qint64(rq.rows) * rq.columns;
     QByteArray block = QByteArray::fromRawData(raw.data(), qsizetype(raw.size()));
     QBuffer buffer(&block);
     buffer.open(QIODevice::ReadOnly);
     BinaryReader in(&buffer, rq.bigEndian ? StreamByteOrder::BigEndian : StreamByteOrder::LittleEndian);
 
-    LoadedImage out;
     out.rows = rq.rows;
     out.columns = rq.columns;
     out.pixels.assign(size_t(pixels), 0);
@@ -273,9 +268,48 @@ bool loadForeignImage(const QString& fileName, const ForeignImageRequest& rq, co
                                            statisticsRule(StatisticsLoader::ForeignScaled), s, set.blackThreshold);
     }
     if (!in.ok())
-        return positionMessage(report);
+        return false;
     if (out.stats.intensityStdDev == 0.0f)
         out.stats.intensityStdDev = 1.0f;
+    return true;
+}
+
+
+}  // namespace
+
+bool loadForeignImage(const QString& fileName, const ForeignImageRequest& rq, const LoaderSettings& set, gehdr& ge,
+                      ForeignRange& range, ScanGeometry& geo, LoadedImage& image, ImportReport& report)
+{
+    QFile file(fileName);
+    if (!openRegularFile(file))
+        return report.warn(QStringLiteral("ERROR: File > ") + fileName + QStringLiteral("  < not found !"));
+    if (!requestIsReadable(rq))
+        return report.warn(QStringLiteral("ERROR: Can not read \"%1\" as %2 x %3 image %4 of data type %5!")
+                               .arg(fileName)
+                               .arg(rq.columns)
+                               .arg(rq.rows)
+                               .arg(rq.imageIndex + 1)
+                               .arg(rq.dataType));
+
+    ScanGeometry g = geo;
+    const int stage = set.scanPosReadMode;
+    const bool ge_series = set.createSourceFormat == QLatin1String("GE_I") ||
+                           set.createSourceFormat == QLatin1String("GE_MR");
+    gehdr geRead = ge;
+    if (ge_series && (ge.Columns == -1 || stage == 1 || stage == 2)) {
+        if (!readGEHeader(fileName, rq.bigEndian ? QStringLiteral("BigEndian") : QStringLiteral("LittleEndian"),
+                          &geRead))
+            return false;
+        if (stage == 1 || stage == 2)
+            applyGeGeometry(geRead, stage, g);
+    }
+
+    std::vector<char> raw;
+    if (!readForeignBytes(file, fileName, rq, raw, report))
+        return false;
+    LoadedImage out;
+    if (!foreignValues(raw, rq, set, range, out))
+        return positionMessage(report);
 
     ge = geRead;
     geo = g;

@@ -31,8 +31,9 @@ enum : int {
 }  // namespace scanpos
 
 // SliceGap of a series whose header gives no slice spacing: project creation
-// takes the gap from the slice positions.
-inline constexpr float kSliceGapFromPositions = -1.0f;
+// takes the gap from the slice positions. No gap a series has (slices that
+// overlap by 1 mm have one of -1).
+inline constexpr float kSliceGapFromPositions = -1.0e30f;
 
 // Slice geometry and timing of a series as the loaders leave it.
 struct ScanGeometry {

@@ -76,6 +76,10 @@ ScanGeometry documentScanGeometry(const CerebrixZnDoc& doc);
 // and settings into the document, as its loadDicomFormat stores one
 // (`detected`: the byte order the header read found, 0 none); the document's
 // former pixels go into image.pixels.
+// The document's loadDicomFormat over the bytes of the whole file, read
+// already (as it parses its own read of them).
+[[nodiscard]] bool loadDicomBytes(CerebrixZnDoc& doc, const QByteArray& bytes, const QString& fileName,
+                                  int frameIndex);
 void storeDicomLoad(CerebrixZnDoc& doc, const dcmhdr& header, const ScanGeometry& geometry, LoadedImage& image,
                     int detected);
 // The document's own DICOM load where the file lets loadDicomImageInPlace

@@ -78,19 +78,24 @@ protected:
 // The outside series of tests/import/creation/data/scanner_cases.py that every
 // creation route must stack in the order of their places with the values
 // pydicom reads: `expected` holds their 64 x 64 images as a project keeps
-// them (slice after slice, volumes inside).
+// them (slice after slice, volumes inside); `distance` is the slices' distance
+// along the normal that their positions give.
 struct OutsideSeries {
     const char* series;
     const char* first;   // empty: the fixture's reference names the first file of the folder
     int slices, volumes;
     const char* expected;
+    double distance;
 };
 inline constexpr OutsideSeries kOutsideSeries[] = {
-    {"unsigned_vmr", "u-1.dcm", 4, 1, "unsigned_vmr/expected.u16"},
-    {"highbit_vmr", "u-1.dcm", 4, 1, "highbit_vmr/expected.u16"},
-    {"uid_named", "", 24, 1, "uid_named.expected.u16"},
-    {"cross_numbered", "img-1.dcm", 12, 1, "cross_numbered.expected.u16"},
-    {"uid_functional", "", 3, 2, "uid_functional/expected.u16"}};
+    {"unsigned_vmr", "u-1.dcm", 4, 1, "unsigned_vmr/expected.u16", 5.0},
+    {"highbit_vmr", "u-1.dcm", 4, 1, "highbit_vmr/expected.u16", 5.0},
+    {"uid_named", "", 24, 1, "uid_named.expected.u16", 2.0},
+    {"cross_numbered", "img-1.dcm", 12, 1, "cross_numbered.expected.u16", 3.0},
+    {"uid_functional", "", 3, 2, "uid_functional/expected.u16", 3.0},
+    // Spacing Between Slices 0.5 where the slices lie 1.5 mm apart.
+    {"rules_spacing_disagrees", "", 6, 1, "rules_spacing_disagrees/expected.u16", 1.5},
+    {"rules_spacing_disagrees_fmr", "", 3, 2, "rules_spacing_disagrees_fmr/expected.u16", 1.5}};
 
 inline const OutsideSeries& outsideSeries(const char* name)
 {
@@ -107,13 +112,14 @@ inline QString outsideSeriesFirst(const OutsideSeries& row, const QJsonObject& r
     return *row.first ? QString::fromLatin1(row.first) : reference[row.series].toObject()["first"].toString();
 }
 
-// A copy of the row's series in `to` (created): a creation writes beside its sources.
-inline bool copyOutsideSeries(const OutsideSeries& row, const QString& fixtures, const QString& to)
+// A copy of the row's series in `to` (created): a creation writes beside its
+// sources. `bare`: the names without ".dcm", as a store names files by their UIDs.
+inline bool copyOutsideSeries(const OutsideSeries& row, const QString& fixtures, const QString& to, bool bare = false)
 {
     const QDir from(QDir(fixtures).filePath(QLatin1String(row.series)));
     bool ok = QDir().mkpath(to);
     for (const QString& file : from.entryList({QStringLiteral("*.dcm")}, QDir::Files))
-        ok = ok && QFile::copy(from.filePath(file), QDir(to).filePath(file));
+        ok = ok && QFile::copy(from.filePath(file), QDir(to).filePath(bare ? file.chopped(4) : file));
     return ok;
 }
 

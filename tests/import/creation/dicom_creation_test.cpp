@@ -188,6 +188,21 @@ TEST_F(DicomCreationTest, NonSquareImagesAreCentredLikeNumpyPad)
     EXPECT_EQ(r["side"].toInt(), 80);
     EXPECT_FLOAT_EQ(doc.FoVRows, 60.0f);   // the square's 80 rows x 0.75
     EXPECT_FLOAT_EQ(doc.FoVCols, 40.0f);   // 80 x 0.5
+
+    // The volume keeps the images' own fields: 64 rows x 0.75 mm, 80 columns x 0.5 mm.
+    const QString vmrOut = target("rect_vmr_out");
+    CerebrixZnDoc vmr;
+    fillVmr(vmr, "rect", "rect-1.dcm", 2, vmrOut);
+    vmr.createImageColumns = 80;
+    ASSERT_TRUE(vmr.createProject(false)) << rec.lastMessageText().toStdString();
+    EXPECT_FLOAT_EQ(vmr.FoVRows, 48.0f);
+    EXPECT_FLOAT_EQ(vmr.FoVCols, 40.0f);
+    EXPECT_FLOAT_EQ(vmr.AnatomicalPosition.FoVRows, 48.0f);
+    EXPECT_FLOAT_EQ(vmr.AnatomicalPosition.FoVCols, 40.0f);
+    const QList<QByteArray> pos = fileBytes(QDir(vmrOut).filePath("untitled_VMR.pos")).split('\n');
+    ASSERT_EQ(pos.size(), 23);
+    EXPECT_EQ(QString(pos[17]), QStringLiteral("FoVRows:                  48"));
+    EXPECT_EQ(QString(pos[18]), QStringLiteral("FoVCols:                  40"));
 }
 
 TEST_F(DicomCreationTest, VmrVolumeHoldsTheStackedPixels)

@@ -221,7 +221,8 @@ from pydicom.pixel_data_handlers.util import apply_modality_lut
 folder, volume, n = sys.argv[1], sys.argv[2], int(sys.argv[3])
 want = np.fromfile(volume, dtype=np.uint8).reshape(n, 64, 64).astype(np.int64) * 16
 copies = [pydicom.dcmread(f) for f in glob.glob(folder + "/*_export.dcm")]
-source = pydicom.dcmread([f for f in glob.glob(folder + "/*.dcm") if not f.endswith("_export.dcm")][0])
+sources = [f for f in glob.glob(folder + "/*") if not f.endswith("_export.dcm") and open(f, "rb").read(132)[128:] == b"DICM"]
+source = pydicom.dcmread(sources[0])
 row, col = (np.array(v, float) for v in (copies[0].ImageOrientationPatient[:3], copies[0].ImageOrientationPatient[3:]))
 copies.sort(key=lambda ds: float(np.dot(np.array(ds.ImagePositionPatient, float), np.cross(row, col))))
 ok = len(copies) == n and all(np.array_equal(ds.pixel_array, want[k]) for k, ds in enumerate(copies))
@@ -251,8 +252,10 @@ TEST_F(ScannerCasesTest, OutsideSeriesKeepTheirValuesAndPlacesInEveryProjectAndE
             // A copy of the series: the export writes beside its sources.
             const QString name = QStringLiteral("%1_%2_%3").arg(row.series).arg(int(made)).arg(int(route));
             const QString series = fixture(name + "_in");
-            ASSERT_TRUE(copyOutsideSeries(row, dir->path(), series));
-            const QString first = outsideSeriesFirst(row, reference);
+            // Files named by UID come as a store delivers them, without an extension, to the script route.
+            const bool bare = !*row.first && route == Route::Script;
+            ASSERT_TRUE(copyOutsideSeries(row, dir->path(), series, bare));
+            const QString first = bare ? outsideSeriesFirst(row, reference).chopped(4) : outsideSeriesFirst(row, reference);
             const QString out = target(name + "_out");
             CerebrixZnDoc doc;
             if (route == Route::Settings) {
@@ -288,6 +291,8 @@ TEST_F(ScannerCasesTest, OutsideSeriesKeepTheirValuesAndPlacesInEveryProjectAndE
                 made == Made::Vmr ? std::vector<std::uint16_t>(doc.V16Data.begin(), doc.V16Data.end())
                                   : rawU16(QDir(out).filePath("run.stc"));
             EXPECT_EQ(wrongOutsideImages(row, dir->path(), got), 0);
+            // The slice distance the positions give, whatever a spacing tag says.
+            EXPECT_NEAR(made == Made::Vmr ? doc.VoxelSizeZ : doc.SliceThickness + doc.SliceGap, row.distance, 1e-4);
             if (made != Made::Vmr)
                 continue;
             // The volume back into copies of its sources.
@@ -323,6 +328,76 @@ TEST_F(ScannerCasesTest, AStackWithASliceMissingIsRefusedWithTheGap)
     EXPECT_TRUE(shown.contains(QLatin1String("\"g-3.dcm\" and \"g-4.dcm\" lie 4.000 mm apart")))
         << shown.toStdString();
     EXPECT_TRUE(emptyFolder(out));
+}
+
+// Series in which one image breaks a rule, each named by UIDs: every kind of
+// project, through the settings and the script calls, refuses it naming the
+// file and leaves nothing behind.
+TEST_F(ScannerCasesTest, AnImageThatBreaksTheSeriesRulesRefusesTheSeriesNamingIt)
+{
+    const struct {
+        const char* series;
+        int slices, volumes;
+        const char* message;   // %1: the breaking file's name
+    } cases[] = {
+        {"rules_no_position", 6, 1, "\"%1\" gives no Image Position (Patient) (0020,0032)."},
+        {"rules_nan_position", 6, 1,
+         "%1\" gives Image Position (Patient) (0020,0032) as a value that is not a finite number!"},
+        {"rules_zero_orientation", 6, 1,
+         "\"%1\" gives an Image Orientation (Patient) (0020,0037) whose row and column make no plane."},
+        {"rules_parallel_orientation", 6, 1,
+         "\"%1\" gives an Image Orientation (Patient) (0020,0037) whose row and column make no plane."},
+        {"rules_instance_2_31", 6, 1,
+         "\"%1\" gives an Instance Number (0020,0013) outside the range of 32-bit numbers."},
+        {"rules_other_series_volume", 3, 3, "belongs to another series."},
+    };
+    for (const auto& c : cases) {
+        const QJsonObject r = reference[c.series].toObject();
+        QString message = QString::fromLatin1(c.message);
+        if (message.contains(QLatin1String("%1")))
+            message = message.arg(r["bad"].toString());
+        for (const Made made : {Made::Vmr, Made::Fmr, Made::Dmr}) {
+            for (const bool script : {false, true}) {
+                if ((made == Made::Vmr) != (c.volumes == 1) || (script && made == Made::Dmr))
+                    continue;
+                SCOPED_TRACE(testing::Message() << c.series << " as " << int(made) << (script ? " by script" : ""));
+                const QString out = target(QStringLiteral("%1_%2_%3_out").arg(c.series).arg(int(made)).arg(script));
+                const QString first = fixture(QStringLiteral("%1/%2").arg(c.series, r["first"].toString()));
+                CerebrixZnDoc doc;
+                if (!script) {
+                    doc.createVMR = made == Made::Vmr;
+                    doc.createFMR = made == Made::Fmr;
+                    doc.createDMR = made == Made::Dmr;
+                    doc.DataStorageFormat = 2;
+                    fill(doc, "DICOM", c.series, r["first"].toString(), out, c.slices, c.volumes, 64);
+                } else if (made == Made::Vmr) {
+                    ScriptImageCreation sc;
+                    sc.fileType = QStringLiteral("DICOM");
+                    sc.firstFile = first;
+                    sc.nrOfSlices = c.slices;
+                    sc.xRes = sc.yRes = 64;
+                    fillScriptImageCreation(doc, sc, m_cwd);
+                    doc.createTargetFolder = out;
+                } else {
+                    ScriptFMRCreation sc;
+                    sc.fileType = QStringLiteral("DICOM");
+                    sc.firstFile = first;
+                    sc.nrOfVolumes = c.volumes;
+                    sc.nrOfSlices = c.slices;
+                    sc.stcPrefix = QStringLiteral("run");
+                    sc.xRes = sc.yRes = 64;
+                    sc.targetFolder = out;
+                    ASSERT_TRUE(fillScriptFMRCreation(doc, doc.DataStorageFormat, sc, m_cwd));
+                }
+                rec.clear();
+                EXPECT_FALSE(doc.createProject(false));
+                resetImportGlobals();
+                QDir::setCurrent(m_cwd);
+                EXPECT_TRUE(rec.lastMessageText().contains(message)) << rec.lastMessageText().toStdString();
+                EXPECT_TRUE(emptyFolder(out));
+            }
+        }
+    }
 }
 
 // nibabel's view of a pair: the brightest voxel's RAS millimetres with the
@@ -457,6 +532,181 @@ TEST_F(ScannerCasesTest, VmrAnalyzeExportsPutTheMarkerWhereTheScannerPutIt)
         for (int k = 0; k < 12; ++k)
             EXPECT_NEAR(got[k], want[k], 1e-4) << k;
     }
+}
+
+// An exported pair beside dcm2niix's NIfTI of the same series, both read by
+// nibabel: the distance in mm of the two markers (the brightest voxel), how
+// far dcm2niix's voxel centres fall from our grid's (in voxels), and the
+// voxels whose values differ or lie outside our grid.
+const char* kDcm2niixJudge = R"(
+import sys, warnings
+import numpy as np
+import nibabel as nib
+warnings.simplefilter("ignore")
+ours, theirs = nib.load(sys.argv[1] + ".hdr"), nib.load(sys.argv[2])
+stored = len(sys.argv) > 3   # a series without a marker, compared in its stored values
+a = np.asanyarray(ours.dataobj).astype(float)
+a = a.reshape(a.shape[:3])
+b = (theirs.dataobj.get_unscaled() if stored else np.asanyarray(theirs.dataobj)).astype(float)
+b = b.reshape(b.shape[:3])
+marker = lambda img, d: nib.affines.apply_affine(img.affine, np.unravel_index(int(np.argmax(d)), d.shape))
+distance = 0.0 if stored else float(np.linalg.norm(marker(ours, a) - marker(theirs, b)))
+m = np.linalg.inv(ours.affine) @ theirs.affine
+at = m[:3, :3] @ np.indices(b.shape).reshape(3, -1) + m[:3, 3:4]
+grid = np.rint(at).astype(int)
+inside = np.all((grid >= 0) & (grid < np.array(a.shape)[:, None]), axis=0)
+wrong = int((~inside).sum()) + int((a[tuple(grid[:, inside])] != b.reshape(-1)[inside]).sum())
+print(distance, float(np.abs(at - np.rint(at)).max()), wrong)
+)";
+
+// Every form of series a scanner or a store writes (axial, sagittal, coronal
+// both ways, oblique, off the centre, non-square, named by UIDs, two series
+// in one folder, a gap, a spacing tag that disagrees with the positions),
+// made into a VMR and an FMR through the settings and the script calls and
+// exported: nibabel finds the marker where it finds it in dcm2niix's NIfTI of
+// the same files, dcm2niix's voxels on the export's grid, and the FMR's
+// values as dcm2niix's. Series with an image that breaks a rule are refused
+// (AnImageThatBreaksTheSeriesRulesRefusesTheSeriesNamingIt).
+TEST_F(ScannerCasesTest, EverySeriesFormLandsWhereDcm2niixPutsIt)
+{
+    const char* forms[] = {"axial",      "sagittal",  "coronal_back", "coronal_front", "oblique",      "off_centre",
+                           "non_square", "uid_named", "two_series",   "gap",           "tag_disagrees"};
+    if (!reference.contains(QLatin1String("judged_axial")))
+        GTEST_SKIP() << "dcm2niix is needed";
+    installAnalyzeExportReaders();
+    for (const char* form : forms) {
+        const QString series = QStringLiteral("judged_%1").arg(QLatin1String(form));
+        const QString first = reference[series].toObject()["first"].toString();
+        const int columns = QLatin1String(form) == QLatin1String("non_square") ? 48 : 64;
+        for (const bool functional : {false, true}) {
+            for (const bool script : {false, true}) {
+                SCOPED_TRACE(testing::Message() << form << (functional ? " FMR" : " VMR") << (script ? " by script" : ""));
+                const QString out = target(QStringLiteral("%1_%2_%3_judged").arg(series).arg(functional).arg(script));
+                CerebrixZnDoc doc;
+                if (!script) {
+                    doc.createVMR = !functional;
+                    doc.createFMR = functional;
+                    doc.DataStorageFormat = 2;
+                    fill(doc, "DICOM", series, first, out, 5, 1, 64);
+                    doc.createImageColumns = columns;
+                } else if (!functional) {
+                    ScriptImageCreation c;
+                    c.fileType = QStringLiteral("DICOM");
+                    c.firstFile = fixture(series + "/" + first);
+                    c.nrOfSlices = 5;
+                    c.xRes = columns;
+                    c.yRes = 64;
+                    fillScriptImageCreation(doc, c, m_cwd);
+                    doc.createTargetFolder = out;
+                } else {
+                    ScriptFMRCreation c;
+                    c.fileType = QStringLiteral("DICOM");
+                    c.firstFile = fixture(series + "/" + first);
+                    c.nrOfVolumes = 1;
+                    c.nrOfSlices = 5;
+                    c.stcPrefix = QStringLiteral("run");
+                    c.xRes = columns;
+                    c.yRes = 64;
+                    c.targetFolder = out;
+                    ASSERT_TRUE(fillScriptFMRCreation(doc, doc.DataStorageFormat, c, m_cwd));
+                }
+                ASSERT_TRUE(doc.createProject(false)) << rec.lastMessageText().toStdString();
+                QDir::setCurrent(m_cwd);
+                if (functional) {
+                    ASSERT_EQ(doc.saveFMRFile(), 1) << rec.lastMessageText().toStdString();
+                } else {
+                    ASSERT_EQ(doc.saveVMRFile(), 1);
+                }
+                const QString pair = QDir(out).filePath(QStringLiteral("judged"));
+                exportToAnalyze(doc.FileName, pair, false);
+                resetImportGlobals();
+                QDir::setCurrent(m_cwd);
+                const std::vector<double> judged = referenceNumbers(
+                    QString::fromLatin1(kDcm2niixJudge),
+                    {functional ? pair + QStringLiteral("_0001") : pair, fixture(series + ".nii")});
+                ASSERT_EQ(judged.size(), 3u);
+                EXPECT_LT(judged[0], 0.01);    // mm between the markers
+                EXPECT_LT(judged[1], 1e-3);    // dcm2niix's voxels off our grid
+                if (functional)
+                    EXPECT_EQ(judged[2], 0.0);   // values (the VMR's are its 8-bit ones)
+            }
+        }
+    }
+    g_AnalyzeExportReaders = {};
+}
+
+// A mosaic FMR through the settings and the script calls, exported: its
+// slices on dcm2niix's grid of the same mosaics (each tile's centre by the
+// pixel-centre rule), and their stored values dcm2niix's.
+TEST_F(ScannerCasesTest, MosaicFmrsLandWhereDcm2niixPutsThem)
+{
+    if (!QFileInfo::exists(fixture("judged_mosaic.nii")))
+        GTEST_SKIP() << "dcm2niix is needed";
+    installAnalyzeExportReaders();
+    for (const bool script : {false, true}) {
+        SCOPED_TRACE(script ? "by script" : "by the settings");
+        const QString out = target(QStringLiteral("mosaic_judged_%1").arg(script));
+        CerebrixZnDoc doc;
+        if (!script) {
+            fillMosaic(doc, "mosaic_onescale", out, 2, 2);
+        } else {
+            ScriptFMRCreation c;
+            c.fileType = QStringLiteral("DICOM");
+            c.firstFile = fixture("mosaic_onescale/m-1.dcm");
+            c.nrOfVolumes = 2;
+            c.nrOfSlices = 48;
+            c.stcPrefix = QStringLiteral("run");
+            c.xRes = c.yRes = 128;
+            c.mosaic = true;
+            c.volsInIma = 1;
+            c.mosaicXRes = c.mosaicYRes = 896;
+            c.targetFolder = out;
+            ASSERT_TRUE(fillScriptFMRCreation(doc, doc.DataStorageFormat, c, m_cwd));
+        }
+        ASSERT_TRUE(doc.createProject(false)) << rec.lastMessageText().toStdString();
+        QDir::setCurrent(m_cwd);
+        ASSERT_EQ(doc.saveFMRFile(), 1) << rec.lastMessageText().toStdString();
+        const QString pair = QDir(out).filePath(QStringLiteral("judged"));
+        exportToAnalyze(doc.FileName, pair, false);
+        resetImportGlobals();
+        QDir::setCurrent(m_cwd);
+        const std::vector<double> judged = referenceNumbers(
+            QString::fromLatin1(kDcm2niixJudge), {pair + QStringLiteral("_0001"), fixture("judged_mosaic.nii"), "stored"});
+        ASSERT_EQ(judged.size(), 3u);
+        EXPECT_LT(judged[1], 1e-3);    // dcm2niix's voxels off our grid
+        EXPECT_EQ(judged[2], 0.0);     // values off or outside
+    }
+    g_AnalyzeExportReaders = {};
+}
+
+// A sheared stack (each slice further along its rows, as dcm2niix does not
+// place it): the VMR and FMR exports' orientation files put the marker where
+// the slices' headers put it, not in the program's axes.
+TEST_F(ScannerCasesTest, ShearedStacksAreExportedWithTheirShear)
+{
+    const QJsonArray marker = reference["sheared"].toObject()["marker"].toArray();
+    installAnalyzeExportReaders();
+    for (const bool functional : {false, true}) {
+        SCOPED_TRACE(functional ? "FMR" : "VMR");
+        const QString out = target(QStringLiteral("sheared_%1_export").arg(functional));
+        CerebrixZnDoc doc;
+        doc.createVMR = !functional;
+        doc.createFMR = functional;
+        doc.DataStorageFormat = 2;
+        fill(doc, "DICOM", "sheared", "m-1.dcm", out, 5, 1, 64);
+        ASSERT_TRUE(doc.createProject(false)) << rec.lastMessageText().toStdString();
+        EXPECT_NEAR(functional ? doc.SliceThickness + doc.SliceGap : doc.VoxelSizeZ, 2.0f, 1e-4);   // along the normal
+        ASSERT_EQ(functional ? doc.saveFMRFile() : doc.saveVMRFile(), 1) << rec.lastMessageText().toStdString();
+        exportToAnalyze(doc.FileName, QDir(out).filePath("sheared"), false);
+        QDir::setCurrent(m_cwd);
+        const std::vector<std::vector<double>> lines = referenceLines(
+            QString::fromLatin1(kPairView), {QDir(out).filePath(functional ? "sheared_0001" : "sheared")});
+        ASSERT_EQ(lines.size(), 3u);
+        ASSERT_EQ(lines[0].size(), 3u);
+        for (int a = 0; a < 3; ++a)
+            EXPECT_NEAR(lines[0][size_t(a)], marker[a].toDouble(), 1e-3) << a;
+    }
+    g_AnalyzeExportReaders = {};
 }
 
 // Pairs stored radiologically and neurologically with their orientation
@@ -873,6 +1123,16 @@ TEST_F(ScannerCasesTest, RefusalsNameTheFileAndTheCauseAndLeaveNothingBehind)
          QStringLiteral("inf_spacing.dcm\" gives Pixel Spacing (0028,0030) as a value that is not a finite number")},
         {"one_nan_position", "nan_position.dcm", false,
          QStringLiteral("nan_position.dcm\" gives Image Position (Patient) (0020,0032)")},
+        {"one_pixrep_2", "pixrep_2.dcm", false,
+         QStringLiteral("pixrep_2.dcm\" gives Pixel Representation (0028,0103) as 2; only 0 (unsigned) and 1")},
+        {"one_pixrep_65535", "pixrep_65535.dcm", false,
+         QStringLiteral("pixrep_65535.dcm\" gives Pixel Representation (0028,0103) as 65535;")},
+        {"one_highbit_16", "highbit_16.dcm", false,
+         QStringLiteral("highbit_16.dcm\" gives High Bit (0028,0102) as 16 for 16 bits stored (0028,0101) in 16-bit "
+                        "words!")},
+        {"one_highbit_5", "highbit_5.dcm", false,
+         QStringLiteral("highbit_5.dcm\" gives High Bit (0028,0102) as 5 for 12 bits stored (0028,0101) in 16-bit "
+                        "words!")},
         {"mosaic_short", "m-1.dcm", true, QStringLiteral("the mosaic file \"%1\" is too short").arg(mosaicShort)},
         {"mosaic_foreign", "m-1.dcm", true, QStringLiteral("File \"%1\" holds no DICOM pixel data").arg(mosaicForeign)},
     };

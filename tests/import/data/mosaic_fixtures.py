@@ -3,7 +3,8 @@
 holding 48 tiles of 128 x 128, pixels refilled with a pattern by pydicom)
 into argv[1], a big-endian copy made with dcmconv when dcmtk is there, and
 prints as JSON what nibabel reads: the tiles of MosaicWrapper.get_data(),
-the protocol values (ascconv) and the header geometry.
+the protocol values (ascconv), the header geometry and the slice
+centres of nibabel's affine.
 """
 
 import gzip
@@ -49,9 +50,9 @@ prot, _ = ascconv.parse_ascconv(text, '""')
 slices = prot["sSliceArray"]["asSlice"]
 
 
-def centre(s):
-    p = s["sPosition"]
-    return [p.get("dSag", 0.0), p.get("dCor", 0.0), p.get("dTra", 0.0)]
+def centre(k):
+    """Slice k's centre as nibabel places the tile: its middle pixel, (128 - 1) / 2 along each side."""
+    return [float(v) for v in (wrapper.affine @ [63.5, 63.5, k, 1.0])[:3]]
 
 
 result = {
@@ -59,8 +60,8 @@ result = {
     "TR": prot["alTR"][0] / 1000.0,
     "TE": prot["alTE"][0] / 1000.0,
     "ucMode": prot["sSliceArray"]["ucMode"],
-    "first": centre(slices[0]),
-    "last": centre(slices[n - 1]),
+    "first": centre(0),
+    "last": centre(n - 1),
     "pixelSpacing": [float(v) for v in ds.PixelSpacing],
     "sliceThickness": float(ds.SliceThickness),
     "spacing": float(ds.SpacingBetweenSlices),

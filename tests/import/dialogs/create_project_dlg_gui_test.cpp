@@ -852,7 +852,7 @@ TEST_F(OutsideSeriesGuiTest, DialogAndWizardStackOutsideSeriesByPlaceWithTheirVa
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     pCXZNMainWnd = window;
     enum class Route { Dialog, Wizard };
-    for (const char* name : {"uid_named", "unsigned_vmr", "uid_functional"}) {
+    for (const char* name : {"uid_named", "unsigned_vmr", "uid_functional", "rules_spacing_disagrees_fmr"}) {
         const OutsideSeries& row = outsideSeries(name);
         const bool functional = row.volumes > 1;
         for (const Route route : {Route::Dialog, Route::Wizard}) {

@@ -40,16 +40,18 @@ Folders written:
         stacks named by instance UIDs, numbered across two series, and with a
         slice missing, and 3 slices x 2 volumes named by UIDs;
         <name>.expected.u16 the slices in order of place
-  sag_left_to_right/, sag_right_to_left/, axial_up/, coronal_back/
+  sag_left_to_right/, sag_right_to_left/, axial_up/, coronal_back/, sheared/
         five zero slices with one marker voxel, sagittal both ways, axial,
-        coronal; the marker's and the volume's centre in RAS millimetres
+        coronal, and axial slices each further along the rows; the marker's
+        and the volume's centre in RAS millimetres
   analyze_pairs/
         radiological (LAS) and neurological (RAS) nibabel pairs with their
         ".mat" and a marker left, anterior and superior of the centre
-  multi_frame.dcm, philips_mprage.dcm, rgb.dcm, nan_*.dcm, mosaic_nan.dcm
+  multi_frame.dcm, philips_mprage.dcm, rgb.dcm, nan_*.dcm, mosaic_nan.dcm, pixrep_*.dcm, highbit_*.dcm
         a 3-frame 16-bit file, nibabel's multi-frame philips_mprage.dcm,
         pydicom's SC_rgb_small_odd.dcm, and MR_small
-        files (and a mosaic) whose geometry holds a value that is no finite number
+        files (and a mosaic) whose geometry holds a value that is no finite number,
+        and MR_small files with a Pixel Representation or High Bit no word holds
 """
 
 import copy
@@ -202,6 +204,67 @@ for k, z in enumerate((0.0, 2.0, 4.0, 8.0, 10.0, 12.0)):
     stack_file(path, "g-%d.dcm" % (k + 1), mr, z, k + 1, "1.2.3.6")
 
 
+# Series whose rules one image breaks, each image named by a UID (in no
+# order of place): 6 slices 1.5 mm apart, or 3 slices x 3 volumes, with one
+# image (the fourth by place) without a usable place, an instance number
+# past 32 bits, the middle volume of another series, and a series whose
+# Spacing Between Slices (0.5) says another distance than its positions.
+# rules_<name>/expected.u16 holds the slices pydicom places (slice after
+# slice, volumes inside); "first" the first name.
+def rules_series(name, slices, volumes, tweak=lambda ds, v, k: None):
+    path = folder("rules_" + name)
+    images = {}
+    for v in range(volumes):
+        for k in range(slices):
+            ds = copy.deepcopy(base)
+            ds.ImageOrientationPatient = [1, 0, 0, 0, 1, 0]
+            ds.ImagePositionPatient = [-20.0, -30.0, 1.5 * k]
+            ds.SliceThickness = 0.5
+            ds.InstanceNumber = slices * v + k + 1
+            ds.SeriesInstanceUID = "1.2.3.40.%d" % len(name)
+            images[(v, k)] = mr + 100 * k + 1000 * v
+            ds.PixelData = images[(v, k)].astype("<u2").tobytes()
+            tweak(ds, v, k)
+            uid = "1.2.826.0.1.3680043.8.498.%d" % int(rng.integers(10**11, 10**12))
+            ds.save_as(os.path.join(path, uid + ".dcm"), write_like_original=False)
+    np.stack([images[(v, k)] for k in range(slices) for v in range(volumes)]).astype("<u2").tofile(
+        os.path.join(path, "expected.u16"))
+    result["rules_" + name] = {"first": sorted(n for n in os.listdir(path) if n.endswith(".dcm"))[0]}
+    return path
+
+
+def on_fourth(change):
+    def tweak(ds, v, k):
+        if k == 3:
+            change(ds)
+    return tweak
+
+
+def no_position(ds):
+    del ds.ImagePositionPatient
+
+
+def nan_position(ds):
+    ds[0x00200032] = pydicom.DataElement(0x00200032, "LO", "-20\\nan\\4.5")
+
+
+for rule, change in (("no_position", no_position),
+                     ("nan_position", nan_position),
+                     ("zero_orientation", lambda ds: setattr(ds, "ImageOrientationPatient", [0, 0, 0, 0, 0, 0])),
+                     ("parallel_orientation", lambda ds: setattr(ds, "ImageOrientationPatient", [1, 0, 0, 1, 0, 0])),
+                     ("instance_2_31", lambda ds: setattr(ds, "InstanceNumber", "2147483648"))):
+    path = rules_series(rule, 6, 1, on_fourth(change))
+    bad = [n for n in os.listdir(path) if n.endswith(".dcm") and
+           (int(pydicom.dcmread(os.path.join(path, n)).InstanceNumber) in (4, 2147483648))]
+    result["rules_" + rule]["bad"] = bad[0]
+rules_series("spacing_disagrees", 6, 1, lambda ds, v, k: setattr(ds, "SpacingBetweenSlices", 0.5))
+rules_series("spacing_disagrees_fmr", 3, 2, lambda ds, v, k: setattr(ds, "SpacingBetweenSlices", 0.5))
+path = rules_series("other_series_volume", 3, 3,
+                    lambda ds, v, k: setattr(ds, "SeriesInstanceUID", "1.2.3.41") if v == 1 else None)
+result["rules_other_series_volume"]["other"] = sorted(
+    n for n in os.listdir(path) if n.endswith(".dcm") and pydicom.dcmread(os.path.join(path, n)).SeriesInstanceUID == "1.2.3.41")
+
+
 # --- Stacks of every orientation with a marker, and ANALYZE pairs -----------
 # Five 64 x 64 slices (1 mm pixels, 2 mm apart) of zeros with one marker
 # voxel (column 40, row 20, slice 3; slice 1 of the left-to-right stack, on
@@ -238,6 +301,71 @@ marker_stack("sag_left_to_right", [0, 1, 0], [0, 0, -1], [4, -30, 30], [-2, 0, 0
 marker_stack("sag_right_to_left", [0, 1, 0], [0, 0, -1], [-4, -30, 30], [2, 0, 0])
 marker_stack("axial_up", [1, 0, 0], [0, 1, 0], [-30, -30, -4], [0, 0, 2])
 marker_stack("coronal_back", [1, 0, 0], [0, 0, -1], [-30, -4, 30], [0, 2, 0])
+# Sheared: each slice 0.5 mm further along its rows too.
+marker_stack("sheared", [1, 0, 0], [0, 1, 0], [-30, -30, -4], [0.5, 0, 2])
+
+
+# --- Series forms judged by dcm2niix ---------------------------------------
+# Five slices with a pattern below 400 and one marker voxel of 1000 (row 20,
+# column 30 of the fourth slice), in every form a store or a scanner writes;
+# dcm2niix converts each folder, and its NIfTI (the marker series' one where
+# the folder holds two) is the judge: judged_<name>.nii.
+def judged_stack(name, row, col, first, step, rows=64, cols=64, spacing=(1.0, 1.0), thickness=2.0, tag=None,
+                 uid_names=False, second_series=False):
+    path = folder("judged_" + name)
+    row, col, first, step = (np.array(v, float) for v in (row, col, first, step))
+    yy, xx = np.mgrid[0:rows, 0:cols]
+    names = []
+    for k in range(5):
+        ds = copy.deepcopy(base)
+        ds.Rows, ds.Columns = rows, cols
+        ds.ImageOrientationPatient = [float(v) for v in np.concatenate([row, col])]
+        ds.ImagePositionPatient = [float(v) for v in first + k * step]
+        ds.PixelSpacing = [float(spacing[0]), float(spacing[1])]
+        ds.SliceThickness = thickness
+        if tag is not None:
+            ds.SpacingBetweenSlices = tag
+        ds.InstanceNumber = k + 1
+        ds.SeriesNumber = 7
+        ds.SeriesInstanceUID = "1.2.3.8." + str(len(name))
+        ds.SOPInstanceUID = "1.2.826.0.1.3680043.8.498.%d" % int(rng.integers(10**11, 10**12))
+        v = ((yy * 3 + xx * 5 + 37 * k) % 400).astype(np.uint16)
+        if k == 3:
+            v[20, 30] = 1000
+        ds.PixelData = v.astype("<u2").tobytes()
+        names.append(ds.SOPInstanceUID + ".dcm" if uid_names else "m-%d.dcm" % (2 * k + 1 if second_series else k + 1))
+        ds.save_as(os.path.join(path, names[-1]), write_like_original=False)
+        if second_series:
+            # Another series' image between each two of these (a survey, 30 mm away).
+            ds.SeriesNumber = 8
+            ds.SeriesInstanceUID = "1.2.3.9." + str(len(name))
+            ds.SOPInstanceUID = ds.SOPInstanceUID + ".1"
+            ds.ImagePositionPatient = [float(v) for v in first + k * step + 30.0 * np.cross(row, col)]
+            ds.PixelData = (v // 2).astype("<u2").tobytes()
+            ds.save_as(os.path.join(path, "m-%d.dcm" % (2 * k + 2)), write_like_original=False)
+    out_dir = folder("judged_" + name + "_nii")
+    subprocess.run(["dcm2niix", "-b", "n", "-z", "n", "-f", "%s", "-o", out_dir, path], check=True,
+                   capture_output=True)
+    shutil.move(os.path.join(out_dir, "7.nii"), os.path.join(out, "judged_%s.nii" % name))
+    shutil.rmtree(out_dir)
+    result["judged_" + name] = {"first": sorted(names)[0]}
+
+
+if shutil.which("dcm2niix"):
+    c22, s22 = np.cos(np.radians(22)), np.sin(np.radians(22))
+    judged_stack("axial", [1, 0, 0], [0, 1, 0], [-30, -30, -4], [0, 0, 2])
+    judged_stack("sagittal", [0, 1, 0], [0, 0, -1], [4, -30, 30], [-2, 0, 0])
+    judged_stack("coronal_back", [1, 0, 0], [0, 0, -1], [-30, -4, 30], [0, 2, 0])
+    judged_stack("coronal_front", [1, 0, 0], [0, 0, -1], [-30, 4, 30], [0, -2, 0])
+    judged_stack("oblique", [c22, s22, 0], [-s22 * c22, c22 * c22, -s22], [-30, -30, -4],
+                 2 * np.cross([c22, s22, 0], [-s22 * c22, c22 * c22, -s22]))
+    judged_stack("off_centre", [1, 0, 0], [0, 1, 0], [40, -110, 61], [0, 0, 2])
+    judged_stack("non_square", [1, 0, 0], [0, 1, 0], [-30, -30, -4], [0, 0, 2], rows=64, cols=48,
+                 spacing=(0.9, 1.1))
+    judged_stack("uid_named", [1, 0, 0], [0, 1, 0], [-30, -30, -4], [0, 0, 2], uid_names=True)
+    judged_stack("two_series", [1, 0, 0], [0, 1, 0], [-30, -30, -4], [0, 0, 2], second_series=True)
+    judged_stack("gap", [1, 0, 0], [0, 1, 0], [-30, -30, -4], [0, 0, 2], thickness=1.5, tag=2.0)
+    judged_stack("tag_disagrees", [1, 0, 0], [0, 1, 0], [-30, -30, -4], [0, 0, 2], thickness=0.5, tag=0.5)
 
 # ANALYZE pairs of 12 x 10 x 8 voxels (2 mm) with a marker about 8 mm left,
 # 6 mm anterior and 4 mm superior of the centre, written by nibabel with
@@ -500,6 +628,13 @@ result["mosaic_rescaled"] = {
     "real_means": [float(lut.mean()) for lut in luts],
     "tile_differs": int(sum(int(np.any(stored[k] != pydicom.dcmread(files[k]).pixel_array)) for k in range(4)))}
 rescaled_mosaics("mosaic_onescale", [(2.0, 10.0), (2.0, 10.0)], rescaled_real)
+if shutil.which("dcm2niix"):
+    # dcm2niix's NIfTI of the two mosaics of one scale: the judge of the mosaic FMR (judged_mosaic.nii).
+    nii = folder("mosaic_onescale_nii")
+    subprocess.run(["dcm2niix", "-b", "n", "-z", "n", "-f", "judged_mosaic", "-o", nii, os.path.join(out, "mosaic_onescale")],
+                   check=True, capture_output=True)
+    shutil.move(os.path.join(nii, "judged_mosaic.nii"), os.path.join(out, "judged_mosaic.nii"))
+    shutil.rmtree(nii)
 path, files = rescaled_mosaics("mosaic_wide", [(1.0, 0.0), (1.0, -5000.0)], None)
 mosaic_tiles(path, files, 1.0, -5000.0)
 
@@ -536,4 +671,18 @@ def nan_file(name, tag, value):
 nan_file("nan_thickness.dcm", 0x00180050, "nan")
 nan_file("inf_spacing.dcm", 0x00280030, "inf\\0.5")
 nan_file("nan_position.dcm", 0x00200032, "1\\nan\\3")
+
+
+# Words whose elements no reader can take: a Pixel Representation other than
+# 0 and 1, a High Bit past the 16-bit word or below the 12 bits stored.
+def bits_file(name, representation, stored, high):
+    ds = copy.deepcopy(base)
+    ds.PixelRepresentation, ds.BitsStored, ds.HighBit = representation, stored, high
+    ds.save_as(os.path.join(out, name), write_like_original=False)
+
+
+bits_file("pixrep_2.dcm", 2, 16, 15)
+bits_file("pixrep_65535.dcm", 65535, 16, 15)
+bits_file("highbit_16.dcm", 1, 16, 16)
+bits_file("highbit_5.dcm", 0, 12, 5)
 print(json.dumps(result))

@@ -13,6 +13,7 @@
 #include "tests/import/import_test_support.h"
 
 #include <QDir>
+#include <QJsonArray>
 #include <QFileInfo>
 
 #include <algorithm>

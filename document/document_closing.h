@@ -4,8 +4,12 @@
 //
 //   markDocumentClosedUnderCommand(doc);            // its window closed, deleted later
 //   if (isDocumentClosedUnderCommand(doc)) return;  // as if it were gone
+//
+//   const QPointer<CerebrixZnDoc> guard(doc);       // a handler, before its question or chooser
+//   if (!staysOpen(guard)) return;                   // after it
 
 #include <QObject>
+#include <QPointer>
 #include <QVariant>
 
 inline constexpr char kClosedUnderCommandProperty[] = "cxznClosedUnderCommand";
@@ -19,4 +23,11 @@ inline void markDocumentClosedUnderCommand(QObject* doc)
 inline bool isDocumentClosedUnderCommand(const QObject* doc)
 {
     return doc && doc->property(kClosedUnderCommandProperty).toBool();
+}
+
+// True while the guarded document lives and its window has not closed.
+template <typename Document>
+bool staysOpen(const QPointer<Document>& doc)
+{
+    return doc && !isDocumentClosedUnderCommand(doc.data());
 }

@@ -350,10 +350,13 @@ DeliveryHold::DeliveryHold(QObject* receiver, QEvent* event)
 
 DeliveryHold::~DeliveryHold()
 {
-    if (!m_hold)
-        return;
-    m_hold.reset();
-    leaveHoldingNow(m_holdingWindow);
+    if (m_hold) {
+        m_hold.reset();
+        leaveHoldingNow(m_holdingWindow);
+    }
+    // The delivery that ran a nested loop returned: what closed under it may go.
+    if (!state().waiting.empty())
+        releaseWaiting();
 }
 
 QObject* frontWindowContent()

@@ -1,6 +1,9 @@
 #pragma once
-// A document whose window was closed while a command still held it: it lives
-// until that command has returned, but no script call reaches it any more.
+// The rules this mechanism keeps, and what it does not see: foundation/README.md.
+//
+// A document whose window was closed while a hold was live or a nested loop
+// ran: it lives until they have ended, but no script call, store entry or
+// handler reaches it any more.
 //
 //   markDocumentClosedUnderCommand(doc);            // its window closed, deleted later
 //   if (isDocumentClosedUnderCommand(doc)) return;  // as if it were gone

@@ -84,13 +84,21 @@ void deleteWindowLater(QWidget* window)
     deleteChildWindow(window, WindowDeletion::Later);
 }
 
+// The deliveries the application's notify is inside now (DeliveryHold).
+int& deliveryDepth()
+{
+    static int depth = 0;
+    return depth;
+}
+
 // True while an event loop runs inside a handler: a question, a chooser, a
-// dialog, a menu or a loop of its own. The handler that started it still
-// holds what it worked on.
+// dialog, a menu, a loop of its own or events it processes itself. The
+// handler that started it still holds what it worked on. (A window's input
+// reaches its widget through a delivery to its native window first: two.)
 bool nestedLoopRuns()
 {
     return QApplication::activeModalWidget() || QApplication::activePopupWidget()
-           || QThread::currentThread()->loopLevel() > 1;
+           || QThread::currentThread()->loopLevel() > 1 || deliveryDepth() > 2;
 }
 
 // What waits is deleted once no hold is live and no nested loop runs (from
@@ -102,7 +110,7 @@ void releaseWaiting()
     std::erase_if(s.waiting, [](const QPointer<QWidget>& p) { return p.isNull(); });
     if (s.depth > 0 || (s.waiting.empty() && s.replaced.empty()))
         return;
-    if (nestedLoopRuns()) {
+    if (nestedLoopRuns() || deliveryDepth() > 1) {
         if (!s.releaseDue && qApp) {
             s.releaseDue = true;
             QTimer::singleShot(100, qApp, [] {
@@ -324,6 +332,7 @@ void takeShownWindow(QObject* receiver)
 
 DeliveryHold::DeliveryHold(QObject* receiver, QEvent* event)
 {
+    ++deliveryDepth();
     const QEvent::Type type = event->type();
     if (type == QEvent::Show)
         takeShownWindow(receiver);
@@ -354,8 +363,8 @@ DeliveryHold::~DeliveryHold()
         m_hold.reset();
         leaveHoldingNow(m_holdingWindow);
     }
-    // The delivery that ran a nested loop returned: what closed under it may go.
-    if (!state().waiting.empty())
+    // Back in the event loop: what closed under the delivery may go.
+    if (--deliveryDepth() == 0 && !state().waiting.empty())
         releaseWaiting();
 }
 

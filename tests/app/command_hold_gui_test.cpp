@@ -323,12 +323,19 @@ TEST_F(CommandHoldTest, AWindowClosedUnderAnyQuestionWaitsForItsLoop)
         bool aliveAfterAnswer = false;
         bool aliveAtReturn = false;
         const QPointer<CerebrixZnDoc> doc = closedDoc;
+        // The handler runs from the event loop, as a timer's does.
         const Seen seen = underFirstBox(
             [&] {
-                (void)showYesNoMessageBox(QStringLiteral("Go on?"));
-                aliveAfterAnswer = !doc.isNull();
-                QApplication::processEvents();
-                aliveAtReturn = !doc.isNull();
+                QEventLoop loop;
+                QTimer::singleShot(0, &loop, [&] {
+                    (void)showYesNoMessageBox(QStringLiteral("Go on?"));
+                    aliveAfterAnswer = !doc.isNull();
+                    QApplication::processEvents();   // a deletion posted meanwhile does not run under it either
+                    QTest::qWait(150);
+                    aliveAtReturn = !doc.isNull();
+                    loop.quit();
+                });
+                loop.exec();
             },
             QMessageBox::Yes, way);
         EXPECT_TRUE(seen.boxShown);

@@ -903,19 +903,26 @@ protected:
         bool clicking = false;
         bool closedInButton = false;
         bool closing = false;
+        QPointer<QWidget> buttonsDialog;   // the dialog the close comes under
+        // The close's own questions come up inside the poll's handler, which
+        // does not run again meanwhile: another timer discards their work.
+        QTimer discarding;
+        discarding.setInterval(1);
+        QObject::connect(&discarding, &QTimer::timeout, [&closing, &buttonsDialog] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!closing || !box || box == buttonsDialog.data())
+                return;
+            QAbstractButton* discard = box->button(QMessageBox::Discard);
+            if (!discard)
+                discard = box->button(QMessageBox::No);
+            if (discard)
+                discard->click();
+            else
+                box->reject();
+        });
         QTimer poll;
         // The question answered after its window went.
         answerEachModal(poll, [&](QWidget*, const QPointer<QWidget>& dialog, const QString& name) {
-            if (closing) {   // the close's own question: its work is discarded
-                if (auto* box = qobject_cast<QMessageBox*>(dialog.data())) {
-                    QAbstractButton* discard = box->button(QMessageBox::Discard);
-                    if (!discard)
-                        discard = box->button(QMessageBox::No);
-                    if (discard)
-                        discard->click();
-                }
-                return;
-            }
             if (clicking && !closedInButton && documentWindow) {
                 asked = true;
                 closedInButton = true;
@@ -928,7 +935,10 @@ protected:
                 }
                 content = contentOf(held);
                 closing = true;
+                buttonsDialog = dialog;
+                discarding.start();
                 closeBy(closeWay, held);
+                discarding.stop();
                 closing = false;
                 if (held && window->workspaceZN()->childWindows().contains(held))
                     failures << QStringLiteral("the document's window stayed after %1").arg(QLatin1String(closeName(closeWay)));

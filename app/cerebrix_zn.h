@@ -1,4 +1,7 @@
 #pragma once
+// The rules of its closes from code (askToCloseChildWindow) and of every
+// mechanism of the program: foundation/README.md.
+//
 // The main window: menu bar, tool bars and tool boxes, the side bar with the
 // file tree, information page, log and help, the status bar and, as central
 // widget, the document workspace. It also holds the run-time copies of the

@@ -1,11 +1,19 @@
 #include "app/cerebrix_zn_application.h"
 
+#include "app/command_hold.h"
+
 #include <QPixmap>
 #include <QSplashScreen>
 
 CerebrixZnApplication::CerebrixZnApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
 CerebrixZnApplication::~CerebrixZnApplication() = default;
+
+bool CerebrixZnApplication::notify(QObject* receiver, QEvent* event)
+{
+    const DeliveryHold hold(receiver, event);
+    return QApplication::notify(receiver, event);
+}
 
 void CerebrixZnApplication::createSplashScreenStartUp()
 {

@@ -27,6 +27,10 @@ public:
     void showSplashMessage(const QString& text);
 
     QSplashScreen* splashScreen() const { return m_splash; }
+
+    // Every delivery: a modeless window's input runs inside a hold over what
+    // it works on (app/command_hold.h), delivered once.
+    bool notify(QObject* receiver, QEvent* event) override;
     // The caller deletes the splash screen and then clears the pointer here.
     void clearSplashScreen() { m_splash = nullptr; }
 

@@ -9,10 +9,13 @@
 #include "surface/view/cxzn_opengl_view.h"
 #include "foundation/dialog_watch.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
 #include <QMdiSubWindow>
+#include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <utility>
@@ -20,13 +23,19 @@
 
 namespace {
 
+// A live hold: what it works on (a document or a 3D view) and the window it is over.
+struct LiveHold {
+    const CommandHold* hold = nullptr;
+    QPointer<QObject> content;
+    QPointer<QWidget> window;
+};
+
 struct HoldState {
     int depth = 0;                            // live holds, nested ones included
-    std::vector<QPointer<QWidget>> held;      // one entry per hold and window
-    std::vector<QPointer<QWidget>> waiting;   // closed under a command, deleted after the outermost one
+    std::vector<LiveHold> live;               // innermost last; a hold leaves its own entry
+    std::vector<QPointer<QWidget>> waiting;   // closed while a hold or a nested loop ran, deleted once neither does
     std::vector<QPointer<QObject>> replaced;  // replaced under a command, deleted after the outermost one
-    std::vector<QPointer<QObject>> contents;  // what each live hold works on (a document or a 3D view), innermost last
-    std::vector<QPointer<QWidget>> windows;   // the window each live hold is over, innermost last
+    bool releaseDue = false;                  // a later look at what waits is planned
 };
 
 HoldState& state()
@@ -73,6 +82,49 @@ MDIWindow* ownerWindow(const MDIWindowOpenGL& scene)
 void deleteWindowLater(QWidget* window)
 {
     deleteChildWindow(window, WindowDeletion::Later);
+}
+
+// The deliveries the application's notify is inside now (DeliveryHold).
+int& deliveryDepth()
+{
+    static int depth = 0;
+    return depth;
+}
+
+// True while an event loop runs inside a handler: a question, a chooser, a
+// dialog, a menu, a loop of its own or events it processes itself. The
+// handler that started it still holds what it worked on. (A window's input
+// reaches its widget through a delivery to its native window first: two.)
+bool nestedLoopRuns()
+{
+    return QApplication::activeModalWidget() || QApplication::activePopupWidget()
+           || QThread::currentThread()->loopLevel() > 1 || deliveryDepth() > 2;
+}
+
+// What waits is deleted once no hold is live and no nested loop runs (from
+// the event loop, once every handler on the stack returned); while a loop
+// runs, it is looked at again shortly.
+void releaseWaiting()
+{
+    HoldState& s = state();
+    std::erase_if(s.waiting, [](const QPointer<QWidget>& p) { return p.isNull(); });
+    if (s.depth > 0 || (s.waiting.empty() && s.replaced.empty()))
+        return;
+    if (nestedLoopRuns() || deliveryDepth() > 1) {
+        if (!s.releaseDue && qApp) {
+            s.releaseDue = true;
+            QTimer::singleShot(100, qApp, [] {
+                state().releaseDue = false;
+                releaseWaiting();
+            });
+        }
+        return;
+    }
+    for (const QPointer<QWidget>& w : std::exchange(s.waiting, {}))
+        deleteWindowLater(w);
+    for (const QPointer<QObject>& o : std::exchange(s.replaced, {}))
+        if (o)
+            o->deleteLater();
 }
 
 // Takes a closed window out of the workspace: hidden, in no list, still alive.
@@ -148,7 +200,10 @@ const QWidget* widgetOfInput(const QObject* receiver)
     return nullptr;
 }
 
-bool isCommandInput(QEvent::Type type)
+// The deliveries that run inside a hold when they reach a holding window:
+// its input, its context menus, and a button's own timers (a mnemonic's
+// click comes from one, and so does a held button's repeat).
+bool isHeldDelivery(const QObject* receiver, QEvent::Type type)
 {
     switch (type) {
     case QEvent::MouseButtonPress:
@@ -158,72 +213,160 @@ bool isCommandInput(QEvent::Type type)
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
     case QEvent::Shortcut:
+    case QEvent::ContextMenu:
         return true;
+    case QEvent::Timer:
+        return qobject_cast<const QAbstractButton*>(receiver) != nullptr;
     default:
         return false;
     }
 }
 
-// Delivers the input of a holding window once more, inside a hold over the
-// window of what it works on; the first delivery then ends.
-class InputHoldFilter : public QObject
+// The holding windows whose delivery or button press runs inside a hold now, innermost last.
+std::vector<const QWidget*>& holdingNow()
+{
+    static std::vector<const QWidget*> windows;
+    return windows;
+}
+
+bool holdsNow(const QWidget* window)
+{
+    const std::vector<const QWidget*>& now = holdingNow();
+    return std::find(now.begin(), now.end(), window) != now.end();
+}
+
+void leaveHoldingNow(const QWidget* window)
+{
+    std::vector<const QWidget*>& now = holdingNow();
+    const auto it = std::find(now.rbegin(), now.rend(), window);
+    if (it != now.rend())
+        now.erase(std::next(it).base());
+}
+
+// The document or 3D window a holding window's hold is over now (none: no hold).
+QWidget* heldWindowOf(const HoldingWindow& entry)
+{
+    return entry.content ? childWindowShowing(entry.content()) : nullptr;
+}
+
+// A press of a button that no input delivery holds (QAbstractButton::click()
+// from code, an accessibility press): a hold from the press to the end of
+// the click, which ends the same call (or the button's going).
+class ButtonPressHold : public QObject
 {
 public:
-    bool eventFilter(QObject* receiver, QEvent* event) override
+    ButtonPressHold(QAbstractButton& button, const QWidget* holdingWindow, QWidget* heldWindow)
+        : m_holdingWindow(holdingWindow), m_hold(heldWindow)
     {
-        if (event->type() == QEvent::Show)
-            takeShownWindow(receiver);
-        if (!isCommandInput(event->type()))
-            return false;
-        const HoldingWindow* entry = holdingEntryOf(widgetOfInput(receiver));
-        if (!entry || std::find(m_delivering.begin(), m_delivering.end(), entry->window) != m_delivering.end())
-            return false;   // in no holding window, or this is the delivery inside the hold
-        QWidget* childWindow = entry->content ? childWindowShowing(entry->content()) : nullptr;
-        if (!childWindow)
-            return false;
-        const CommandHold hold(childWindow);
-        m_delivering.push_back(entry->window);
-        QCoreApplication::sendEvent(receiver, event);
-        m_delivering.pop_back();
-        event->accept();   // delivered, propagation included
-        return true;
+        holdingNow().push_back(holdingWindow);
+        // Connected now, so after every handler of the click.
+        QObject::connect(&button, &QAbstractButton::clicked, this, [this] { delete this; },
+                         Qt::SingleShotConnection);
+        QObject::connect(&button, &QObject::destroyed, this, [this] { delete this; });
     }
+    ~ButtonPressHold() override { leaveHoldingNow(m_holdingWindow); }
 
 private:
-    // A window a command shows over what it works on (not modal, not one of
-    // the main window's own) holds its input over that from now on.
-    static void takeShownWindow(QObject* receiver)
-    {
-        auto* window = qobject_cast<QWidget*>(receiver);
-        const std::vector<QPointer<QObject>>& contents = state().contents;
-        if (!window || !window->isWindow() || window->isModal() || contents.empty() || !contents.back()
-            || window == cxznMainWnd())
-            return;
-        const Qt::WindowType type = window->windowType();
-        if (type != Qt::Window && type != Qt::Dialog && type != Qt::Tool)
-            return;
-        std::vector<HoldingWindow>& windows = holdingWindows();
-        auto it = std::find_if(windows.begin(), windows.end(), [window](const HoldingWindow& h) { return h.window == window; });
-        if (it != windows.end() && !it->taken)
-            return;   // it says itself what it works on
-        if (it == windows.end())
-            it = windows.insert(windows.end(), HoldingWindow{window, {}, {}, true});
-        // Shown again by a command, over what that one works on; once that
-        // went or closed, the front window's.
-        it->shownOver = contents.back();
-        const QPointer<QWidget> guard(window);
-        it->content = [guard]() -> QObject* {
-            for (const HoldingWindow& h : holdingWindows())
-                if (h.window == guard && h.shownOver && !isDocumentClosedUnderCommand(h.shownOver.data()))
-                    return h.shownOver.data();
-            return frontWindowContent();
-        };
-    }
-
-    std::vector<QPointer<QWidget>> m_delivering;   // windows whose input is being delivered inside a hold
+    const QWidget* m_holdingWindow;
+    CommandHold m_hold;
 };
 
+void pressedOutsideInput(QAbstractButton* button)
+{
+    const HoldingWindow* entry = holdingEntryOf(button);
+    if (!entry || holdsNow(entry->window))
+        return;   // in no holding window, or its input's delivery holds already
+    if (QWidget* held = heldWindowOf(*entry))
+        new ButtonPressHold(*button, entry->window, held);
+}
+
+const char* const kPressHeldProperty = "cxznPressHeld";
+
+// Each button of a holding window holds its press however it comes.
+void holdPressesOf(QAbstractButton* button)
+{
+    if (!button || button->property(kPressHeldProperty).toBool())
+        return;
+    button->setProperty(kPressHeldProperty, true);
+    QObject::connect(button, &QAbstractButton::pressed, button, [button] { pressedOutsideInput(button); });
+}
+
+void holdPressesWithin(QWidget* window)
+{
+    for (QAbstractButton* b : window->findChildren<QAbstractButton*>())
+        holdPressesOf(b);
+}
+
+// A window a command shows over what it works on (not modal, not one of
+// the main window's own) holds its input over that from now on.
+void takeShownWindow(QObject* receiver)
+{
+    auto* window = qobject_cast<QWidget*>(receiver);
+    const std::vector<LiveHold>& live = state().live;
+    if (!window || !window->isWindow() || window->isModal() || live.empty() || !live.back().content
+        || window == cxznMainWnd())
+        return;
+    const Qt::WindowType type = window->windowType();
+    if (type != Qt::Window && type != Qt::Dialog && type != Qt::Tool)
+        return;
+    std::vector<HoldingWindow>& windows = holdingWindows();
+    auto it = std::find_if(windows.begin(), windows.end(), [window](const HoldingWindow& h) { return h.window == window; });
+    if (it != windows.end() && !it->taken)
+        return;   // it says itself what it works on
+    if (it == windows.end())
+        it = windows.insert(windows.end(), HoldingWindow{window, {}, {}, true});
+    // Shown again by a command, over what that one works on; once that
+    // went or closed, the front window's.
+    it->shownOver = live.back().content;
+    const QPointer<QWidget> guard(window);
+    it->content = [guard]() -> QObject* {
+        for (const HoldingWindow& h : holdingWindows())
+            if (h.window == guard && h.shownOver && !isDocumentClosedUnderCommand(h.shownOver.data()))
+                return h.shownOver.data();
+        return frontWindowContent();
+    };
+    holdPressesWithin(window);
+}
+
 }  // namespace
+
+DeliveryHold::DeliveryHold(QObject* receiver, QEvent* event)
+{
+    ++deliveryDepth();
+    const QEvent::Type type = event->type();
+    if (type == QEvent::Show)
+        takeShownWindow(receiver);
+    if (holdingWindows().empty())
+        return;
+    if (type == QEvent::Polish) {
+        // A button made after its window was registered holds its presses too.
+        if (auto* button = qobject_cast<QAbstractButton*>(receiver); button && holdingEntryOf(button))
+            holdPressesOf(button);
+        return;
+    }
+    if (!isHeldDelivery(receiver, type))
+        return;
+    const HoldingWindow* entry = holdingEntryOf(widgetOfInput(receiver));
+    if (!entry || holdsNow(entry->window))
+        return;   // in no holding window, or inside a delivery that holds already
+    QWidget* held = heldWindowOf(*entry);
+    if (!held)
+        return;
+    m_holdingWindow = entry->window;
+    holdingNow().push_back(m_holdingWindow);
+    m_hold.emplace(held);
+}
+
+DeliveryHold::~DeliveryHold()
+{
+    if (m_hold) {
+        m_hold.reset();
+        leaveHoldingNow(m_holdingWindow);
+    }
+    // Back in the event loop: what closed under the delivery may go.
+    if (--deliveryDepth() == 0 && !state().waiting.empty())
+        releaseWaiting();
+}
 
 QObject* frontWindowContent()
 {
@@ -236,28 +379,15 @@ QObject* frontWindowContent()
     return nullptr;
 }
 
-namespace {
-
-void installInputHoldFilter()
-{
-    static QPointer<InputHoldFilter> filter;
-    if (!filter && qApp) {
-        filter = new InputHoldFilter;
-        filter->setParent(qApp);
-        qApp->installEventFilter(filter);
-    }
-}
-
-}  // namespace
 
 void holdInputOver(QWidget* window, std::function<QObject*()> content)
 {
     if (!window)
         return;
-    installInputHoldFilter();
     std::vector<HoldingWindow>& windows = holdingWindows();
     std::erase_if(windows, [window](const HoldingWindow& h) { return h.window.isNull() || h.window == window; });
     windows.push_back({window, std::move(content)});
+    holdPressesWithin(window);
 }
 
 CommandHold::CommandHold() : CommandHold(cxznMainWnd() ? cxznMainWnd()->workspaceZN()->activeChildWindow() : nullptr)
@@ -281,16 +411,13 @@ CommandHold::CommandHold(QWidget* childWindow)
         document = scene->associatedDoc;
         view = openGLViewOf(scene->glView);
     }
-    for (const QPointer<QWidget>& w : std::as_const(m_windows))
-        state().held.push_back(w);
     // A view's own commands may let go of all its meshes; only its window's going ends them.
     if (view)
         m_viewWatch = std::make_unique<ViewDialogWatch>(view, ViewDialogWatch::Until::ViewGoes);
     if (document)
         m_documentWatch = std::make_unique<ViewDialogWatch>(document);
-    installInputHoldFilter();
-    state().contents.push_back(view ? static_cast<QObject*>(view) : document);
-    state().windows.push_back(m_windows.isEmpty() ? nullptr : m_windows.first());
+    state().live.push_back({this, view ? static_cast<QObject*>(view) : document,
+                            m_windows.isEmpty() ? nullptr : m_windows.first()});
 }
 
 CommandHold::~CommandHold()
@@ -298,24 +425,12 @@ CommandHold::~CommandHold()
     m_documentWatch.reset();
     m_viewWatch.reset();
     HoldState& s = state();
-    s.contents.pop_back();
-    s.windows.pop_back();
-    for (const QPointer<QWidget>& w : std::as_const(m_windows)) {
-        auto it = std::find_if(s.held.begin(), s.held.end(), [&w](const QPointer<QWidget>& p) { return p == w; });
-        if (it != s.held.end())
-            s.held.erase(it);
-    }
-    std::erase_if(s.held, [](const QPointer<QWidget>& p) { return p.isNull(); });
-    std::erase_if(s.waiting, [](const QPointer<QWidget>& p) { return p.isNull(); });
-    if (--s.depth > 0)
-        return;
-    // The outermost command returned: the windows closed under it go now,
-    // and what was replaced under it.
-    for (const QPointer<QWidget>& w : s.waiting)
-        deleteWindowLater(w);
-    for (const QPointer<QObject>& o : std::exchange(s.replaced, {}))
-        if (o)
-            o->deleteLater();
+    const auto own = std::find_if(s.live.rbegin(), s.live.rend(), [this](const LiveHold& h) { return h.hold == this; });
+    if (own != s.live.rend())
+        s.live.erase(std::next(own).base());
+    --s.depth;
+    // The outermost hold ended: what closed or was replaced under it goes.
+    releaseWaiting();
 }
 
 bool CommandHold::windowClosed() const
@@ -329,17 +444,12 @@ bool commandHoldsLive()
     return state().depth > 0;
 }
 
-bool isHeldByCommand(const QWidget* childWindow)
-{
-    return contains(state().held, childWindow);
-}
-
 QWidget* innermostHeldWindow()
 {
-    const std::vector<QPointer<QWidget>>& windows = state().windows;
-    for (auto it = windows.rbegin(); it != windows.rend(); ++it)
-        if (*it)
-            return it->data();
+    const std::vector<LiveHold>& live = state().live;
+    for (auto it = live.rbegin(); it != live.rend(); ++it)
+        if (it->window)
+            return it->window.data();
     return nullptr;
 }
 
@@ -359,12 +469,12 @@ void deleteAfterCommands(QObject* object)
         object->deleteLater();
 }
 
-bool closeWhileCommandHolds(CerebrixZn& main, QWidget* window)
+bool closeWhenNothingRuns(CerebrixZn& main, QWidget* window)
 {
     HoldState& s = state();
     if (contains(s.waiting, window))
         return true;
-    if (!contains(s.held, window))
+    if (s.depth == 0 && !nestedLoopRuns())
         return false;
     // A document's 3D window closes with it.
     QList<QWidget*> going{window};
@@ -373,6 +483,8 @@ bool closeWhileCommandHolds(CerebrixZn& main, QWidget* window)
         if (MDIWindowOpenGL* scene = linkedSceneWindow(*documentWindow))
             going << scene;
     for (QWidget* w : going) {
+        if (contains(s.waiting, w))
+            continue;
         s.waiting.push_back(w);
         setAside(main, w);
     }
@@ -393,5 +505,6 @@ bool closeWhileCommandHolds(CerebrixZn& main, QWidget* window)
     }
     main.checkDialogsDelayed();
     main.updateWorkspaceItemsDelayed();
+    releaseWaiting();
     return true;
 }

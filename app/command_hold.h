@@ -1,15 +1,22 @@
 #pragma once
+// The rules this mechanism keeps, and what it does not see: foundation/README.md.
+//
 // Every command of the main window (its menus, tool bars, the workspace
 // buttons' menus, the plug-in and script entries, the volume tools' buttons,
 // the context menus of the slice and 3D views, and the close questions of a
 // window) runs inside a CommandHold over the window it works on: the front
-// document window, or the front 3D window with the window of its document. Every modal dialog the command opens, the
-// feedback questions included, ends as gone when that window closes (a
-// script, a plug-in or a timer closes it). The window then hides at once and
-// leaves the workspace's lists, but it, its view and its document are deleted
-// only once the outermost command has returned (from the event loop, so that
-// no handler still on the stack meets them freed): a command that goes on
-// after such a question touches no freed memory.
+// document window, or the front 3D window with the window of its document.
+// Every modal dialog the command opens, the feedback questions included, ends
+// as gone when that window closes (a script, a plug-in or a timer closes it).
+//
+// Where windows die: a document or 3D window closed by any route (its frame,
+// File > Close, a script's Close(), a plug-in) while a hold is live or a
+// nested event loop runs (a question, a chooser, a dialog, a menu) hides at
+// once and leaves the workspace's lists, but it, its view and its document
+// are deleted only once no hold is live and that loop has returned (from the
+// event loop, so that no handler still on the stack meets them freed). A
+// handler that goes on after a question takes guarded pointers before it and
+// checks them after it (`hold.windowClosed()`, isDocumentClosedUnderCommand).
 //
 //   connectCommand(action, &QAction::triggered, this, &CerebrixZn::slotSingleStudyGLM);
 //
@@ -24,9 +31,11 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <type_traits>
 
 class CerebrixZn;
+class QEvent;
 class QWidget;
 class ViewDialogWatch;
 
@@ -50,14 +59,15 @@ private:
     std::unique_ptr<ViewDialogWatch> m_viewWatch;
 };
 
-// For the main window's destroyChildWindow: when a live command holds
-// `window`, it is hidden, taken out of the workspace (with a 3D window of its
-// document) and deleted once the outermost command returned; closed under a
-// dialog, the dialogs over it end and the command's later runs end as gone.
-// True then (also for a window already waiting so).
-bool closeWhileCommandHolds(CerebrixZn& mainWindow, QWidget* window);
+// For the main window's destroyChildWindow and a window's own close: while
+// a hold is live or a nested event loop runs, `window` is hidden, taken out
+// of the workspace (with a 3D window of its document) and deleted once
+// neither is so; closed under a dialog, the dialogs over it end and the
+// commands' later runs end as gone. True then (also for a window already
+// waiting so); false when nothing runs and it may go at once.
+bool closeWhenNothingRuns(CerebrixZn& mainWindow, QWidget* window);
 
-// True while `window` waits, closed, for its command to return.
+// True while `window` waits, closed, for the holds and loops to end.
 bool isClosedUnderCommand(const QWidget* window);
 
 // Deletes `object` (a button, menu or entry a rebuild replaced) from the
@@ -67,22 +77,39 @@ bool isClosedUnderCommand(const QWidget* window);
 void deleteAfterCommands(QObject* object);
 // True while a command (or a modeless window's input) runs inside a hold.
 bool commandHoldsLive();
-// True while a live hold keeps `childWindow` (a document or 3D window).
-bool isHeldByCommand(const QWidget* childWindow);
 // The window the innermost live hold that holds one is over; none outside a hold.
 QWidget* innermostHeldWindow();
 
-// A modeless window that works on a document or a 3D view: every click,
-// wheel turn, key and shortcut delivered inside it (its buttons, actions,
-// keys, lists and fields alike, so that a new button needs nothing of its
-// own) runs inside a CommandHold over the window that shows what `content`
-// gives at that moment (a document or a 3D view; none: no hold). A later
-// call for the same window replaces its content.
+// A modeless window that works on a document or a 3D view: what is done in
+// it runs inside a CommandHold over the window that shows what `content`
+// gives (a document or a 3D view it was opened over; none: no hold). Each
+// click, wheel turn, key, shortcut and context menu delivered inside it, and
+// each press of one of its buttons however it comes (QAbstractButton::click()
+// from code, a mnemonic, accessibility): its buttons, actions, keys, lists
+// and fields alike, so that a new button needs nothing of its own. A later
+// call for the same window replaces its content. A window a command shows
+// over what it works on gets this by itself.
 //
-//   holdInputOver(dlg, [dlg]() -> QObject* { return dlg->doc; });
+//   holdInputOver(dlg, [doc = QPointer(doc)]() -> QObject* { return doc.data(); });
 void holdInputOver(QWidget* window, std::function<QObject*()> content);
 // What the front document or 3D window works on: its document, or its 3D view.
 QObject* frontWindowContent();
+
+// The application's notify wraps each delivery in one of these: an event
+// for a holding window (above) is delivered once, as the toolkit delivers
+// it, inside a hold over what that window works on.
+class DeliveryHold
+{
+public:
+    DeliveryHold(QObject* receiver, QEvent* event);
+    ~DeliveryHold();
+    DeliveryHold(const DeliveryHold&) = delete;
+    DeliveryHold& operator=(const DeliveryHold&) = delete;
+
+private:
+    std::optional<CommandHold> m_hold;
+    const QWidget* m_holdingWindow = nullptr;
+};
 
 namespace command_hold_detail {
 inline const char* const kCommandsProperty = "cxznCommandSlots";

@@ -1,6 +1,7 @@
 #include "app/document_window.h"
 
 #include "app/cerebrix_zn.h"
+#include "app/command_hold.h"
 #include "app/shell_globals.h"
 #include "app/window_sizing.h"
 #include "app/workspace_state.h"
@@ -170,7 +171,12 @@ void MDIWindow::closeEvent(QCloseEvent* event)
     if (closingCX || !main) {
         event->accept();
     } else if (main->askToCloseChildWindow(this)) {
-        event->accept();
+        // While a hold or a nested loop runs it waits hidden (and the frame's
+        // close stops here); else the frame deletes it.
+        if (closeWhenNothingRuns(*main, this))
+            event->ignore();
+        else
+            event->accept();
         main->checkDialogsDelayed();
     } else {
         event->ignore();
@@ -206,8 +212,13 @@ void MDIWindowOpenGL::closeEvent(QCloseEvent* event)
     CerebrixZn* main = cxznMainWnd();
     if (view && isMorphing(view->scene())) {
         event->ignore();
-    } else if (closingCX || !main || main->askToCloseChildWindow(this)) {
-        QWidget::closeEvent(event);   // unsaved meshes were asked about
+    } else if (closingCX || !main) {
+        QWidget::closeEvent(event);
+    } else if (main->askToCloseChildWindow(this)) {   // unsaved meshes were asked about
+        if (closeWhenNothingRuns(*main, this))
+            event->ignore();   // it waits hidden, as a document window does
+        else
+            QWidget::closeEvent(event);
     } else {
         event->ignore();
     }

@@ -572,9 +572,9 @@ void CerebrixZn::destroyChildWindow(QWidget* window)
 {
     if (!window)
         return;
-    // A window a running command holds hides and leaves the lists now; it
-    // goes when that command has returned.
-    if (!closingCX && closeWhileCommandHolds(*this, window))
+    // Closed while a hold is live or a nested loop runs, it hides and leaves
+    // the lists now; it goes when they have ended.
+    if (!closingCX && closeWhenNothingRuns(*this, window))
         return;
     deleteChildWindow(window, WindowDeletion::Now);
 }

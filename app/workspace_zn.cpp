@@ -31,7 +31,9 @@ QList<QWidget*> WorkspaceZN::childWindows() const
 
 QWidget* WorkspaceZN::activeChildWindow() const
 {
-    const QMdiSubWindow* active = activeSubWindow();
+    // While another window is active (a tool window, another program) the
+    // area has no active window; the one in front is still its current one.
+    const QMdiSubWindow* active = activeSubWindow() ? activeSubWindow() : currentSubWindow();
     return active ? active->widget() : nullptr;
 }
 

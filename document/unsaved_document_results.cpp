@@ -173,13 +173,17 @@ bool mayReplaceDocumentMaps(CerebrixZnDoc* doc, DocumentMaps which)
 {
     if (!doc)
         return true;
+    if (isDocumentClosedUnderCommand(doc))
+        return false;   // its window closed: nothing of it is replaced
     if (MapsReplaceGranted::holds({doc, which}))
         return true;
     if (which == DocumentMaps::Volume && mapsAreView(*doc))
         return true;
+    const QPointer<CerebrixZnDoc> guard(doc);
     std::vector<ModifiedItem> items;
     addUnsavedMapsOf(doc, which, QStringLiteral("replacing them"), items);
-    return askToSaveModifiedItems(items, QStringLiteral(" Saving \"%1\" failed - nothing was replaced."));
+    const bool answered = askToSaveModifiedItems(items, QStringLiteral(" Saving \"%1\" failed - nothing was replaced."));
+    return answered && guard && !isDocumentClosedUnderCommand(guard.data());
 }
 
 void markMapsAsView(CerebrixZnDoc& doc)
@@ -215,11 +219,18 @@ void ModelContrastMaps::made()
 
 ProtocolReplace mayReplaceDocumentProtocol(CerebrixZnDoc* doc)
 {
+    if (isDocumentClosedUnderCommand(doc))
+        return {};   // its window closed: nothing of it is replaced
     if (!doc || ProtocolReplaceGranted::holds(doc))
         return {doc, true};
+    // Guarded before the question: the document's window may close under it.
+    const QPointer<CerebrixZnDoc> guard(doc);
     std::vector<ModifiedItem> items;
     addUnsavedProtocolOf(doc, QStringLiteral("replacing it"), items);
-    return {doc, askToSaveModifiedItems(items, QStringLiteral(" Saving \"%1\" failed - nothing was replaced."))};
+    const bool answered = askToSaveModifiedItems(items, QStringLiteral(" Saving \"%1\" failed - nothing was replaced."));
+    if (!guard)
+        return {};
+    return {guard.data(), answered};
 }
 
 ProtocolReplace::ProtocolReplace(CerebrixZnDoc* doc, bool granted)

@@ -1,4 +1,6 @@
 #pragma once
+// The rules this mechanism keeps, and what it does not see: foundation/README.md.
+//
 // Results a document holds that no file holds yet: its volume maps and its
 // stimulation protocol. Each becomes one Save / Discard / Cancel question;
 // Save writes it to its file, or asks for a name when it has none. Every

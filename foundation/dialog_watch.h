@@ -1,4 +1,6 @@
 #pragma once
+// The rules this mechanism keeps, and what it does not see: foundation/README.md.
+//
 // The one way to run a modal dialog: runDialogOver(dialog, what it holds)
 // and runDialogHoldingNothing(dialog). No other code calls QDialog::exec.
 //

@@ -1,4 +1,6 @@
 #pragma once
+// The rules this mechanism keeps, and what it does not see: foundation/README.md.
+//
 // The helpers through which every part talks to the user: message boxes, the
 // self-closing box, busy cursor, status line, progress dialogs with the shared
 // stop flag, the log and information pages of the side bar, the overwrite

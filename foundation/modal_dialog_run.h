@@ -1,4 +1,6 @@
 #pragma once
+// The rules this mechanism keeps, and what it does not see: foundation/README.md.
+//
 // The one place that runs a modal dialog's event loop. Code that holds a
 // document, a view or what they own across the loop runs its dialog through
 // runDialogOver (foundation/dialog_watch.h), which ends the dialog when

@@ -1,4 +1,6 @@
 #pragma once
+// The rules this mechanism keeps, and what it does not see: foundation/README.md.
+//
 // Outside files are opened for reading only through these. A name that
 // points at a device, a pipe or a folder would block the reader or feed it
 // without end, so only regular files (after links are followed) are opened,

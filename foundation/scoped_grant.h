@@ -1,4 +1,6 @@
 #pragma once
+// The rules this mechanism keeps, and what it does not see: foundation/README.md.
+//
 // A leave held for a scope: while a grant of a kind lives, its store's asking
 // entry lets what the grant names go unasked (the operation holding it asked
 // that question already, or replaces what it made itself). Each kind is a

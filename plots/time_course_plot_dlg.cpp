@@ -1,6 +1,7 @@
 #include "plots/time_course_plot_dlg.h"
 
 #include "app/cerebrix_zn.h"
+#include "app/command_hold.h"
 #include "app/shell_globals.h"
 #include "document/cerebrix_zn_doc.h"
 #include "document/document_globals.h"
@@ -180,6 +181,16 @@ void TimeCoursePlotDlg::registerWithDocument()
         if (QObject* view = g_TimeCoursePlotHooks.surfaceViewOf(document))
             setPlotROIColor(static_cast<int>(g_TimeCoursePlotHooks.meshWindows(view).size()));
     }
+    // Its buttons, keys and context menu (Define VOI..., Define POI...) work
+    // inside a hold over its document's window (a mesh plot's: the view's).
+    const QPointer<CerebrixZnDoc> doc(document);
+    const bool ofMesh = sourceKind == kTimeCourseSourceMTC;
+    holdInputOver(this, [doc, ofMesh]() -> QObject* {
+        if (doc && ofMesh && g_TimeCoursePlotHooks.surfaceViewOf)
+            if (QObject* view = g_TimeCoursePlotHooks.surfaceViewOf(doc.data()))
+                return view;
+        return doc.data();
+    });
     referenceTCFileName = document->referenceRTCFileName;
     m_ShowTCFile->setText(tryOpen(referenceTCFileName) ? getFileNameFromFullFileName(referenceTCFileName) : QString());
     checkMultiVTCSpinBox();

@@ -4,6 +4,7 @@
 #include "pluginhost/cxzn_plugin_abi.h"
 #include "pluginhost/host_functions.h"
 #include "pluginhost/plugin_probe.h"
+#include "pluginhost/plugin_run_answers.h"
 
 #include <QFileInfo>
 #include <QLibrary>
@@ -123,11 +124,8 @@ bool launchPlugin(const QString& key, QString& reason, bool nested)
     }
     // The object stays alive, as the library stays loaded.
     pluginObjects().emplace_back(plugin);
-    if (g_runDepth == 0) {
-        forgetPluginProtocolAnswers();
-        forgetPluginMapAnswers();
-        forgetPluginMeshAnswers();
-    }
+    if (g_runDepth == 0)
+        forgetPluginRunAnswers();
     QString failure;
     {
         struct Depth

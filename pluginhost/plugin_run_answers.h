@@ -3,7 +3,9 @@
 // what a document or a mesh holds: one answer per target and topic (a store
 // of maps, the protocol, a store of a mesh), kept until the next run starts.
 // A target that is a QObject (a document) is held guarded: closed ones drop
-// out; any other (a mesh) by its place.
+// out; any other (a mesh) by its place. Each store's answers join the run's
+// table when made, and a run's start forgets every store's at once
+// (forgetPluginRunAnswers): a new store needs no line of its own there.
 //
 //   PluginRunAnswers<CerebrixZnDoc, DocumentMaps> answers;
 //   if (const std::optional<bool> granted = answers.find(doc, which)) return *granted;
@@ -12,12 +14,31 @@
 #include <QObject>
 #include <QPointer>
 
+#include <cstddef>
 #include <optional>
 #include <type_traits>
 #include <vector>
 
+// One store's answers, as the run's table holds them.
+class PluginRunAnswerSet
+{
+public:
+    virtual void clear() = 0;
+
+protected:
+    PluginRunAnswerSet();
+    virtual ~PluginRunAnswerSet();
+    PluginRunAnswerSet(const PluginRunAnswerSet&) = delete;
+    PluginRunAnswerSet& operator=(const PluginRunAnswerSet&) = delete;
+};
+
+// Forgets the answers of every store in the table: a run starts.
+void forgetPluginRunAnswers();
+// How many stores' answers the table holds (made so far).
+std::size_t pluginRunAnswerSetCount();
+
 template <typename Target, typename Topic>
-class PluginRunAnswers
+class PluginRunAnswers : public PluginRunAnswerSet
 {
     static constexpr bool kGuarded = std::is_base_of_v<QObject, Target>;
     using Held = std::conditional_t<kGuarded, QPointer<Target>, const Target*>;
@@ -37,7 +58,9 @@ public:
     {
         m_answers.push_back({target, topic, granted});
     }
-    void clear() { m_answers.clear(); }
+    void clear() override { m_answers.clear(); }
+    // Whether an answer of this run is held.
+    bool empty() const { return m_answers.empty(); }
 
 private:
     struct Answer {

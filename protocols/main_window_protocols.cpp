@@ -1,5 +1,5 @@
 // The main window's stimulation protocol command: one editor at most, aimed
-// at the active window's FMR or VMR (or current mesh).
+// at the FMR or VMR (or current mesh) of the window its command holds.
 #include "app/cerebrix_zn.h"
 
 #include "app/command_hold.h"
@@ -41,7 +41,11 @@ void CerebrixZn::slotStimulationProtocol()
     }
     StimulationProtocolDlg* dlg = m_stimulationProtocolDlg;
     dlg->setTarget(nullptr, nullptr);
-    QWidget* active = workspaceZN() ? workspaceZN()->activeChildWindow() : nullptr;
+    // Aimed, once and for all, at the window its command holds: the front
+    // one from the menu, the document of a window whose button opened it.
+    QWidget* active = innermostHeldWindow();
+    if (!active || isClosedUnderCommand(active))
+        active = workspaceZN() ? workspaceZN()->activeChildWindow() : nullptr;
     if (qobject_cast<MDIWindowOpenGL*>(active) && g_ProtocolMeshAccess.currentMesh) {
         if (const void* mesh = g_ProtocolMeshAccess.currentMesh(active)) {
             dlg->setTarget(nullptr, mesh);

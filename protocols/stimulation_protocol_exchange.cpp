@@ -5,6 +5,7 @@
 #include "app/document_window.h"
 #include "app/unsaved_results.h"
 #include "document/cerebrix_zn_doc.h"
+#include "document/document_closing.h"
 #include "document/document_hooks.h"
 #include "document/document_kind.h"
 #include "foundation/feedback.h"
@@ -115,8 +116,11 @@ void StimulationProtocolDlg::slotApplyToDocOrMeshBtn()
 
 void StimulationProtocolDlg::slotProtocolLoad()
 {
+    // Its document's window may close under the chooser or the question.
+    const QPointer<StimulationProtocolDlg> self(this);
+    const QPointer<CerebrixZnDoc> target = m_protocolDoc;
     const QString name = chooseOpenFileName(this, QStringLiteral("Open PRT File"), getCurrentDir(), QStringLiteral("Stimulation protocol files (*.prt)"));
-    if (name.isEmpty())
+    if (name.isEmpty() || !self || (target && !staysOpen(target)))
         return;
     if (!tryOpen(name)) {
         showWarningMessageBox(QStringLiteral("ERROR: Can not open .PRT file !"), this);
@@ -129,7 +133,7 @@ void StimulationProtocolDlg::slotProtocolLoad()
         showWarningMessageBox(why, this);
         return;
     }
-    if (!mayReplaceDocumentProtocol(m_protocolDoc.data()))
+    if (!mayReplaceDocumentProtocol(target.data()) || !self || (target && !staysOpen(target)) || m_protocolDoc != target)
         return;
     m_editor.takePrt(prt);
     m_editor.copy.protocolFileName = name;

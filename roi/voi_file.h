@@ -1,4 +1,6 @@
 #pragma once
+// The rules this mechanism keeps, and what it does not see: foundation/README.md.
+//
 // VOI text files: version 3 written, versions 0 to 3 read (0 like 1), into a
 // fresh list or appended to one. The reader takes values by position, not by
 // keyword; every count is checked against the text that is left, and a

@@ -4,6 +4,7 @@
 #include "app/settings_globals.h"
 #include "app/shell_globals.h"
 #include "document/cerebrix_zn_doc.h"
+#include "document/document_closing.h"
 #include "document/unsaved_document_results.h"
 #include "foundation/color_chooser.h"
 #include "foundation/feedback.h"
@@ -705,14 +706,20 @@ void NativeResolutionVolumeMapsDlg::loadData()
 {
     if (!doc)
         return;
+    // Taken before the chooser and the load's question, looked at after each:
+    // the document's window may close under them.
+    const QPointer<NativeResolutionVolumeMapsDlg> self(this);
+    const QPointer<CerebrixZnDoc> document(doc);
     const QString file = chooseOpenFileName(this, nativeMapsFileCaption(fileKind, false), getCurrentDir(),
                                             nativeMapsFileFilter(fileKind));
-    if (file.isEmpty())
+    if (file.isEmpty() || !self || !staysOpen(document))
         return;
     resetSortToMapOrder();
     showBusyCursor();
-    const int result = doc->loadCMPs(file, false);
+    const int result = document->loadCMPs(file, false);
     hideBusyCursor();
+    if (!self || !staysOpen(document))
+        return;
     QDir::setCurrent(selectPath(file));
     updateICListParamColumns();
     updateICList(true);
@@ -747,9 +754,11 @@ void NativeResolutionVolumeMapsDlg::addData()
 {
     if (!doc)
         return;
+    const QPointer<NativeResolutionVolumeMapsDlg> self(this);
+    const QPointer<CerebrixZnDoc> document(doc);
     const QString file = chooseOpenFileName(this, nativeMapsFileCaption(fileKind, false), getCurrentDir(),
                                             nativeMapsFileFilter(fileKind));
-    if (file.isEmpty())
+    if (file.isEmpty() || !self || !staysOpen(document))
         return;
     showBusyCursor();
     doc->addCMPs(file, false);
@@ -764,11 +773,13 @@ void NativeResolutionVolumeMapsDlg::saveData()
 {
     if (!doc)
         return;
+    const QPointer<NativeResolutionVolumeMapsDlg> self(this);
+    const QPointer<CerebrixZnDoc> document(doc);
     enteringModalDlg();
     const QString file = chooseSaveFileName(this, nativeMapsFileCaption(fileKind, true), getCurrentDir(),
                                             nativeMapsFileFilter(fileKind));
     leavingModalDlg();
-    if (file.isEmpty())
+    if (file.isEmpty() || !self || !staysOpen(document))
         return;
     doc->saveCMPs(withFileKindExtension(file, fileKind));
     updateDlgTitle();

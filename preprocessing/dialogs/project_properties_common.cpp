@@ -3,6 +3,7 @@
 #include "app/cerebrix_zn.h"
 #include "app/unsaved_results.h"
 #include "document/cerebrix_zn_doc.h"
+#include "document/document_closing.h"
 #include "document/document_kind.h"
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
@@ -215,9 +216,10 @@ QString chooseLinkedFile(QWidget* parent, const QString& caption, const QString&
 
 bool selectAMRFile(const ProjectPropertiesWidgets& w, CerebrixZnDoc& doc)
 {
+    const QPointer<CerebrixZnDoc> guard(&doc);   // its window may close under the chooser
     const QString name = chooseLinkedFile(w.dialog, QStringLiteral("Select Reference AMR File"),
                                           QStringLiteral("Anatomical coplanar MRI Files (*.amr)"), doc);
-    if (name.isEmpty())
+    if (name.isEmpty() || !staysOpen(guard))
         return false;
     const QString old = doc.LoadAMRFile;
     doc.LoadAMRFile = name;
@@ -233,9 +235,10 @@ bool selectAMRFile(const ProjectPropertiesWidgets& w, CerebrixZnDoc& doc)
 
 bool linkProtocolFile(QWidget* parent, CerebrixZnDoc& doc, bool countLinks)
 {
+    const QPointer<CerebrixZnDoc> guard(&doc);   // its window may close under the chooser or the question
     const QString name = chooseLinkedFile(parent, QStringLiteral("Select Reference PRT File"),
                                           QStringLiteral("Stimulation protocol files (*.prt)"), doc);
-    if (name.isEmpty())
+    if (name.isEmpty() || !staysOpen(guard))
         return false;
     const ProtocolReplace replace = mayReplaceDocumentProtocol(&doc);
     if (!replace)

@@ -1,4 +1,6 @@
 #pragma once
+// The rules this mechanism keeps, and what it does not see: foundation/README.md.
+//
 // The GL-free model of one surface scene: the table of 16 mesh slots with the
 // current mesh, the paint tables, the viewing state and the vertex-to-triangles
 // table. The 3D view draws it; every operation here runs headless. What the

@@ -29,6 +29,8 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -225,9 +227,12 @@ TEST_F(DialogsCloseWithViewTest, ADialogOpenWhenItsWindowClosesGoesWithIt)
             EXPECT_TRUE(step->ran());
         EXPECT_EQ(shown, QLatin1String(c.dialog));
         EXPECT_FALSE(openAfterClose) << "the dialog stayed open without its window";
-        EXPECT_TRUE(dialog.isNull()) << "the dialog outlived its opener";
         EXPECT_EQ(leftOpen, 0) << "dialogs stayed open without their window";
-        EXPECT_TRUE(scene.isNull());
+        // Closed under the dialog's loop, the window waited hidden for it and
+        // goes from the event loop, with what it held.
+        EXPECT_FALSE(scene && scene->isVisible()) << "the closed window stayed up";
+        EXPECT_TRUE(QTest::qWaitFor([&scene] { return scene.isNull(); }, 2000)) << "the closed window stayed";
+        EXPECT_TRUE(dialog.isNull()) << "the dialog outlived its opener";
         QApplication::processEvents();
         if (PatchOfInterestDlg* patches = patchOfInterestWindow())
             EXPECT_FALSE(patches->isVisible()) << "the patch window stayed open without its view";
@@ -294,7 +299,8 @@ TEST_F(DialogsCloseWithViewTest, ADocumentDialogOpenWhenItsWindowClosesGoesWithI
         EXPECT_EQ(shown, QLatin1String(c.dialog));
         EXPECT_TRUE(pressed);
         EXPECT_FALSE(openAfterClose) << "the dialog stayed open without its document";
-        EXPECT_TRUE(documentWindow.isNull());
+        // It waited, hidden, for the dialog's loop and goes from the event loop.
+        EXPECT_TRUE(QTest::qWaitFor([&documentWindow] { return documentWindow.isNull(); }, 2000));
         QApplication::processEvents();
     }
     expectVolumeDialogStillOpens();
@@ -360,7 +366,8 @@ TEST_F(DialogsCloseWithViewTest, ADialogOpenedFromADocumentDialogGoesWithTheDocu
         EXPECT_EQ(innerShown, QLatin1String(c.inner));
         EXPECT_FALSE(innerOpenAfterClose) << "the inner dialog stayed open without its document";
         EXPECT_TRUE(outer.isNull() || !outer->isVisible()) << "the outer dialog stayed open without its document";
-        EXPECT_TRUE(documentWindow.isNull());
+        // It waited, hidden, for the dialog's loop and goes from the event loop.
+        EXPECT_TRUE(QTest::qWaitFor([&documentWindow] { return documentWindow.isNull(); }, 2000));
         QApplication::processEvents();
     }
     expectVolumeDialogStillOpens();

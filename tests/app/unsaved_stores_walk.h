@@ -662,9 +662,55 @@ protected:
         }
     }
 
+    // The ways a window's button is pressed: the mouse, click() from code,
+    // its Alt+letter mnemonic (the toolkit clicks it from a timer; a button
+    // without one gets its key) and its key.
+    enum class Press { Mouse, Click, Mnemonic, Key };
+    static const char* pressName(Press way)
+    {
+        switch (way) {
+        case Press::Mouse:
+            return "mouse";
+        case Press::Click:
+            return "click()";
+        case Press::Mnemonic:
+            return "mnemonic";
+        case Press::Key:
+            return "key";
+        }
+        return "";
+    }
+    static void press(QAbstractButton* b, Press way)
+    {
+        switch (way) {
+        case Press::Mouse:
+            QTest::mouseClick(b, Qt::LeftButton);
+            return;
+        case Press::Click:
+            b->click();
+            return;
+        case Press::Mnemonic: {
+            const QKeySequence mnemonic = QKeySequence::mnemonic(b->text());
+            QWidget* w = b->window();
+            w->activateWindow();
+            if (!mnemonic.isEmpty() && QTest::qWaitForWindowActive(w, 500)) {
+                QTest::keyClick(w, Qt::Key(mnemonic[0].key()), Qt::AltModifier);
+                QTest::qWait(250);   // the toolkit clicks it 100 ms later
+                return;
+            }
+            break;
+        }
+        case Press::Key:
+            break;
+        }
+        b->setFocus();
+        QTest::keyClick(b, Qt::Key_Space);
+    }
+
     // Opens the window as its command does, then clicks the button (with
-    // `beforeClick` run first, as the user's click on the screen does).
-    bool runDialogButton(const Command& c, const std::function<void()>& beforeClick = {})
+    // `beforeClick` run first, as the user's click on the screen does; then
+    // pressed `way`).
+    bool runDialogButton(const Command& c, const std::function<void()>& beforeClick = {}, Press way = Press::Mouse)
     {
         const auto opener = m_openers.find(c.key);
         if (opener == m_openers.end() || !run(opener->second))
@@ -680,7 +726,7 @@ protected:
                 return false;
             if (beforeClick) {
                 beforeClick();
-                QTest::mouseClick(b, Qt::LeftButton);
+                press(b, way);
             } else {
                 b->click();
             }
@@ -805,15 +851,50 @@ protected:
 
     // ---- a modeless window's button, its document's window closed under its question ----
 
+    // The ways the document's window is closed under the button's question:
+    // a script's Close(), its frame's close from a timer, File > Close. The
+    // questions the last two ask are answered Discard.
+    enum class Close { Script, Frame, FileClose };
+    static const char* closeName(Close way)
+    {
+        switch (way) {
+        case Close::Script:
+            return "a script's Close()";
+        case Close::Frame:
+            return "its frame's close";
+        case Close::FileClose:
+            return "File > Close";
+        }
+        return "";
+    }
+    void closeBy(Close way, QWidget* held)
+    {
+        auto* frame = qobject_cast<QMdiSubWindow*>(held->parentWidget());
+        if (way == Close::Script) {
+            // What a script's Close() does (CommandHoldTest drives the call itself).
+            window->destroyChildWindow(held);
+            QApplication::processEvents();
+        } else if (way == Close::Frame && frame) {
+            frame->close();
+        } else if (way == Close::FileClose && frame) {
+            window->workspaceZN()->setActiveSubWindow(frame);
+            if (auto* close = window->findChild<QAction*>(QStringLiteral("fileCloseAction")))
+                close->trigger();
+        } else {
+            window->destroyChildWindow(held);
+        }
+    }
+
     // Clicks the button of `c` (a window's button) over the document shown
-    // in `documentWindow`; at the first modal dialog the click brings up (a
-    // question, a chooser's box, a dialog) the document's window is closed,
-    // as a script or a plug-in's timer closes it, and then every dialog still
-    // up is answered Yes or Save, or accepted. The dialog must have come up
-    // inside a hold over that window and ended with it; the document lives
-    // until the button's command returned and goes then.
+    // in `documentWindow`, pressed `pressWay`; at the first modal dialog the
+    // click brings up (a question, a chooser's box, a dialog) the document's
+    // window is closed `closeWay`, as a script or a plug-in's timer closes
+    // it, and then every dialog still up is answered Yes or Save, or
+    // accepted. The dialog must have come up inside a hold over that window
+    // and ended with it; the document lives until the button's command
+    // returned and goes then.
     QStringList runClosingRow(const Command& c, WalkFeedback& feedback, QPointer<QWidget> documentWindow,
-                              bool& asked)
+                              bool& asked, Press pressWay, Close closeWay)
     {
         QStringList failures;
         feedback.clear();
@@ -821,6 +902,24 @@ protected:
         QPointer<QObject> content = contentOf(documentWindow);
         bool clicking = false;
         bool closedInButton = false;
+        bool closing = false;
+        QPointer<QWidget> buttonsDialog;   // the dialog the close comes under
+        // The close's own questions come up inside the poll's handler, which
+        // does not run again meanwhile: another timer discards their work.
+        QTimer discarding;
+        discarding.setInterval(1);
+        QObject::connect(&discarding, &QTimer::timeout, [&closing, &buttonsDialog] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!closing || !box || box == buttonsDialog.data())
+                return;
+            QAbstractButton* discard = box->button(QMessageBox::Discard);
+            if (!discard)
+                discard = box->button(QMessageBox::No);
+            if (discard)
+                discard->click();
+            else
+                box->reject();
+        });
         QTimer poll;
         // The question answered after its window went.
         answerEachModal(poll, [&](QWidget*, const QPointer<QWidget>& dialog, const QString& name) {
@@ -835,7 +934,14 @@ protected:
                     held = documentWindow;
                 }
                 content = contentOf(held);
-                window->destroyChildWindow(held);   // as a script closes it
+                closing = true;
+                buttonsDialog = dialog;
+                discarding.start();
+                closeBy(closeWay, held);
+                discarding.stop();
+                closing = false;
+                if (held && window->workspaceZN()->childWindows().contains(held))
+                    failures << QStringLiteral("the document's window stayed after %1").arg(QLatin1String(closeName(closeWay)));
                 if (dialog && dialog->isVisible())
                     failures << QStringLiteral("%1 stayed up after its document's window closed").arg(name);
                 if (content.isNull())
@@ -844,7 +950,7 @@ protected:
         });
         poll.start();
         m_inRow = true;
-        const bool ran = runDialogButton(c, [&] { clicking = true; });
+        const bool ran = runDialogButton(c, [&] { clicking = true; }, pressWay);
         clicking = false;
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         if (ran && closedInButton && !content.isNull())
@@ -877,7 +983,11 @@ protected:
             if (CerebrixZnDoc* doc = documentOf(entered); doc && kind == DocumentKind::Fmr)
                 doc->protocolFileName = offeredFolder() + QStringLiteral("/other.prt");   // linked, then edited
             bool asked = false;
-            const QStringList failures = runClosingRow(c, feedback, entered, asked);
+            // Each way of pressing and each way of closing, in turn over the rows.
+            const Press pressWay = Press(rows % 4);
+            const Close closeWay = Close(rows % 3);
+            SCOPED_TRACE(std::string("pressed by ") + pressName(pressWay) + ", closed by " + closeName(closeWay));
+            const QStringList failures = runClosingRow(c, feedback, entered, asked, pressWay, closeWay);
             for (const QString& f : failures)
                 ADD_FAILURE() << f.toStdString();
             ASSERT_TRUE(window) << "the program went";

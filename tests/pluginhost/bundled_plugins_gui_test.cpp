@@ -25,6 +25,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QTest>
 #include <QDeadlineTimer>
 #include <QDialogButtonBox>
 #include <QFile>
@@ -431,7 +432,8 @@ TEST_F(BundledPluginsTest, EditedSessionThroughPluginSegmentationAndAClosedDialo
     window->slotVMRProjectProperties();
     EXPECT_TRUE(closedUnder);
     EXPECT_FALSE(openAfterClose) << "the dialog stayed open without its document";
-    EXPECT_TRUE(otherWindow.isNull());
+    // Closed under the dialog, it waited for the dialog's loop; it goes from the event loop.
+    EXPECT_TRUE(QTest::qWaitFor([&otherWindow] { return otherWindow.isNull(); }, 2000));
     dialogs.optionsDialog = nullptr;
     QApplication::processEvents();
     workKept();

@@ -11,6 +11,7 @@
 #include "foundation/recording_feedback.h"
 #include "maps/map_store_ops.h"
 #include "pluginhost/host_functions.h"
+#include "pluginhost/plugin_run_answers.h"
 #include "pluginhost/plugin_mesh_access.h"
 #include "protocols/protocol_model.h"
 #include "protocols/prt_file.h"
@@ -86,11 +87,11 @@ public:
     SurfaceScene& scene() override { return *surfaces; }
 };
 
+// What a run's start forgets: every store's answers in the run's table. A
+// store left out would keep the Cancel of one row for the next.
 void forgetRunAnswers()
 {
-    forgetPluginMapAnswers();
-    forgetPluginProtocolAnswers();
-    forgetPluginMeshAnswers();
+    forgetPluginRunAnswers();
 }
 
 // What the user's unsaved work holds, store by store.

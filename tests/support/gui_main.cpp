@@ -1,11 +1,11 @@
 // Test entry for widget tests: a widget application on the offscreen platform
 // (or the X display for OpenGL tests) and a recording feedback sink.
+#include "app/cerebrix_zn_application.h"
 #include "foundation/recording_feedback.h"
 #include "pluginhost/plugin_probe.h"
 #include "tests/support/child_routine.h"
 #include "tests/support/python_reference.h"
 
-#include <QApplication>
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,7 @@ int main(int argc, char** argv)
 #endif
     if (useOffscreen && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    CerebrixZnApplication app(argc, argv);   // the program's own deliveries (its holds)
     RecordingFeedback silent;
     // Started again by one of its tests as a second process.
     if (const int routine = runChildRoutineIfAsked(argc, argv); routine >= 0)

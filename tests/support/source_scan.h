@@ -1,4 +1,6 @@
 #pragma once
+// The rules its scans hold the program to: foundation/README.md.
+//
 // The one scanner of the program's own sources, for tests that hold a family
 // of calls to its one entry: a new place that goes around it fails the test.
 // Every scan reads the files the repository holds (so a build folder of any

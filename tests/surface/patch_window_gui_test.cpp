@@ -39,6 +39,7 @@
 #include "tests/surface/patch_test_meshes.h"
 
 #include <QApplication>
+#include <QTest>
 #include <QDir>
 #include <QFile>
 #include <QMdiSubWindow>
@@ -781,7 +782,10 @@ TEST_F(PatchWindowTest, ThePatchGlmClosesWithItsView)
     EXPECT_TRUE(glm.isNull());
     EXPECT_TRUE(options.isNull());
     // The patch window goes once its own dialogs returned; until then it is
-    // hidden and holds nothing of the view.
+    // hidden. The closed 3D window waited for those dialogs and goes from the
+    // event loop; then the patch window holds nothing of the view.
+    EXPECT_TRUE(patches.isNull() || !patches->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&patches] { return patches.isNull() || !patches->m_View; }, 2000));
     EXPECT_TRUE(patches.isNull() || (!patches->isVisible() && !patches->m_View && !patches->m_Mesh));
 }
 

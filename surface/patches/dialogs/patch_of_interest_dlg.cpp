@@ -284,11 +284,18 @@ void PatchOfInterestDlg::clearAll()
     MeshPatchesOfInterest* store = patchesOf(*m_Mesh);
     if (!store)
         return;
-    if (store->m_Modified &&
+    // Taken before the question, looked at after it whatever the answer: the
+    // 3D window may have closed under it.
+    const QPointer<PatchOfInterestDlg> self(this);
+    const ViewDialogWatch watch(viewOfHost(m_View));
+    const bool saveFirst =
+        store->m_Modified &&
         showYesNoMessageBox(QStringLiteral("The POI definitions have been modified. Do you want to save before "
                                            "creating a new empty document?"),
-                            this)) {
-        const QPointer<PatchOfInterestDlg> self(this);
+                            this);
+    if (!self || watch.viewLetGo() || !m_View || !m_Mesh || m_View->currentMesh() != m_Mesh || !patchesOf(*m_Mesh))
+        return;
+    if (saveFirst) {
         slotSavePOIDefinitionFile();
         // A cancelled or failed save keeps the set.
         if (!self || !m_View || !m_Mesh)

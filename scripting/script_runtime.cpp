@@ -322,6 +322,14 @@ QJSValue stringArray(QJSEngine& engine, const QStringList& list)
     return array;
 }
 
+// Right before an engine is made: its stack fits the process's limits, and
+// the log says when it is smaller for that.
+void logStackFit()
+{
+    if (const QString line = fitScriptEngineStack(); !line.isEmpty())
+        appendLogLine(line);
+}
+
 // Every runtime of the process, for a stop from another thread; never
 // freed, since a signal's watcher may ask while the process exits.
 QBasicMutex g_runtimesMutex;
@@ -451,6 +459,7 @@ void ScriptRuntime::makeEngine()
     m_writeText = QJSValue();
     m_noted = QJSValue();
     m_kindOf = QJSValue();
+    logStackFit();
     auto engine = std::make_unique<QJSEngine>();
     engine->installExtensions(QJSEngine::ConsoleExtension);  // console.* and print()
     QJSValue global = engine->globalObject();
@@ -615,6 +624,7 @@ bool ScriptRuntime::unreadableScriptNames(const QString& name) const
         if (scanScript(s.code).unreadableLine > 0)
             return true;
         // Parsed as a function expression in an engine of its own: nothing runs.
+        logStackFit();
         QJSEngine probe;
         const QJSValue r = probe.evaluate(
             QStringLiteral("(function () {") + scriptTextForEngine(s.code) + QStringLiteral("\n})"), s.name, 1);

@@ -204,14 +204,18 @@ TEST_F(MainWindowScriptingTest, NewFunctionGetsAMenuEntryRunsAndShowsItsError)
     start(QStringLiteral("function Existing() {}\n"));
     QString typedName;
     QString menuName;
+    // Typed into the name field and ended with Return, as a user adds one: Add Function is the default.
     QTimer::singleShot(0, [&] {
         QWidget* dlg = QApplication::activeModalWidget();
         ASSERT_TRUE(dlg);
         auto* name = dlg->findChild<QLineEdit*>(QStringLiteral("m_ScriptName"));
-        name->setText(QStringLiteral("my new function"));
+        name->setFocus();
+        QTest::keyClicks(name, QStringLiteral("my new function"));
         typedName = name->text();
         menuName = dlg->findChild<QLineEdit*>(QStringLiteral("m_ScriptMenuName"))->text();
-        dlg->findChild<QPushButton*>(QStringLiteral("AddScriptBtn"))->click();
+        QTest::keyClick(name, Qt::Key_Return);
+        if (dlg->isVisible())   // Return did not add it
+            dlg->findChild<QPushButton*>(QStringLiteral("CancelBtn"))->click();
     });
     window->slotNewScriptFunction();
     EXPECT_EQ(typedName, QStringLiteral("my_new_function"));

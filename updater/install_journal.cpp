@@ -325,8 +325,11 @@ public:
             const QString clean = f.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(f).absoluteFilePath());
             const QString resolved = clean.isEmpty() ? QString() : QFileInfo(clean).canonicalFilePath();
             m_roots.append({clean, resolved.isEmpty() ? clean : resolved});
-            for (const QString& root : {m_roots.last().first, m_roots.last().second})
-                m_handles.push_back(root.isEmpty() ? FolderHandle() : FolderHandle::open(root));
+            for (const QString& root : {m_roots.last().first, m_roots.last().second}) {
+                int error = ENOENT;
+                m_handles.push_back(root.isEmpty() ? FolderHandle() : FolderHandle::open(root, &error));
+                m_openErrors.push_back(m_handles.back().isValid() ? 0 : error);
+            }
         }
     }
     const QString& install() const { return m_install; }
@@ -347,6 +350,11 @@ public:
         if (root < 0) {
             PlacedEntry none;
             none.error = ENOENT;
+            return none;
+        }
+        if (!m_handles[std::size_t(root)].isValid()) {
+            PlacedEntry none;
+            none.error = m_openErrors[std::size_t(root)];   // a folder that is not there holds nothing
             return none;
         }
         const QString& from = rootPath(root);
@@ -430,6 +438,7 @@ private:
     QString m_install;
     QList<QPair<QString, QString>> m_roots;
     std::vector<FolderHandle> m_handles;   // of m_roots, written then resolved
+    std::vector<int> m_openErrors;         // why a handle could not be opened
     QHash<QString, bool> m_resolved;
     QHash<QString, QString> m_links;
 };

@@ -246,7 +246,6 @@ void endAfterSignal()
 struct sigaction g_previousFault = {};
 const std::function<bool()>* g_startUpRunning = nullptr;   // never freed, as the texts
 std::string& g_startUpLine = *new std::string;
-std::string& g_stackValues = *new std::string;
 
 // A fault in the guard page behind a script engine's stack: the run ends as
 // the script's error. A second fault while the place is looked up ends it
@@ -261,7 +260,8 @@ extern "C" void endOnScriptStackOverrun(int, siginfo_t* info, void*)
     }
     const std::string place = times == 0 ? scriptPlaceAtStackOverrun(info->si_addr) : std::string();
     std::string lines = "// Script error in " + (place.empty() ? std::string("\"-\", line 0") : place) +
-                        ": RangeError: more values at once than the script engine's stack holds (" + g_stackValues +
+                        ": RangeError: more values at once than the script engine's stack holds (" +
+                        scriptEngineStackValuesText() +
                         "; a spread of a list into a call, JSON.parse of a text, an eval'd list) - the run ends.\n";
     if (g_startUpRunning && *g_startUpRunning && (*g_startUpRunning)())
         lines += g_startUpLine;
@@ -279,7 +279,6 @@ void installScriptStackOverrunEnd(std::function<bool()> startUpRunning, const QS
         return;
     g_startUpRunning = new std::function<bool()>(std::move(startUpRunning));
     g_startUpLine = (startUpLine + QLatin1Char('\n')).toLocal8Bit().toStdString();
-    g_stackValues = "about " + std::to_string(scriptEngineStackValues()) + " values";
     if (g_exitTexts.processId.empty()) {
         g_exitTexts.temporaryTag = QFile::encodeName(processTemporaryTag()).toStdString();
         g_exitTexts.processId = std::to_string(::getpid());

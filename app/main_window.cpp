@@ -12,6 +12,7 @@
 #include "foundation/path_helpers.h"
 #include "foundation/widget_feedback.h"
 #include "pluginhost/plugin_loader.h"
+#include "surface/view/cxzn_opengl_view.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,6 +23,7 @@
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMouseEvent>
+#include <QOpenGLWidget>
 #include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -89,6 +91,14 @@ CerebrixZn::CerebrixZn() : QMainWindow(nullptr)
     m_showVolumeToolsAfterOpen = true;
 
     initWorkspace();
+    // A 3D window's view draws through OpenGL, which makes the main window an
+    // OpenGL window. Made one from the start, it keeps its native window when
+    // the first 3D window opens, and with it the tool windows' place above it.
+    if (CXZNOpenGLView::openGLSupported()) {
+        auto* openGLFromTheStart = new QOpenGLWidget(this);
+        openGLFromTheStart->setObjectName(QStringLiteral("OpenGLFromTheStart"));
+        openGLFromTheStart->hide();
+    }
     qApp->installEventFilter(this);
 
     if (programVersionChanged || defaultScriptProject.isEmpty())

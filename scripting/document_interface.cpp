@@ -166,9 +166,8 @@ DocumentInterface::DocumentInterface(CerebrixZnDoc* doc, QObject* parent) : Docu
                 deleteLater();   // no script has seen it
                 return;
             }
-            m_runtime->forgetObject(this);
             setParent(nullptr);
-            QJSEngine::setObjectOwnership(this, QJSEngine::JavaScriptOwnership);
+            m_runtime->releaseObject(this);
         });
     new DocumentObjectScriptCalls(this);
     // One object of every registered call class, with the same document.
@@ -497,6 +496,9 @@ void DocumentInterface::Close()
             windows.first()->setFocus();
     }
     processPendingEvents();
+    // The documents a script closed before this one go now, not when the script ends.
+    if (m_runtime)
+        m_runtime->collectReleased();
 }
 
 void DocumentInterface::Remove()

@@ -126,7 +126,10 @@ QString CerebrixZn::startUpRefusal(const QString& startUp, bool evaluationFailed
 {
     ScriptRuntime& runtime = m_scriptSession->runtime();
     const std::vector<ScriptSource>& scripts = m_scriptSession->project().scripts();
-    auto [script, line] = runtime.definitionPlace(startUp);
+    // Plain variables: the lambda below captures them.
+    const std::pair<QString, int> defined = runtime.definitionPlace(startUp);
+    QString script = defined.first;
+    int line = defined.second;
     // Made where no identifier names it (Object.defineProperty(globalThis,
     // "StartUpScript", ...)): the first line that spells it.
     for (auto s = scripts.begin(); script.isEmpty() && s != scripts.end(); ++s) {

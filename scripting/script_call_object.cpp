@@ -5,7 +5,29 @@
 #include <QMetaMethod>
 #include <QStringList>
 
+#include <atomic>
 #include <cstring>
+
+namespace {
+
+std::atomic<int> g_liveCallObjects{0};
+
+}  // namespace
+
+ScriptCallObject::ScriptCallObject(QObject* parent) : QObject(parent)
+{
+    ++g_liveCallObjects;
+}
+
+ScriptCallObject::~ScriptCallObject()
+{
+    --g_liveCallObjects;
+}
+
+int ScriptCallObject::liveCount()
+{
+    return g_liveCallObjects.load();
+}
 
 QString nulInNameLine(const QString& argument, const QString& value)
 {

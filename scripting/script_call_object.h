@@ -18,7 +18,15 @@ class QMetaMethod;
 class ScriptCallObject : public QObject
 {
 public:
-    using QObject::QObject;
+    explicit ScriptCallObject(QObject* parent = nullptr);
+    ~ScriptCallObject() override;
+    ScriptCallObject(const ScriptCallObject&) = delete;
+    ScriptCallObject& operator=(const ScriptCallObject&) = delete;
+
+    // How many call objects exist now: each script object has one of every
+    // registered kind, so this counts what the open documents (and anything
+    // a closed one left) hold.
+    static int liveCount();
 
     int qt_metacall(QMetaObject::Call call, int id, void** arguments) override;
 

@@ -6,12 +6,15 @@
 
 #include <array>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <tuple>
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 // The engine's own account of its frames, for debuggers: a text of
@@ -26,11 +29,20 @@ constexpr std::string_view kStackMapping = "JSVMStack";
 
 std::array<std::atomic<QJSEngine*>, 8> g_engines{};
 
-// Calls line(text) for each line of /proc/self/maps; stops when it answers false.
+// Whether the program sets the stack (and fits it to the limits) or the environment gave it.
+enum class Stack { NotSet, Given, Fitted };
+Stack g_stack = Stack::NotSet;
+long long g_lastSaid = 0;   // the smaller size the log was told last
+char g_stackValues[64] = "about 524288 values";
+
+// "about N values" of the stack the next engine gets.
+void noteStackValues();
+
+// Calls line(text) for each line of a file of /proc; stops when it answers false.
 template <typename F>
-void forEachMapping(F&& line)
+void forEachLine(const char* path, F&& line)
 {
-    const int fd = ::open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return;
     char buffer[8192];
@@ -66,6 +78,19 @@ unsigned long long hexAt(std::string_view text, size_t& at)
     return value;
 }
 
+unsigned long long decimalAt(std::string_view text, size_t& at)
+{
+    unsigned long long value = 0;
+    for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at)
+        value = value * 10 + unsigned(text[at] - '0');
+    return value;
+}
+
+void noteStackValues()
+{
+    std::snprintf(g_stackValues, sizeof g_stackValues, "about %lld values", scriptEngineStackValues());
+}
+
 // The value of key="..." in a frame's text, from `from` on.
 std::string_view quotedValue(std::string_view frame, std::string_view key)
 {
@@ -79,17 +104,92 @@ std::string_view quotedValue(std::string_view frame, std::string_view key)
 
 }  // namespace
 
+long long scriptStackBytesFor(unsigned long long limit, unsigned long long mapped)
+{
+    constexpr unsigned long long kMiB = 1024 * 1024;
+    const unsigned long long room = limit > mapped ? limit - mapped : 0;
+    const unsigned long long share = room / 4 / kMiB * kMiB;
+    return share >= unsigned(kScriptStackBytes) ? kScriptStackBytes
+           : share <= unsigned(kMinScriptStackBytes) ? kMinScriptStackBytes
+                                                     : static_cast<long long>(share);
+}
+
 void setScriptEngineStackSize()
 {
-    if (!qEnvironmentVariableIsSet(kStackSizeVariable))
+    if (g_stack != Stack::NotSet)
+        return;
+    if (qEnvironmentVariableIsSet(kStackSizeVariable)) {
+        g_stack = Stack::Given;
+    } else {
+        // Set once here, before any thread starts: a later value only replaces this one in place.
         qputenv(kStackSizeVariable, QByteArray::number(kScriptStackBytes));
+        g_stack = Stack::Fitted;
+    }
+    noteStackValues();
+}
+
+QString fitScriptEngineStack()
+{
+    if (g_stack != Stack::Fitted)
+        return {};
+    // What the process maps now counts against its limits: its address
+    // space against RLIMIT_AS, its data against RLIMIT_DATA.
+    unsigned long long size = 0, data = 0;
+    forEachLine("/proc/self/status", [&](std::string_view line) {
+        const auto kilobytes = [&line](std::string_view key, unsigned long long& out) {
+            if (line.substr(0, key.size()) != key)
+                return;
+            size_t at = key.size();
+            while (at < line.size() && (line[at] == ' ' || line[at] == '\t'))
+                ++at;
+            out = decimalAt(line, at) * 1024;
+        };
+        kilobytes("VmSize:", size);
+        kilobytes("VmData:", data);
+        return true;
+    });
+    long long bytes = kScriptStackBytes;
+    unsigned long long limitShown = 0, mappedShown = 0;
+    const char* limitName = "";
+    for (const auto& [resource, name, mapped] :
+         {std::tuple{RLIMIT_AS, "address-space", size}, std::tuple{RLIMIT_DATA, "data", data}}) {
+        rlimit limit{};
+        if (::getrlimit(resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+            continue;
+        const long long fits = scriptStackBytesFor(limit.rlim_cur, mapped);
+        if (fits < bytes) {
+            bytes = fits;
+            limitShown = limit.rlim_cur;
+            mappedShown = mapped;
+            limitName = name;
+        }
+    }
+    const QByteArray value = QByteArray::number(bytes);
+    if (qgetenv(kStackSizeVariable) != value)
+        qputenv(kStackSizeVariable, value);
+    noteStackValues();
+    if (bytes == kScriptStackBytes || bytes == g_lastSaid)
+        return {};
+    g_lastSaid = bytes;
+    return QStringLiteral("// The script engine's stack holds %1 MiB (not %2 MiB): the process's %3 limit is %4 MiB, "
+                          "and %5 MiB are mapped already.")
+        .arg(bytes >> 20)
+        .arg(kScriptStackBytes >> 20)
+        .arg(QLatin1String(limitName))
+        .arg(limitShown >> 20)
+        .arg(mappedShown >> 20);
 }
 
 long long scriptEngineStackValues()
 {
     bool ok = false;
     const int bytes = qEnvironmentVariableIntValue(kStackSizeVariable, &ok);
-    return (ok && bytes > 0 ? bytes : 4 * 1024 * 1024) / 8;
+    return (ok && bytes > 0 ? bytes : kMinScriptStackBytes) / 8;
+}
+
+const char* scriptEngineStackValuesText()
+{
+    return g_stackValues;
 }
 
 void noteScriptEngine(QJSEngine* engine)
@@ -116,7 +216,7 @@ bool isScriptStackGuard(const void* address)
     const auto fault = reinterpret_cast<unsigned long long>(address);
     bool guard = false;
     unsigned long long stackEnd = 0;   // the end of the mapping before, when it is an engine's stack
-    forEachMapping([&](std::string_view line) {
+    forEachLine("/proc/self/maps", [&](std::string_view line) {
         size_t at = 0;
         const unsigned long long start = hexAt(line, at);
         ++at;

@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QJSEngine>
+#include <QTimer>
 #include <QMetaMethod>
 #include <QMetaProperty>
 #include <QMutexLocker>
@@ -322,9 +323,19 @@ QJSValue stringArray(QJSEngine& engine, const QStringList& list)
     return array;
 }
 
+// Right before an engine is made: its stack fits the process's limits, and
+// the log says when it is smaller for that.
+void logStackFit()
+{
+    if (const QString line = fitScriptEngineStack(); !line.isEmpty())
+        appendLogLine(line);
+}
+
 // Every runtime of the process, for a stop from another thread; never
 // freed, since a signal's watcher may ask while the process exits.
 QBasicMutex g_runtimesMutex;
+// Some runtime released objects since its last collection.
+std::atomic<bool> g_releaseDue{false};
 std::vector<ScriptRuntime*>& runtimes()
 {
     static auto* all = new std::vector<ScriptRuntime*>;
@@ -395,6 +406,14 @@ void scriptEventPulse()
     static QElapsedTimer sinceEvents;
     if (!isScriptRunning())
         return;
+    // Documents closed since the last call: their script objects go now.
+    if (g_releaseDue.exchange(false)) {
+        QMutexLocker lock(&g_runtimesMutex);
+        const std::vector<ScriptRuntime*> all = runtimes();
+        lock.unlock();
+        for (ScriptRuntime* runtime : all)
+            runtime->collectReleased();
+    }
     if (sinceEvents.isValid() && sinceEvents.elapsed() < 50)
         return;
     sinceEvents.start();
@@ -451,6 +470,7 @@ void ScriptRuntime::makeEngine()
     m_writeText = QJSValue();
     m_noted = QJSValue();
     m_kindOf = QJSValue();
+    logStackFit();
     auto engine = std::make_unique<QJSEngine>();
     engine->installExtensions(QJSEngine::ConsoleExtension);  // console.* and print()
     QJSValue global = engine->globalObject();
@@ -544,6 +564,41 @@ void ScriptRuntime::forgetObject(QObject* object)
                      m_wrappers.end());
 }
 
+void ScriptRuntime::releaseObject(QObject* object)
+{
+    if (!object)
+        return;
+    forgetObject(object);
+    QJSEngine::setObjectOwnership(object, QJSEngine::JavaScriptOwnership);
+    if (!m_engine)
+        return;
+    m_released.emplace_back(object);
+    g_releaseDue = true;
+    if (!m_collectDue) {
+        m_collectDue = true;
+        QTimer::singleShot(0, this, &ScriptRuntime::collectReleased);   // when no script makes a call first
+    }
+}
+
+void ScriptRuntime::collectReleased()
+{
+    if (!m_collectDue)
+        return;
+    m_collectDue = false;
+    m_released.erase(std::remove_if(m_released.begin(), m_released.end(), [](const QPointer<QObject>& p) { return !p; }),
+                     m_released.end());
+    if (!m_engine || m_released.empty())
+        return;
+    // The engine hands what it lets go to deleteLater, which a running
+    // script's own events would not reach before the script has ended.
+    m_engine->collectGarbage();
+    for (const QPointer<QObject>& object : std::as_const(m_released))
+        if (object)
+            QCoreApplication::sendPostedEvents(object, QEvent::DeferredDelete);
+    m_released.erase(std::remove_if(m_released.begin(), m_released.end(), [](const QPointer<QObject>& p) { return !p; }),
+                     m_released.end());
+}
+
 std::vector<ScriptFunction> ScriptRuntime::functions() const
 {
     std::vector<ScriptFunction> all;
@@ -615,6 +670,7 @@ bool ScriptRuntime::unreadableScriptNames(const QString& name) const
         if (scanScript(s.code).unreadableLine > 0)
             return true;
         // Parsed as a function expression in an engine of its own: nothing runs.
+        logStackFit();
         QJSEngine probe;
         const QJSValue r = probe.evaluate(
             QStringLiteral("(function () {") + scriptTextForEngine(s.code) + QStringLiteral("\n})"), s.name, 1);

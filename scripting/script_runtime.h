@@ -72,6 +72,16 @@ public:
     // its entry among the published objects and the decorated wrapper this
     // runtime kept. What a script still holds of it stays the script's.
     void forgetObject(QObject* object);
+    // Lets the object go for good (its document is gone): it is forgotten,
+    // and the engine owns it from now on. The engine collects at the running
+    // script's next call (else once events run), and what no script can
+    // reach any more is deleted then, so closed documents never pile up
+    // while a long script runs.
+    void releaseObject(QObject* object);
+    // That collection now, when objects were released since the last one
+    // (a script's Close calls it once its document is gone). Deletes at once
+    // the released objects the engine let go.
+    void collectReleased();
     // How many objects' decorated wrappers the runtime keeps.
     int keptWrapperCount() const { return int(m_wrappers.size()); }
     // Whether the engine has been made (every published object has its wrapper then).
@@ -163,6 +173,9 @@ private:
     std::vector<Published> m_published;
     // Decorated wrappers, kept alive for the engine's life.
     std::vector<std::pair<QPointer<QObject>, QJSValue>> m_wrappers;
+    // Released objects not deleted yet (a script may still hold them).
+    std::vector<QPointer<QObject>> m_released;
+    bool m_collectDue = false;
     QJSValue m_copyMembers;
     QJSValue m_runner;       // calls a function so that a throw keeps its place (kRunner)
     QJSValue m_runnerDone;

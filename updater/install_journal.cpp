@@ -1,5 +1,7 @@
 #include "updater/install_journal.h"
 
+#include "updater/folder_handles.h"
+
 #include "foundation/regular_file.h"
 #include "foundation/safe_write.h"
 
@@ -169,32 +171,91 @@ namespace {
 // The backup back in the target's place, without room for its data where the
 // file system allows: a second name of the backup moved over the target (the
 // backup stays), else the backup itself; a copy only across file systems.
-bool putBack(const QString& backup, const QString& target)
+// Both through their folders' handles.
+bool putBack(const PlacedEntry& backup, const PlacedEntry& target)
 {
-    const QByteArray from = QFile::encodeName(backup);
-    const QByteArray to = QFile::encodeName(target);
-    const QByteArray temporary = to + ".cxzn-restore";
-    ::unlink(temporary.constData());
-    if (::link(from.constData(), temporary.constData()) == 0) {
-        const bool moved = std::rename(temporary.constData(), to.constData()) == 0;
+    if (!backup || !target)
+        return false;
+    const int from = backup.folder.fd();
+    const int to = target.folder.fd();
+    const QByteArray temporary = target.name + ".cxzn-restore";
+    ::unlinkat(to, temporary.constData(), 0);
+    // A link the install replaced comes back as that link: neither step follows it.
+    if (::linkat(from, backup.name.constData(), to, temporary.constData(), 0) == 0) {
+        const bool moved = ::renameat(to, temporary.constData(), to, target.name.constData()) == 0;
         // Names of one file: the rename leaves the temporary name in place.
-        ::unlink(temporary.constData());
+        ::unlinkat(to, temporary.constData(), 0);
         if (moved)
             return true;
     }
-    if (std::rename(from.constData(), to.constData()) == 0)
+    if (::renameat(from, backup.name.constData(), to, target.name.constData()) == 0)
         return true;
     // The copy keeps the backup's permissions.
-    const QString copy = QFile::decodeName(temporary);
-    if (QFile::copy(backup, copy) && std::rename(temporary.constData(), to.constData()) == 0)
+    QFile in, out;
+    const int source = ::openat(from, backup.name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat opened {};
+    if (source < 0 || ::fstat(source, &opened) != 0 || !S_ISREG(opened.st_mode) ||
+        !in.open(source, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (source >= 0 && !in.isOpen())
+            ::close(source);
+        return false;
+    }
+    const int copy = ::openat(to, temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                              opened.st_mode & 07777);
+    if (copy < 0)
+        return false;
+    bool copied = out.open(copy, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle);
+    if (!copied)
+        ::close(copy);
+    while (copied && !in.atEnd()) {
+        const QByteArray piece = in.read(qint64(1) << 20);
+        copied = !piece.isEmpty() && out.write(piece) == piece.size();
+    }
+    copied = copied && out.flush() && ::fsync(out.handle()) == 0;
+    out.close();
+    if (copied && ::renameat(to, temporary.constData(), to, target.name.constData()) == 0)
         return true;
-    ::unlink(temporary.constData());
+    ::unlinkat(to, temporary.constData(), 0);
     return false;
 }
 
-bool removeAdded(const QString& target)
+bool removeAdded(const PlacedEntry& target)
 {
-    return ::unlink(QFile::encodeName(target).constData()) == 0 || errno == ENOENT;
+    if (!target)
+        return target.error == ENOENT;   // its folder is gone, and the file with it
+    return ::unlinkat(target.folder.fd(), target.name.constData(), 0) == 0 || errno == ENOENT;
+}
+
+// The entry at a path, its folder opened as the system resolves the folder's path.
+PlacedEntry placeByName(const QString& path)
+{
+    const QFileInfo info(path);
+    PlacedEntry out;
+    out.folder = FolderHandle::open(info.absolutePath(), &out.error);
+    out.name = QFile::encodeName(info.fileName());
+    return out;
+}
+
+// What undoFileSwaps does, each path's entry placed by `place`.
+QStringList undoSwaps(const QList<FileSwap>& swaps, const QStringList& createdFolders,
+                      const std::function<PlacedEntry(const QString&)>& place)
+{
+    QStringList failed;
+    QSet<QString> handled;
+    for (auto it = swaps.crbegin(); it != swaps.crend(); ++it) {
+        // A later package's entry for a file names the same backup (or none) as the first one.
+        if (handled.contains(it->first))
+            continue;
+        handled.insert(it->first);
+        if (!(it->second.isEmpty() ? removeAdded(place(it->first)) : putBack(place(it->second), place(it->first))))
+            failed.prepend(it->first);
+    }
+    for (auto it = createdFolders.crbegin(); it != createdFolders.crend(); ++it) {
+        const PlacedEntry folder = place(*it);
+        if (folder)
+            ::unlinkat(folder.folder.fd(), folder.name.constData(), AT_REMOVEDIR);   // only when empty
+    }
+    return failed;
 }
 
 void syncFolder(const QString& folder)
@@ -204,6 +265,12 @@ void syncFolder(const QString& folder)
         (void)::fsync(fd);
         ::close(fd);
     }
+}
+
+std::function<void()>& cutInstallCheckHook()
+{
+    static std::function<void()> hook;
+    return hook;
 }
 
 const QStringList kLeftoverPatterns{QStringLiteral(".cxzn-download-*"), QStringLiteral(".cxzn-staging-*"),
@@ -249,6 +316,8 @@ bool isBelow(const QString& path, const QString& folder)
 class RecordPaths
 {
 public:
+    // Each folder is opened here, before the record is checked: the undo
+    // acts through these handles.
     RecordPaths(const QString& folder, const QStringList& others)
     {
         m_install = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
@@ -256,6 +325,11 @@ public:
             const QString clean = f.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(f).absoluteFilePath());
             const QString resolved = clean.isEmpty() ? QString() : QFileInfo(clean).canonicalFilePath();
             m_roots.append({clean, resolved.isEmpty() ? clean : resolved});
+            for (const QString& root : {m_roots.last().first, m_roots.last().second}) {
+                int error = ENOENT;
+                m_handles.push_back(root.isEmpty() ? FolderHandle() : FolderHandle::open(root, &error));
+                m_openErrors.push_back(m_handles.back().isValid() ? 0 : error);
+            }
         }
     }
     const QString& install() const { return m_install; }
@@ -264,11 +338,27 @@ public:
     // lies in) that is a symbolic link; empty when none is.
     QString linkOnTheWay(const QString& path)
     {
-        for (const auto& [written, resolved] : m_roots)
-            for (const QString& root : {written, resolved})
-                if (isBelow(path, root))
-                    return linkBelow(QFileInfo(path).absolutePath(), root);
-        return {};
+        const int root = rootOf(path);
+        return root < 0 ? QString() : linkBelow(QFileInfo(path).absolutePath(), rootPath(root));
+    }
+    // The entry at the path, its folders opened from the folder of Cerebrix
+    // ZN whose way the check followed (linkOnTheWay), without following a
+    // link: a folder swapped for a link since the check is not entered.
+    PlacedEntry place(const QString& path) const
+    {
+        const int root = rootOf(path);
+        if (root < 0) {
+            PlacedEntry none;
+            none.error = ENOENT;
+            return none;
+        }
+        if (!m_handles[std::size_t(root)].isValid()) {
+            PlacedEntry none;
+            none.error = m_openErrors[std::size_t(root)];   // a folder that is not there holds nothing
+            return none;
+        }
+        const QString& from = rootPath(root);
+        return placeBelow(m_handles[std::size_t(root)], path.mid(from == QLatin1String("/") ? 1 : from.size() + 1));
     }
     // Where the backup of `target` lies below the backup folder, as the
     // install places it; none for a path outside the folders.
@@ -300,6 +390,20 @@ public:
     }
 
 private:
+    // The index of the first root (each folder as written, then as resolved) the path lies below; -1 for none.
+    int rootOf(const QString& path) const
+    {
+        for (int i = 0; i < 2 * int(m_roots.size()); ++i)
+            if (isBelow(path, rootPath(i)))
+                return i;
+        return -1;
+    }
+    const QString& rootPath(int i) const
+    {
+        const auto& [written, resolved] = m_roots[i / 2];
+        return i % 2 == 0 ? written : resolved;
+    }
+
     QString linkBelow(const QString& folder, const QString& root)
     {
         if (folder == root || !isBelow(folder, root))
@@ -333,6 +437,8 @@ private:
 
     QString m_install;
     QList<QPair<QString, QString>> m_roots;
+    std::vector<FolderHandle> m_handles;   // of m_roots, written then resolved
+    std::vector<int> m_openErrors;         // why a handle could not be opened
     QHash<QString, bool> m_resolved;
     QHash<QString, QString> m_links;
 };
@@ -561,11 +667,20 @@ private:
     RecordPaths& m_paths;
 };
 
-// The same bytes in both files (read side by side, a piece at a time).
-bool sameBytes(const QString& a, const QString& b)
+// The same bytes in both entries (read side by side, a piece at a time; a link is not followed).
+bool sameBytes(const PlacedEntry& a, const PlacedEntry& b)
 {
-    QFile x(a), y(b);
-    if (!x.open(QIODevice::ReadOnly) || !y.open(QIODevice::ReadOnly) || x.size() != y.size())
+    QFile x, y;
+    for (const auto& [file, entry] : {std::pair<QFile*, const PlacedEntry*>{&x, &a}, {&y, &b}}) {
+        const int fd = ::openat(entry->folder.fd(), entry->name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        if (!file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+            ::close(fd);
+            return false;
+        }
+    }
+    if (x.size() != y.size())
         return false;
     constexpr qint64 kPiece = qint64(1) << 20;
     while (!x.atEnd()) {
@@ -578,28 +693,44 @@ bool sameBytes(const QString& a, const QString& b)
 
 // The files of the backup whose old file is not back in its target's place
 // after the undo (each checked: the target is the backup itself, or holds its
-// bytes); a copy a kill cut (".cxzn-part") was never the old file.
-QStringList backupsNotBack(const QString& backup, const QList<FileSwap>& swaps)
+// bytes); a copy a kill cut (".cxzn-part") was never the old file. Each
+// entry is reached through handles; a backup that cannot be read that way
+// (a link now, or a folder swapped for one) has none of its files back.
+QStringList backupsNotBack(const PlacedEntry& backupEntry, const QString& backup, const QList<FileSwap>& swaps,
+                           const RecordPaths& paths)
 {
     QHash<QString, QString> targetOf;
     for (const auto& [target, kept] : swaps)
         if (!kept.isEmpty())
             targetOf.insert(kept, target);
     QStringList missing;
-    QDirIterator it(backup, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = QDir::cleanPath(it.next());
-        const QFileInfo entry = it.fileInfo();
-        if ((entry.isDir() && !entry.isSymLink()) || path.endsWith(QLatin1String(".cxzn-part")))
-            continue;
-        const QString target = targetOf.value(path);
-        struct stat kept {}, now {};
-        const bool same = !target.isEmpty() && ::lstat(QFile::encodeName(path).constData(), &kept) == 0 &&
-                          ::lstat(QFile::encodeName(target).constData(), &now) == 0 &&
-                          (sameFile(kept, now) || (S_ISREG(kept.st_mode) && S_ISREG(now.st_mode) && sameBytes(path, target)));
-        if (!same)
-            missing << (target.isEmpty() ? path : target);
+    const bool read = backupEntry && backupEntry.isFolder() &&
+                      visitTree(backupEntry.folder, backupEntry.name,
+                                [&](const QString& relative, const FolderHandle& folder, const QByteArray& name,
+                                    const struct stat& kept) {
+                                    const QString path = backup + QLatin1Char('/') + relative;
+                                    if (S_ISDIR(kept.st_mode) || path.endsWith(QLatin1String(".cxzn-part")))
+                                        return;
+                                    const QString target = targetOf.value(path);
+                                    PlacedEntry entry;
+                                    entry.folder = folder.duplicate();
+                                    entry.name = name;
+                                    const PlacedEntry now = paths.place(target);
+                                    struct stat placed {};
+                                    const bool same = !target.isEmpty() && now.stat(placed) &&
+                                                      (sameFile(kept, placed) ||
+                                                       (S_ISREG(kept.st_mode) && S_ISREG(placed.st_mode) &&
+                                                        sameBytes(entry, now)));
+                                    if (!same)
+                                        missing << (target.isEmpty() ? path : target);
+                                });
+    if (!read) {
+        missing.clear();
+        for (const auto& [target, kept] : swaps)
+            if (!kept.isEmpty() && !missing.contains(target))
+                missing << target;
+        if (missing.isEmpty())
+            missing << backup;
     }
     return missing;
 }
@@ -662,24 +793,33 @@ CutInstallRecovery recover(const QString& folder, const QStringList& otherFolder
             out.oldFiles = backupFolders(folder, QString());
             return out;
         }
-        // A swap whose backup is not there yet never began: its target is the old file.
+        // Between the check and the undo (tests only).
+        if (cutInstallCheckHook())
+            cutInstallCheckHook()();
+        // A swap whose backup is not there yet never began: its target is the
+        // old file. One whose backup cannot be reached is taken as begun.
         QList<FileSwap> begun;
-        for (const FileSwap& swap : r.swaps)
-            if (swap.second.isEmpty() || exists(swap.second))
+        for (const FileSwap& swap : r.swaps) {
+            const PlacedEntry kept = swap.second.isEmpty() ? PlacedEntry() : paths.place(swap.second);
+            if (swap.second.isEmpty() || (kept ? kept.exists() || errno != ENOENT : kept.error != ENOENT))
                 begun.append(swap);
+        }
+        const auto place = [&paths](const QString& path) { return paths.place(path); };
         out.undone = true;
-        out.notRestored = undoFileSwaps(begun, r.folders);
+        out.notRestored = undoSwaps(begun, r.folders, place);
         // The backup goes only when every file in it is back in its place.
-        if (out.notRestored.isEmpty() && QFileInfo(r.backup).isDir())
-            out.notRestored = backupsNotBack(r.backup, begun);
+        const PlacedEntry backup = paths.place(r.backup);
+        if (out.notRestored.isEmpty() && (backup ? backup.exists() || errno != ENOENT : backup.error != ENOENT))
+            out.notRestored = backupsNotBack(backup, r.backup, begun, paths);
         for (const QString& staging : r.staging)
-            if (QFileInfo(staging).isDir() && !QFileInfo(staging).isSymLink())
-                QDir(staging).removeRecursively();
+            if (const PlacedEntry entry = paths.place(staging); entry.isFolder())
+                removeTree(entry.folder, entry.name);
         if (out.notRestored.isEmpty()) {
             // Every file it holds was checked to be the backup of a swap now undone.
-            if (QFileInfo(r.backup).isDir())
-                QDir(r.backup).removeRecursively();
-            QFile::remove(journal);
+            if (backup.isFolder())
+                removeTree(backup.folder, backup.name);
+            if (const PlacedEntry record = paths.place(journal); record)
+                ::unlinkat(record.folder.fd(), record.name.constData(), 0);
             syncFolder(folder);
         } else {
             out.backupFolder = r.backup;
@@ -687,19 +827,27 @@ CutInstallRecovery recover(const QString& folder, const QStringList& otherFolder
             kept = QDir::cleanPath(r.backup);
         }
     }
+    // The leftovers right inside the install folder, through its handle.
+    const FolderHandle install = FolderHandle::open(folder);
     const QDir dir(folder);
     for (const QString& name : dir.entryList(kLeftoverPatterns, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
-        const QString path = dir.filePath(name);
-        if (QDir::cleanPath(path) == kept || QFileInfo(path).isSymLink())
+        const QByteArray entry = QFile::encodeName(name);
+        struct stat st {};
+        if (QDir::cleanPath(dir.filePath(name)) == kept ||
+            ::fstatat(install.fd(), entry.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode))
             continue;
         // An undo folder may hold pages a failed run could not put back (and said so).
         if (name.startsWith(QLatin1String(".cxzn-undo-")))
-            dir.rmdir(name);
+            ::unlinkat(install.fd(), entry.constData(), AT_REMOVEDIR);
         else
-            QDir(path).removeRecursively();
+            removeTree(install, entry);
     }
-    for (const QString& name : dir.entryList(kRecordTemporaries, QDir::Files | QDir::Hidden))
-        QFile::remove(dir.filePath(name));
+    for (const QString& name : dir.entryList(kRecordTemporaries, QDir::Files | QDir::Hidden)) {
+        const QByteArray entry = QFile::encodeName(name);
+        struct stat st {};
+        if (::fstatat(install.fd(), entry.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(st.st_mode))
+            ::unlinkat(install.fd(), entry.constData(), 0);
+    }
     return out;
 }
 
@@ -722,19 +870,7 @@ std::optional<QString> backupPlaceOf(const QString& target, const QString& insta
 
 QStringList undoFileSwaps(const QList<FileSwap>& swaps, const QStringList& createdFolders)
 {
-    QStringList failed;
-    QSet<QString> handled;
-    for (auto it = swaps.crbegin(); it != swaps.crend(); ++it) {
-        // A later package's entry for a file names the same backup (or none) as the first one.
-        if (handled.contains(it->first))
-            continue;
-        handled.insert(it->first);
-        if (!(it->second.isEmpty() ? removeAdded(it->first) : putBack(it->second, it->first)))
-            failed.prepend(it->first);
-    }
-    for (auto it = createdFolders.crbegin(); it != createdFolders.crend(); ++it)
-        QDir().rmdir(*it); // only when empty
-    return failed;
+    return undoSwaps(swaps, createdFolders, placeByName);
 }
 
 InstallJournal::InstallJournal(const QString& folder, const QStringList& otherFolders)
@@ -857,6 +993,11 @@ void InstallJournal::end()
     m_file.reset();
     QFile::remove(journalFileName(m_folder));
     syncFolder(m_folder);
+}
+
+void setCutInstallCheckHook(std::function<void()> hook)
+{
+    cutInstallCheckHook() = std::move(hook);
 }
 
 CutInstallRecovery recoverCutInstall(const QString& folder, const QStringList& otherFolders)

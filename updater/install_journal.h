@@ -21,6 +21,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -102,3 +103,7 @@ QString cutInstallMessage(const CutInstallRecovery& recovery);
 // may reach into otherFolders), unless an update runs there now. A lock left
 // by a run that is gone is removed.
 CutInstallRecovery recoverCutInstall(const QString& folder, const QStringList& otherFolders = {});
+
+// For tests: runs in every recovery between the record's check and the undo
+// it leads to (none: an empty function).
+void setCutInstallCheckHook(std::function<void()> hook);

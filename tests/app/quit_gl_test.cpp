@@ -6,7 +6,6 @@
 #include "app/document_window.h"
 #include "app/shell_globals.h"
 #include "app/workspace_zn.h"
-#include "document/vmr_file.h"
 #include "foundation/recording_feedback.h"
 #include "surface/view/create_mesh_dlg.h"
 #include "surface/view/cxzn_opengl_view.h"
@@ -43,13 +42,7 @@ protected:
         MainWindowSuite::SetUp();
         if (!CXZNOpenGLView::openGLSupported())
             GTEST_SKIP() << "no OpenGL display (xvfb-run)";
-        VmrFileRecord vmr;
-        vmr.dimX = vmr.dimY = vmr.dimZ = 64;
-        vmr.voxels.assign(size_t(64 * 64 * 64), 100);
-        QString why;
-        const QString file = dir.filePath(QStringLiteral("anat.vmr"));
-        ASSERT_TRUE(writeVmrFile(file, vmr, why)) << why.toStdString();
-        ASSERT_TRUE(window->openFile(file, false));
+        ASSERT_NO_FATAL_FAILURE(openUniformVmr(64));
     }
 
     // No modal dialog's loop runs.

@@ -9,6 +9,7 @@
 #include "scripting/cerebrix_zn_interface.h"
 #include "scripting/document_list_interface.h"
 #include "foundation/recording_feedback.h"
+#include "scripting/script_call_object.h"
 #include "scripting/script_code_editor.h"
 #include "scripting/script_editor_main_window.h"
 #include "scripting/script_session.h"
@@ -204,14 +205,18 @@ TEST_F(MainWindowScriptingTest, NewFunctionGetsAMenuEntryRunsAndShowsItsError)
     start(QStringLiteral("function Existing() {}\n"));
     QString typedName;
     QString menuName;
+    // Typed into the name field and ended with Return, as a user adds one: Add Function is the default.
     QTimer::singleShot(0, [&] {
         QWidget* dlg = QApplication::activeModalWidget();
         ASSERT_TRUE(dlg);
         auto* name = dlg->findChild<QLineEdit*>(QStringLiteral("m_ScriptName"));
-        name->setText(QStringLiteral("my new function"));
+        name->setFocus();
+        QTest::keyClicks(name, QStringLiteral("my new function"));
         typedName = name->text();
         menuName = dlg->findChild<QLineEdit*>(QStringLiteral("m_ScriptMenuName"))->text();
-        dlg->findChild<QPushButton*>(QStringLiteral("AddScriptBtn"))->click();
+        QTest::keyClick(name, Qt::Key_Return);
+        if (dlg->isVisible())   // Return did not add it
+            dlg->findChild<QPushButton*>(QStringLiteral("CancelBtn"))->click();
     });
     window->slotNewScriptFunction();
     EXPECT_EQ(typedName, QStringLiteral("my_new_function"));
@@ -613,6 +618,82 @@ function Named() { return typeof run_1_vmr; }
     }
     EXPECT_EQ(runtime.keptWrapperCount(), before);
     EXPECT_EQ(runtime.callFunction(QStringLiteral("Named")).toString(), QStringLiteral("undefined"));
+    EXPECT_TRUE(window->workspaceZN()->childWindows().isEmpty());
+}
+
+// A script that opens and closes documents one after another (a study of
+// many subjects in one run) leaves nothing of them behind while it runs on:
+// right after its last Close, before any event is handled, only what the
+// last two documents held may still be there (the script's variable held
+// the one before while the next one opened); once the engine has
+// collected, nothing. So a run of any length stays flat; so does a session
+// of documents opened and closed by hand.
+TEST_F(MainWindowScriptingTest, DocumentsAScriptClosesLeaveNoCallObjectsWhileItRuns)
+{
+    VmrFileRecord vmr;
+    vmr.dimX = vmr.dimY = vmr.dimZ = 16;
+    vmr.voxels.assign(16 * 16 * 16, 5);
+    QString why;
+    const QString path = scripts.filePath(QStringLiteral("subject.vmr"));
+    ASSERT_TRUE(writeVmrFile(path, vmr, why)) << why.toStdString();
+    window = new CerebrixZn;
+    pCXZNMainWnd = window;
+    CerebrixZnInterface scriptApplication(nullptr);
+    window->defaultScriptProject = projectFile;
+    window->initQtScripting();
+    ScriptProject project;
+    project.addScript(QStringLiteral("cycles.qs"), QStringLiteral(R"(
+var kept = null;
+function Cycles(path, k) {
+    for (var i = 0; i < k; ++i) {
+        var d = CerebrixZn.OpenDocument(path);
+        if (d === null || d.DimX !== 16) return false;
+        d.Close();
+    }
+    return true;
+}
+function OpenOne(path) { kept = CerebrixZn.OpenDocument(path); return kept !== null; }
+function CloseIt() { kept.Close(); kept = null; }
+)"));
+    window->scriptSession()->project() = std::move(project);
+    ScriptRuntime& runtime = window->scriptSession()->runtime();
+    const auto settle = [&runtime] {
+        for (int i = 0; i < 3; ++i) {
+            runtime.engine()->collectGarbage();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents();
+        }
+        return ScriptCallObject::liveCount();
+    };
+    ASSERT_TRUE(runtime.callFunction(QStringLiteral("Cycles"), {QJSValue(path), QJSValue(1)}).toBool());
+    const int start = settle();
+    const int kept = runtime.keptWrapperCount();
+    // What one open document holds.
+    ASSERT_TRUE(runtime.callFunction(QStringLiteral("OpenOne"), {QJSValue(path)}).toBool());
+    const int perDocument = ScriptCallObject::liveCount() - start;
+    EXPECT_GT(perDocument, 0);
+    runtime.callFunction(QStringLiteral("CloseIt"));
+    EXPECT_EQ(settle(), start);
+
+    for (const int k : {16, 64}) {
+        SCOPED_TRACE(k);
+        ASSERT_TRUE(runtime.callFunction(QStringLiteral("Cycles"), {QJSValue(path), QJSValue(k)}).toBool());
+        EXPECT_LE(ScriptCallObject::liveCount(), start + 2 * perDocument) << "piled up while the script ran";
+        EXPECT_EQ(settle(), start);
+        EXPECT_EQ(runtime.keptWrapperCount(), kept);
+    }
+
+    // Opened by the user and closed by its window's frame, no script running:
+    // the events alone (no collection asked for) let each one go.
+    for (int i = 0; i < 16; ++i) {
+        ASSERT_TRUE(window->openFile(path, false));
+        QWidget* front = window->workspaceZN()->activeChildWindow();
+        ASSERT_NE(front, nullptr);
+        ASSERT_TRUE(front->parentWidget()->close());
+        for (int j = 0; j < 3; ++j)
+            QCoreApplication::processEvents();
+    }
+    EXPECT_LE(ScriptCallObject::liveCount(), start + perDocument);
     EXPECT_TRUE(window->workspaceZN()->childWindows().isEmpty());
 }
 

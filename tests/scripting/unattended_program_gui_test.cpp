@@ -15,6 +15,7 @@
 #include "spatial/tal_file.h"
 #include "spatial/trf_file.h"
 #include "spatial/vtc_file.h"
+#include "tests/support/address_space_limit.h"
 #include "tests/support/functional_project.h"
 #include "tests/support/python_reference.h"
 #include "tests/support/test_paths.h"
@@ -36,6 +37,7 @@
 #include <cstdint>
 #include <memory>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -73,9 +75,16 @@ protected:
     // offscreen, or on a display of its own as the README starts it there
     // (in a process group of its own, so that a signal to the group reaches
     // the X server too).
-    std::unique_ptr<QProcess> launch(const QStringList& environment = {}, Screen screen = Screen::Offscreen)
+    // Under an address-space limit of `addressSpace` bytes, when one is given.
+    std::unique_ptr<QProcess> launch(const QStringList& environment = {}, Screen screen = Screen::Offscreen,
+                                     rlim_t addressSpace = RLIM_INFINITY)
     {
         auto p = std::make_unique<QProcess>();
+        if (addressSpace != RLIM_INFINITY)
+            p->setChildProcessModifier([addressSpace] {
+                const rlimit limit{addressSpace, addressSpace};
+                ::setrlimit(RLIMIT_AS, &limit);
+            });
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), home.path());
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
@@ -1113,6 +1122,51 @@ TEST_F(UnattendedProgram, ARunKilledAfterItsFirstLogLineKeepsThatLine)
     const ProgramEnd end = waitForEnd(*p);
     EXPECT_EQ(end.status, QProcess::CrashExit);
     EXPECT_TRUE(end.output.split(u'\n').contains(QStringLiteral("the first line of the run"))) << said(end);
+}
+
+// Under an address-space limit near 1 GB (a scheduler's h_vmem or ulimit -v)
+// and far below it, the program starts and runs its script: the engine's
+// stack is made to fit the room the process has, and the log says how large
+// it is; without a limit it keeps its full size and says nothing.
+TEST_F(UnattendedProgram, AStartUnderAnAddressSpaceLimitRunsItsScript)
+{
+    if (kAddressSanitizer)
+        GTEST_SKIP() << "the sanitizer's shadow memory needs far more address space";
+    const QString mark = work.filePath(QStringLiteral("ran.txt"));
+    writeStartUp(QStringLiteral(R"(function StartUpScript() {
+    var a = new Array(100000).fill(1);
+    a[500] = 7;
+    if (Math.max(...a) === 7)
+        File.write(%1, "ran");
+    CerebrixZn.Exit();
+}
+)")
+                     .arg(quoted(mark)));
+    static const QRegularExpression note(QStringLiteral(
+        "^// The script engine's stack holds (\\d+) MiB \\(not 256 MiB\\): the process's address-space limit is "
+        "(\\d+) MiB, and (\\d+) MiB are mapped already\\.$"));
+    for (const rlim_t kilobytes : {rlim_t(0), rlim_t(920000), rlim_t(600000)}) {
+        SCOPED_TRACE(kilobytes ? std::to_string(kilobytes) + " kB" : std::string("no limit"));
+        QFile::remove(mark);
+        const std::unique_ptr<QProcess> p =
+            launch({}, Screen::Offscreen, kilobytes ? kilobytes * 1024 : RLIM_INFINITY);
+        const ProgramEnd end = waitForEnd(*p, 60000);
+        expectCleanExit(end);
+        EXPECT_EQ(fileBytes(mark), QByteArray("ran")) << said(end);
+        const QStringList lines = end.output.split(u'\n').filter(QStringLiteral("script engine's stack"));
+        if (!kilobytes) {
+            EXPECT_TRUE(lines.isEmpty()) << said(end);
+            continue;
+        }
+        ASSERT_EQ(lines.size(), 1) << said(end);
+        const QRegularExpressionMatch m = note.match(lines[0]);
+        ASSERT_TRUE(m.hasMatch()) << lines[0].toStdString();
+        const int stack = m.captured(1).toInt(), limit = m.captured(2).toInt(), mapped = m.captured(3).toInt();
+        EXPECT_EQ(limit, int(kilobytes / 1024));
+        EXPECT_GE(stack, 4);
+        EXPECT_LT(stack, 256);
+        EXPECT_LE(mapped + 4 * stack, limit) << "a quarter of the room at most";
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "app/cerebrix_zn.h"
 #include "app/shell_globals.h"
+#include "document/vmr_file.h"
 #include "foundation/feedback.h"
 #include "scripting/script_state.h"
 #include "tests/support/temp_settings.h"
@@ -14,6 +15,8 @@
 
 #include <QPointer>
 #include <QTemporaryDir>
+
+#include <gtest/gtest.h>
 
 class MainWindowSuite : public TemporarySettingsSuite
 {
@@ -35,6 +38,19 @@ protected:
         delete window.data();
         pCXZNMainWnd = nullptr;
         resetGlobals();
+    }
+
+    // Writes "anat.vmr" (dim voxels a side, all of one value) into the
+    // suite's folder and opens it in the main window.
+    void openUniformVmr(int dim)
+    {
+        VmrFileRecord vmr;
+        vmr.dimX = vmr.dimY = vmr.dimZ = dim;
+        vmr.voxels.assign(size_t(dim) * size_t(dim) * size_t(dim), 100);
+        QString why;
+        const QString file = dir.filePath(QStringLiteral("anat.vmr"));
+        ASSERT_TRUE(writeVmrFile(file, vmr, why)) << why.toStdString();
+        ASSERT_TRUE(window->openFile(file, false));
     }
 
     QPointer<CerebrixZn> window;

@@ -659,3 +659,82 @@ TEST_F(CutUpdate, AnUpdateRefusedForItsLockNamesTheReason)
         }
     }
 }
+
+// A folder on the way of the record's paths swapped for a link to an outside
+// folder after the start has checked the record (a second process racing the
+// start): the undo acts through the folders it checked, so it reaches no file
+// outside (none is overwritten, moved in or deleted, no outside folder is
+// emptied) and says that it could not undo the update in full, keeping the
+// record and naming the files not put back.
+TEST_F(CutUpdate, ARecoveryActsOnlyOnTheFoldersItChecked)
+{
+    publishPackages(kNewProgram);
+    enum class Swapped { ReplacedFilesFolder, AddedFilesFolder, BackupFolder };
+    struct Case { const char* what; Swapped swapped; const char* folder; QStringList notBack; };
+    const Case cases[] = {
+        {"the folder of a replaced file", Swapped::ReplacedFilesFolder, "lib", {QStringLiteral("lib/core.dat")}},
+        {"the folder of an added file", Swapped::AddedFilesFolder, "new", {QStringLiteral("new/deeper/added.dat")}},
+        {"the backup folder", Swapped::BackupFolder, nullptr,
+         {QStringLiteral("CerebrixZn"), QStringLiteral("lib/core.dat")}},
+    };
+    int row = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString root = dir.filePath(QStringLiteral("swap%1").arg(row++));
+        useFolders(root);
+        cutUpdate(context, mirror, Cut::RunCheck);
+        const QStringList backups = QDir(install).entryList({QStringLiteral("Backup_CXZN_*")}, QDir::Dirs);
+        ASSERT_EQ(backups.size(), 1);
+        const QString backup = QDir(install).filePath(backups[0]);
+        const QString name = c.folder ? QString::fromLatin1(c.folder) : backups[0];
+        // Outside: a folder with the same names as the one swapped, and its link.
+        const QString outside = root + QStringLiteral("/outside/") + name;
+        const QStringList outsideFiles{QStringLiteral("CerebrixZn"), QStringLiteral("core.dat"),
+                                       QStringLiteral("deeper/added.dat"), QStringLiteral("lib/core.dat"),
+                                       QStringLiteral("PluginsFolder/Extra/p.so")};
+        for (const QString& file : outsideFiles)
+            writeFile(outside + QLatin1Char('/') + file, "outside " + file.toUtf8());
+        const auto outsideNow = [&] {
+            QStringList found;
+            QDirIterator it(root + QStringLiteral("/outside"),
+                            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                            QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString path = it.next();
+                found << path + QLatin1Char(' ') + QString::fromUtf8(it.fileInfo().isDir() ? "folder" : readAll(path));
+            }
+            found.sort();
+            return found.join(QLatin1Char('\n')).toStdString();
+        };
+        const std::string before = outsideNow();
+        const QString swapped = install + QLatin1Char('/') + name;
+        bool swappedIn = false;
+        setCutInstallCheckHook([&] {
+            swappedIn = QDir().rename(swapped, root + QStringLiteral("/aside")) &&
+                        ::symlink(QFile::encodeName(outside).constData(), QFile::encodeName(swapped).constData()) == 0;
+        });
+        const CutInstallRecovery cut = recoverCutInstall(install, {plugins, context.scriptsFolder});
+        setCutInstallCheckHook({});
+        ASSERT_TRUE(swappedIn);
+
+        EXPECT_EQ(outsideNow(), before) << "a file outside the folders was touched";
+        EXPECT_TRUE(cut.incomplete());
+        for (const QString& file : c.notBack)
+            EXPECT_TRUE(cut.notRestored.contains(install + QLatin1Char('/') + file))
+                << cut.notRestored.join(' ').toStdString();
+        EXPECT_EQ(cut.backupFolder, backup);
+        EXPECT_TRUE(
+            cutInstallMessage(cut).startsWith(QStringLiteral("An update was cut off and could not be undone in full: ")))
+            << cutInstallMessage(cut).toStdString();
+        EXPECT_TRUE(QFileInfo::exists(InstallJournal::journalFileName(install))) << "the record is kept";
+        // The swapped folder's own files were not reached either.
+        if (c.swapped == Swapped::BackupFolder) {
+            EXPECT_EQ(readAll(root + QStringLiteral("/aside/CerebrixZn")), oldProgram);
+            EXPECT_EQ(readAll(install + QStringLiteral("/CerebrixZn")), kNewProgram);
+        } else if (c.swapped == Swapped::ReplacedFilesFolder) {
+            EXPECT_EQ(readAll(root + QStringLiteral("/aside/core.dat")), QByteArray("core from a"));
+        } else {
+            EXPECT_EQ(readAll(root + QStringLiteral("/aside/deeper/added.dat")), QByteArray("added"));
+        }
+    }
+}

@@ -14,6 +14,8 @@
 
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
 #include <utime.h>
 
 namespace {
@@ -47,12 +49,45 @@ void removeTemporariesOf(const QString& name, const QString& tag)
     const std::string ownerTag = QFile::encodeName(tag).toStdString();
     QDir folder = info.absoluteDir();
     const QStringList candidates = folder.entryList({stem + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& file : candidates)
-        if (isTaggedTemporaryName(QFile::encodeName(file).toStdString(), ownerTag))
+    for (const QString& file : candidates) {
+        const std::string native = QFile::encodeName(file).toStdString();
+        if (!isTaggedTemporaryName(native, ownerTag))
+            continue;
+        // What the dead run had half placed goes with its record.
+        if (isPlacementRecordName(native))
+            removePlacementRecord(QFile::encodeName(folder.filePath(file)).toStdString());
+        else
             folder.remove(file);
+    }
 }
 
 }  // namespace
+
+PlacementRecord::PlacementRecord(const QString& beside, const QStringList& outputs)
+{
+    QByteArray names;
+    for (const QString& output : outputs)
+        if (!QFileInfo::exists(output))
+            names += QFile::encodeName(QFileInfo(output).fileName()) + '\n';
+    if (names.isEmpty())
+        return;
+    const QString record = taggedTemporaryName(beside, QStringLiteral("_placing"));
+    const int fd = ::open(QFile::encodeName(record).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return;
+    m_record = record;
+    // On the disk before any output is: a KILL after the first placement finds it.
+    const bool written = ::write(fd, names.constData(), size_t(names.size())) == ssize_t(names.size());
+    (void)written;
+    (void)::fsync(fd);
+    ::close(fd);
+}
+
+PlacementRecord::~PlacementRecord()
+{
+    if (!m_record.isEmpty())
+        QFile::remove(m_record);
+}
 
 OutputClaim::OutputClaim() = default;
 

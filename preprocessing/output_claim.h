@@ -25,6 +25,27 @@ class QTimer;
 
 inline constexpr int kClaimStaleMinutes = 10;
 
+// While a step puts its outputs in place one after another (its data files,
+// then the header that names them), a record beside them names those that
+// did not exist before (foundation/replacement_file.h): a run ended before
+// its last output is in place (by the watchdog, a KILL) leaves none of them,
+// as the end after a signal and a rerun's take-over of the dead run's claim
+// remove what the record names. Outputs lie in the folder of `beside`.
+//
+//   PlacementRecord placing(fmrPath, {stcPath, fmrPath});   // before the first is placed
+//   ... place the data, then the header; the record goes with the object
+class PlacementRecord
+{
+public:
+    PlacementRecord(const QString& beside, const QStringList& outputs);
+    ~PlacementRecord();
+    PlacementRecord(const PlacementRecord&) = delete;
+    PlacementRecord& operator=(const PlacementRecord&) = delete;
+
+private:
+    QString m_record;   // empty when nothing was new
+};
+
 class OutputClaim
 {
 public:

@@ -1053,9 +1053,12 @@ function StartUpScript() {
         const QStringList lines = end.output.split(u'\n');
         EXPECT_EQ(lines.filter(received).size(), 1) << said(end);
         EXPECT_TRUE(lines.filter(QStringLiteral("created: ")).isEmpty()) << said(end);
-        // A step stops itself: the script says where it stopped. A held save
-        // is ended by the watchdog, which says nothing of the script.
+        // A step stops itself: the script says where it stopped, and nothing
+        // failed (a step that went on would only meet the refusal of its
+        // writes). A held save is ended by the watchdog, which says nothing
+        // of the script.
         EXPECT_EQ(lines.filter(stoppedItself).size(), row.heldAt ? 0 : 1) << said(end);
+        EXPECT_TRUE(lines.filter(QStringLiteral("ERROR")).isEmpty()) << said(end);
         if (row.made) {
             EXPECT_FALSE(QFileInfo::exists(QDir(folder).filePath(QString::fromLatin1(row.made)))) << said(end);
         }
@@ -1100,6 +1103,7 @@ function StartUpScript() {
     EXPECT_EQ(lines.filter(received).size(), 1) << said(end);
     // Offscreen nothing cuts the stop short, so the script says where it
     // stopped; a held save is ended by the watchdog, which says nothing of it.
+    EXPECT_TRUE(lines.filter(QStringLiteral("ERROR")).isEmpty()) << said(end);
     if (row.heldAt) {
         EXPECT_TRUE(lines.filter(stoppedItself).isEmpty()) << said(end);
     } else if (row.screen == Screen::Offscreen) {

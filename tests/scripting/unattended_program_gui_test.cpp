@@ -967,6 +967,16 @@ QString namesOf(const QMap<QString, QByteArray>& files)
     return files.keys().join(u' ');
 }
 
+// A run whose slice timing lasts a while: 200 volumes of 36 slices of
+// 64 x 64 in one file per slice.
+void writeSliceTimingStudy(const QString& folder)
+{
+    constexpr StcGeometry g{64, 64, 36, 200};
+    writeFunctionalProject(
+        folder, g, 1, [](int v, int s, int r, int c) { return std::int16_t(200 + (v * 7 + s * 13 + r * 3 + c * 5) % 97); },
+        [](CerebrixZnDoc& doc) { doc.InterSliceTime = 50.0f; });
+}
+
 // How long a run may take to end after its signal.
 constexpr int kEndAfterSignalMs = 10000;
 
@@ -1069,10 +1079,7 @@ function StartUpScript() {
         return;
     }
     const QString folder = work.filePath(QStringLiteral("study"));
-    constexpr StcGeometry g{64, 64, 36, 200};   // a step that lasts a while
-    writeFunctionalProject(
-        folder, g, 1, [](int v, int s, int r, int c) { return std::int16_t(200 + (v * 7 + s * 13 + r * 3 + c * 5) % 97); },
-        [](CerebrixZnDoc& doc) { doc.InterSliceTime = 50.0f; });
+    writeSliceTimingStudy(folder);
     const QStringList before = QDir(folder).entryList(QDir::Files | QDir::Hidden);
     const QByteArray source = fileBytes(QDir(folder).filePath(QStringLiteral("run1-1.stc")));
     ASSERT_FALSE(source.isEmpty());
@@ -1190,6 +1197,58 @@ INSTANTIATE_TEST_SUITE_P(
                     EndSignalCase{"TermWhileTheSliceTimingsProjectIsSaved", Screen::Offscreen, SIGTERM, false,
                                   nullptr, false, nullptr, nullptr, 0, false, false, "rename", ".fmr"}),
     [](const testing::TestParamInfo<EndSignalCase>& info) { return std::string(info.param.name); });
+
+// A run killed while it saves the project of its slice timing, its data
+// already in place: the README's rerun takes over the dead run's claim with
+// what it half placed, and makes the whole output, byte for byte the one a
+// run alone makes.
+TEST_F(UnattendedProgram, ARerunCompletesTheSliceTimingOfARunKilledWhileItsProjectWasSaved)
+{
+    const QString folder = work.filePath(QStringLiteral("study"));
+    const QString alone = work.filePath(QStringLiteral("alone"));
+    writeSliceTimingStudy(folder);
+    writeSliceTimingStudy(alone);
+    const QStringList before = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    const QString script = QStringLiteral(R"(function StartUpScript() {
+    try {
+        var run = CerebrixZn.OpenDocument(System.getenv("STUDY") + "/run1.fmr");
+        CerebrixZn.PrintToLog("slice timing: " + run.CorrectSliceTiming(0, 2));
+    } finally {
+        CerebrixZn.Exit();
+    }
+}
+)");
+    writeStartUp(script);
+    const QString held = work.filePath(QStringLiteral("held"));
+    EndSignalCase holding{"", Screen::Offscreen, SIGKILL, false};
+    holding.heldAt = "rename";
+    holding.heldName = ".fmr";
+    QStringList environment = heldSaveEnvironment(holding, held);
+    environment << QStringLiteral("STUDY=") + folder;
+    {
+        const std::unique_ptr<QProcess> killed = launch(environment);
+        ASSERT_TRUE(waitUntil(*killed, [&] { return QFileInfo::exists(held); })) << said(waitForEnd(*killed));
+        killed->kill();
+        const ProgramEnd end = waitForEnd(*killed);
+        EXPECT_EQ(end.status, QProcess::CrashExit);
+    }
+    // Its data are in place, its project is not, its claim stays.
+    const QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    ASSERT_FALSE(left.filter(QRegularExpression(QStringLiteral("_SCSA-1\\.stc$"))).isEmpty()) << left.join(u' ').toStdString();
+    ASSERT_FALSE(left.filter(QStringLiteral(".claim")).isEmpty()) << left.join(u' ').toStdString();
+
+    for (const QString& study : {folder, alone}) {
+        const std::unique_ptr<QProcess> rerun = launch({QStringLiteral("STUDY=") + study});
+        const ProgramEnd end = waitForEnd(*rerun);
+        expectCleanExit(end);
+        EXPECT_TRUE(end.output.split(u'\n').contains(QStringLiteral("slice timing: true"))) << said(end);
+    }
+    const QStringList made = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_EQ(made.join(u' ').toStdString(), QDir(alone).entryList(QDir::Files | QDir::Hidden).join(u' ').toStdString());
+    EXPECT_GT(made.size(), before.size() + 36);   // the project and a file per slice
+    for (const QString& name : made)
+        EXPECT_TRUE(fileBytes(QDir(folder).filePath(name)) == fileBytes(QDir(alone).filePath(name))) << name.toStdString();
+}
 
 // A run killed outright after its first log line keeps that line on its
 // standard output: lines go out as they are logged.

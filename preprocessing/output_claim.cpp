@@ -65,6 +65,8 @@ void removeTemporariesOf(const QString& name, const QString& tag)
 
 PlacementRecord::PlacementRecord(const QString& beside, const QStringList& outputs)
 {
+    if (beside.isEmpty())
+        return;
     QByteArray names;
     for (const QString& output : outputs)
         if (!QFileInfo::exists(output))
@@ -81,6 +83,13 @@ PlacementRecord::PlacementRecord(const QString& beside, const QStringList& outpu
     (void)written;
     (void)::fsync(fd);
     ::close(fd);
+}
+
+void PlacementRecord::removeOutputs()
+{
+    if (!m_record.isEmpty())
+        removePlacementRecord(QFile::encodeName(m_record).toStdString());
+    m_record.clear();
 }
 
 PlacementRecord::~PlacementRecord()
@@ -117,6 +126,7 @@ bool OutputClaim::claim(const QStringList& names)
                 removeTemporariesOf(name, dead);
             m_locks.push_back(std::move(lock));
             m_files << claimFileName(name);
+            m_names << name;
             continue;
         }
         if (lock->error() == QLockFile::LockFailedError) {
@@ -145,5 +155,6 @@ void OutputClaim::release()
     m_renewal.reset();
     m_locks.clear(); // each unlocks and removes its file
     m_files.clear();
+    m_names.clear();
     m_held.clear();
 }

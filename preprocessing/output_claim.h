@@ -34,11 +34,14 @@ inline constexpr int kClaimStaleMinutes = 10;
 //
 //   PlacementRecord placing(fmrPath, {stcPath, fmrPath});   // before the first is placed
 //   ... place the data, then the header; the record goes with the object
+//   if (failed) placing.removeOutputs();
 class PlacementRecord
 {
 public:
     PlacementRecord(const QString& beside, const QStringList& outputs);
     ~PlacementRecord();
+    // The step failed after it placed some: what the record names goes, and the record.
+    void removeOutputs();
     PlacementRecord(const PlacementRecord&) = delete;
     PlacementRecord& operator=(const PlacementRecord&) = delete;
 
@@ -61,6 +64,8 @@ public:
     [[nodiscard]] bool claim(const QStringList& names);
     void release();
     const QString& heldName() const { return m_held; }
+    // The names claimed, in the order given.
+    const QStringList& names() const { return m_names; }
 
     // The lock file of a name.
     static QString claimFileName(const QString& name);
@@ -70,6 +75,7 @@ private:
 
     std::vector<std::unique_ptr<QLockFile>> m_locks;
     QStringList m_files;
+    QStringList m_names;
     std::unique_ptr<QTimer> m_renewal;
     QString m_held;
 };

@@ -1193,6 +1193,13 @@ INSTANTIATE_TEST_SUITE_P(
                     EndSignalCase{"TermWhileASaveAsWritesInAFolderWithoutUnnamedFiles", Screen::Offscreen, SIGTERM,
                                   false, nullptr, false, "anat.SaveAs(folder + \"/user.vmr\")", nullptr, 0, false,
                                   false, "fsync", "/user.vmr", true},
+                    // A creation's data are in place when its project's save holds: both go.
+                    EndSignalCase{"TermWhileAMosaicCreationsProjectIsSaved", Screen::Offscreen, SIGTERM, false,
+                                  nullptr, false,
+                                  "CerebrixZn.CreateProjectMosaicFMR(\"DICOM\", folder + \"/mosaics/series/"
+                                  "vol_0001.dcm\", 120, 0, false, 48, \"run-\", false, 128, 128, 2, folder, 1, 896, "
+                                  "896)",
+                                  "untitled.fmr", 0, false, true, "rename", "/untitled.fmr"},
                     // The slice timing's data are in place when its project's save holds: both go.
                     EndSignalCase{"TermWhileTheSliceTimingsProjectIsSaved", Screen::Offscreen, SIGTERM, false,
                                   nullptr, false, nullptr, nullptr, 0, false, false, "rename", ".fmr"}),

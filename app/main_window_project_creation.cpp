@@ -177,6 +177,12 @@ bool CerebrixZn::createProjectFromDlgOrWzd(MDIWindow* window, CerebrixZnDoc* doc
         abandon();
         return false;
     }
+    // What the creation places goes again unless its project is in place too.
+    PlacementRecord placing(claim.names().value(0), creationOutputFiles(*doc, doc->DataStorageFormat));
+    auto abandonPlaced = [&] {
+        abandon();
+        placing.removeOutputs();
+    };
     const bool functional = doc->createFMR || doc->createDMR;
     const bool firstVolume = functional && doc->createAMRFromFirstVolume;
     if (firstVolume) {
@@ -184,12 +190,12 @@ bool CerebrixZn::createProjectFromDlgOrWzd(MDIWindow* window, CerebrixZnDoc* doc
         doc->createFirstSourceFile = firstFile;
         doc->createSourceFormat = format;
         if (!built) {
-            abandon();
+            abandonPlaced();
             return false;
         }
     }
     if (!runCreateProject(*doc) || !convertCreatedDiffusionData(doc)) {
-        abandon();
+        abandonPlaced();
         return false;
     }
     showCreatedWindow(window, maximized);
@@ -200,7 +206,7 @@ bool CerebrixZn::createProjectFromDlgOrWzd(MDIWindow* window, CerebrixZnDoc* doc
     if (functional) {
         if (!doc->save()) {
             showWarningMessageBox(QStringLiteral(" ERROR - Could not save FMR file! "));
-            abandon();
+            abandonPlaced();
             return false;
         }
         if (!doc->createProjectFile.isEmpty()) {

@@ -109,32 +109,40 @@ bool isPlacementRecordName(std::string_view fileName)
     return fileName.size() > end.size() && fileName.substr(fileName.size() - end.size()) == end;
 }
 
-void removePlacementRecord(const std::string& record)
+std::vector<std::string> placementRecordNames(const std::string& record)
 {
     // Plain system calls: the end after a signal calls it.
+    std::vector<std::string> found;
+    const int fd = ::open(record.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return found;
+    std::string names;
+    char chunk[4096];
+    for (ssize_t n; names.size() < (size_t(1) << 20) && (n = ::read(fd, chunk, sizeof chunk)) != 0;) {
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            break;
+        names.append(chunk, size_t(n));
+    }
+    ::close(fd);
+    for (size_t at = 0; at < names.size();) {
+        size_t end = names.find('\n', at);
+        if (end == std::string::npos)
+            end = names.size();
+        std::string name = names.substr(at, end - at);
+        if (!name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos)
+            found.push_back(std::move(name));
+        at = end + 1;
+    }
+    return found;
+}
+
+void removePlacementRecord(const std::string& record)
+{
     const size_t slash = record.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string() : record.substr(0, slash + 1);
-    const int fd = ::open(record.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd >= 0) {
-        std::string names;
-        char chunk[4096];
-        for (ssize_t n; names.size() < (size_t(1) << 20) && (n = ::read(fd, chunk, sizeof chunk)) != 0;) {
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
-                break;
-            names.append(chunk, size_t(n));
-        }
-        ::close(fd);
-        for (size_t at = 0; at < names.size();) {
-            size_t end = names.find('\n', at);
-            if (end == std::string::npos)
-                end = names.size();
-            const std::string name = names.substr(at, end - at);
-            if (!name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos)
-                ::unlink((folder + name).c_str());
-            at = end + 1;
-        }
-    }
+    for (const std::string& name : placementRecordNames(record))
+        ::unlink((folder + name).c_str());
     ::unlink(record.c_str());
 }

@@ -48,4 +48,6 @@ std::vector<std::string> notedTemporaryFolders();
 // the step's output is not whole: removePlacementRecord takes away what it
 // names (in its own folder only), then the record.
 bool isPlacementRecordName(std::string_view fileName);
+// The bare names a record holds (none that is "." or ".." or holds a "/").
+std::vector<std::string> placementRecordNames(const std::string& record);
 void removePlacementRecord(const std::string& record);

@@ -42,7 +42,7 @@ QString deadOwnerTag(const QLockFile& lock, const QString& lockFile)
 // wrote for it: those of its name, of its slices ("<stem>-3.<ext>...") and
 // of its own working prefix ("<stem><tag>_..."), by the one rule of
 // temporary names.
-void removeTemporariesOf(const QString& name, const QString& tag)
+void removeTemporariesOf(const QString& name, const QString& tag, bool withRecords = true)
 {
     const QFileInfo info(name);
     const QString stem = info.completeBaseName();
@@ -51,13 +51,20 @@ void removeTemporariesOf(const QString& name, const QString& tag)
     const QStringList candidates = folder.entryList({stem + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& file : candidates) {
         const std::string native = QFile::encodeName(file).toStdString();
-        if (!isTaggedTemporaryName(native, ownerTag))
+        if (!isTaggedTemporaryName(native, ownerTag) || !QFileInfo::exists(folder.filePath(file)))
             continue;
-        // What the dead run had half placed goes with its record.
-        if (isPlacementRecordName(native))
-            removePlacementRecord(QFile::encodeName(folder.filePath(file)).toStdString());
-        else
+        if (!isPlacementRecordName(native)) {
             folder.remove(file);
+            continue;
+        }
+        if (!withRecords)
+            continue;   // another record: taken over with its own claim
+        // What the dead run had half placed goes with its record, and the
+        // temporaries it had of those names (its project's save).
+        const std::string record = QFile::encodeName(folder.filePath(file)).toStdString();
+        for (const std::string& placed : placementRecordNames(record))
+            removeTemporariesOf(folder.filePath(QFile::decodeName(QByteArray::fromStdString(placed))), tag, false);
+        removePlacementRecord(record);
     }
 }
 

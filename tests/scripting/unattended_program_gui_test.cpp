@@ -1205,31 +1205,55 @@ INSTANTIATE_TEST_SUITE_P(
                                   nullptr, false, nullptr, nullptr, 0, false, false, "rename", ".fmr"}),
     [](const testing::TestParamInfo<EndSignalCase>& info) { return std::string(info.param.name); });
 
-// A run killed while it saves the project of its slice timing, its data
+// A run killed while it saves the project of a step or a creation, its data
 // already in place: the README's rerun takes over the dead run's claim with
 // what it half placed, and makes the whole output, byte for byte the one a
 // run alone makes.
-TEST_F(UnattendedProgram, ARerunCompletesTheSliceTimingOfARunKilledWhileItsProjectWasSaved)
+struct RerunCase {
+    const char* name;
+    bool mosaics;         // a creation from a series of 120 mosaics in "<study>/mosaics"
+    const char* call;     // on the study's folder `study`; answers whether it made its output
+    const char* project;  // the name the held save renames over
+    const char* data;     // a data file the killed run had put in place
+    int status = 1;       // of the rerun (a created project stays open unsaved: 3)
+};
+
+class ARerunAfterAKill : public UnattendedProgram, public testing::WithParamInterface<RerunCase>
 {
+};
+
+TEST_P(ARerunAfterAKill, CompletesWhatTheKilledRunHalfPlaced)
+{
+    const RerunCase& row = GetParam();
+    if (row.mosaics)
+        SKIP_WITHOUT_PYTHON("numpy", "pydicom", "nibabel");
     const QString folder = work.filePath(QStringLiteral("study"));
     const QString alone = work.filePath(QStringLiteral("alone"));
-    writeSliceTimingStudy(folder);
-    writeSliceTimingStudy(alone);
+    for (const QString& study : {folder, alone}) {
+        writeSliceTimingStudy(study);
+        if (row.mosaics) {
+            QString out;
+            ASSERT_TRUE(runPython(QString::fromUtf8(fileBytes(testSourcePath(QStringLiteral(
+                                      "tests/app/data/mosaic_series.py")))),
+                                  out, {QDir(study).filePath(QStringLiteral("mosaics")), QStringLiteral("120")}))
+                << out.toStdString();
+        }
+    }
     const QStringList before = QDir(folder).entryList(QDir::Files | QDir::Hidden);
-    const QString script = QStringLiteral(R"(function StartUpScript() {
+    writeStartUp(QStringLiteral(R"(function StartUpScript() {
     try {
-        var run = CerebrixZn.OpenDocument(System.getenv("STUDY") + "/run1.fmr");
-        CerebrixZn.PrintToLog("slice timing: " + run.CorrectSliceTiming(0, 2));
+        var study = System.getenv("STUDY");
+        CerebrixZn.PrintToLog("made: " + (%1));
     } finally {
         CerebrixZn.Exit();
     }
 }
-)");
-    writeStartUp(script);
+)")
+                     .arg(QString::fromLatin1(row.call)));
     const QString held = work.filePath(QStringLiteral("held"));
     EndSignalCase holding{"", Screen::Offscreen, SIGKILL, false};
     holding.heldAt = "rename";
-    holding.heldName = ".fmr";
+    holding.heldName = row.project;
     QStringList environment = heldSaveEnvironment(holding, held);
     environment << QStringLiteral("STUDY=") + folder;
     {
@@ -1241,21 +1265,32 @@ TEST_F(UnattendedProgram, ARerunCompletesTheSliceTimingOfARunKilledWhileItsProje
     }
     // Its data are in place, its project is not, its claim stays.
     const QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);
-    ASSERT_FALSE(left.filter(QRegularExpression(QStringLiteral("_SCSA-1\\.stc$"))).isEmpty()) << left.join(u' ').toStdString();
+    ASSERT_TRUE(left.contains(QString::fromLatin1(row.data))) << left.join(u' ').toStdString();
     ASSERT_FALSE(left.filter(QStringLiteral(".claim")).isEmpty()) << left.join(u' ').toStdString();
 
     for (const QString& study : {folder, alone}) {
         const std::unique_ptr<QProcess> rerun = launch({QStringLiteral("STUDY=") + study});
         const ProgramEnd end = waitForEnd(*rerun);
-        expectCleanExit(end);
-        EXPECT_TRUE(end.output.split(u'\n').contains(QStringLiteral("slice timing: true"))) << said(end);
+        expectEnd(end, row.status);
+        EXPECT_TRUE(end.output.split(u'\n').contains(QStringLiteral("made: true"))) << said(end);
     }
     const QStringList made = QDir(folder).entryList(QDir::Files | QDir::Hidden);
     EXPECT_EQ(made.join(u' ').toStdString(), QDir(alone).entryList(QDir::Files | QDir::Hidden).join(u' ').toStdString());
-    EXPECT_GT(made.size(), before.size() + 36);   // the project and a file per slice
+    EXPECT_GT(made.size(), before.size());
     for (const QString& name : made)
         EXPECT_TRUE(fileBytes(QDir(folder).filePath(name)) == fileBytes(QDir(alone).filePath(name))) << name.toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    UnattendedProgram, ARerunAfterAKill,
+    testing::Values(RerunCase{"SliceTimingKilledWhileItsProjectWasSaved", false,
+                              "CerebrixZn.OpenDocument(study + \"/run1.fmr\").CorrectSliceTiming(0, 2)", ".fmr",
+                              "run1_SCSA-1.stc"},
+                    RerunCase{"MosaicCreationKilledWhileItsProjectWasSaved", true,
+                              "CerebrixZn.CreateProjectMosaicFMR(\"DICOM\", study + \"/mosaics/series/vol_0001.dcm\", "
+                              "120, 0, false, 48, \"run-\", false, 128, 128, 2, study, 1, 896, 896) !== null",
+                              "/untitled.fmr", "run.stc", 3}),
+    [](const testing::TestParamInfo<RerunCase>& info) { return std::string(info.param.name); });
 
 // A run killed outright after its first log line keeps that line on its
 // standard output: lines go out as they are logged.

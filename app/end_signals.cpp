@@ -17,11 +17,11 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <set>
 #include <string>
 #include <string_view>
 #include <thread>
-#include <ctime>
 #include <utility>
 #include <vector>
 

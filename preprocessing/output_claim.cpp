@@ -84,12 +84,14 @@ PlacementRecord::PlacementRecord(const QString& beside, const QStringList& outpu
     const int fd = ::open(QFile::encodeName(record).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0)
         return;
-    m_record = record;
     // On the disk before any output is: a KILL after the first placement finds it.
-    const bool written = ::write(fd, names.constData(), size_t(names.size())) == ssize_t(names.size());
-    (void)written;
-    (void)::fsync(fd);
+    const bool written = ::write(fd, names.constData(), size_t(names.size())) == ssize_t(names.size()) &&
+                         ::fsync(fd) == 0;
     ::close(fd);
+    if (written)
+        m_record = record;
+    else
+        QFile::remove(record);   // a record cut short would name too little
 }
 
 void PlacementRecord::removeOutputs()

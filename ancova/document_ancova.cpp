@@ -210,7 +210,7 @@ bool CerebrixZnDoc::computeANCOVA(bool /*saveFile*/, int dataType, SurfaceMesh* 
 
     AncovaRun run;
     run.threads = std::max(1, NrOfWorkerThreads);
-    g_StopComputations = 0;
+    clearStopComputations();
     run.cancelled = [&] {
         feedbackSink().processEvents();
         return g_StopComputations != 0 || (progress && progress->wasCanceled());

@@ -3,6 +3,7 @@
 #include "foundation/feedback.h"
 #include "foundation/process_temporary_tag.h"
 #include "foundation/replacement_file.h"
+#include "foundation/safe_write.h"
 #include "scripting/script_engine_stack.h"
 #include "scripting/script_state.h"
 
@@ -12,9 +13,11 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <set>
 #include <string>
 #include <string_view>
@@ -66,11 +69,21 @@ int signalIndex(int signal)
     return signal == SIGTERM ? 0 : signal == SIGINT ? 1 : signal == SIGHUP ? 2 : 3;
 }
 
+// When the first signal arrived (CLOCK_MONOTONIC, the steady clock's), in
+// nanoseconds; 0 before.
+std::atomic<long long> g_arrivedAtNs = 0;
+static_assert(std::atomic<long long>::is_always_lock_free);
+
 extern "C" void writeEndSignal(int signal)
 {
     const int saved = errno;
-    if (g_arrivedSignal == 0)
+    if (g_arrivedSignal == 0) {
         g_arrivedSignal = signal;
+        timespec now {};
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+        g_arrivedAtNs = (long long)now.tv_sec * 1000000000LL + now.tv_nsec;
+    }
+    g_RunEnding = true;     // nothing is put in place any more
     g_StopComputations = 1; // the running step stops at its next unit
     const unsigned char byte = static_cast<unsigned char>(signal);
     [[maybe_unused]] const ssize_t written = ::write(g_signalPipe[1], &byte, 1);
@@ -110,16 +123,25 @@ void watchEndSignals()
         static bool registeredAgain = false;
         if (!std::exchange(registeredAgain, true))
             std::atexit(endAfterSignalAtExit);
-        int waited = 0;
-        for (; waited < kLoopGraceMs && !g_signalHandled; waited += 10)
+        // The graces are counted by the clock from the signal's arrival, so a
+        // watcher starved of its processor ends the run no later.
+        using Clock = std::chrono::steady_clock;
+        const long long at = g_arrivedAtNs;
+        const Clock::time_point arrived =
+            at > 0 ? Clock::time_point(std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(at)))
+                   : Clock::now();
+        const auto waited = [arrived] {
+            return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - arrived).count();
+        };
+        while (waited() < kLoopGraceMs && !g_signalHandled)
             ::poll(nullptr, 0, 10);
         if (!g_signalHandled && g_stopFromOutside && *g_stopFromOutside)
             (*g_stopFromOutside)(int(byte));
         // A script the engine does not stop (it never returns to where it
         // looks), or a run that does not end: ended from here, as after a
         // lost display, before a scheduler's KILL.
-        for (; !g_loopEnded; waited += 10) {
-            if ((waited >= kScriptGraceMs && isScriptRunning()) || waited >= kRunGraceMs)
+        while (!g_loopEnded) {
+            if ((waited() >= kScriptGraceMs && isScriptRunning()) || waited() >= kRunGraceMs)
                 endAfterSignal();
             ::poll(nullptr, 0, 10);
         }
@@ -157,6 +179,7 @@ bool heldByUs(const std::string& claim)
 // closed. Plain system calls only: the toolkit's objects may be gone.
 void removeThisRunsLeftovers()
 {
+    endPlacements(500);
     std::vector<std::string> claims;
     std::set<std::string> folders;
     for (std::string& folder : notedTemporaryFolders())
@@ -190,8 +213,13 @@ void removeThisRunsLeftovers()
             if (namedAsOurs(entry->d_name))
                 ours.push_back(folder + '/' + entry->d_name);
         ::closedir(dir);
-        for (const std::string& file : ours)
-            ::unlink(file.c_str());
+        for (const std::string& file : ours) {
+            // What a step had half placed goes with its record.
+            if (isPlacementRecordName(file))
+                removePlacementRecord(file);
+            else
+                ::unlink(file.c_str());
+        }
     }
     for (const std::string& claim : claims) // last: a rerun takes over no half-cleared output
         ::unlink(claim.c_str());
@@ -233,6 +261,7 @@ void endAfterSignal()
     if (g_endingAfterSignal.exchange(true))
         for (;;)
             ::pause();
+    g_RunEnding = true;
     g_StopComputations = 1;
     removeThisRunsLeftovers();
     if (!g_signalHandled) {

@@ -177,6 +177,12 @@ bool CerebrixZn::createProjectFromDlgOrWzd(MDIWindow* window, CerebrixZnDoc* doc
         abandon();
         return false;
     }
+    // What the creation places goes again unless its project is in place too.
+    PlacementRecord placing(claim.names().value(0), creationOutputFiles(*doc, doc->DataStorageFormat));
+    auto abandonPlaced = [&] {
+        abandon();
+        placing.removeOutputs();
+    };
     const bool functional = doc->createFMR || doc->createDMR;
     const bool firstVolume = functional && doc->createAMRFromFirstVolume;
     if (firstVolume) {
@@ -184,12 +190,12 @@ bool CerebrixZn::createProjectFromDlgOrWzd(MDIWindow* window, CerebrixZnDoc* doc
         doc->createFirstSourceFile = firstFile;
         doc->createSourceFormat = format;
         if (!built) {
-            abandon();
+            abandonPlaced();
             return false;
         }
     }
     if (!runCreateProject(*doc) || !convertCreatedDiffusionData(doc)) {
-        abandon();
+        abandonPlaced();
         return false;
     }
     showCreatedWindow(window, maximized);
@@ -200,7 +206,7 @@ bool CerebrixZn::createProjectFromDlgOrWzd(MDIWindow* window, CerebrixZnDoc* doc
     if (functional) {
         if (!doc->save()) {
             showWarningMessageBox(QStringLiteral(" ERROR - Could not save FMR file! "));
-            abandon();
+            abandonPlaced();
             return false;
         }
         if (!doc->createProjectFile.isEmpty()) {
@@ -265,11 +271,21 @@ CerebrixZnDoc* CerebrixZn::createProjectFromScriptImage(const ScriptImageCreatio
     CerebrixZnDoc* doc = window->doc;
     fillScriptImageCreation(*doc, c, getCurrentDir());
     OutputClaim claim;   // until the project is in place
-    if (!claimCreationOutput(*doc, doc->DataStorageFormat, claim) || !runCreateProject(*doc)) {
+    if (!claimCreationOutput(*doc, doc->DataStorageFormat, claim)) {
         destroyChildWindow(window);
         return nullptr;
     }
-    return finishScriptCreation(window, maximized, imageCreationEchoLine(c));
+    // What the creation places goes again unless its project is in place too.
+    PlacementRecord placing(claim.names().value(0), creationOutputFiles(*doc, doc->DataStorageFormat));
+    if (!runCreateProject(*doc)) {
+        destroyChildWindow(window);
+        placing.removeOutputs();
+        return nullptr;
+    }
+    CerebrixZnDoc* made = finishScriptCreation(window, maximized, imageCreationEchoLine(c));
+    if (!made)
+        placing.removeOutputs();
+    return made;
 }
 
 CerebrixZnDoc* CerebrixZn::createProjectFromScriptVMR(QString strFileType, QString strFirstFile, int NrOfSlices,
@@ -332,6 +348,13 @@ CerebrixZnDoc* CerebrixZn::createProjectFromScriptFMR(bool CreateDMRProject, QSt
         destroyChildWindow(window);
         return nullptr;
     }
+    // What the creation places goes again unless its project is in place too.
+    PlacementRecord placing(claim.names().value(0), creationOutputFiles(*doc, doc->DataStorageFormat));
+    const auto fail = [&] {
+        destroyChildWindow(window);
+        placing.removeOutputs();
+        return nullptr;
+    };
     if (CreatePseudoAMR) {
         // The one-volume build reads the first file with its folder.
         const QString bareFirst = doc->createFirstSourceFile;
@@ -340,16 +363,15 @@ CerebrixZnDoc* CerebrixZn::createProjectFromScriptFMR(bool CreateDMRProject, QSt
         const bool built = createFirstVolumeProject(doc);
         doc->createFirstSourceFile = bareFirst;
         doc->createSourceFormat = sourceFormat;
-        if (!built) {
-            destroyChildWindow(window);
-            return nullptr;
-        }
+        if (!built)
+            return fail();
     }
-    if (!runCreateProject(*doc) || !convertCreatedDiffusionData(doc)) {
-        destroyChildWindow(window);
-        return nullptr;
-    }
-    return finishScriptCreation(window, maximized, fmrCreationEchoLine(c));
+    if (!runCreateProject(*doc) || !convertCreatedDiffusionData(doc))
+        return fail();
+    CerebrixZnDoc* made = finishScriptCreation(window, maximized, fmrCreationEchoLine(c));
+    if (!made)
+        placing.removeOutputs();
+    return made;
 }
 
 CerebrixZnDoc* CerebrixZn::createProjectFromScriptFMR(bool CreateDMRProject, QString strFileType,

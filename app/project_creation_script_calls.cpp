@@ -6,6 +6,7 @@
 #include "foundation/path_helpers.h"
 #include "import/creation/script_creation.h"
 #include "import/project_creation_settings.h"
+#include "preprocessing/output_claim.h"
 #include "scripting/cerebrix_zn_interface.h"
 #include "scripting/document_interface.h"
 #include "scripting/script_calls.h"
@@ -132,14 +133,12 @@ private:
             c.mosaic = mosaic;
             ProjectCreationSettings planned;
             int storageFormat = 2;
-            const QStringList existing = fillScriptFMRCreation(planned, storageFormat, c, getCurrentDir())
-                                             ? creationReplacedFiles(planned, storageFormat)
-                                             : QStringList();
-            if (!existing.isEmpty()) {
-                appendLogLine(QStringLiteral("// Script: no project was created - \"%1\" exists already.")
-                                  .arg(existing.join(QStringLiteral("\", \""))));
+            // Refused before a window is made: claimed first, so that the
+            // claim of a killed run is taken over with what it half placed.
+            OutputClaim planning;
+            if (fillScriptFMRCreation(planned, storageFormat, c, getCurrentDir())
+                && !claimCreationOutput(planned, storageFormat, planning))
                 return nullptr;
-            }
         }
         return createAsScriptCall([&](CerebrixZn& wnd) {
             return wnd.createProjectFromScriptFMR(dmr, fileType, firstFile, nrOfVolumes, skipVolumes, createAMR,

@@ -170,7 +170,7 @@ std::unique_ptr<ProgressDialogHandle> makeProgress(const QString& labelText, con
     request.modal = modal;
     request.animated = animated;
     auto dialog = feedbackSink().newProgress(request);
-    g_StopComputations = 0;
+    clearStopComputations();
     feedbackSink().processEvents();
     return dialog;
 }

@@ -31,13 +31,23 @@ inline CerebrixZn* pCXZNMainWnd = nullptr;
 // let events run. Atomic and lock-free: the end-signal handler writes it.
 inline std::atomic<unsigned char> g_StopComputations = 0;
 static_assert(std::atomic<unsigned char>::is_always_lock_free);
+// Set once, for good, when an end signal ends the run: the stop then stays
+// set (nothing clears it) and no finished file is put in place any more
+// (foundation/safe_write.h). Lock-free: the end-signal handler writes it.
+inline std::atomic<bool> g_RunEnding = false;
+static_assert(std::atomic<bool>::is_always_lock_free);
 // Set while a long computation on the GUI thread lets pending events through
 // (so a progress dialog's cancel button can set g_StopComputations).
 inline bool g_ProcessEvents = false;
-// Clears both flags before a computation starts.
+// Clears the stop before a computation starts, unless the run ends.
+inline void clearStopComputations()
+{
+    g_StopComputations = g_RunEnding ? 1 : 0;
+}
+// Clears both flags before a computation starts (the stop as above).
 inline void resetComputationFlags()
 {
-    g_StopComputations = 0;
+    clearStopComputations();
     g_ProcessEvents = false;
 }
 

@@ -102,3 +102,47 @@ std::vector<std::string> notedTemporaryFolders()
     const std::lock_guard<std::mutex> lock(g_temporaryFoldersMutex);
     return g_temporaryFolders ? *g_temporaryFolders : std::vector<std::string>();
 }
+
+bool isPlacementRecordName(std::string_view fileName)
+{
+    constexpr std::string_view end = "_placing";
+    return fileName.size() > end.size() && fileName.substr(fileName.size() - end.size()) == end;
+}
+
+std::vector<std::string> placementRecordNames(const std::string& record)
+{
+    // Plain system calls: the end after a signal calls it.
+    std::vector<std::string> found;
+    const int fd = ::open(record.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return found;
+    std::string names;
+    char chunk[4096];
+    for (ssize_t n; names.size() < (size_t(1) << 20) && (n = ::read(fd, chunk, sizeof chunk)) != 0;) {
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            break;
+        names.append(chunk, size_t(n));
+    }
+    ::close(fd);
+    for (size_t at = 0; at < names.size();) {
+        size_t end = names.find('\n', at);
+        if (end == std::string::npos)
+            end = names.size();
+        std::string name = names.substr(at, end - at);
+        if (!name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos)
+            found.push_back(std::move(name));
+        at = end + 1;
+    }
+    return found;
+}
+
+void removePlacementRecord(const std::string& record)
+{
+    const size_t slash = record.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : record.substr(0, slash + 1);
+    for (const std::string& name : placementRecordNames(record))
+        ::unlink((folder + name).c_str());
+    ::unlink(record.c_str());
+}

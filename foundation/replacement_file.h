@@ -41,3 +41,13 @@ bool isTaggedTemporaryName(std::string_view fileName, std::string_view tag);
 void noteTemporaryFolderOf(const std::string& path);
 // The folders noted so far.
 std::vector<std::string> notedTemporaryFolders();
+
+// A placement record: a temporary of the run (its name ends in "_placing")
+// naming, one bare name a line, the outputs beside it that a step puts in
+// place one after another and that did not exist before. While it exists
+// the step's output is not whole: removePlacementRecord takes away what it
+// names (in its own folder only), then the record.
+bool isPlacementRecordName(std::string_view fileName);
+// The bare names a record holds (none that is "." or ".." or holds a "/").
+std::vector<std::string> placementRecordNames(const std::string& record);
+void removePlacementRecord(const std::string& record);

@@ -1,8 +1,13 @@
 #pragma once
-// The one save file of the program: a QSaveFile that keeps the system's
-// reason of the first write that fell short and is put in place only when
-// every byte was written. Every write that replaces a file goes through it,
-// directly (a write spread over an event loop) or through saveFileSafely.
+// The one save file of the program: written aside and put in place only when
+// every byte was written, keeping the system's reason of the first write that
+// fell short. Every write that replaces a file goes through it, directly (a
+// write spread over an event loop) or through saveFileSafely. Its temporary
+// is the run's own: a file without a name where the folder makes one
+// (O_TMPFILE), named with the run's tag for the rename over the target, and
+// named so for the whole write where the folder makes none (NFS, CIFS,
+// FUSE), so the end after a signal and a rerun's take-over of a dead run's
+// claim find it.
 //
 //   SafeSaveFile out(path);
 //   if (!out.open(QIODevice::WriteOnly)) ...;
@@ -10,7 +15,6 @@
 //   if (!commitSafeSaveFile(out, why)) ...;   // why: can not write "<path>": <reason>
 
 #include <QFile>
-#include <QSaveFile>
 #include <QString>
 
 #include <cerrno>
@@ -61,7 +65,44 @@ private:
     QString m_failure;
 };
 
-using SafeSaveFile = FailureKeepingFile<QSaveFile>;
+// A file whose content replaces `fileName()` on commit(), as a save file
+// does: a link is followed to its end, the mode of the file replaced is kept,
+// and a failed or cancelled write (or one never committed) leaves the old
+// file and no temporary.
+class ReplacingFile : public QFile
+{
+public:
+    explicit ReplacingFile(const QString& name);
+    ~ReplacingFile() override;
+    ReplacingFile(const ReplacingFile&) = delete;
+    ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+    // WriteOnly (Text allowed); false with errorString() when the target is
+    // no regular file or no temporary can be made beside it.
+    bool open(OpenMode mode) override;
+    // Hands the data to the disk and renames the temporary over the target;
+    // false (the old file kept, the temporary gone) with errorString().
+    [[nodiscard]] bool commit();
+    // The write is dropped: commit() fails and keeps the old file.
+    void cancelWriting();
+    // The name given (the file replaced), also while open.
+    QString fileName() const override { return m_name; }
+
+    // Whether the folder of a new temporary is asked for one without a name
+    // (true by default); a test turns it off to stand for a folder that
+    // makes none. Returns the setting it replaced.
+    static bool useUnnamedTemporaries(bool use);
+
+private:
+    void dropTemporary();
+
+    QString m_name;
+    QString m_target;      // the file put in place (links followed)
+    QString m_temporary;   // the named temporary; empty while it has no name
+    bool m_cancelled = false;
+};
+
+using SafeSaveFile = FailureKeepingFile<ReplacingFile>;
 
 // Flushes and commits; false (the old file kept, the new one dropped) with
 // the reason naming the file when any write fell short or the commit failed.

@@ -1,17 +1,19 @@
 #include "foundation/safe_write.h"
+#include "foundation/feedback.h"
 #include "foundation/process_temporary_tag.h"
 #include "foundation/safe_save_file.h"
 #include "foundation/replacement_file.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <QFileInfo>
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include <csignal>
 #include <ctime>
@@ -34,13 +36,158 @@ int plainRename(const char* from, const char* to)
 }
 
 std::atomic<RenameStep> g_renameStep{&plainRename};
+// Renames under way; the end of the run waits for them (endPlacements).
+std::atomic<int> g_placing{0};
 
 int renameStep(const QString& from, const QString& to)
 {
+    // Counted before the run's end is looked at, as the end marks itself
+    // before it counts: one of the two always sees the other.
+    g_placing.fetch_add(1);
+    struct Placed {
+        ~Placed() { g_placing.fetch_sub(1); }
+    } placed;
+    if (g_RunEnding) {
+        errno = ECANCELED;
+        return -1;
+    }
     return g_renameStep.load()(QFile::encodeName(from).constData(), QFile::encodeName(to).constData());
 }
 
+std::atomic<bool> g_unnamedTemporaries{true};
+
+QString systemReason()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
 }  // namespace
+
+void endPlacements(int waitMs)
+{
+    g_RunEnding = true;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    while (g_placing.load() > 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+ReplacingFile::ReplacingFile(const QString& name) : QFile(name), m_name(name) {}
+
+ReplacingFile::~ReplacingFile()
+{
+    dropTemporary();
+}
+
+bool ReplacingFile::useUnnamedTemporaries(bool use)
+{
+    return g_unnamedTemporaries.exchange(use);
+}
+
+void ReplacingFile::dropTemporary()
+{
+    if (isOpen())
+        QFile::close();
+    if (!m_temporary.isEmpty())
+        ::unlink(QFile::encodeName(m_temporary).constData());
+    m_temporary.clear();
+}
+
+bool ReplacingFile::open(OpenMode mode)
+{
+    if (isOpen() || (mode & ReadOnly) || (mode & Append) || !(mode & WriteOnly)) {
+        setErrorString(QStringLiteral("a save file opens for writing only"));
+        return false;
+    }
+    QString why;
+    if (!replaceableTarget(m_name, m_target, why)) {
+        setErrorString(why);
+        return false;
+    }
+    m_cancelled = false;
+    m_temporary.clear();
+    const QByteArray target = QFile::encodeName(m_target);
+    const QByteArray folder = QFile::encodeName(QFileInfo(m_target).absolutePath());
+    int fd = -1;
+#ifdef O_TMPFILE
+    if (g_unnamedTemporaries) {
+        do {
+            fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        } while (fd < 0 && errno == EINTR);
+        struct stat old {};
+        if (fd >= 0 && ::stat(target.constData(), &old) == 0 && ::fchmod(fd, old.st_mode & 07777) != 0) {
+            setErrorString(systemReason());
+            ::close(fd);
+            return false;
+        }
+    }
+#endif
+    if (fd < 0) {
+        std::string name;
+        fd = openReplacementFile(target.toStdString(), QFile::encodeName(taggedTemporaryName(m_target)).toStdString(),
+                                 name);
+        if (fd < 0) {
+            setErrorString(systemReason());
+            return false;
+        }
+        m_temporary = QFile::decodeName(QByteArray::fromStdString(name));
+    }
+    noteTemporaryFolderOf(target.toStdString());
+    if (!QFile::open(fd, mode, AutoCloseHandle)) {
+        ::close(fd);
+        dropTemporary();
+        return false;
+    }
+    return true;
+}
+
+void ReplacingFile::cancelWriting()
+{
+    m_cancelled = true;
+}
+
+bool ReplacingFile::commit()
+{
+    const auto fail = [this](const QString& reason) {
+        dropTemporary();
+        setErrorString(reason);
+        return false;
+    };
+    if (!isOpen())
+        return fail(QStringLiteral("the file is not open"));
+    if (m_cancelled)
+        return fail(QStringLiteral("the write was cancelled"));
+    if (!flush())
+        return fail(errorString());
+    if (::fsync(handle()) != 0)
+        return fail(systemReason());
+    if (m_temporary.isEmpty()) {
+        // The file gets a name of the run's own for the rename (a link to an
+        // existing name would fail; the rename replaces it in one step).
+        static std::atomic<unsigned> serial{0};
+        const QString stem = taggedTemporaryName(m_target, QStringLiteral("_t"));
+        const std::string self = "/proc/self/fd/" + std::to_string(handle());
+        int linked = -1;
+        for (int attempt = 0; linked != 0 && attempt < 100; ++attempt) {
+            m_temporary = stem + QString::number(serial++);
+            linked = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, QFile::encodeName(m_temporary).constData(),
+                              AT_SYMLINK_FOLLOW);
+            if (linked != 0 && errno != EEXIST) {
+                const QString reason = systemReason();
+                m_temporary.clear();
+                return fail(reason);
+            }
+        }
+        if (linked != 0) {
+            m_temporary.clear();
+            return fail(systemReason());
+        }
+    }
+    QFile::close();
+    if (renameStep(m_temporary, m_target) != 0)
+        return fail(systemReason());
+    m_temporary.clear();
+    return true;
+}
 
 RenameStep replaceRenameStep(RenameStep step)
 {

@@ -49,6 +49,12 @@ void startDiskWrites(QIODevice& device);
 using RenameStep = int (*)(const char* from, const char* to);
 RenameStep replaceRenameStep(RenameStep step);
 
+// The run ends (g_RunEnding): no finished file is renamed into place from now
+// on (the rename fails with ECANCELED), and this waits up to waitMs for the
+// renames already under way. For the end after a signal, before it removes
+// the run's temporaries.
+void endPlacements(int waitMs);
+
 // The file a replacing write of `path` puts in place: `path` itself, or the
 // end of the links it names. False, with the reason naming it, when that
 // exists and is not a regular file or the links lead round in a loop.

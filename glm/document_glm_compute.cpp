@@ -822,14 +822,14 @@ void CerebrixZnDoc::computeSingleStudyCrossVTCGLM()
     std::unique_ptr<ProgressDialogHandle> progress =
         newProgressDialog(QStringLiteral(" Cross-VTC Correlation..."), QStringLiteral("Abort"), 100, nullptr,
                           QStringLiteral("ProgressDlg"));
-    g_StopComputations = 0;
+    clearStopComputations();
     if (progress)
         progress->setValue(1);
     feedbackSink().processEvents();
     const auto closeDialog = [&] {
         if (progress)
             progress->setValue(100);
-        g_StopComputations = 0;
+        clearStopComputations();
         progress.reset();
     };
     const auto refuse = [&](const QString& text) {

@@ -119,7 +119,7 @@ struct RunProgress {
     bool showProgress = false;
     RunProgress(const QString& label, bool show) : showProgress(show)
     {
-        g_StopComputations = 0;
+        clearStopComputations();
         dialog = newProgressDialog(label, QStringLiteral(" Abort GLM computation "), 100, nullptr,
                                    QStringLiteral("ProgressDlg"));
         if (dialog)
@@ -130,7 +130,7 @@ struct RunProgress {
     {
         if (dialog)
             dialog->setValue(100);
-        g_StopComputations = 0;
+        clearStopComputations();
     }
     // True when the run is to stop.
     bool step(int value)
@@ -1191,7 +1191,7 @@ void CerebrixZnDoc::createMapsForAllContrasts(int target, SurfaceMesh* mesh, boo
     std::unique_ptr<ProgressDialogHandle> progress =
         newSimpleProgressDialog(QStringLiteral(" Creating Contrast Maps..."), QStringLiteral(" Abort "), 100, nullptr,
                                 QStringLiteral("progress"), true);
-    g_StopComputations = 0;
+    clearStopComputations();
     if (progress)
         progress->setValue(1);
     cmpAddMode = true;
@@ -1209,7 +1209,7 @@ void CerebrixZnDoc::createMapsForAllContrasts(int target, SurfaceMesh* mesh, boo
             overlayGLM(target, mesh, true, showMaps, true, names.value(k), betaMaps);
     }
     cmpAddMode = false;
-    g_StopComputations = 0;
+    clearStopComputations();
     if (progress)
         progress->setValue(100);
     progress.reset();

@@ -25,6 +25,30 @@ class QTimer;
 
 inline constexpr int kClaimStaleMinutes = 10;
 
+// While a step puts its outputs in place one after another (its data files,
+// then the header that names them), a record beside them names those that
+// did not exist before (foundation/replacement_file.h): a run ended before
+// its last output is in place (by the watchdog, a KILL) leaves none of them,
+// as the end after a signal and a rerun's take-over of the dead run's claim
+// remove what the record names. Outputs lie in the folder of `beside`.
+//
+//   PlacementRecord placing(fmrPath, {stcPath, fmrPath});   // before the first is placed
+//   ... place the data, then the header; the record goes with the object
+//   if (failed) placing.removeOutputs();
+class PlacementRecord
+{
+public:
+    PlacementRecord(const QString& beside, const QStringList& outputs);
+    ~PlacementRecord();
+    // The step failed after it placed some: what the record names goes, and the record.
+    void removeOutputs();
+    PlacementRecord(const PlacementRecord&) = delete;
+    PlacementRecord& operator=(const PlacementRecord&) = delete;
+
+private:
+    QString m_record;   // empty when nothing was new
+};
+
 class OutputClaim
 {
 public:
@@ -40,6 +64,8 @@ public:
     [[nodiscard]] bool claim(const QStringList& names);
     void release();
     const QString& heldName() const { return m_held; }
+    // The names claimed, in the order given.
+    const QStringList& names() const { return m_names; }
 
     // The lock file of a name.
     static QString claimFileName(const QString& name);
@@ -49,6 +75,7 @@ private:
 
     std::vector<std::unique_ptr<QLockFile>> m_locks;
     QStringList m_files;
+    QStringList m_names;
     std::unique_ptr<QTimer> m_renewal;
     QString m_held;
 };

@@ -81,6 +81,10 @@ bool runEntryStep(CerebrixZnDoc& doc, const PreprocessedNames& names, const std:
     const NewStcFiles output = names.prefix == ownPrefix ? NewStcFiles()
                                                          : NewStcFiles(doc.ProjectFolder, names.prefix,
                                                                        doc.DataFileExtension, doc.NrOfSlices);
+    // The step places its data, the project naming them comes last: a run
+    // ended between the two leaves neither.
+    const QString fmr = combinePathAndFileName(doc.ProjectFolder, names.fmrFileName);
+    const PlacementRecord placing(fmr, QStringList(output.names()) << fmr);
     const bool done = step();
     if (!done) {
         doc.Prefix = ownPrefix;
@@ -88,7 +92,7 @@ bool runEntryStep(CerebrixZnDoc& doc, const PreprocessedNames& names, const std:
         return false;
     }
     doc.Prefix = names.prefix;
-    const bool saved = doc.saveAs(combinePathAndFileName(doc.ProjectFolder, names.fmrFileName), true);
+    const bool saved = doc.saveAs(fmr, true);
     doc.Prefix = ownPrefix;
     if (!saved)
         output.removeWritten();

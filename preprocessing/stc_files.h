@@ -71,6 +71,7 @@ public:
     NewStcFiles() = default;
     NewStcFiles(const QString& folder, const QString& prefix, const QString& extension, int slices);
     void removeWritten() const;
+    const QStringList& names() const { return m_files; }
 
 private:
     QStringList m_files;

@@ -106,6 +106,7 @@ std::vector<float> landmarkValues(const TalairachLandmarks& m)
 bool CerebrixZnDoc::applyTRFAndExportVMR(const QString& fileName, bool useCurrentMatrix,
                                          const QString& transformationName, int cubeSize)
 {
+    clearStopComputations();   // a stop asked from here on ends the step before it writes
     const bool secondary = sourceVolumeSelector == 2;
     const int sdims[3] = {ResolutionX, ResolutionY, secondary ? SecondaryDimZ : DimZ};
     const std::vector<unsigned char>& source = secondary ? SecondaryVMRData : VMRData;
@@ -227,6 +228,9 @@ bool CerebrixZnDoc::applyTRFAndExportVMR(const QString& fileName, bool useCurren
     for (int a = 0; a < 3; ++a)
         if (s[a] != 1.0f)
             *sizes[a] = VoxelResolutionVerified ? *sizes[a] * s[a] : s[a];
+    // Stopped (Stop Running Script, an end signal): nothing is written.
+    if (g_StopComputations)
+        return false;
     QString why;
     if (!writeVmrFile(fileName, rec, cube.data(), why)) {
         reportVmrSaveFailure(why);

@@ -15,6 +15,7 @@
 #include "document/document_globals.h"
 #include "foundation/binary_stream.h"
 #include "foundation/feedback.h"
+#include "foundation/process_temporary_tag.h"
 #include "foundation/numeric_helpers.h"
 #include "foundation/path_helpers.h"
 #include "foundation/safe_write.h"
@@ -407,7 +408,9 @@ bool CerebrixZnDoc::createVTC(bool scripted, bool vdw)
     // target's folder (two creations from one run never share it), unlinked
     // at once, so that no exit path, a killed program neither, leaves it behind.
     const QFileInfo targetInfo(target);
-    QTemporaryFile temp(targetInfo.absoluteDir().filePath(targetInfo.completeBaseName() + QStringLiteral(".XXXXXX.$$$")));
+    // Named with the run's tag for the moment it has a name.
+    QTemporaryFile temp(taggedTemporaryName(targetInfo.absoluteDir().filePath(targetInfo.completeBaseName()),
+                                            QStringLiteral(".XXXXXX.$$$")));
     if (!temp.open()) {
         showWarningMessageBox(
             QStringLiteral("ERROR: Unable to open temporary file for writing in routine \"createVTC\"!"));

@@ -252,7 +252,7 @@ AutoSegmentationResult Run::go()
     h.progressStarted(*progress);
     progress->setValue(1);
     h.processEvents();
-    g_StopComputations = 0;
+    clearStopComputations();
     g_ProcessEvents = true;
     input = d.FileName;
     base = removeExtension(input);
@@ -656,7 +656,7 @@ AutoSegmentationResult Run::end(bool completed)
         progress->setValue(100);
     }
     progress.reset();
-    g_StopComputations = 0;
+    clearStopComputations();
     g_ProcessEvents = false;
     h.showTools();
     A = {};

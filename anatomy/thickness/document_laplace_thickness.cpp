@@ -84,7 +84,7 @@ bool CerebrixZnDoc::createCortexThicknessVMPUsingLaplaceApproach(bool trilinear)
         status = LaplaceStatus::NoMemoryForLaplace;
     }
     g_ProcessEvents = processEvents;
-    g_StopComputations = 0;
+    clearStopComputations();
     progress.reset();
     switch (status) {
     case LaplaceStatus::Done:

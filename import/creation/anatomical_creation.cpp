@@ -190,7 +190,7 @@ bool loadInnerDicomSlices(CerebrixZnDoc& d, CreationRun& run, int n, CentralValu
         });
         for (int k = 0; k < count; ++k) {
             const Slice& sl = slices[size_t(k)];
-            if (run.showProgress && !run.progressStep(creationProgressValue(first + k, n)))
+            if (!run.progressStep(creationProgressValue(first + k, n)))
                 return failCreationRun(run, QString());
             if (!sl.image.ok)
                 return failCreationRun(run, sl.image.why);
@@ -405,7 +405,7 @@ bool stackAnatomicalSlices(CerebrixZnDoc& d, CreationRun& run, int n, const Save
                 return false;
             s = n - 1;
         }
-        if (run.showProgress && !run.progressStep(creationProgressValue(s, n)))
+        if (!run.progressStep(creationProgressValue(s, n)))
             return failCreationRun(run, QString());
         const SeriesImage im = anatomicalSeriesImage(d, run, s);
         if (!im.ok)

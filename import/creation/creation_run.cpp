@@ -20,10 +20,14 @@
 
 bool CreationRun::progressStep(int value) const
 {
-    if (progress)
-        progress->setValue(value);
-    processPendingEvents();
-    return !(progress && progress->wasCanceled());
+    if (showProgress) {
+        if (progress)
+            progress->setValue(value);
+        processPendingEvents();
+        if (progress && progress->wasCanceled())
+            return false;
+    }
+    return !g_StopComputations;
 }
 
 QString CreationRun::sourcePath(const QString& name) const

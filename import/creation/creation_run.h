@@ -245,7 +245,9 @@ struct CreationRun {
         }
     }
 
-    // Sets the progress value, lets events run and tells whether the user cancelled.
+    // Sets the progress value and lets events run (when the run shows its
+    // progress); false when the user cancelled or the stop flag is set
+    // (Stop Running Script, an end signal), shown or not.
     [[nodiscard]] bool progressStep(int value) const;
     // Full path of a source name (bare names lie in listFolder).
     QString sourcePath(const QString& name) const;

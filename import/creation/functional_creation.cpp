@@ -107,7 +107,7 @@ bool readSliceSeries(CerebrixZnDoc& d, CreationRun& run, StagedFiles& out, QIODe
     if (QString why; !planSeriesScale(d, run, N, V, functionalSeriesImage, why))
         return failCreationRun(run, why);
     for (int i = 0; i < N; ++i) {
-        if (run.showProgress && !run.progressStep(creationProgressValue(i, N)))
+        if (!run.progressStep(creationProgressValue(i, N)))
             return failCreationRun(run, QString());
         QIODevice* file = single;
         QString why;
@@ -315,8 +315,9 @@ bool readPreloadedMosaicSeries(CerebrixZnDoc& d, CreationRun& run, StagedFiles& 
                 const size_t count = size_t(std::min(chunkTiles, tiles - c * chunkTiles));
                 writer->ready(c, cut && !cancelled ? count * tileValues : 0);
             }
-            if (run.showProgress && std::this_thread::get_id() == caller && (k + 1) % V == 0
-                && !run.progressStep(creationProgressValue(k / V, N)))
+            if (g_StopComputations
+                || (std::this_thread::get_id() == caller && (k + 1) % V == 0
+                    && !run.progressStep(creationProgressValue(k / V, N))))
                 cancelled = true;
         });
         if (cancelled)
@@ -339,7 +340,7 @@ bool readPreloadedMosaicSeries(CerebrixZnDoc& d, CreationRun& run, StagedFiles& 
             if (!cut)
                 return failCreationRun(run, cutFailure());
             for (int i = first; i < first + count; ++i) {
-                if (run.showProgress && !run.progressStep(creationProgressValue(i, N)))
+                if (!run.progressStep(creationProgressValue(i, N)))
                     return failCreationRun(run, QString());
                 QString why;
                 QIODevice* file = out.begin(sliceFileName(d, i + 1), why);
@@ -425,7 +426,7 @@ bool readMosaicSeries(CerebrixZnDoc& d, CreationRun& run, StagedFiles& out, QIOD
         }
     }
     for (int i = 0; i < N; ++i) {
-        if (run.showProgress && !run.progressStep(creationProgressValue(i, N)))
+        if (!run.progressStep(creationProgressValue(i, N)))
             return failCreationRun(run, QString());
         QIODevice* file = single;
         if (format1) {

@@ -169,6 +169,7 @@ bool createProjectWith(CerebrixZnDoc& d, bool showProgress, CreationImageLoader&
     const QString title = creationTitle(d);
     if (title.isEmpty())
         return false;
+    clearStopComputations();   // a stop asked from here on ends the creation
     ProgressRequest request;
     request.labelText = title;
     request.windowTitle = title;

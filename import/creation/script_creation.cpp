@@ -195,7 +195,9 @@ QString creationEchoLine(const ProjectCreationSettings& s, const QString& fileTy
     return fmrCreationEchoLine(c);
 }
 
-QStringList creationReplacedFiles(const ProjectCreationSettings& s, int dataStorageFormat)
+namespace {
+
+QStringList creationReplacedCandidates(const ProjectCreationSettings& s, int dataStorageFormat)
 {
     QStringList names;
     QStringList files;
@@ -223,11 +225,38 @@ QStringList creationReplacedFiles(const ProjectCreationSettings& s, int dataStor
         }
         files.removeDuplicates();
     }
+    return files;
+}
+
+}  // namespace
+
+QStringList creationReplacedFiles(const ProjectCreationSettings& s, int dataStorageFormat)
+{
     QStringList existing;
-    for (const QString& file : files)
+    for (const QString& file : creationReplacedCandidates(s, dataStorageFormat))
         if (QFileInfo::exists(file))
             existing << file;
     return existing;
+}
+
+QStringList creationOutputFiles(const ProjectCreationSettings& s, int dataStorageFormat)
+{
+    QStringList files = creationReplacedCandidates(s, dataStorageFormat);
+    if (!s.createProjectFile.isEmpty() && !s.createFMR && !s.createDMR) {
+        const QString project = QFileInfo(s.createProjectFile).isRelative()
+                                    ? combinePathAndFileName(s.createTargetFolder, s.createProjectFile)
+                                    : s.createProjectFile;
+        files << removeExtension(project) + QStringLiteral("_VMR.pos");
+    }
+    const QString pos = s.createFMR || s.createDMR ? (s.createDMR ? QStringLiteral("untitled_DMR.pos")
+                                                                  : QStringLiteral("untitled_FMR.pos"))
+                                                   : QStringLiteral("untitled_VMR.pos");
+    files << combinePathAndFileName(s.createTargetFolder, pos);
+    if (!(s.createFMR || s.createDMR) && s.createProjectFile.isEmpty())
+        files << combinePathAndFileName(s.createTargetFolder,
+                                        s.createVMR ? QStringLiteral("untitled.vmr") : QStringLiteral("untitled.amr"));
+    files.removeDuplicates();
+    return files;
 }
 
 bool claimCreationOutput(const ProjectCreationSettings& s, int dataStorageFormat, OutputClaim& claim)

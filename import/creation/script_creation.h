@@ -74,6 +74,11 @@ QString fmrCreationEchoLine(const ScriptFMRCreation& c);
 // project is saved under.
 QStringList creationReplacedFiles(const ProjectCreationSettings& s, int dataStorageFormat = 2);
 
+// Every file a creation may write in place (those above, its slice
+// positions and its untitled project), for the record of what it places
+// (preprocessing/output_claim.h).
+QStringList creationOutputFiles(const ProjectCreationSettings& s, int dataStorageFormat = 2);
+
 // Claims what a creation writes (the slice data of a functional or diffusion
 // project, the project file of a VMR or AMR project) and only then looks for
 // files it would replace: a running script is refused with a log line, the

@@ -54,6 +54,8 @@ bool createSliceImageProject(CerebrixZnDoc& d, CreationRun& run, StagedFiles& ou
             if (run.progress && run.progress->wasCanceled())
                 return fail(run, QString());
         }
+        if (g_StopComputations)
+            return fail(run, QString());
         const SeriesImage im = sliceImageSeriesImage(d, run, s);
         if (!im.ok)
             return fail(run, im.why);
@@ -93,6 +95,8 @@ bool createSliceImageProject(CerebrixZnDoc& d, CreationRun& run, StagedFiles& ou
             if (run.progress && run.progress->wasCanceled())
                 return fail(run, QString());
         }
+        if (g_StopComputations)
+            return fail(run, QString());
         ++d.NrOfImages;
         d.convertImageToPixmap(images[size_t(s)].data(), d.SlicePixmaps[size_t(s)], int(low), int(high), rows,
                                columns);

@@ -2,6 +2,8 @@
 // folder or a link; the stream write fills a pipe in place. Only pipes and
 // links made in a temporary folder are used.
 #include "foundation/safe_write.h"
+#include "foundation/feedback.h"
+#include "foundation/safe_save_file.h"
 #include "foundation/process_temporary_tag.h"
 #include "foundation/replacement_file.h"
 #include "tests/support/file_size_limit.h"
@@ -18,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -238,6 +241,98 @@ TEST(SafeWrite, AWriteThatRunsOutOfRoomSaysTheSystemsReason)
             EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
                       QStringList{QStringLiteral("volume.vmr")});
         }
+}
+
+// What a save's rename is asked to rename, and whether it existed then.
+std::string g_renamedFrom;
+bool g_renamedFromExisted = false;
+
+int recordingRename(const char* from, const char* to)
+{
+    g_renamedFrom = from;
+    g_renamedFromExisted = ::access(from, F_OK) == 0;
+    return std::rename(from, to);
+}
+
+// The folder's entries but `kept`.
+QStringList othersIn(const QString& folder, const QString& kept)
+{
+    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    names.removeAll(kept);
+    return names;
+}
+
+// A save's temporary is the run's own: without a name while it is written
+// where the folder makes such files, else named with the run's tag; named
+// so for the rename over the old file, in a folder the run noted, so the end
+// after a signal finds it. The old file's mode stays; once the run ends
+// (an end signal) nothing is put in place and nothing is left.
+TEST(SafeWrite, ASavesTemporaryCarriesTheRunsTagAndNothingIsPlacedOnceTheRunEnds)
+{
+    const std::string tag = QFile::encodeName(processTemporaryTag()).toStdString();
+    for (const bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "unnamed temporaries" : "a folder without unnamed temporaries");
+        const bool was = ReplacingFile::useUnnamedTemporaries(unnamed);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString target = dir.filePath(QStringLiteral("user.vmr"));
+        {
+            QFile old(target);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("old");
+        }
+        ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0640), 0);
+        const RenameStep before = replaceRenameStep(&recordingRename);
+        {
+            SafeSaveFile out(target);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly)) << out.errorString().toStdString();
+            EXPECT_EQ(out.fileName(), target);
+            ASSERT_EQ(out.write("new"), 3);
+            const QStringList writing = othersIn(dir.path(), QStringLiteral("user.vmr"));
+            if (unnamed) {
+                EXPECT_TRUE(writing.isEmpty()) << writing.join(u' ').toStdString();
+            } else {
+                ASSERT_EQ(writing.size(), 1);
+                EXPECT_TRUE(isTaggedTemporaryName(QFile::encodeName(writing[0]).toStdString(), tag))
+                    << writing[0].toStdString();
+            }
+            QString why;
+            ASSERT_TRUE(commitSafeSaveFile(out, why)) << why.toStdString();
+        }
+        EXPECT_TRUE(g_renamedFromExisted);
+        const QFileInfo renamed(QFile::decodeName(QByteArray::fromStdString(g_renamedFrom)));
+        EXPECT_EQ(renamed.absolutePath(), QFileInfo(target).absolutePath());
+        EXPECT_TRUE(isTaggedTemporaryName(QFile::encodeName(renamed.fileName()).toStdString(), tag))
+            << g_renamedFrom;
+        const std::vector<std::string> noted = notedTemporaryFolders();
+        EXPECT_NE(std::find(noted.begin(), noted.end(), QFile::encodeName(renamed.absolutePath()).toStdString()),
+                  noted.end());
+        EXPECT_EQ(contents(target), QByteArray("new"));
+        EXPECT_EQ(QFileInfo(target).permissions() & 0x7777,
+                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser |
+                      QFileDevice::ReadGroup);
+        EXPECT_TRUE(othersIn(dir.path(), QStringLiteral("user.vmr")).isEmpty());
+
+        // Never committed, or committed once the run ends: the old file and nothing else.
+        for (const bool ending : {false, true}) {
+            {
+                SafeSaveFile out(target);
+                ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+                out.write("newer");
+                if (ending) {
+                    g_RunEnding = true;
+                    QString why;
+                    EXPECT_FALSE(commitSafeSaveFile(out, why));
+                    EXPECT_TRUE(why.contains(target)) << why.toStdString();
+                    g_RunEnding = false;
+                }
+            }
+            EXPECT_EQ(contents(target), QByteArray("new"));
+            EXPECT_TRUE(othersIn(dir.path(), QStringLiteral("user.vmr")).isEmpty());
+        }
+        replaceRenameStep(before);
+        ReplacingFile::useUnnamedTemporaries(was);
+    }
 }
 
 // Qt's save file takes a short final write for success; the program's code

@@ -139,7 +139,9 @@ TEST(PreprocessingEntries, AClaimedOutputIsRefusedUntilItsRunEnds)
 
     // A run killed while it held the claim leaves its file and its
     // intermediate files; it blocks nobody, and the run that takes the claim
-    // over removes what the dead run left of that output (only that).
+    // over removes what the dead run left of that output (only that), also
+    // the data it had put in place before its project: its record names
+    // them (bare names in its folder; another path is not followed).
     const QString data = p.dir.filePath("run1_LTR-.stc");
     const StcLocation at{p.dir.path(), "run1_LTR-", "stc", 1};
     const auto leftBy = [&](const QString& tag) {
@@ -158,6 +160,14 @@ TEST(PreprocessingEntries, AClaimedOutputIsRefusedUntilItsRunEnds)
             QFile f(file);
             ok = ok && f.open(QIODevice::WriteOnly) && f.write("half") == 4;
         }
+        {
+            // Killed between its data and its project: the data are in place, the record stays.
+            const QString tag = processTemporaryTagOf(QSysInfo::machineHostName(), getpid());
+            QFile record(fmr + tag + "_placing");
+            ok = ok && record.open(QIODevice::WriteOnly) && record.write("run1_LTR-1.stc\nrun1_LTR.fmr\nsub/kept\n") > 0;
+            QFile placed(stcSliceFileName(at, 0));
+            ok = ok && placed.open(QIODevice::WriteOnly) && placed.write("placed") == 6;
+        }
         _exit(ok ? 0 : 1);   // no clean-up: as if killed
     }
     int status = -1;
@@ -165,6 +175,11 @@ TEST(PreprocessingEntries, AClaimedOutputIsRefusedUntilItsRunEnds)
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     ASSERT_TRUE(QFile::exists(OutputClaim::claimFileName(fmr)));
     const QStringList dead = leftBy(processTemporaryTagOf(QSysInfo::machineHostName(), child));
+    ASSERT_TRUE(QDir(p.dir.path()).mkpath("sub"));
+    {
+        QFile kept(p.dir.filePath("sub/kept"));
+        ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+    }
     const QStringList living = leftBy(processTemporaryTag());   // of a run that goes on
     for (const QString& file : living) {
         QFile f(file);
@@ -178,6 +193,9 @@ TEST(PreprocessingEntries, AClaimedOutputIsRefusedUntilItsRunEnds)
     }
     for (const QString& file : dead)
         EXPECT_FALSE(QFile::exists(file)) << file.toStdString();
+    EXPECT_FALSE(QFile::exists(stcSliceFileName(at, 0)));
+    EXPECT_FALSE(QFile::exists(fmr + processTemporaryTagOf(QSysInfo::machineHostName(), child) + "_placing"));
+    EXPECT_TRUE(QFile::exists(p.dir.filePath("sub/kept")));
     for (const QString& file : living) {
         EXPECT_TRUE(QFile::exists(file)) << file.toStdString();
         QFile::remove(file);

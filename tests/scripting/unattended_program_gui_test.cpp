@@ -24,6 +24,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -725,7 +726,7 @@ void writeVtcStudy(const QString& folder)
 // 256^3 (voxels of 1 x 1 x 1.2 mm), a run and a diffusion run of 400 volumes,
 // an identity alignment, an AC-PC step that adds nothing and the default
 // Talairach landmarks.
-void writeCreationStudy(const QString& folder)
+void writeCreationStudy(const QString& folder, bool oneMmAnatomy = false)
 {
     constexpr StcGeometry g{24, 24, 10, 400};
     writeFunctionalProject(folder, g, 2, studySample, studyVoxelSizes);
@@ -733,7 +734,7 @@ void writeCreationStudy(const QString& folder)
     VmrFileRecord vmr;
     vmr.dimX = vmr.dimY = vmr.dimZ = 256;
     vmr.voxelSizeX = vmr.voxelSizeY = 1.0f;
-    vmr.voxelSizeZ = 1.2f;
+    vmr.voxelSizeZ = oneMmAnatomy ? 1.0f : 1.2f;
     vmr.voxelResolutionVerified = true;
     vmr.voxels.resize(size_t(256) * 256 * 256);
     for (size_t i = 0; i < vmr.voxels.size(); ++i)
@@ -746,6 +747,12 @@ void writeCreationStudy(const QString& folder)
         << why.toStdString();
     EXPECT_TRUE(writeTalFile(QDir(folder).filePath(QStringLiteral("anat.tal")), TalairachLandmarks{},
                              QDir(folder).filePath(QStringLiteral("anat.vmr")), why))
+        << why.toStdString();
+    // A user's own volume, which a save of the study's may replace.
+    VmrFileRecord user;
+    user.dimX = user.dimY = user.dimZ = 32;
+    user.voxels.assign(size_t(32) * 32 * 32, 77);
+    EXPECT_TRUE(writeVmrFile(QDir(folder).filePath(QStringLiteral("user.vmr")), user, why))
         << why.toStdString();
 }
 
@@ -926,7 +933,58 @@ struct EndSignalCase {
     const char* made = nullptr;
     // How long after the start of the computation or creation the signal comes.
     int signalAfterMs = 0;
+    // Creation rows: the study's anatomical volume has voxels of 1 mm; a
+    // series of 120 Siemens mosaics lies in "<folder>/mosaics" (numpy, pydicom
+    // and nibabel write it).
+    bool oneMmAnatomy = false;
+    bool mosaicSeries = false;
+    // The run's save is held where a slow or hung disk holds it (the hook
+    // library: "rename" over a name ending in heldName, or "fsync" of a file
+    // whose name holds it), in a folder that makes no unnamed files when
+    // asked; the signal comes while it holds. The watchdog then ends the run
+    // from outside the save.
+    const char* heldAt = nullptr;
+    const char* heldName = nullptr;
+    bool withoutUnnamedFiles = false;
 };
+
+// The environment that loads the hook library holding the row's save.
+QStringList heldSaveEnvironment(const EndSignalCase& row, const QString& mark)
+{
+    if (!row.heldAt)
+        return {};
+    QStringList environment{QStringLiteral("LD_PRELOAD=") + QStringLiteral(CXZN_HELD_SAVE_HOOK),
+                            QStringLiteral("HELD_SAVE_AT=") + QString::fromLatin1(row.heldAt),
+                            QStringLiteral("HELD_SAVE_NAME=") + QString::fromLatin1(row.heldName),
+                            QStringLiteral("HELD_SAVE_MARK=") + mark};
+    if (row.withoutUnnamedFiles)
+        environment << QStringLiteral("HELD_SAVE_NO_TMPFILE=1");
+    return environment;
+}
+
+// Every file of a folder (not its subfolders) with its bytes.
+QMap<QString, QByteArray> folderFiles(const QString& folder)
+{
+    QMap<QString, QByteArray> files;
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System))
+        files.insert(name, fileBytes(QDir(folder).filePath(name)));
+    return files;
+}
+
+QString namesOf(const QMap<QString, QByteArray>& files)
+{
+    return files.keys().join(u' ');
+}
+
+// A run whose slice timing lasts a while: 200 volumes of 36 slices of
+// 64 x 64 in one file per slice.
+void writeSliceTimingStudy(const QString& folder)
+{
+    constexpr StcGeometry g{64, 64, 36, 200};
+    writeFunctionalProject(
+        folder, g, 1, [](int v, int s, int r, int c) { return std::int16_t(200 + (v * 7 + s * 13 + r * 3 + c * 5) % 97); },
+        [](CerebrixZnDoc& doc) { doc.InterSliceTime = 50.0f; });
+}
 
 // How long a run may take to end after its signal.
 constexpr int kEndAfterSignalMs = 10000;
@@ -946,6 +1004,8 @@ TEST_P(EndSignalDuringAStep, RemovesItsTemporariesAndClaimAndEndsWithItsOwnStatu
                                                  : QStringLiteral("SIGHUP");
     const QRegularExpression received(
         QStringLiteral("^// Cerebrix ZN received %1: .*\\(exit status 4\\)\\.$").arg(name));
+    const QRegularExpression stoppedItself(
+        QStringLiteral("^// Script stopped by %1 in \"startup\\.qs\", line [0-9]+\\.$").arg(name));
     if (row.computation) {
         const QString mark = work.filePath(QStringLiteral("computing"));
         writeStartUp(QStringLiteral(R"(function f(n) { return n ? f(n - 1) + f(n - 1) : 0; }
@@ -976,8 +1036,17 @@ function StartUpScript() {
     if (row.creation) {
         const QString folder = work.filePath(QStringLiteral("study"));
         const QString started = work.filePath(QStringLiteral("started"));
-        writeCreationStudy(folder);
-        const QStringList before = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+        const QString held = work.filePath(QStringLiteral("held"));
+        writeCreationStudy(folder, row.oneMmAnatomy);
+        if (row.mosaicSeries) {
+            SKIP_WITHOUT_PYTHON("numpy", "pydicom", "nibabel");
+            QString out;
+            ASSERT_TRUE(runPython(QString::fromUtf8(fileBytes(testSourcePath(QStringLiteral(
+                                      "tests/app/data/mosaic_series.py")))),
+                                  out, {QDir(folder).filePath(QStringLiteral("mosaics")), QStringLiteral("120")}))
+                << out.toStdString();
+        }
+        const QMap<QString, QByteArray> before = folderFiles(folder);
         writeStartUp(QStringLiteral(R"(var folder = %1;
 function StartUpScript() {
     try {
@@ -990,8 +1059,9 @@ function StartUpScript() {
 }
 )")
                         .arg(quoted(folder), quoted(started), QString::fromLatin1(row.creation)));
-        const std::unique_ptr<QProcess> p = launch({}, row.screen);
-        if (!waitUntil(*p, [&] { return QFileInfo::exists(started); })) {
+        const std::unique_ptr<QProcess> p = launch(heldSaveEnvironment(row, held), row.screen);
+        const QString& signalMark = row.heldAt ? held : started;
+        if (!waitUntil(*p, [&] { return QFileInfo::exists(signalMark); })) {
             ::kill(pid_t(p->processId()), SIGKILL);
             FAIL() << "the creation never started:\n" << said(waitForEnd(*p));
         }
@@ -1002,16 +1072,23 @@ function StartUpScript() {
         const QStringList lines = end.output.split(u'\n');
         EXPECT_EQ(lines.filter(received).size(), 1) << said(end);
         EXPECT_TRUE(lines.filter(QStringLiteral("created: ")).isEmpty()) << said(end);
-        EXPECT_FALSE(QFileInfo::exists(QDir(folder).filePath(QString::fromLatin1(row.made)))) << said(end);
-        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).join(u' ').toStdString(),
-                  before.join(u' ').toStdString());   // nothing made, no temporary, no claim
+        // A step stops itself: the script says where it stopped, and nothing
+        // failed (a step that went on would only meet the refusal of its
+        // writes). A held save is ended by the watchdog, which says nothing
+        // of the script.
+        EXPECT_EQ(lines.filter(stoppedItself).size(), row.heldAt ? 0 : 1) << said(end);
+        EXPECT_TRUE(lines.filter(QStringLiteral("ERROR")).isEmpty()) << said(end);
+        if (row.made) {
+            EXPECT_FALSE(QFileInfo::exists(QDir(folder).filePath(QString::fromLatin1(row.made)))) << said(end);
+        }
+        // Nothing made, no temporary, no claim, every old file as it was.
+        const QMap<QString, QByteArray> after = folderFiles(folder);
+        EXPECT_EQ(namesOf(after).toStdString(), namesOf(before).toStdString());
+        EXPECT_TRUE(after == before) << said(end);
         return;
     }
     const QString folder = work.filePath(QStringLiteral("study"));
-    constexpr StcGeometry g{64, 64, 36, 200};   // a step that lasts a while
-    writeFunctionalProject(
-        folder, g, 1, [](int v, int s, int r, int c) { return std::int16_t(200 + (v * 7 + s * 13 + r * 3 + c * 5) % 97); },
-        [](CerebrixZnDoc& doc) { doc.InterSliceTime = 50.0f; });
+    writeSliceTimingStudy(folder);
     const QStringList before = QDir(folder).entryList(QDir::Files | QDir::Hidden);
     const QByteArray source = fileBytes(QDir(folder).filePath(QStringLiteral("run1-1.stc")));
     ASSERT_FALSE(source.isEmpty());
@@ -1025,11 +1102,12 @@ function StartUpScript() {
 }
 )")
                     .arg(quoted(QDir(folder).filePath(QStringLiteral("run1.fmr")))));
-    const std::unique_ptr<QProcess> p = launch({}, row.screen);
+    const QString held = work.filePath(QStringLiteral("held"));
+    const std::unique_ptr<QProcess> p = launch(heldSaveEnvironment(row, held), row.screen);
     // The step's temporaries carry the program's process id.
     const QRegularExpression tagged(QStringLiteral("-[0-9]+_"));
     auto temporaries = [&] { return QDir(folder).entryList(QDir::Files | QDir::Hidden).filter(tagged); };
-    if (!waitUntil(*p, [&] { return !temporaries().isEmpty(); })) {
+    if (!waitUntil(*p, [&] { return row.heldAt ? QFileInfo::exists(held) : !temporaries().isEmpty(); })) {
         ::kill(row.toGroup ? -pid_t(p->processId()) : pid_t(p->processId()), SIGKILL);
         FAIL() << "no temporary was seen:\n" << said(waitForEnd(*p));
     }
@@ -1039,10 +1117,15 @@ function StartUpScript() {
     expectEnd(end, 4);
     const QStringList lines = end.output.split(u'\n');
     EXPECT_EQ(lines.filter(received).size(), 1) << said(end);
-    // Offscreen nothing cuts the stop short, so the script says where it stopped.
-    if (row.screen == Screen::Offscreen)
+    // Offscreen nothing cuts the stop short, so the script says where it
+    // stopped; a held save is ended by the watchdog, which says nothing of it.
+    EXPECT_TRUE(lines.filter(QStringLiteral("ERROR")).isEmpty()) << said(end);
+    if (row.heldAt) {
+        EXPECT_TRUE(lines.filter(stoppedItself).isEmpty()) << said(end);
+    } else if (row.screen == Screen::Offscreen) {
         EXPECT_TRUE(lines.contains(QStringLiteral("// Script stopped by %1 in \"startup.qs\", line 4.").arg(name)))
             << said(end);
+    }
     EXPECT_TRUE(lines.filter(QStringLiteral("slice timing: ")).isEmpty()) << said(end);   // the script stopped
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).join(u' ').toStdString(),
               before.join(u' ').toStdString());   // no temporary, no claim
@@ -1100,8 +1183,123 @@ INSTANTIATE_TEST_SUITE_P(
                                   "anat_ISO.vmr", 200},
                     EndSignalCase{"TermDuringAnIsoVoxelTransformationWithSplines", Screen::Offscreen, SIGTERM, false,
                                   nullptr, false, "anat.AutoTransformToIsoVoxel(2, folder + \"/anat_ISO.vmr\")",
-                                  "anat_ISO.vmr", 200}),
+                                  "anat_ISO.vmr", 200},
+                    // A volume of 1 mm voxels already: the step only copies, then writes.
+                    EndSignalCase{"TermDuringAnIsoVoxelTransformationOfAOneMillimetreVolume", Screen::Offscreen,
+                                  SIGTERM, false, nullptr, false,
+                                  "anat.AutoTransformToIsoVoxel(1, folder + \"/iso.vmr\")", "iso.vmr", 0, true},
+                    // Every CreateProject call reads the stop between its images.
+                    EndSignalCase{"TermDuringAMosaicProjectCreation", Screen::Offscreen, SIGTERM, false, nullptr,
+                                  false,
+                                  "CerebrixZn.CreateProjectMosaicFMR(\"DICOM\", folder + \"/mosaics/series/"
+                                  "vol_0001.dcm\", 120, 0, false, 48, \"run-\", false, 128, 128, 2, folder, 1, 896, "
+                                  "896)",
+                                  "untitled.fmr", 20, false, true},
+                    // The watchdog ends a run inside a save: its temporary goes, the user's file stays.
+                    EndSignalCase{"TermWhileASaveAsRenamesOverTheUsersFile", Screen::Offscreen, SIGTERM, false,
+                                  nullptr, false, "anat.SaveAs(folder + \"/user.vmr\")", nullptr, 0, false, false,
+                                  "rename", "/user.vmr"},
+                    EndSignalCase{"TermWhileASaveAsWritesInAFolderWithoutUnnamedFiles", Screen::Offscreen, SIGTERM,
+                                  false, nullptr, false, "anat.SaveAs(folder + \"/user.vmr\")", nullptr, 0, false,
+                                  false, "fsync", "/user.vmr", true},
+                    // A creation's data are in place when its project's save holds: both go.
+                    EndSignalCase{"TermWhileAMosaicCreationsProjectIsSaved", Screen::Offscreen, SIGTERM, false,
+                                  nullptr, false,
+                                  "CerebrixZn.CreateProjectMosaicFMR(\"DICOM\", folder + \"/mosaics/series/"
+                                  "vol_0001.dcm\", 120, 0, false, 48, \"run-\", false, 128, 128, 2, folder, 1, 896, "
+                                  "896)",
+                                  "untitled.fmr", 0, false, true, "rename", "/untitled.fmr"},
+                    // The slice timing's data are in place when its project's save holds: both go.
+                    EndSignalCase{"TermWhileTheSliceTimingsProjectIsSaved", Screen::Offscreen, SIGTERM, false,
+                                  nullptr, false, nullptr, nullptr, 0, false, false, "rename", ".fmr"}),
     [](const testing::TestParamInfo<EndSignalCase>& info) { return std::string(info.param.name); });
+
+// A run killed while it saves the project of a step or a creation, its data
+// already in place: the README's rerun takes over the dead run's claim with
+// what it half placed, and makes the whole output, byte for byte the one a
+// run alone makes.
+struct RerunCase {
+    const char* name;
+    bool mosaics;         // a creation from a series of 120 mosaics in "<study>/mosaics"
+    const char* call;     // on the study's folder `study`; answers whether it made its output
+    const char* project;  // the name the held save renames over
+    const char* data;     // a data file the killed run had put in place
+    int status = 1;       // of the rerun (a created project stays open unsaved: 3)
+};
+
+class ARerunAfterAKill : public UnattendedProgram, public testing::WithParamInterface<RerunCase>
+{
+};
+
+TEST_P(ARerunAfterAKill, CompletesWhatTheKilledRunHalfPlaced)
+{
+    const RerunCase& row = GetParam();
+    if (row.mosaics)
+        SKIP_WITHOUT_PYTHON("numpy", "pydicom", "nibabel");
+    const QString folder = work.filePath(QStringLiteral("study"));
+    const QString alone = work.filePath(QStringLiteral("alone"));
+    for (const QString& study : {folder, alone}) {
+        writeSliceTimingStudy(study);
+        if (row.mosaics) {
+            QString out;
+            ASSERT_TRUE(runPython(QString::fromUtf8(fileBytes(testSourcePath(QStringLiteral(
+                                      "tests/app/data/mosaic_series.py")))),
+                                  out, {QDir(study).filePath(QStringLiteral("mosaics")), QStringLiteral("120")}))
+                << out.toStdString();
+        }
+    }
+    const QStringList before = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    writeStartUp(QStringLiteral(R"(function StartUpScript() {
+    try {
+        var study = System.getenv("STUDY");
+        CerebrixZn.PrintToLog("made: " + (%1));
+    } finally {
+        CerebrixZn.Exit();
+    }
+}
+)")
+                     .arg(QString::fromLatin1(row.call)));
+    const QString held = work.filePath(QStringLiteral("held"));
+    EndSignalCase holding{"", Screen::Offscreen, SIGKILL, false};
+    holding.heldAt = "rename";
+    holding.heldName = row.project;
+    QStringList environment = heldSaveEnvironment(holding, held);
+    environment << QStringLiteral("STUDY=") + folder;
+    {
+        const std::unique_ptr<QProcess> killed = launch(environment);
+        ASSERT_TRUE(waitUntil(*killed, [&] { return QFileInfo::exists(held); })) << said(waitForEnd(*killed));
+        killed->kill();
+        const ProgramEnd end = waitForEnd(*killed);
+        EXPECT_EQ(end.status, QProcess::CrashExit);
+    }
+    // Its data are in place, its project is not, its claim stays.
+    const QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    ASSERT_TRUE(left.contains(QString::fromLatin1(row.data))) << left.join(u' ').toStdString();
+    ASSERT_FALSE(left.filter(QStringLiteral(".claim")).isEmpty()) << left.join(u' ').toStdString();
+
+    for (const QString& study : {folder, alone}) {
+        const std::unique_ptr<QProcess> rerun = launch({QStringLiteral("STUDY=") + study});
+        const ProgramEnd end = waitForEnd(*rerun);
+        expectEnd(end, row.status);
+        EXPECT_TRUE(end.output.split(u'\n').contains(QStringLiteral("made: true"))) << said(end);
+    }
+    const QStringList made = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_EQ(made.join(u' ').toStdString(), QDir(alone).entryList(QDir::Files | QDir::Hidden).join(u' ').toStdString());
+    EXPECT_GT(made.size(), before.size());
+    for (const QString& name : made)
+        EXPECT_TRUE(fileBytes(QDir(folder).filePath(name)) == fileBytes(QDir(alone).filePath(name))) << name.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    UnattendedProgram, ARerunAfterAKill,
+    testing::Values(RerunCase{"SliceTimingKilledWhileItsProjectWasSaved", false,
+                              "CerebrixZn.OpenDocument(study + \"/run1.fmr\").CorrectSliceTiming(0, 2)", ".fmr",
+                              "run1_SCSA-1.stc"},
+                    RerunCase{"MosaicCreationKilledWhileItsProjectWasSaved", true,
+                              "CerebrixZn.CreateProjectMosaicFMR(\"DICOM\", study + \"/mosaics/series/vol_0001.dcm\", "
+                              "120, 0, false, 48, \"run-\", false, 128, 128, 2, study, 1, 896, 896) !== null",
+                              "/untitled.fmr", "run.stc", 3}),
+    [](const testing::TestParamInfo<RerunCase>& info) { return std::string(info.param.name); });
 
 // A run killed outright after its first log line keeps that line on its
 // standard output: lines go out as they are logged.

@@ -29,6 +29,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QTest>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSet>
@@ -330,7 +331,9 @@ TEST_F(CreateProjectDlgTest, RefusedGoKeepsTheDialogOpenWithItsValues)
         EXPECT_TRUE(dialog.ran());
         EXPECT_TRUE(keptOpen);
         EXPECT_TRUE(rec.hasMessageContaining(QLatin1String(c.message))) << rec.lastMessageText().toStdString();
-        EXPECT_EQ(int(window->findChildren<QMdiSubWindow*>().size()), windowsBefore);
+        // The refused project's window, closed under the dialog, goes once the dialog's loop returned.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return int(window->findChildren<QMdiSubWindow*>().size()) == windowsBefore; }, 2000));
         window.reset();
         pCXZNMainWnd = nullptr;
     }

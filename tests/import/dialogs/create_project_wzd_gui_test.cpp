@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiSubWindow>
+#include <QTest>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -383,7 +384,9 @@ TEST_F(CreateProjectWzdTest, FailedFinishKeepsTheWizardOpenWithItsValues)
     window->slotCreateProjectWizard();
     EXPECT_TRUE(keptOpen);
     EXPECT_TRUE(rec.hasMessageContaining("ERROR")) << rec.lastMessageText().toStdString();
-    EXPECT_EQ(int(window->findChildren<QMdiSubWindow*>().size()), windowsBefore);
+    // The refused project's window, closed under the dialog, goes once the dialog's loop returned.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return int(window->findChildren<QMdiSubWindow*>().size()) == windowsBefore; }, 2000));
     window.reset();
     pCXZNMainWnd = nullptr;
 }

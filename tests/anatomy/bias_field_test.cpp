@@ -130,6 +130,15 @@ TEST(BiasField, EachModelMapsTheFieldToItsConstant)
     }
     EXPECT_EQ(mult.corrected[size_t((2 * kY + 2) * kX + 2)], 0);
     EXPECT_TRUE(mult.fieldVolume.empty());
+
+    // One slice: every product in w is the one without it, left out; the
+    // field is still found.
+    const size_t slice = size_t(4 * kX * kY);
+    BiasFieldResult flat;
+    ASSERT_TRUE(fitBiasField16({v.vmr.data() + slice, v.v16.data() + slice, kX, kY, 1}, {2, true, false}, flat, why))
+        << why.toStdString();
+    for (size_t i : {size_t(kX + 3), size_t(150), size_t(kX * kY - 1)})
+        EXPECT_NEAR(flat.corrected[i], flat.meanWhiteMatter, 2.0) << i;
 }
 
 TEST(BiasField, TheFieldVolumeSpansZeroTo225)

@@ -1,8 +1,7 @@
 #include "anatomy/bias_field.h"
 
-#include "foundation/numerics/linear_algebra.h"
+#include "foundation/numerics/least_squares.h"
 #include "foundation/numerics/linear_least_squares.h"
-#include "foundation/numerics/nr_arrays.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,28 +13,18 @@ struct Sample {
     float u, v, w;
 };
 
-// The samples the basis callback reads (svdfit takes a plain function).
-thread_local const std::vector<Sample>* t_samples = nullptr;
-thread_local int t_degree = 1;
-
-// afunc[1..ma]: the Legendre products at sample trunc(x) (1-based).
+// afunc[0..ma-1]: the Legendre products at one sample.
 void legendreProducts(float u, float v, float w, int degree, float afunc[], int ma)
 {
     float pu[16], pv[16], pw[16];   // 1-based P_0 .. P_degree
     nr::fleg(u, pu, degree + 1);
     nr::fleg(v, pv, degree + 1);
     nr::fleg(w, pw, degree + 1);
-    int k = 1;
+    int k = 0;
     for (int p = 0; p <= degree; ++p)
         for (int q = 0; q <= degree - p; ++q)
-            for (int r = 0; r <= degree - p - q && k <= ma; ++r)
+            for (int r = 0; r <= degree - p - q && k < ma; ++r)
                 afunc[k++] = pu[p + 1] * pv[q + 1] * pw[r + 1];
-}
-
-void sampleBasis(float x, float afunc[], int ma)
-{
-    const Sample& s = (*t_samples)[size_t(x) - 1];
-    legendreProducts(s.u, s.v, s.w, t_degree, afunc, ma);
 }
 
 float normalised(int i, int dim)
@@ -44,48 +33,42 @@ float normalised(int i, int dim)
     return (float(i) - half) / half;
 }
 
-// The fitted least-squares problem, with its numerical arrays freed on exit.
-class Fit
+// The least-squares fit of the logs over the samples' Legendre products:
+// the coefficients and the square roots of the diagonal of (X'X)^-1. A
+// product the ones before it determine (a single slice, a flat segmentation)
+// is left out with coefficient 0: the field over the samples is the same.
+bool solveField(const std::vector<Sample>& samples, const std::vector<float>& logs, int degree, int ma,
+                std::vector<float>& a, std::vector<float>& err)
 {
-public:
-    Fit(int n, int ma) : m_n(n), m_ma(ma)
-    {
-        m_x = nr::vector(1, n), m_y = nr::vector(1, n), m_sig = nr::vector(1, n);
-        m_a = nr::vector(1, ma), m_w = nr::vector(1, ma);
-        m_u = nr::matrix(1, n, 1, ma), m_v = nr::matrix(1, ma, 1, ma), m_cvm = nr::matrix(1, ma, 1, ma);
+    const int n = int(samples.size());
+    std::vector<float> X(size_t(n) * size_t(ma));
+    for (int i = 0; i < n; ++i) {
+        const Sample& s = samples[size_t(i)];
+        legendreProducts(s.u, s.v, s.w, degree, X.data() + size_t(i) * size_t(ma), ma);
     }
-    ~Fit()
-    {
-        nr::free_matrix(m_cvm, 1, m_ma, 1, m_ma), nr::free_matrix(m_v, 1, m_ma, 1, m_ma);
-        nr::free_matrix(m_u, 1, m_n, 1, m_ma);
-        nr::free_vector(m_w, 1, m_ma), nr::free_vector(m_a, 1, m_ma);
-        nr::free_vector(m_sig, 1, m_n), nr::free_vector(m_y, 1, m_n), nr::free_vector(m_x, 1, m_n);
+    LeastSquaresDesign ls;
+    LeastSquaresOptions o;
+    o.dependentColumns = LeastSquaresOptions::Dependent::Drop;
+    o.solveMatrix = false;
+    if (!factorLeastSquares(X.data(), n, ma, ma, 1, ls, o))
+        return false;
+    std::vector<double> xty(static_cast<size_t>(ma), 0.0);
+    for (int i = 0; i < n; ++i) {
+        const float* row = X.data() + size_t(i) * size_t(ma);
+        for (int k = 0; k < ma; ++k)
+            xty[size_t(k)] += double(row[k]) * double(logs[size_t(i)]);
     }
-    Fit(const Fit&) = delete;
-    Fit& operator=(const Fit&) = delete;
-    bool allocated() const { return m_x && m_y && m_sig && m_a && m_w && m_u && m_v && m_cvm; }
-    void setSample(int i, float y)
-    {
-        m_x[i] = float(i), m_y[i] = y, m_sig[i] = 1.0f;
+    a.assign(size_t(ma), 0.0f);
+    err.assign(size_t(ma), 0.0f);
+    for (int j = 0; j < ma; ++j) {
+        double s = 0.0;
+        for (int k = 0; k < ma; ++k)
+            s += ls.inverse[size_t(j) * size_t(ma) + size_t(k)] * xty[size_t(k)];
+        a[size_t(j)] = float(s);
+        err[size_t(j)] = float(std::sqrt(std::max(0.0, ls.inverse[size_t(j) * size_t(ma) + size_t(j)])));
     }
-    bool solve(std::vector<float>& a, std::vector<float>& err)
-    {
-        float chisq = 0.0f;
-        if (!nr::svdfit(m_x, m_y, m_sig, m_n, m_a, m_ma, m_u, m_v, m_w, &chisq, sampleBasis) ||
-            !nr::svdvar(m_v, m_ma, m_w, m_cvm))
-            return false;
-        a.assign(m_a + 1, m_a + 1 + m_ma);
-        err.resize(size_t(m_ma));
-        for (int j = 1; j <= m_ma; ++j)
-            err[size_t(j - 1)] = std::sqrt(std::max(0.0f, m_cvm[j][j]));
-        return true;
-    }
-
-private:
-    int m_n, m_ma;
-    float *m_x = nullptr, *m_y = nullptr, *m_sig = nullptr, *m_a = nullptr, *m_w = nullptr;
-    float **m_u = nullptr, **m_v = nullptr, **m_cvm = nullptr;
-};
+    return true;
+}
 
 // Legendre values P_0..P_degree of every position along an axis.
 std::vector<float> axisLegendre(int dim, int degree)
@@ -138,7 +121,7 @@ bool fitBiasField16(const BiasFieldInput& in, const BiasFieldParams& params, Bia
                 "ERROR: No segmentation specified - this method requires an initial white matter segmentation.");
             return false;
         }
-        // Sample numbers travel as float abscissas: exact up to 2^24.
+        // At most 2^24 samples, and at least one per basis function.
         const int ma = biasFieldBasisCount(degree);
         if (samples.size() > (size_t(1) << 24) || int(samples.size()) < ma) {
             why = QStringLiteral("ERROR: The white matter segmentation has too %1 voxels for the fit!")
@@ -146,23 +129,9 @@ bool fitBiasField16(const BiasFieldInput& in, const BiasFieldParams& params, Bia
             return false;
         }
         result.meanWhiteMatter = float(sum / double(samples.size()));
-        const int n = int(samples.size());
-        {
-            Fit fit(n, ma);
-            if (!fit.allocated()) {
-                why = QStringLiteral("ERROR: Insufficient memory!");
-                return false;
-            }
-            for (int i = 1; i <= n; ++i)
-                fit.setSample(i, logs[size_t(i - 1)]);
-            t_samples = &samples;
-            t_degree = degree;
-            const bool solved = fit.solve(result.coefficients, result.errors);
-            t_samples = nullptr;
-            if (!solved) {
-                why = QStringLiteral("ERROR: The inhomogeneity fit failed!");
-                return false;
-            }
+        if (!solveField(samples, logs, degree, ma, result.coefficients, result.errors)) {
+            why = QStringLiteral("ERROR: The inhomogeneity fit failed!");
+            return false;
         }
 
         // The field over every voxel; the z and y factors are summed once per row.
@@ -209,7 +178,6 @@ bool fitBiasField16(const BiasFieldInput& in, const BiasFieldParams& params, Bia
             }
         }
     } catch (const std::bad_alloc&) {
-        t_samples = nullptr;
         why = QStringLiteral("ERROR: Insufficient memory!");
         return false;
     }

@@ -1,6 +1,7 @@
 #include "glm/design_editor_model.h"
 
 #include "foundation/feedback.h"
+#include "foundation/numerics/least_squares.h"
 #include "foundation/safe_write.h"
 #include "glm/design_files.h"
 #include "glm/glm_text.h"
@@ -44,72 +45,33 @@ void afterAppendingSet(DesignEditorModel& m)
     removeFirstPredictorIfZero(m);
 }
 
-// Solves A x = b (K x K, row after row) by elimination with partial pivoting;
-// false when A is singular.
-bool solve(std::vector<double> A, std::vector<double>& b, int K)
-{
-    for (int c = 0; c < K; ++c) {
-        int piv = c;
-        for (int r = c + 1; r < K; ++r)
-            if (std::fabs(A[size_t(r * K + c)]) > std::fabs(A[size_t(piv * K + c)]))
-                piv = r;
-        if (std::fabs(A[size_t(piv * K + c)]) < 1e-12)
-            return false;
-        if (piv != c) {
-            for (int j = 0; j < K; ++j)
-                std::swap(A[size_t(c * K + j)], A[size_t(piv * K + j)]);
-            std::swap(b[size_t(c)], b[size_t(piv)]);
-        }
-        for (int r = c + 1; r < K; ++r) {
-            const double f = A[size_t(r * K + c)] / A[size_t(c * K + c)];
-            if (f == 0.0)
-                continue;
-            for (int j = c; j < K; ++j)
-                A[size_t(r * K + j)] -= f * A[size_t(c * K + j)];
-            b[size_t(r)] -= f * b[size_t(c)];
-        }
-    }
-    for (int r = K - 1; r >= 0; --r) {
-        double s = b[size_t(r)];
-        for (int j = r + 1; j < K; ++j)
-            s -= A[size_t(r * K + j)] * b[size_t(j)];
-        b[size_t(r)] = s / A[size_t(r * K + r)];
-    }
-    return true;
-}
-
 // Removes the basis (columns of X, N rows, last column the constant) from
-// every predictor, keeping each predictor's own constant.
+// every predictor by least squares, keeping each predictor's own constant.
 bool filterByBasis(DesignEditorModel& m, const std::vector<std::vector<double>>& X, QString& why)
 {
     const int N = m.nrOfTimePoints, K = int(X.size());
-    std::vector<double> XtX(size_t(K * K));
-    for (int i = 0; i < K; ++i)
-        for (int j = i; j < K; ++j) {
-            double s = 0.0;
-            for (int t = 0; t < N; ++t)
-                s += X[size_t(i)][size_t(t)] * X[size_t(j)][size_t(t)];
-            XtX[size_t(i * K + j)] = XtX[size_t(j * K + i)] = s;
-        }
+    std::vector<double> columns;
+    columns.reserve(size_t(K) * size_t(N));
+    for (const std::vector<double>& x : X)
+        columns.insert(columns.end(), x.begin(), x.begin() + N);
+    LeastSquaresDesign ls;
+    bool factored = false;
+    std::vector<double> b(static_cast<size_t>(K));
     for (int p = 0; p < m.nrOfPredictors; ++p) {
-        bool constant = true;
-        for (int t = 1; t < N && constant; ++t)
-            constant = m.value(p, t) == m.value(p, 0);
-        if (constant)
+        float* y = &m.value(p, 0);
+        if (std::all_of(y, y + N, [&](float v) { return v == y[0]; }))
             continue;
-        std::vector<double> b(size_t(K), 0.0);
-        for (int i = 0; i < K; ++i)
-            for (int t = 0; t < N; ++t)
-                b[size_t(i)] += X[size_t(i)][size_t(t)] * double(m.value(p, t));
-        if (!solve(XtX, b, K)) {
+        if (!factored && !factorLeastSquares(columns.data(), N, K, 1, N, ls)) {
             why = QStringLiteral("ERROR: The basis set is singular for this number of time points.");
             return false;
         }
+        factored = true;
+        applyLeastSquares(ls, y, b.data());
         for (int t = 0; t < N; ++t) {
             double f = 0.0;
             for (int i = 0; i < K; ++i)
-                f += b[size_t(i)] * X[size_t(i)][size_t(t)];
-            m.value(p, t) = float(double(m.value(p, t)) - f + b[size_t(K - 1)]);
+                f += b[size_t(i)] * columns[size_t(i) * size_t(N) + size_t(t)];
+            y[t] = float(double(y[t]) - f + b[size_t(K - 1)]);
         }
     }
     return true;

@@ -1,7 +1,7 @@
 #include "preprocessing/temporal_filters.h"
 
 #include "foundation/numerics/fourier.h"
-#include "foundation/numerics/linear_algebra.h"
+#include "foundation/numerics/least_squares.h"
 
 #include <algorithm>
 #include <cmath>
@@ -148,39 +148,24 @@ void highPassTimeCourseFFT(std::uint16_t* y, const FftHighPass& plan, std::vecto
 
 namespace {
 
-// pinv = (X^T X)^-1 X^T from the design held in basis.
+// pinv = (X^T X)^-1 X^T from the design held in basis, by the least-squares
+// solver. A basis function the ones before it determine (more cycles or
+// functions than the time points carry) is refused.
 bool finishBasis(BasisHighPass& b, QString& why)
 {
     const int n = b.n, P = b.columns;
-    std::vector<float> xtx(size_t(P) * P), inv(size_t(P) * P, 0.0f);
-    for (int i = 0; i < P; ++i)
-        for (int j = 0; j < P; ++j) {
-            double s = 0.0;
-            for (int t = 0; t < n; ++t)
-                s += double(b.design[size_t(t) * P + i]) * b.design[size_t(t) * P + j];
-            xtx[size_t(i) * P + j] = float(s);
-        }
-    std::vector<float*> rows(static_cast<size_t>(P)), invRows(static_cast<size_t>(P));
-    for (int i = 0; i < P; ++i) {
-        rows[size_t(i)] = xtx.data() + size_t(i) * P;
-        invRows[size_t(i)] = inv.data() + size_t(i) * P;
-    }
-    (void)nr::getInverseMatrixUsingSVD(rows.data(), invRows.data(), P); // a singular case is reported there
-    bool any = false;
-    for (float v : inv)
-        any = any || v != 0.0f;
-    if (!any) {
-        why = QStringLiteral("ERROR: The design matrix of the high-pass filter could not be inverted.");
+    LeastSquaresDesign ls;
+    if (!factorLeastSquares(b.design.data(), n, P, P, 1, ls)) {
+        why = QStringLiteral("ERROR: The design matrix of the high-pass filter could not be inverted");
+        why += ls.dependent.column >= 0 ? QStringLiteral(": over %1 time points its basis function %2 is a combination "
+                                                         "of the ones before it.")
+                                              .arg(n)
+                                              .arg(ls.dependent.column + 1)
+                                        : QStringLiteral(".");
         return false;
     }
-    b.pinv.assign(size_t(P) * n, 0.0f);
-    for (int i = 0; i < P; ++i)
-        for (int t = 0; t < n; ++t) {
-            double s = 0.0;
-            for (int k = 0; k < P; ++k)
-                s += double(inv[size_t(i) * P + k]) * b.design[size_t(t) * P + k];
-            b.pinv[size_t(i) * n + t] = float(s);
-        }
+    b.pinv.resize(ls.solve.size());
+    std::transform(ls.solve.begin(), ls.solve.end(), b.pinv.begin(), [](double v) { return float(v); });
     return true;
 }
 

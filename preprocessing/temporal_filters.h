@@ -50,8 +50,8 @@ struct BasisHighPass
 };
 // Fourier: for j = 1 .. K sin and cos of j cycles, a linear trend from -1 to 1,
 // the constant. DCT: cos((2t + 1) pi j / 2n) for j = 1 .. M, the constant.
-// False with a reason for n < 2 or a count below 1. A (near) singular X^T X
-// is inverted through its pseudo-inverse (reported by the SVD routine).
+// False with a reason for n < 2, a count below 1 or more functions than the
+// time points carry (one is a combination of the ones before it).
 [[nodiscard]] bool makeFourierBasisHighPass(int n, int cycles, BasisHighPass& basis, QString& why);
 [[nodiscard]] bool makeDctBasisHighPass(int n, int functions, BasisHighPass& basis, QString& why);
 // "%8.6f " per value, one line per time point.

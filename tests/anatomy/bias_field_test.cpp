@@ -58,26 +58,31 @@ Volumes volumes()
 TEST(BiasField, CoefficientsMatchNumpyOverTheSameSamples)
 {
     const Volumes v = volumes();
-    BiasFieldResult fit;
-    QString why;
-    ASSERT_TRUE(fitBiasField16({v.vmr.data(), v.v16.data(), kX, kY, kZ}, {2, true, false}, fit, why))
-        << why.toStdString();
-    ASSERT_EQ(fit.coefficients.size(), 10u);
-
     QTemporaryDir tmp;
     const QString v16Path = tmp.filePath(QStringLiteral("v.v16"));
+    QString why;
     ASSERT_TRUE(writeV16File(v16Path, v.v16.data(), kX, kY, kZ, why));
     QFile labels(tmp.filePath(QStringLiteral("labels.raw")));
     ASSERT_TRUE(labels.open(QIODevice::WriteOnly));
     labels.write(reinterpret_cast<const char*>(v.vmr.data()), qint64(v.vmr.size()));
     labels.close();
-    const auto ref = referenceNumbers(QStringLiteral(R"(
+    // Rows: the order and how far a coefficient may lie from numpy's; order 4
+    // (35 products) is solved in double, as numpy, to the float samples' grain.
+    for (const auto& [order, tolerance] : {std::pair{2, 2e-4}, std::pair{4, 1e-6}}) {
+        SCOPED_TRACE(order);
+        BiasFieldResult fit;
+        ASSERT_TRUE(fitBiasField16({v.vmr.data(), v.v16.data(), kX, kY, kZ}, {order, true, false}, fit, why))
+            << why.toStdString();
+        const size_t ma = size_t(biasFieldBasisCount(order));
+        ASSERT_EQ(fit.coefficients.size(), ma);
+        const auto ref = referenceNumbers(QStringLiteral(R"(
 import sys, numpy as np
 from numpy.polynomial import legendre as L
 raw = open(sys.argv[1], "rb").read()
 dx, dy, dz = np.frombuffer(raw[:6], "<i2")
 v16 = np.frombuffer(raw[6:], "<u2").reshape(dz, dy, dx).astype(np.float64)
 lab = np.fromfile(sys.argv[2], np.uint8).reshape(dz, dy, dx)
+D = int(sys.argv[3])
 step_z = 1 if dz < 128 else 2
 rows, ys, total = [], [], 0.0
 def P(k, t):
@@ -89,19 +94,25 @@ for z in range(0, dz, step_z):
             if lab[z, y, x] != 240 or v16[z, y, x] == 0:
                 continue
             u, v, w = [(np.float32(i) - np.float32(d) / 2) / (np.float32(d) / 2) for i, d in ((x, dx), (y, dy), (z, dz))]
-            rows.append([P(p, u) * P(q, v) * P(r, w) for p in range(3) for q in range(3 - p) for r in range(3 - p - q)])
+            rows.append([P(p, u) * P(q, v) * P(r, w) for p in range(D + 1) for q in range(D + 1 - p)
+                         for r in range(D + 1 - p - q)])
             ys.append(np.log(v16[z, y, x]))
             total += v16[z, y, x]
 a = np.linalg.lstsq(np.array(rows), np.array(ys), rcond=None)[0]
 print(*a, total / len(ys))
 )"),
-                                          {v16Path, labels.fileName()});
-    ASSERT_EQ(ref.size(), 11u);
-    for (size_t j = 0; j < 10; ++j)
-        EXPECT_NEAR(fit.coefficients[j], ref[j], 2e-4) << j;   // float SVD against double
-    EXPECT_NEAR(fit.meanWhiteMatter, ref[10], 1e-2);
-    // The log field is of degree 2: the u*v term is recovered (p = 1, q = 1, r = 0 is the ninth).
-    EXPECT_NEAR(fit.coefficients[8], 0.15, 2e-3);
+                                          {v16Path, labels.fileName(), QString::number(order)});
+        ASSERT_EQ(ref.size(), ma + 1);
+        for (size_t j = 0; j < ma; ++j)
+            EXPECT_NEAR(fit.coefficients[j], ref[j], tolerance) << j;
+        EXPECT_NEAR(fit.meanWhiteMatter, ref[ma], 1e-2);
+        for (float e : fit.errors)
+            EXPECT_TRUE(std::isfinite(e) && e >= 0.0f);
+        // The log field is of degree 2: the u*v term is recovered (p = 1, q = 1, r = 0 is the ninth).
+        if (order == 2) {
+            EXPECT_NEAR(fit.coefficients[8], 0.15, 2e-3);
+        }
+    }
 }
 
 TEST(BiasField, EachModelMapsTheFieldToItsConstant)
@@ -119,6 +130,15 @@ TEST(BiasField, EachModelMapsTheFieldToItsConstant)
     }
     EXPECT_EQ(mult.corrected[size_t((2 * kY + 2) * kX + 2)], 0);
     EXPECT_TRUE(mult.fieldVolume.empty());
+
+    // One slice: every product in w is the one without it, left out; the
+    // field is still found.
+    const size_t slice = size_t(4 * kX * kY);
+    BiasFieldResult flat;
+    ASSERT_TRUE(fitBiasField16({v.vmr.data() + slice, v.v16.data() + slice, kX, kY, 1}, {2, true, false}, flat, why))
+        << why.toStdString();
+    for (size_t i : {size_t(kX + 3), size_t(150), size_t(kX * kY - 1)})
+        EXPECT_NEAR(flat.corrected[i], flat.meanWhiteMatter, 2.0) << i;
 }
 
 TEST(BiasField, TheFieldVolumeSpansZeroTo225)

@@ -175,6 +175,18 @@ TEST(TemporalFilters, DesignMatrixFilesHoldTheBasisSets)
             EXPECT_NEAR(dct.design[size_t(t * 5 + j)], want[size_t(t * 4 + j)], 1e-6);
     EXPECT_FALSE(makeDctBasisHighPass(9, 0, dct, why));
     EXPECT_FALSE(makeFourierBasisHighPass(1, 2, fourier, why));
+    // More functions than the time points carry: one is a combination of the
+    // others (numpy: rank below the column count), refused by its number.
+    for (const bool f : {true, false}) {
+        const int count = f ? 4 : 9, n = f ? 6 : 8;
+        QString reason;
+        EXPECT_FALSE(f ? makeFourierBasisHighPass(n, count, fourier, reason)
+                       : makeDctBasisHighPass(n, count, dct, reason));
+        EXPECT_TRUE(reason.startsWith(QStringLiteral("ERROR: The design matrix of the high-pass filter could not be "
+                                                     "inverted: over %1 time points its basis function ")
+                                          .arg(n)))
+            << reason.toStdString();
+    }
 }
 
 TEST(TemporalFilters, BasisHighPassMatchesLeastSquares)
@@ -192,30 +204,52 @@ TEST(TemporalFilters, BasisHighPassMatchesLeastSquares)
         highPassTimeCourseBasis(flat.data(), b, scratch);
         EXPECT_EQ(flat, std::vector<std::int16_t>(5, 0));
     }
-    for (const bool fourier : {true, false}) {
-        const int n = 80;
+    // Rows: the basis, the time points, its count, the course and how far a
+    // value may lie from numpy's (rounded half up for the short courses,
+    // unrounded over 2000 volumes with a drift of the volume number, where the
+    // rounding itself is the only error allowed).
+    struct Row
+    {
+        bool fourier;
+        int n, count;
+        bool drift;
+        double tolerance;
+    };
+    for (const Row& row : {Row{true, 80, 3, false, 1.0}, Row{false, 80, 5, false, 1.0},
+                           Row{true, 2000, 12, true, 0.5 + 1e-2}, Row{false, 2000, 24, true, 0.5 + 1e-2}}) {
+        SCOPED_TRACE(
+            QStringLiteral("%1 %2 x %3").arg(row.fourier ? "Fourier" : "DCT").arg(row.n).arg(row.count).toStdString());
+        const int n = row.n;
         BasisHighPass b;
-        ASSERT_TRUE(fourier ? makeFourierBasisHighPass(n, 3, b, why) : makeDctBasisHighPass(n, 5, b, why));
+        ASSERT_TRUE(row.fourier ? makeFourierBasisHighPass(n, row.count, b, why)
+                                : makeDctBasisHighPass(n, row.count, b, why));
         std::vector<std::int16_t> y = noisyCourse(n, 11);
+        if (row.drift)
+            for (int t = 0; t < n; ++t)
+                y[size_t(t)] = std::int16_t(2000 + 14 * t + (y[size_t(t)] - 800 - 3 * t));
         const QString script =
             QStringLiteral("import sys, numpy as np\n"
                            "y = np.array([float(v) for v in sys.argv[1].split(',')]); n = len(y); t = np.arange(n)\n"
+                           "k = int(sys.argv[3])\n"
                            "if sys.argv[2] == 'f':\n"
                            "    cols = []\n"
-                           "    for j in range(1, 4):\n"
+                           "    for j in range(1, k + 1):\n"
                            "        cols += [np.sin(t / n * j * 6.28318530718), np.cos(t / n * j * 6.28318530718)]\n"
                            "    cols += [2 * t / (n - 1) - 1]\n"
                            "else:\n"
-                           "    cols = [np.cos((2 * t + 1) * 3.14159265359 * j / (2 * n)) for j in range(1, 6)]\n"
+                           "    cols = [np.cos((2 * t + 1) * 3.14159265359 * j / (2 * n)) for j in range(1, k + 1)]\n"
                            "X = np.column_stack(cols + [np.ones(n)])\n"
                            "beta = np.linalg.lstsq(X, y, rcond=None)[0]\n"
                            "out = y - X @ beta + beta[-1]\n"
-                           "print(' '.join(str(v) for v in np.clip(np.floor(out + 0.5), 0, 32767)))\n");
-        const std::vector<double> want =
-            referenceNumbers(script, {joined(y), fourier ? QStringLiteral("f") : QStringLiteral("d")});
+                           "print(' '.join(str(v) for v in np.clip(out, 0, 32767)))\n");
+        std::vector<double> want = referenceNumbers(
+            script, {joined(y), row.fourier ? QStringLiteral("f") : QStringLiteral("d"), QString::number(row.count)});
+        if (!row.drift)
+            for (double& v : want)
+                v = std::floor(v + 0.5);
         std::vector<double> scratch;
         highPassTimeCourseBasis(y.data(), b, scratch);
-        expectWithin(y, want, 1.0);
+        expectWithin(y, want, row.tolerance);
     }
     EXPECT_TRUE(rec.messages.empty());
 }

@@ -19,6 +19,7 @@
 #include "import/headers/siemens_protocol.h"
 #include "import/loaders/scanner_image.h"
 #include "import/loaders/scanner_loaders.h"
+#include "tests/import/creation/placement_judge.h"
 #include "tests/import/import_test_support.h"
 
 #include <QDir>
@@ -560,32 +561,65 @@ print(distance, float(np.abs(at - np.rint(at)).max()), wrong)
 )";
 
 // Every form of series a scanner or a store writes (axial, sagittal, coronal
-// both ways, oblique, off the centre, non-square, named by UIDs, two series
+// both ways, oblique, off the centre, non-square (by an even and an odd
+// count: a functional one framed in a square), named by UIDs, two series
 // in one folder, a gap, a spacing tag that disagrees with the positions),
 // made into a VMR and an FMR through the settings and the script calls and
 // exported: nibabel finds the marker where it finds it in dcm2niix's NIfTI of
 // the same files, dcm2niix's voxels on the export's grid, and the FMR's
-// values as dcm2niix's. Series with an image that breaks a rule are refused
+// values as dcm2niix's. Each project's own voxels (the VMR's 16-bit volume,
+// the slice data of the FMR and of a DMR) hold dcm2niix's values where its
+// position record puts them. Series with an image that breaks a rule are refused
 // (AnImageThatBreaksTheSeriesRulesRefusesTheSeriesNamingIt).
 TEST_F(ScannerCasesTest, EverySeriesFormLandsWhereDcm2niixPutsIt)
 {
-    const char* forms[] = {"axial",      "sagittal",  "coronal_back", "coronal_front", "oblique",      "off_centre",
-                           "non_square", "uid_named", "two_series",   "gap",           "tag_disagrees"};
+    const struct {
+        const char* form;
+        int columns;   // of 64 rows
+    } forms[] = {{"axial", 64},     {"sagittal", 64},       {"coronal_back", 64}, {"coronal_front", 64},
+                 {"oblique", 64},   {"off_centre", 64},     {"non_square", 48},   {"odd_non_square", 47},
+                 {"uid_named", 64}, {"two_series", 64},     {"gap", 64},          {"tag_disagrees", 64}};
     if (!reference.contains(QLatin1String("judged_axial")))
         GTEST_SKIP() << "dcm2niix is needed";
     installAnalyzeExportReaders();
-    for (const char* form : forms) {
+    std::vector<QStringList> placed;   // each project's own voxels and position record, judged at the end
+    std::vector<std::string> what;
+    // The project's own voxels (the VMR's 16-bit volume, the slice data)
+    // where its position record puts them, against dcm2niix's NIfTI `nii`.
+    const auto judgeOwn = [&](const std::string& route, const CerebrixZnDoc& doc, Made made, const QString& out,
+                              const QString& nii) {
+        what.push_back(route);
+        if (made == Made::Vmr) {
+            const std::array<int, 3> dims{doc.ResolutionX, doc.ResolutionY, doc.DimZ};
+            placed.push_back(judgeArgs(nii, saveRaw(QDir(out).filePath("v16.raw"), doc.V16Data), "u2", dims,
+                                       projectAffine(doc.AnatomicalPosition, dims,
+                                                     {doc.VoxelSizeX, doc.VoxelSizeY, doc.VoxelSizeZ})));
+        } else {
+            const std::array<int, 3> dims{doc.ResolutionX, doc.ResolutionY, doc.NrOfSlices};
+            placed.push_back(judgeArgs(nii, QDir(out).filePath("run.stc"), "i2", dims,
+                                       projectAffine(doc.FunctionalPosition, dims,
+                                                     {doc.InplaneResolutionX, doc.InplaneResolutionY,
+                                                      doc.SliceThickness + doc.SliceGap})));
+        }
+    };
+    for (const auto& [form, columns] : forms) {
         const QString series = QStringLiteral("judged_%1").arg(QLatin1String(form));
         const QString first = reference[series].toObject()["first"].toString();
-        const int columns = QLatin1String(form) == QLatin1String("non_square") ? 48 : 64;
-        for (const bool functional : {false, true}) {
+        for (const Made made : {Made::Vmr, Made::Fmr, Made::Dmr}) {
             for (const bool script : {false, true}) {
-                SCOPED_TRACE(testing::Message() << form << (functional ? " FMR" : " VMR") << (script ? " by script" : ""));
-                const QString out = target(QStringLiteral("%1_%2_%3_judged").arg(series).arg(functional).arg(script));
+                if (made == Made::Dmr && script)
+                    continue;   // the script calls make no diffusion project
+                const bool functional = made != Made::Vmr;
+                const std::string route = std::string(form) + (made == Made::Vmr ? " VMR" : made == Made::Fmr ? " FMR" : " DMR") +
+                                          (script ? " by script" : "");
+                SCOPED_TRACE(route);
+                const QString out =
+                    target(QStringLiteral("%1_%2_%3_judged").arg(series).arg(int(made)).arg(script));
                 CerebrixZnDoc doc;
                 if (!script) {
-                    doc.createVMR = !functional;
-                    doc.createFMR = functional;
+                    doc.createVMR = made == Made::Vmr;
+                    doc.createFMR = made == Made::Fmr;
+                    doc.createDMR = made == Made::Dmr;
                     doc.DataStorageFormat = 2;
                     fill(doc, "DICOM", series, first, out, 5, 1, 64);
                     doc.createImageColumns = columns;
@@ -612,6 +646,11 @@ TEST_F(ScannerCasesTest, EverySeriesFormLandsWhereDcm2niixPutsIt)
                 }
                 ASSERT_TRUE(doc.createProject(false)) << rec.lastMessageText().toStdString();
                 QDir::setCurrent(m_cwd);
+                judgeOwn(route, doc, made, out, fixture(series + ".nii"));
+                if (made == Made::Dmr) {
+                    resetImportGlobals();
+                    continue;   // no ANALYZE export of a diffusion project
+                }
                 if (functional) {
                     ASSERT_EQ(doc.saveFMRFile(), 1) << rec.lastMessageText().toStdString();
                 } else {
@@ -633,6 +672,32 @@ TEST_F(ScannerCasesTest, EverySeriesFormLandsWhereDcm2niixPutsIt)
         }
     }
     g_AnalyzeExportReaders = {};
+    // A PAR/REC through the anatomical and the functional creation.
+    const int parSlices = reference["judged_par"].toObject()["slices"].toInt();
+    for (const Made made : {Made::Vmr, Made::Fmr}) {
+        const std::string route = made == Made::Vmr ? "PAR/REC VMR" : "PAR/REC FMR";
+        SCOPED_TRACE(route);
+        const QString out = target(QStringLiteral("judged_par_%1").arg(int(made)));
+        CerebrixZnDoc doc;
+        doc.createVMR = made == Made::Vmr;
+        doc.createFMR = made == Made::Fmr;
+        doc.DataStorageFormat = 2;
+        fill(doc, "PHILIPS_REC", "judged_par", "judged_par.REC", out, parSlices, 1, 16);
+        ASSERT_TRUE(doc.createProject(false)) << rec.lastMessageText().toStdString();
+        QDir::setCurrent(m_cwd);
+        judgeOwn(route, doc, made, out, fixture("judged_par.nii"));
+        resetImportGlobals();
+    }
+    const auto results = referenceLinesOfRuns(QString::fromLatin1(kPlacementJudge), placed);
+    ASSERT_EQ(results.size(), placed.size());
+    for (size_t k = 0; k < results.size(); ++k) {
+        SCOPED_TRACE(what[k]);
+        ASSERT_EQ(results[k].size(), 1u);
+        ASSERT_EQ(results[k][0].size(), 3u);
+        EXPECT_LE(results[k][0][0], 0.01);   // mm from where dcm2niix puts the voxel
+        EXPECT_EQ(results[k][0][1], 0.0);    // values off or outside
+        EXPECT_GE(results[k][0][2], 16.0 * 16 * 40);   // voxels compared
+    }
 }
 
 // A mosaic FMR through the settings and the script calls, exported: its
@@ -1135,6 +1200,10 @@ TEST_F(ScannerCasesTest, RefusalsNameTheFileAndTheCauseAndLeaveNothingBehind)
                         "words!")},
         {"mosaic_short", "m-1.dcm", true, QStringLiteral("the mosaic file \"%1\" is too short").arg(mosaicShort)},
         {"mosaic_foreign", "m-1.dcm", true, QStringLiteral("File \"%1\" holds no DICOM pixel data").arg(mosaicForeign)},
+        {"mosaic_pixrep", "m-1.dcm", true,
+         QStringLiteral("m-2.dcm\" gives Pixel Representation (0028,0103) as 2; only 0 (unsigned) and 1")},
+        {"mosaic_highbit", "m-1.dcm", true,
+         QStringLiteral("m-2.dcm\" gives High Bit (0028,0102) as 16 for 12 bits stored (0028,0101) in 16-bit words!")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.series);

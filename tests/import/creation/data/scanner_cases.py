@@ -9,6 +9,8 @@ Folders written:
   nospacing_axial/, nospacing_oblique/, nothickness/
         five MR_small slices without Spacing Between Slices, 5 mm apart along
         the slice normal (4 mm thick; the last without Slice Thickness too)
+  judged_<form>/, judged_par/
+        series forms and a PAR/REC with dcm2niix's NIfTI of each: judged_<form>.nii
   par_dual/, par_multi/, par_nomag/
         nibabel's T1_dual_echo.PAR and T1_3echo_mag_real_imag_phase.PAR with
         images of 16 x 16 and a REC written here; par_nomag's PAR keeps only
@@ -32,7 +34,8 @@ Folders written:
   mosaic_big/
         two big-endian copies (dcmconv +tb) of nibabel's Siemens mosaic with a
         pattern; mosaic_short/ the same series little-endian, the second file
-        cut short; mosaic_foreign/ a text file as second volume
+        cut short; mosaic_foreign/ a text file as second volume; mosaic_pixrep/,
+        mosaic_highbit/ a second file with Pixel Representation 2, High Bit 16
   unsigned_vmr/, highbit_vmr/
         four MR_small slices stored unsigned above 32767, and as 12 bits with
         the bits above High Bit set; expected.u16 the values pydicom reads
@@ -362,6 +365,8 @@ if shutil.which("dcm2niix"):
     judged_stack("off_centre", [1, 0, 0], [0, 1, 0], [40, -110, 61], [0, 0, 2])
     judged_stack("non_square", [1, 0, 0], [0, 1, 0], [-30, -30, -4], [0, 0, 2], rows=64, cols=48,
                  spacing=(0.9, 1.1))
+    judged_stack("odd_non_square", [1, 0, 0], [0, 1, 0], [-30, -30, -4], [0, 0, 2], rows=64, cols=47,
+                 spacing=(0.9, 1.1))
     judged_stack("uid_named", [1, 0, 0], [0, 1, 0], [-30, -30, -4], [0, 0, 2], uid_names=True)
     judged_stack("two_series", [1, 0, 0], [0, 1, 0], [-30, -30, -4], [0, 0, 2], second_series=True)
     judged_stack("gap", [1, 0, 0], [0, 1, 0], [-30, -30, -4], [0, 0, 2], thickness=1.5, tag=2.0)
@@ -445,6 +450,34 @@ def small_par(source, name, keep=lambda fields: True):
 small_par("T1_dual_echo.PAR", "par_dual")
 small_par("T1_3echo_mag_real_imag_phase.PAR", "par_multi")
 small_par("T1_3echo_mag_real_imag_phase.PAR", "par_nomag", keep=lambda f: f[4] != "0")
+
+
+if shutil.which("dcm2niix"):
+    # A PAR/REC judged by dcm2niix: nibabel's transversal off-centre PAR (40
+    # slices) with images of 16 x 16 holding a pattern below 400 and one
+    # marker of 1000 (row 5, column 11 of slice 21); judged_par.nii its NIfTI.
+    path = folder("judged_par")
+    source = "Phantom_EPI_3mm_tra_-30AP_10RL_20FH_SENSE_14_1.PAR"
+    lines, index = [], 0
+    for line in open(os.path.join(pardata, source), encoding="latin1").read().split("\n"):
+        fields = line.split()
+        if line.strip() and not line.startswith(("#", ".")) and len(fields) > 20:
+            fields[9], fields[10] = "16", "16"
+            fields[6] = str(index)   # index in REC file
+            index += 1
+            line = " " + " ".join(fields)
+        lines.append(line)
+    open(os.path.join(path, "judged_par.PAR"), "w", encoding="latin1").write("\n".join(lines))
+    yy, xx = np.mgrid[0:16, 0:16]
+    images = np.stack([(yy * 3 + xx * 5 + 7 * k) % 400 + 1 for k in range(index)]).astype("<i2")
+    images[20, 5, 11] = 1000
+    images.tofile(os.path.join(path, "judged_par.REC"))
+    nii = folder("judged_par_nii")
+    subprocess.run(["dcm2niix", "-b", "n", "-z", "n", "-f", "judged_par", "-o", nii,
+                    os.path.join(path, "judged_par.PAR")], check=True, capture_output=True)
+    shutil.move(os.path.join(nii, "judged_par.nii"), os.path.join(out, "judged_par.nii"))
+    shutil.rmtree(nii)
+    result["judged_par"] = {"slices": index}
 
 
 # --- Series whose images carry different rescale slopes and intercepts --------
@@ -586,6 +619,13 @@ open(os.path.join(short, "m-2.dcm"), "wb").write(raw[:len(raw) - 200000])
 foreign = folder("mosaic_foreign")
 shutil.copy(os.path.join(short, "m-1.dcm"), os.path.join(foreign, "m-1.dcm"))
 open(os.path.join(foreign, "m-2.dcm"), "w").write("not a scanner file\n" * 100000)
+# Mosaic series whose second file alone gives a Pixel Representation or a High Bit no reader takes.
+for name, representation, high in (("mosaic_pixrep", 2, 15), ("mosaic_highbit", 0, 16)):
+    bad = folder(name)
+    shutil.copy(os.path.join(short, "m-1.dcm"), os.path.join(bad, "m-1.dcm"))
+    second = copy.deepcopy(mosaic)
+    second.PixelRepresentation, second.HighBit = representation, high
+    second.save_as(os.path.join(bad, "m-2.dcm"))
 
 # Mosaics of one real image stored at other rescale slopes and intercepts
 # (mosaic_rescaled), a series of one scale (mosaic_onescale) and one whose

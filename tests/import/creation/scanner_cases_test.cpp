@@ -537,8 +537,10 @@ TEST_F(ScannerCasesTest, VmrAnalyzeExportsPutTheMarkerWhereTheScannerPutIt)
 
 // An exported pair beside dcm2niix's NIfTI of the same series, both read by
 // nibabel: the distance in mm of the two markers (the brightest voxel), how
-// far dcm2niix's voxel centres fall from our grid's (in voxels), and the
-// voxels whose values differ or lie outside our grid.
+// far dcm2niix's voxel centres fall from our grid's (in voxels), the voxels
+// whose values differ or lie outside our grid, the steps down of our values
+// taken in the order of dcm2niix's (an 8-bit volume keeps their order), and
+// the count of our distinct values.
 const char* kDcm2niixJudge = R"(
 import sys, warnings
 import numpy as np
@@ -556,8 +558,10 @@ m = np.linalg.inv(ours.affine) @ theirs.affine
 at = m[:3, :3] @ np.indices(b.shape).reshape(3, -1) + m[:3, 3:4]
 grid = np.rint(at).astype(int)
 inside = np.all((grid >= 0) & (grid < np.array(a.shape)[:, None]), axis=0)
-wrong = int((~inside).sum()) + int((a[tuple(grid[:, inside])] != b.reshape(-1)[inside]).sum())
-print(distance, float(np.abs(at - np.rint(at)).max()), wrong)
+ra, rb = a[tuple(grid[:, inside])], b.reshape(-1)[inside]
+wrong = int((~inside).sum()) + int((ra != rb).sum())
+ranked = ra[np.lexsort((ra, rb))]   # ours in the order of dcm2niix's values
+print(distance, float(np.abs(at - np.rint(at)).max()), wrong, int((np.diff(ranked) < 0).sum()), len(np.unique(ra)))
 )";
 
 // Every form of series a scanner or a store writes (axial, sagittal, coronal
@@ -663,11 +667,13 @@ TEST_F(ScannerCasesTest, EverySeriesFormLandsWhereDcm2niixPutsIt)
                 const std::vector<double> judged = referenceNumbers(
                     QString::fromLatin1(kDcm2niixJudge),
                     {functional ? pair + QStringLiteral("_0001") : pair, fixture(series + ".nii")});
-                ASSERT_EQ(judged.size(), 3u);
+                ASSERT_EQ(judged.size(), 5u);
                 EXPECT_LT(judged[0], 0.01);    // mm between the markers
                 EXPECT_LT(judged[1], 1e-3);    // dcm2niix's voxels off our grid
                 if (functional)
-                    EXPECT_EQ(judged[2], 0.0);   // values (the VMR's are its 8-bit ones)
+                    EXPECT_EQ(judged[2], 0.0);   // values
+                EXPECT_EQ(judged[3], 0.0);       // the VMR's 8-bit values in the order of dcm2niix's
+                EXPECT_GT(judged[4], 100.0);
             }
         }
     }
@@ -737,7 +743,7 @@ TEST_F(ScannerCasesTest, MosaicFmrsLandWhereDcm2niixPutsThem)
         QDir::setCurrent(m_cwd);
         const std::vector<double> judged = referenceNumbers(
             QString::fromLatin1(kDcm2niixJudge), {pair + QStringLiteral("_0001"), fixture("judged_mosaic.nii"), "stored"});
-        ASSERT_EQ(judged.size(), 3u);
+        ASSERT_EQ(judged.size(), 5u);
         EXPECT_LT(judged[1], 1e-3);    // dcm2niix's voxels off our grid
         EXPECT_EQ(judged[2], 0.0);     // values off or outside
     }

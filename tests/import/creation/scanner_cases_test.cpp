@@ -678,17 +678,43 @@ TEST_F(ScannerCasesTest, EverySeriesFormLandsWhereDcm2niixPutsIt)
         }
     }
     g_AnalyzeExportReaders = {};
-    // A PAR/REC through the anatomical and the functional creation.
+    // A PAR/REC through the anatomical, the functional and the diffusion
+    // creation, by the settings and the script calls.
     const int parSlices = reference["judged_par"].toObject()["slices"].toInt();
-    for (const Made made : {Made::Vmr, Made::Fmr}) {
-        const std::string route = made == Made::Vmr ? "PAR/REC VMR" : "PAR/REC FMR";
+    for (const auto& [made, script] : {std::pair{Made::Vmr, false}, std::pair{Made::Fmr, false},
+                                       std::pair{Made::Dmr, false}, std::pair{Made::Vmr, true},
+                                       std::pair{Made::Fmr, true}}) {
+        const std::string route = std::string(made == Made::Vmr ? "PAR/REC VMR" : made == Made::Fmr ? "PAR/REC FMR" : "PAR/REC DMR") +
+                                  (script ? " by script" : "");
         SCOPED_TRACE(route);
-        const QString out = target(QStringLiteral("judged_par_%1").arg(int(made)));
+        const QString out = target(QStringLiteral("judged_par_%1_%2").arg(int(made)).arg(script));
+        const QString rec0 = fixture("judged_par/judged_par.REC");
         CerebrixZnDoc doc;
-        doc.createVMR = made == Made::Vmr;
-        doc.createFMR = made == Made::Fmr;
-        doc.DataStorageFormat = 2;
-        fill(doc, "PHILIPS_REC", "judged_par", "judged_par.REC", out, parSlices, 1, 16);
+        if (!script) {
+            doc.createVMR = made == Made::Vmr;
+            doc.createFMR = made == Made::Fmr;
+            doc.createDMR = made == Made::Dmr;
+            doc.DataStorageFormat = 2;
+            fill(doc, "PHILIPS_REC", "judged_par", "judged_par.REC", out, parSlices, 1, 16);
+        } else if (made == Made::Vmr) {
+            ScriptImageCreation c;
+            c.fileType = QStringLiteral("PHILIPS_REC");
+            c.firstFile = rec0;
+            c.nrOfSlices = parSlices;
+            c.xRes = c.yRes = 16;
+            fillScriptImageCreation(doc, c, m_cwd);
+            doc.createTargetFolder = out;
+        } else {
+            ScriptFMRCreation c;
+            c.fileType = QStringLiteral("PHILIPS_REC");
+            c.firstFile = rec0;
+            c.nrOfVolumes = 1;
+            c.nrOfSlices = parSlices;
+            c.stcPrefix = QStringLiteral("run");
+            c.xRes = c.yRes = 16;
+            c.targetFolder = out;
+            ASSERT_TRUE(fillScriptFMRCreation(doc, doc.DataStorageFormat, c, m_cwd));
+        }
         ASSERT_TRUE(doc.createProject(false)) << rec.lastMessageText().toStdString();
         QDir::setCurrent(m_cwd);
         judgeOwn(route, doc, made, out, fixture("judged_par.nii"));

@@ -1268,6 +1268,15 @@ TEST_F(ScannerCasesTest, RefusalsNameTheFileAndTheCauseAndLeaveNothingBehind)
                                      settings, geo, image, report));
     EXPECT_EQ(report.text, QStringLiteral("ERROR: DICOM file \"mosaic_nan.dcm\" gives Slice Thickness (0018,0050) as "
                                           "a value that is not a finite number!"));
+    // A file read ahead into memory: its own words checked too, the volume named.
+    dcmhdr first;
+    first.Columns = 896;
+    first.BitsAllocated = 16;
+    ImportReport memory;
+    EXPECT_FALSE(loadMosaicDicomTileFromMemory(fileBytes(fixture("mosaic_pixrep/m-2.dcm")), 1, first, false,
+                                               {128, 128, 1, 0, 0}, settings, image, memory));
+    EXPECT_TRUE(memory.text.contains(QLatin1String("\"volume 2\" gives Pixel Representation (0028,0103) as 2;")))
+        << memory.text.toStdString();
 
     // A PAR named first without its REC.
     target("par_alone");

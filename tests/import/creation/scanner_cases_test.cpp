@@ -573,7 +573,8 @@ print(distance, float(np.abs(at - np.rint(at)).max()), wrong, int((np.diff(ranke
 // the same files, dcm2niix's voxels on the export's grid, and the FMR's
 // values as dcm2niix's. Each project's own voxels (the VMR's 16-bit volume,
 // the slice data of the FMR and of a DMR) hold dcm2niix's values where its
-// position record puts them. Series with an image that breaks a rule are refused
+// position record puts them; so do a PAR/REC's projects and each volume of
+// a diffusion series of three. Series with an image that breaks a rule are refused
 // (AnImageThatBreaksTheSeriesRulesRefusesTheSeriesNamingIt).
 TEST_F(ScannerCasesTest, EverySeriesFormLandsWhereDcm2niixPutsIt)
 {
@@ -719,6 +720,38 @@ TEST_F(ScannerCasesTest, EverySeriesFormLandsWhereDcm2niixPutsIt)
         QDir::setCurrent(m_cwd);
         judgeOwn(route, doc, made, out, fixture("judged_par.nii"));
         resetImportGlobals();
+    }
+    // A diffusion series of three volumes as a DMR (and as an FMR): each
+    // volume of its slice data where dcm2niix puts that volume.
+    for (const Made made : {Made::Dmr, Made::Fmr}) {
+        SCOPED_TRACE(int(made));
+        const QString out = target(QStringLiteral("judged_diffusion_%1").arg(int(made)));
+        CerebrixZnDoc doc;
+        doc.createFMR = made == Made::Fmr;
+        doc.createDMR = made == Made::Dmr;
+        doc.DataStorageFormat = 2;
+        fill(doc, "DICOM", "judged_diffusion", "m-1.dcm", out, 5, 3, 64);
+        ASSERT_TRUE(doc.createProject(false)) << rec.lastMessageText().toStdString();
+        QDir::setCurrent(m_cwd);
+        resetImportGlobals();
+        // Slice after slice, the volumes inside each.
+        const std::vector<std::uint16_t> all = rawU16(QDir(out).filePath("run.stc"));
+        ASSERT_EQ(all.size(), size_t(64) * 64 * 5 * 3);
+        for (int v = 0; v < 3; ++v) {
+            std::vector<std::uint16_t> volume;
+            for (int z = 0; z < 5; ++z) {
+                const auto from = all.begin() + std::ptrdiff_t((size_t(z) * 3 + size_t(v)) * 64 * 64);
+                volume.insert(volume.end(), from, from + 64 * 64);
+            }
+            const std::array<int, 3> dims{doc.ResolutionX, doc.ResolutionY, doc.NrOfSlices};
+            what.push_back((made == Made::Dmr ? "diffusion DMR volume " : "diffusion FMR volume ") + std::to_string(v));
+            placed.push_back(judgeArgs(fixture(QStringLiteral("judged_diffusion_%1.nii").arg(v)),
+                                       saveRaw(QDir(out).filePath(QStringLiteral("volume%1.raw").arg(v)), volume),
+                                       "u2", dims,
+                                       projectAffine(doc.FunctionalPosition, dims,
+                                                     {doc.InplaneResolutionX, doc.InplaneResolutionY,
+                                                      doc.SliceThickness + doc.SliceGap})));
+        }
     }
     const auto results = referenceLinesOfRuns(QString::fromLatin1(kPlacementJudge), placed);
     ASSERT_EQ(results.size(), placed.size());

@@ -10,7 +10,8 @@ Folders written:
         five MR_small slices without Spacing Between Slices, 5 mm apart along
         the slice normal (4 mm thick; the last without Slice Thickness too)
   judged_<form>/, judged_par/
-        series forms and a PAR/REC with dcm2niix's NIfTI of each: judged_<form>.nii
+        series forms and a PAR/REC with dcm2niix's NIfTI of each: judged_<form>.nii;
+        judged_diffusion/ three volumes (b 0 and 1000), judged_diffusion_<v>.nii
   par_dual/, par_multi/, par_nomag/
         nibabel's T1_dual_echo.PAR and T1_3echo_mag_real_imag_phase.PAR with
         images of 16 x 16 and a REC written here; par_nomag's PAR keeps only
@@ -314,12 +315,13 @@ marker_stack("sheared", [1, 0, 0], [0, 1, 0], [-30, -30, -4], [0.5, 0, 2])
 # dcm2niix converts each folder, and its NIfTI (the marker series' one where
 # the folder holds two) is the judge: judged_<name>.nii.
 def judged_stack(name, row, col, first, step, rows=64, cols=64, spacing=(1.0, 1.0), thickness=2.0, tag=None,
-                 uid_names=False, second_series=False):
+                 uid_names=False, second_series=False, gradients=None):
     path = folder("judged_" + name)
     row, col, first, step = (np.array(v, float) for v in (row, col, first, step))
     yy, xx = np.mgrid[0:rows, 0:cols]
     names = []
-    for k in range(5):
+    for k in range(5 * len(gradients or [None])):
+        vol, k = divmod(k, 5)
         ds = copy.deepcopy(base)
         ds.Rows, ds.Columns = rows, cols
         ds.ImageOrientationPatient = [float(v) for v in np.concatenate([row, col])]
@@ -328,15 +330,21 @@ def judged_stack(name, row, col, first, step, rows=64, cols=64, spacing=(1.0, 1.
         ds.SliceThickness = thickness
         if tag is not None:
             ds.SpacingBetweenSlices = tag
-        ds.InstanceNumber = k + 1
+        ds.InstanceNumber = 5 * vol + k + 1
         ds.SeriesNumber = 7
         ds.SeriesInstanceUID = "1.2.3.8." + str(len(name))
         ds.SOPInstanceUID = "1.2.826.0.1.3680043.8.498.%d" % int(rng.integers(10**11, 10**12))
-        v = ((yy * 3 + xx * 5 + 37 * k) % 400).astype(np.uint16)
+        v = ((yy * 3 + xx * 5 + 37 * k + 11 * vol) % 400).astype(np.uint16)
         if k == 3:
             v[20, 30] = 1000
+        if gradients:
+            b, g = gradients[vol]
+            ds.AcquisitionNumber = vol + 1
+            ds[0x00189087] = pydicom.DataElement(0x00189087, "FD", float(b))   # Diffusion b-value
+            ds[0x00189089] = pydicom.DataElement(0x00189089, "FD", [float(x) for x in g])   # gradient orientation
         ds.PixelData = v.astype("<u2").tobytes()
-        names.append(ds.SOPInstanceUID + ".dcm" if uid_names else "m-%d.dcm" % (2 * k + 1 if second_series else k + 1))
+        names.append(ds.SOPInstanceUID + ".dcm" if uid_names else
+                     "m-%d.dcm" % (2 * k + 1 if second_series else ds.InstanceNumber))
         ds.save_as(os.path.join(path, names[-1]), write_like_original=False)
         if second_series:
             # Another series' image between each two of these (a survey, 30 mm away).
@@ -351,6 +359,12 @@ def judged_stack(name, row, col, first, step, rows=64, cols=64, spacing=(1.0, 1.
                    capture_output=True)
     shutil.move(os.path.join(out_dir, "7.nii"), os.path.join(out, "judged_%s.nii" % name))
     shutil.rmtree(out_dir)
+    if gradients:
+        # One NIfTI per volume: judged_<name>_<v>.nii.
+        whole = nib.load(os.path.join(out, "judged_%s.nii" % name))
+        assert whole.shape[3] == len(gradients), whole.shape
+        for vol in range(len(gradients)):
+            nib.save(whole.slicer[..., vol], os.path.join(out, "judged_%s_%d.nii" % (name, vol)))
     result["judged_" + name] = {"first": sorted(names)[0]}
 
 
@@ -371,6 +385,10 @@ if shutil.which("dcm2niix"):
     judged_stack("two_series", [1, 0, 0], [0, 1, 0], [-30, -30, -4], [0, 0, 2], second_series=True)
     judged_stack("gap", [1, 0, 0], [0, 1, 0], [-30, -30, -4], [0, 0, 2], thickness=1.5, tag=2.0)
     judged_stack("tag_disagrees", [1, 0, 0], [0, 1, 0], [-30, -30, -4], [0, 0, 2], thickness=0.5, tag=0.5)
+    # A diffusion series: a b = 0 volume and two of b = 1000, oblique.
+    judged_stack("diffusion", [c22, s22, 0], [-s22 * c22, c22 * c22, -s22], [-30, -30, -4],
+                 2 * np.cross([c22, s22, 0], [-s22 * c22, c22 * c22, -s22]),
+                 gradients=[(0, (0, 0, 0)), (1000, (1, 0, 0)), (1000, (0, 0.6, 0.8))])
 
 # ANALYZE pairs of 12 x 10 x 8 voxels (2 mm) with a marker about 8 mm left,
 # 6 mm anterior and 4 mm superior of the centre, written by nibabel with

@@ -572,11 +572,35 @@ QByteArray gradientTableText(const philipshdr& par, int firstRow, int count)
     return grbText(directions, bValues, n);
 }
 
+namespace {
+
+// The first pixel of a side of `side` pixels framed in a square of `m`.
+int frameOffset(int side, int m)
+{
+    return (m - side) / 2;
+}
+
+}  // namespace
+
+void centreSlicesInFrame(ScanParams& p, int rows, int columns, double columnSpacing, double rowSpacing)
+{
+    using namespace scanpos;
+    const int m = std::max(rows, columns);
+    // The square's centre, in pixels from the image's own one.
+    const auto shift = [m](int side) { return (m - 1) / 2.0 - (frameOffset(side, m) + (side - 1) / 2.0); };
+    const double alongRow = shift(columns) * columnSpacing, alongColumn = shift(rows) * rowSpacing;
+    for (int a = 0; a < 3; ++a) {
+        const double by = alongRow * p[size_t(RowDirX + a)] + alongColumn * p[size_t(ColDirX + a)];
+        p[size_t(Slice1CenterX + a)] += by;
+        p[size_t(SliceNCenterX + a)] += by;
+    }
+}
+
 std::vector<std::int16_t> reframedImages(const std::int16_t* images, int count, int rows, int columns)
 {
     const int m = std::max(rows, columns);
-    const int offX = (m - columns) / 2;
-    const int offY = (m - rows) / 2;
+    const int offX = frameOffset(columns, m);
+    const int offY = frameOffset(rows, m);
     std::vector<std::int16_t> out(size_t(count) * size_t(m) * size_t(m), 0);
     for (int t = 0; t < count; ++t) {
         const std::int16_t* in = images + size_t(t) * size_t(rows) * size_t(columns);
@@ -689,6 +713,7 @@ bool createFunctionalProject(CerebrixZnDoc& d, CreationRun& run, StagedFiles& ou
     d.DataFileExtension = d.createDataExtension;
     d.ProjectFolder = addPathSlash(d.createTargetFolder);
 
+    const int imageRows = d.ResolutionY, imageColumns = d.ResolutionX;
     if (d.ResolutionY != d.ResolutionX) {
         const int m = std::max(d.ResolutionX, d.ResolutionY);
         if (!d.createFirstVolumeOnly)
@@ -716,6 +741,9 @@ bool createFunctionalProject(CerebrixZnDoc& d, CreationRun& run, StagedFiles& ou
                               {d.createImageColumns, d.createImageRows, d.createNrOfSlices});
     if (d.scanPosInfoRead) {
         completeDocumentSlicePositions(d, d.createNrOfSlices, d.createMosaic && !isSourceFormat(d, "DICOM"));
+        if (imageRows != imageColumns)
+            centreSlicesInFrame(d.ScanPositionParams, imageRows, imageColumns, d.InplaneResolutionX,
+                                d.InplaneResolutionY);
         const SlicePositionValues v = documentPositionValues(d, d.SliceThickness, d.SliceGap);
         if (!d.createFirstVolumeOnly) {
             const QString pos = combinePathAndFileName(

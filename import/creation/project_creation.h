@@ -10,6 +10,7 @@
 //   if (!createProjectWith(doc, true, loader)) discard(doc);
 
 #include "import/creation/creation_run.h"
+#include "import/creation/slice_positions.h"
 
 #include <QByteArray>
 
@@ -61,3 +62,7 @@ QByteArray gradientTableText(const philipshdr& par, int firstRow, int count);
 // Every image centred in an M x M matrix (M the larger side), border 0:
 // `images` holds `count` images of rows x columns values.
 std::vector<std::int16_t> reframedImages(const std::int16_t* images, int count, int rows, int columns);
+// Moves the slice centres in `p` from the images' own centre to that of the
+// square they were framed in by reframedImages: half a pixel along a side
+// whose count differs from the square's by an odd number.
+void centreSlicesInFrame(ScanParams& p, int rows, int columns, double columnSpacing, double rowSpacing);

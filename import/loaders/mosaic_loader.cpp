@@ -128,6 +128,8 @@ struct MosaicWalk {
     int bits = -1;
     int dataOrder = 1;
     float intercept = 0.0f, slope = 1.0f;   // (0028,1052), (0028,1053)
+    dcmhdr words;                            // Bits Allocated, Bits Stored, High Bit, Pixel Representation
+    bool wordsRefused = false;               // those no reader takes
 };
 
 bool isAlwaysSkipped(quint16 group, quint16 element)
@@ -200,7 +202,9 @@ bool walkMosaic(const QByteArray& bytes, const QString& fileName, int stage, Sca
             walk.pixelStart = e.valueStart;
             walk.pixelLength = e.length;
             walk.undefinedLength = e.undefinedLength;
-            return true;
+            // Each file of a series says itself how its words hold the values.
+            walk.wordsRefused = !checkDicomStoredBits(walk.words, fileName, report);
+            return !walk.wordsRefused;
         }
         if (e.valueStart + qint64(e.length) > size)
             return report.warn(pastEnd);
@@ -215,7 +219,13 @@ bool walkMosaic(const QByteArray& bytes, const QString& fileName, int stage, Sca
         if (tag == 0x00280011)
             walk.columns = w.u16(e.valueStart);
         else if (tag == 0x00280100)
-            walk.bits = w.u16(e.valueStart);
+            walk.bits = walk.words.BitsAllocated = w.u16(e.valueStart);
+        else if (tag == 0x00280101)
+            walk.words.BitsStored = w.u16(e.valueStart);
+        else if (tag == 0x00280102)
+            walk.words.HighBit = w.u16(e.valueStart);
+        else if (tag == 0x00280103 && e.length == 2)
+            walk.words.PixelRepresentation = w.u16(e.valueStart);
         else if (tag == 0x00281052)
             walk.intercept = leadingFloat(shortValue(d, e));
         else if (tag == 0x00281053)
@@ -392,8 +402,12 @@ bool loadMosaicDicomTileFromMemory(const QByteArray& bytes, int fileIndex, const
 {
     MosaicWalk walk;
     ImportReport walkReport;
-    if (!walkMosaic(bytes, QString(), 0, nullptr, false, walk, walkReport))
-        return report.warn(QStringLiteral("INFO: The file (volume %1) appears not to be a Dicom file!").arg(fileIndex + 1));
+    const QString volumeFile = QStringLiteral("volume %1").arg(fileIndex + 1);
+    if (!walkMosaic(bytes, volumeFile, 0, nullptr, false, walk, walkReport))
+        return walk.wordsRefused ? report.warn(walkReport.text)
+                                 : report.warn(QStringLiteral("INFO: The file (volume %1) appears not to be a Dicom "
+                                                              "file!")
+                                                   .arg(fileIndex + 1));
     if (dataByteOrder)
         *dataByteOrder = walk.dataOrder;
     // An explicit transfer syntax names the byte order of the samples; the

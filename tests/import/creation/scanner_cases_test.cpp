@@ -19,6 +19,7 @@
 #include "import/headers/siemens_protocol.h"
 #include "import/loaders/scanner_image.h"
 #include "import/loaders/scanner_loaders.h"
+#include "tests/import/creation/placement_judge.h"
 #include "tests/import/import_test_support.h"
 
 #include <QDir>
@@ -536,8 +537,10 @@ TEST_F(ScannerCasesTest, VmrAnalyzeExportsPutTheMarkerWhereTheScannerPutIt)
 
 // An exported pair beside dcm2niix's NIfTI of the same series, both read by
 // nibabel: the distance in mm of the two markers (the brightest voxel), how
-// far dcm2niix's voxel centres fall from our grid's (in voxels), and the
-// voxels whose values differ or lie outside our grid.
+// far dcm2niix's voxel centres fall from our grid's (in voxels), the voxels
+// whose values differ or lie outside our grid, the steps down of our values
+// taken in the order of dcm2niix's (an 8-bit volume keeps their order), and
+// the count of our distinct values.
 const char* kDcm2niixJudge = R"(
 import sys, warnings
 import numpy as np
@@ -555,37 +558,73 @@ m = np.linalg.inv(ours.affine) @ theirs.affine
 at = m[:3, :3] @ np.indices(b.shape).reshape(3, -1) + m[:3, 3:4]
 grid = np.rint(at).astype(int)
 inside = np.all((grid >= 0) & (grid < np.array(a.shape)[:, None]), axis=0)
-wrong = int((~inside).sum()) + int((a[tuple(grid[:, inside])] != b.reshape(-1)[inside]).sum())
-print(distance, float(np.abs(at - np.rint(at)).max()), wrong)
+ra, rb = a[tuple(grid[:, inside])], b.reshape(-1)[inside]
+wrong = int((~inside).sum()) + int((ra != rb).sum())
+ranked = ra[np.lexsort((ra, rb))]   # ours in the order of dcm2niix's values
+print(distance, float(np.abs(at - np.rint(at)).max()), wrong, int((np.diff(ranked) < 0).sum()), len(np.unique(ra)))
 )";
 
 // Every form of series a scanner or a store writes (axial, sagittal, coronal
-// both ways, oblique, off the centre, non-square, named by UIDs, two series
+// both ways, oblique, off the centre, non-square (by an even and an odd
+// count: a functional one framed in a square), named by UIDs, two series
 // in one folder, a gap, a spacing tag that disagrees with the positions),
 // made into a VMR and an FMR through the settings and the script calls and
 // exported: nibabel finds the marker where it finds it in dcm2niix's NIfTI of
 // the same files, dcm2niix's voxels on the export's grid, and the FMR's
-// values as dcm2niix's. Series with an image that breaks a rule are refused
+// values as dcm2niix's. Each project's own voxels (the VMR's 16-bit volume,
+// the slice data of the FMR and of a DMR) hold dcm2niix's values where its
+// position record puts them; so do a PAR/REC's projects and each volume of
+// a diffusion series of three. Series with an image that breaks a rule are refused
 // (AnImageThatBreaksTheSeriesRulesRefusesTheSeriesNamingIt).
 TEST_F(ScannerCasesTest, EverySeriesFormLandsWhereDcm2niixPutsIt)
 {
-    const char* forms[] = {"axial",      "sagittal",  "coronal_back", "coronal_front", "oblique",      "off_centre",
-                           "non_square", "uid_named", "two_series",   "gap",           "tag_disagrees"};
+    const struct {
+        const char* form;
+        int columns;   // of 64 rows
+    } forms[] = {{"axial", 64},     {"sagittal", 64},       {"coronal_back", 64}, {"coronal_front", 64},
+                 {"oblique", 64},   {"off_centre", 64},     {"non_square", 48},   {"odd_non_square", 47},
+                 {"uid_named", 64}, {"two_series", 64},     {"gap", 64},          {"tag_disagrees", 64}};
     if (!reference.contains(QLatin1String("judged_axial")))
         GTEST_SKIP() << "dcm2niix is needed";
     installAnalyzeExportReaders();
-    for (const char* form : forms) {
+    std::vector<QStringList> placed;   // each project's own voxels and position record, judged at the end
+    std::vector<std::string> what;
+    // The project's own voxels (the VMR's 16-bit volume, the slice data)
+    // where its position record puts them, against dcm2niix's NIfTI `nii`.
+    const auto judgeOwn = [&](const std::string& route, const CerebrixZnDoc& doc, Made made, const QString& out,
+                              const QString& nii) {
+        what.push_back(route);
+        if (made == Made::Vmr) {
+            const std::array<int, 3> dims{doc.ResolutionX, doc.ResolutionY, doc.DimZ};
+            placed.push_back(judgeArgs(nii, saveRaw(QDir(out).filePath("v16.raw"), doc.V16Data), "u2", dims,
+                                       projectAffine(doc.AnatomicalPosition, dims,
+                                                     {doc.VoxelSizeX, doc.VoxelSizeY, doc.VoxelSizeZ})));
+        } else {
+            const std::array<int, 3> dims{doc.ResolutionX, doc.ResolutionY, doc.NrOfSlices};
+            placed.push_back(judgeArgs(nii, QDir(out).filePath("run.stc"), "i2", dims,
+                                       projectAffine(doc.FunctionalPosition, dims,
+                                                     {doc.InplaneResolutionX, doc.InplaneResolutionY,
+                                                      doc.SliceThickness + doc.SliceGap})));
+        }
+    };
+    for (const auto& [form, columns] : forms) {
         const QString series = QStringLiteral("judged_%1").arg(QLatin1String(form));
         const QString first = reference[series].toObject()["first"].toString();
-        const int columns = QLatin1String(form) == QLatin1String("non_square") ? 48 : 64;
-        for (const bool functional : {false, true}) {
+        for (const Made made : {Made::Vmr, Made::Fmr, Made::Dmr}) {
             for (const bool script : {false, true}) {
-                SCOPED_TRACE(testing::Message() << form << (functional ? " FMR" : " VMR") << (script ? " by script" : ""));
-                const QString out = target(QStringLiteral("%1_%2_%3_judged").arg(series).arg(functional).arg(script));
+                if (made == Made::Dmr && script)
+                    continue;   // the script calls make no diffusion project
+                const bool functional = made != Made::Vmr;
+                const std::string route = std::string(form) + (made == Made::Vmr ? " VMR" : made == Made::Fmr ? " FMR" : " DMR") +
+                                          (script ? " by script" : "");
+                SCOPED_TRACE(route);
+                const QString out =
+                    target(QStringLiteral("%1_%2_%3_judged").arg(series).arg(int(made)).arg(script));
                 CerebrixZnDoc doc;
                 if (!script) {
-                    doc.createVMR = !functional;
-                    doc.createFMR = functional;
+                    doc.createVMR = made == Made::Vmr;
+                    doc.createFMR = made == Made::Fmr;
+                    doc.createDMR = made == Made::Dmr;
                     doc.DataStorageFormat = 2;
                     fill(doc, "DICOM", series, first, out, 5, 1, 64);
                     doc.createImageColumns = columns;
@@ -612,6 +651,11 @@ TEST_F(ScannerCasesTest, EverySeriesFormLandsWhereDcm2niixPutsIt)
                 }
                 ASSERT_TRUE(doc.createProject(false)) << rec.lastMessageText().toStdString();
                 QDir::setCurrent(m_cwd);
+                judgeOwn(route, doc, made, out, fixture(series + ".nii"));
+                if (made == Made::Dmr) {
+                    resetImportGlobals();
+                    continue;   // no ANALYZE export of a diffusion project
+                }
                 if (functional) {
                     ASSERT_EQ(doc.saveFMRFile(), 1) << rec.lastMessageText().toStdString();
                 } else {
@@ -624,15 +668,101 @@ TEST_F(ScannerCasesTest, EverySeriesFormLandsWhereDcm2niixPutsIt)
                 const std::vector<double> judged = referenceNumbers(
                     QString::fromLatin1(kDcm2niixJudge),
                     {functional ? pair + QStringLiteral("_0001") : pair, fixture(series + ".nii")});
-                ASSERT_EQ(judged.size(), 3u);
+                ASSERT_EQ(judged.size(), 5u);
                 EXPECT_LT(judged[0], 0.01);    // mm between the markers
                 EXPECT_LT(judged[1], 1e-3);    // dcm2niix's voxels off our grid
                 if (functional)
-                    EXPECT_EQ(judged[2], 0.0);   // values (the VMR's are its 8-bit ones)
+                    EXPECT_EQ(judged[2], 0.0);   // values
+                EXPECT_EQ(judged[3], 0.0);       // the VMR's 8-bit values in the order of dcm2niix's
+                EXPECT_GT(judged[4], 100.0);
             }
         }
     }
     g_AnalyzeExportReaders = {};
+    // A PAR/REC through the anatomical, the functional and the diffusion
+    // creation, by the settings and the script calls.
+    const int parSlices = reference["judged_par"].toObject()["slices"].toInt();
+    for (const auto& [made, script] : {std::pair{Made::Vmr, false}, std::pair{Made::Fmr, false},
+                                       std::pair{Made::Dmr, false}, std::pair{Made::Vmr, true},
+                                       std::pair{Made::Fmr, true}}) {
+        const std::string route = std::string(made == Made::Vmr ? "PAR/REC VMR" : made == Made::Fmr ? "PAR/REC FMR" : "PAR/REC DMR") +
+                                  (script ? " by script" : "");
+        SCOPED_TRACE(route);
+        const QString out = target(QStringLiteral("judged_par_%1_%2").arg(int(made)).arg(script));
+        const QString rec0 = fixture("judged_par/judged_par.REC");
+        CerebrixZnDoc doc;
+        if (!script) {
+            doc.createVMR = made == Made::Vmr;
+            doc.createFMR = made == Made::Fmr;
+            doc.createDMR = made == Made::Dmr;
+            doc.DataStorageFormat = 2;
+            fill(doc, "PHILIPS_REC", "judged_par", "judged_par.REC", out, parSlices, 1, 16);
+        } else if (made == Made::Vmr) {
+            ScriptImageCreation c;
+            c.fileType = QStringLiteral("PHILIPS_REC");
+            c.firstFile = rec0;
+            c.nrOfSlices = parSlices;
+            c.xRes = c.yRes = 16;
+            fillScriptImageCreation(doc, c, m_cwd);
+            doc.createTargetFolder = out;
+        } else {
+            ScriptFMRCreation c;
+            c.fileType = QStringLiteral("PHILIPS_REC");
+            c.firstFile = rec0;
+            c.nrOfVolumes = 1;
+            c.nrOfSlices = parSlices;
+            c.stcPrefix = QStringLiteral("run");
+            c.xRes = c.yRes = 16;
+            c.targetFolder = out;
+            ASSERT_TRUE(fillScriptFMRCreation(doc, doc.DataStorageFormat, c, m_cwd));
+        }
+        ASSERT_TRUE(doc.createProject(false)) << rec.lastMessageText().toStdString();
+        QDir::setCurrent(m_cwd);
+        judgeOwn(route, doc, made, out, fixture("judged_par.nii"));
+        resetImportGlobals();
+    }
+    // A diffusion series of three volumes as a DMR (and as an FMR): each
+    // volume of its slice data where dcm2niix puts that volume.
+    for (const Made made : {Made::Dmr, Made::Fmr}) {
+        SCOPED_TRACE(int(made));
+        const QString out = target(QStringLiteral("judged_diffusion_%1").arg(int(made)));
+        CerebrixZnDoc doc;
+        doc.createFMR = made == Made::Fmr;
+        doc.createDMR = made == Made::Dmr;
+        doc.DataStorageFormat = 2;
+        fill(doc, "DICOM", "judged_diffusion", "m-1.dcm", out, 5, 3, 64);
+        ASSERT_TRUE(doc.createProject(false)) << rec.lastMessageText().toStdString();
+        QDir::setCurrent(m_cwd);
+        resetImportGlobals();
+        // Slice after slice, the volumes inside each.
+        const std::vector<std::uint16_t> all = rawU16(QDir(out).filePath("run.stc"));
+        ASSERT_EQ(all.size(), size_t(64) * 64 * 5 * 3);
+        for (int v = 0; v < 3; ++v) {
+            std::vector<std::uint16_t> volume;
+            for (int z = 0; z < 5; ++z) {
+                const auto from = all.begin() + std::ptrdiff_t((size_t(z) * 3 + size_t(v)) * 64 * 64);
+                volume.insert(volume.end(), from, from + 64 * 64);
+            }
+            const std::array<int, 3> dims{doc.ResolutionX, doc.ResolutionY, doc.NrOfSlices};
+            what.push_back((made == Made::Dmr ? "diffusion DMR volume " : "diffusion FMR volume ") + std::to_string(v));
+            placed.push_back(judgeArgs(fixture(QStringLiteral("judged_diffusion_%1.nii").arg(v)),
+                                       saveRaw(QDir(out).filePath(QStringLiteral("volume%1.raw").arg(v)), volume),
+                                       "u2", dims,
+                                       projectAffine(doc.FunctionalPosition, dims,
+                                                     {doc.InplaneResolutionX, doc.InplaneResolutionY,
+                                                      doc.SliceThickness + doc.SliceGap})));
+        }
+    }
+    const auto results = referenceLinesOfRuns(QString::fromLatin1(kPlacementJudge), placed);
+    ASSERT_EQ(results.size(), placed.size());
+    for (size_t k = 0; k < results.size(); ++k) {
+        SCOPED_TRACE(what[k]);
+        ASSERT_EQ(results[k].size(), 1u);
+        ASSERT_EQ(results[k][0].size(), 3u);
+        EXPECT_LE(results[k][0][0], 0.01);   // mm from where dcm2niix puts the voxel
+        EXPECT_EQ(results[k][0][1], 0.0);    // values off or outside
+        EXPECT_GE(results[k][0][2], 16.0 * 16 * 40);   // voxels compared
+    }
 }
 
 // A mosaic FMR through the settings and the script calls, exported: its
@@ -672,7 +802,7 @@ TEST_F(ScannerCasesTest, MosaicFmrsLandWhereDcm2niixPutsThem)
         QDir::setCurrent(m_cwd);
         const std::vector<double> judged = referenceNumbers(
             QString::fromLatin1(kDcm2niixJudge), {pair + QStringLiteral("_0001"), fixture("judged_mosaic.nii"), "stored"});
-        ASSERT_EQ(judged.size(), 3u);
+        ASSERT_EQ(judged.size(), 5u);
         EXPECT_LT(judged[1], 1e-3);    // dcm2niix's voxels off our grid
         EXPECT_EQ(judged[2], 0.0);     // values off or outside
     }
@@ -1135,6 +1265,10 @@ TEST_F(ScannerCasesTest, RefusalsNameTheFileAndTheCauseAndLeaveNothingBehind)
                         "words!")},
         {"mosaic_short", "m-1.dcm", true, QStringLiteral("the mosaic file \"%1\" is too short").arg(mosaicShort)},
         {"mosaic_foreign", "m-1.dcm", true, QStringLiteral("File \"%1\" holds no DICOM pixel data").arg(mosaicForeign)},
+        {"mosaic_pixrep", "m-1.dcm", true,
+         QStringLiteral("m-2.dcm\" gives Pixel Representation (0028,0103) as 2; only 0 (unsigned) and 1")},
+        {"mosaic_highbit", "m-1.dcm", true,
+         QStringLiteral("m-2.dcm\" gives High Bit (0028,0102) as 16 for 12 bits stored (0028,0101) in 16-bit words!")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.series);
@@ -1167,6 +1301,15 @@ TEST_F(ScannerCasesTest, RefusalsNameTheFileAndTheCauseAndLeaveNothingBehind)
                                      settings, geo, image, report));
     EXPECT_EQ(report.text, QStringLiteral("ERROR: DICOM file \"mosaic_nan.dcm\" gives Slice Thickness (0018,0050) as "
                                           "a value that is not a finite number!"));
+    // A file read ahead into memory: its own words checked too, the volume named.
+    dcmhdr first;
+    first.Columns = 896;
+    first.BitsAllocated = 16;
+    ImportReport memory;
+    EXPECT_FALSE(loadMosaicDicomTileFromMemory(fileBytes(fixture("mosaic_pixrep/m-2.dcm")), 1, first, false,
+                                               {128, 128, 1, 0, 0}, settings, image, memory));
+    EXPECT_TRUE(memory.text.contains(QLatin1String("\"volume 2\" gives Pixel Representation (0028,0103) as 2;")))
+        << memory.text.toStdString();
 
     // A PAR named first without its REC.
     target("par_alone");

@@ -10,7 +10,7 @@ Values are int16 from 1 to 3000 (a NIfTI pair: its sform or qform);
 with "reason" a word the refusal must hold.
 
 Rows: axial, sagittal, coronal, oblique (22 degrees, off the origin),
-offcentre, nonsquare, sheared (SPM-style pairs with nibabel's level 4 .mat);
+offcentre, nonsquare, nonsquare_odd, sheared (SPM-style pairs with nibabel's level 4 .mat);
 nifti_sform, nifti_qform; las_nomat (ANALYZE's own axes, no .mat),
 orient_coronal (orient field 1); older_export (an export of the program
 before its pairs were stored in ANALYZE's axes: its own axes, funused3);
@@ -76,6 +76,8 @@ oblique[:3, 3] = (40.0, -25.0, 30.0)
 spm_pair("oblique", (12, 10, 7), oblique)
 spm_pair("offcentre", (10, 8, 6), affine(np.diag([-1, 1, 1]), (2, 2, 3), (48.1, -67.0, 31.5)))
 spm_pair("nonsquare", (14, 9, 6), affine(np.diag([-1, 1, 1]), (2.2, 1.7, 3.1), (20, -5, 12)))
+# Rows and columns apart by an odd count: the functional project frames the images in a square.
+spm_pair("nonsquare_odd", (11, 8, 5), affine(np.diag([-1, 1, 1]), (2.2, 1.7, 3.1), (20, -5, 12)))
 # Slices sheared against rows in the plane of anterior and superior (no slice
 # stack once turned): its sizes, no scanner position.
 spm_pair("sheared", (8, 8, 4), affine([[-1, 0, 0], [0, 1, 0], [0, 0.5, 1]], (2, 2, 3), (5, 5, 5)))

@@ -9,6 +9,9 @@ Folders written:
   nospacing_axial/, nospacing_oblique/, nothickness/
         five MR_small slices without Spacing Between Slices, 5 mm apart along
         the slice normal (4 mm thick; the last without Slice Thickness too)
+  judged_<form>/, judged_par/
+        series forms and a PAR/REC with dcm2niix's NIfTI of each: judged_<form>.nii;
+        judged_diffusion/ three volumes (b 0 and 1000), judged_diffusion_<v>.nii
   par_dual/, par_multi/, par_nomag/
         nibabel's T1_dual_echo.PAR and T1_3echo_mag_real_imag_phase.PAR with
         images of 16 x 16 and a REC written here; par_nomag's PAR keeps only
@@ -32,7 +35,8 @@ Folders written:
   mosaic_big/
         two big-endian copies (dcmconv +tb) of nibabel's Siemens mosaic with a
         pattern; mosaic_short/ the same series little-endian, the second file
-        cut short; mosaic_foreign/ a text file as second volume
+        cut short; mosaic_foreign/ a text file as second volume; mosaic_pixrep/,
+        mosaic_highbit/ a second file with Pixel Representation 2, High Bit 16
   unsigned_vmr/, highbit_vmr/
         four MR_small slices stored unsigned above 32767, and as 12 bits with
         the bits above High Bit set; expected.u16 the values pydicom reads
@@ -311,12 +315,13 @@ marker_stack("sheared", [1, 0, 0], [0, 1, 0], [-30, -30, -4], [0.5, 0, 2])
 # dcm2niix converts each folder, and its NIfTI (the marker series' one where
 # the folder holds two) is the judge: judged_<name>.nii.
 def judged_stack(name, row, col, first, step, rows=64, cols=64, spacing=(1.0, 1.0), thickness=2.0, tag=None,
-                 uid_names=False, second_series=False):
+                 uid_names=False, second_series=False, gradients=None):
     path = folder("judged_" + name)
     row, col, first, step = (np.array(v, float) for v in (row, col, first, step))
     yy, xx = np.mgrid[0:rows, 0:cols]
     names = []
-    for k in range(5):
+    for k in range(5 * len(gradients or [None])):
+        vol, k = divmod(k, 5)
         ds = copy.deepcopy(base)
         ds.Rows, ds.Columns = rows, cols
         ds.ImageOrientationPatient = [float(v) for v in np.concatenate([row, col])]
@@ -325,15 +330,21 @@ def judged_stack(name, row, col, first, step, rows=64, cols=64, spacing=(1.0, 1.
         ds.SliceThickness = thickness
         if tag is not None:
             ds.SpacingBetweenSlices = tag
-        ds.InstanceNumber = k + 1
+        ds.InstanceNumber = 5 * vol + k + 1
         ds.SeriesNumber = 7
         ds.SeriesInstanceUID = "1.2.3.8." + str(len(name))
         ds.SOPInstanceUID = "1.2.826.0.1.3680043.8.498.%d" % int(rng.integers(10**11, 10**12))
-        v = ((yy * 3 + xx * 5 + 37 * k) % 400).astype(np.uint16)
+        v = ((yy * 3 + xx * 5 + 37 * k + 11 * vol) % 400).astype(np.uint16)
         if k == 3:
             v[20, 30] = 1000
+        if gradients:
+            b, g = gradients[vol]
+            ds.AcquisitionNumber = vol + 1
+            ds[0x00189087] = pydicom.DataElement(0x00189087, "FD", float(b))   # Diffusion b-value
+            ds[0x00189089] = pydicom.DataElement(0x00189089, "FD", [float(x) for x in g])   # gradient orientation
         ds.PixelData = v.astype("<u2").tobytes()
-        names.append(ds.SOPInstanceUID + ".dcm" if uid_names else "m-%d.dcm" % (2 * k + 1 if second_series else k + 1))
+        names.append(ds.SOPInstanceUID + ".dcm" if uid_names else
+                     "m-%d.dcm" % (2 * k + 1 if second_series else ds.InstanceNumber))
         ds.save_as(os.path.join(path, names[-1]), write_like_original=False)
         if second_series:
             # Another series' image between each two of these (a survey, 30 mm away).
@@ -348,6 +359,12 @@ def judged_stack(name, row, col, first, step, rows=64, cols=64, spacing=(1.0, 1.
                    capture_output=True)
     shutil.move(os.path.join(out_dir, "7.nii"), os.path.join(out, "judged_%s.nii" % name))
     shutil.rmtree(out_dir)
+    if gradients:
+        # One NIfTI per volume: judged_<name>_<v>.nii.
+        whole = nib.load(os.path.join(out, "judged_%s.nii" % name))
+        assert whole.shape[3] == len(gradients), whole.shape
+        for vol in range(len(gradients)):
+            nib.save(whole.slicer[..., vol], os.path.join(out, "judged_%s_%d.nii" % (name, vol)))
     result["judged_" + name] = {"first": sorted(names)[0]}
 
 
@@ -362,10 +379,16 @@ if shutil.which("dcm2niix"):
     judged_stack("off_centre", [1, 0, 0], [0, 1, 0], [40, -110, 61], [0, 0, 2])
     judged_stack("non_square", [1, 0, 0], [0, 1, 0], [-30, -30, -4], [0, 0, 2], rows=64, cols=48,
                  spacing=(0.9, 1.1))
+    judged_stack("odd_non_square", [1, 0, 0], [0, 1, 0], [-30, -30, -4], [0, 0, 2], rows=64, cols=47,
+                 spacing=(0.9, 1.1))
     judged_stack("uid_named", [1, 0, 0], [0, 1, 0], [-30, -30, -4], [0, 0, 2], uid_names=True)
     judged_stack("two_series", [1, 0, 0], [0, 1, 0], [-30, -30, -4], [0, 0, 2], second_series=True)
     judged_stack("gap", [1, 0, 0], [0, 1, 0], [-30, -30, -4], [0, 0, 2], thickness=1.5, tag=2.0)
     judged_stack("tag_disagrees", [1, 0, 0], [0, 1, 0], [-30, -30, -4], [0, 0, 2], thickness=0.5, tag=0.5)
+    # A diffusion series: a b = 0 volume and two of b = 1000, oblique.
+    judged_stack("diffusion", [c22, s22, 0], [-s22 * c22, c22 * c22, -s22], [-30, -30, -4],
+                 2 * np.cross([c22, s22, 0], [-s22 * c22, c22 * c22, -s22]),
+                 gradients=[(0, (0, 0, 0)), (1000, (1, 0, 0)), (1000, (0, 0.6, 0.8))])
 
 # ANALYZE pairs of 12 x 10 x 8 voxels (2 mm) with a marker about 8 mm left,
 # 6 mm anterior and 4 mm superior of the centre, written by nibabel with
@@ -445,6 +468,34 @@ def small_par(source, name, keep=lambda fields: True):
 small_par("T1_dual_echo.PAR", "par_dual")
 small_par("T1_3echo_mag_real_imag_phase.PAR", "par_multi")
 small_par("T1_3echo_mag_real_imag_phase.PAR", "par_nomag", keep=lambda f: f[4] != "0")
+
+
+if shutil.which("dcm2niix"):
+    # A PAR/REC judged by dcm2niix: nibabel's transversal off-centre PAR (40
+    # slices) with images of 16 x 16 holding a pattern below 400 and one
+    # marker of 1000 (row 5, column 11 of slice 21); judged_par.nii its NIfTI.
+    path = folder("judged_par")
+    source = "Phantom_EPI_3mm_tra_-30AP_10RL_20FH_SENSE_14_1.PAR"
+    lines, index = [], 0
+    for line in open(os.path.join(pardata, source), encoding="latin1").read().split("\n"):
+        fields = line.split()
+        if line.strip() and not line.startswith(("#", ".")) and len(fields) > 20:
+            fields[9], fields[10] = "16", "16"
+            fields[6] = str(index)   # index in REC file
+            index += 1
+            line = " " + " ".join(fields)
+        lines.append(line)
+    open(os.path.join(path, "judged_par.PAR"), "w", encoding="latin1").write("\n".join(lines))
+    yy, xx = np.mgrid[0:16, 0:16]
+    images = np.stack([(yy * 3 + xx * 5 + 7 * k) % 400 + 1 for k in range(index)]).astype("<i2")
+    images[20, 5, 11] = 1000
+    images.tofile(os.path.join(path, "judged_par.REC"))
+    nii = folder("judged_par_nii")
+    subprocess.run(["dcm2niix", "-b", "n", "-z", "n", "-f", "judged_par", "-o", nii,
+                    os.path.join(path, "judged_par.PAR")], check=True, capture_output=True)
+    shutil.move(os.path.join(nii, "judged_par.nii"), os.path.join(out, "judged_par.nii"))
+    shutil.rmtree(nii)
+    result["judged_par"] = {"slices": index}
 
 
 # --- Series whose images carry different rescale slopes and intercepts --------
@@ -586,6 +637,13 @@ open(os.path.join(short, "m-2.dcm"), "wb").write(raw[:len(raw) - 200000])
 foreign = folder("mosaic_foreign")
 shutil.copy(os.path.join(short, "m-1.dcm"), os.path.join(foreign, "m-1.dcm"))
 open(os.path.join(foreign, "m-2.dcm"), "w").write("not a scanner file\n" * 100000)
+# Mosaic series whose second file alone gives a Pixel Representation or a High Bit no reader takes.
+for name, representation, high in (("mosaic_pixrep", 2, 15), ("mosaic_highbit", 0, 16)):
+    bad = folder(name)
+    shutil.copy(os.path.join(short, "m-1.dcm"), os.path.join(bad, "m-1.dcm"))
+    second = copy.deepcopy(mosaic)
+    second.PixelRepresentation, second.HighBit = representation, high
+    second.save_as(os.path.join(bad, "m-2.dcm"))
 
 # Mosaics of one real image stored at other rescale slopes and intercepts
 # (mosaic_rescaled), a series of one scale (mosaic_onescale) and one whose

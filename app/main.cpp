@@ -25,6 +25,8 @@
 #include <QFile>
 #include <QSplashScreen>
 
+#include <malloc.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -99,6 +101,11 @@ void checkUpdateAutoUpdater()
 
 int main(int argc, char* argv[])
 {
+    // Under an address-space limit, a malloc arena for each thread (64 MiB
+    // reserved apiece) would take the room the script engine and the data
+    // need, more of it the more threads happen to start: two arenas serve all.
+    if (rlimit limit{}; ::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        ::mallopt(M_ARENA_MAX, 2);
     // Read when a script engine is made: before any is, and before any thread starts.
     setScriptEngineStackSize();
     // As given: the application object takes its own options out of argv.

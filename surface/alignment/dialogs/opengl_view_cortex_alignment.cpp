@@ -294,7 +294,7 @@ void runCortexBasedAlignmentDlg(CXZNOpenGLView& view)
     ViewCortexAlignment link(view);
     // Its dialogs end, innermost first, when the view goes (they load meshes
     // into it themselves).
-    const ViewDialogWatch watch(&view, ViewDialogWatch::Until::ViewGoes);
+    const DialogWatch watch(&view, DialogWatch::Until::ViewGoes);
     CortexBasedAlignmentDlg dlg(cxznMainWnd());
     dlg.setObjectName(QStringLiteral("CortexBasedAlignmentDlg"));
     dlg.setView(&link);

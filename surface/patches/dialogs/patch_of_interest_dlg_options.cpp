@@ -8,6 +8,7 @@
 #include "surface/patches/mesh_patches.h"
 #include "surface/patches/patch_analyses.h"
 #include "foundation/dialog_watch.h"
+#include "surface/view/cxzn_opengl_view.h"
 
 #include <QApplication>
 

@@ -17,6 +17,7 @@
 #include "glm/glm_publish.h"
 #include "surface/scene/surface_scene.h"
 #include "foundation/dialog_watch.h"
+#include "surface/view/cxzn_opengl_view.h"
 #include "views/slice/cerebrix_zn_view.h"
 
 #include <QMdiSubWindow>
@@ -57,7 +58,7 @@ void runAncovaCommand(CerebrixZn& main, int source)
     // A refused or cancelled computation leaves the earlier result.
     const ANCOVAState before = *doc;
     // On mesh maps the dialog and its own dialogs close with the mesh's view.
-    const ViewDialogWatch watch(viewOfMesh(mesh));
+    const DialogWatch watch(viewOfMesh(mesh));
     auto dlg = std::make_unique<ANCOVADlg>(&main);
     dlg->setObjectName(QStringLiteral("ANCOVADlg"));
     dlg->setModal(true);
@@ -184,7 +185,7 @@ void runAncovaOverlay(CerebrixZn& main, bool moved)
         return;
     }
     QPointer<CerebrixZnDoc> guard(doc);
-    const ViewDialogWatch watch(viewOfMesh(mesh));   // on a mesh it closes with the view
+    const DialogWatch watch(viewOfMesh(mesh));   // on a mesh it closes with the view
     auto dlg = std::make_unique<OverlayANCOVADlg>(&main);
     dlg->setObjectName(QStringLiteral("OverlayANCOVADlg"));
     dlg->doc = doc;

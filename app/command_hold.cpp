@@ -413,9 +413,9 @@ CommandHold::CommandHold(QWidget* childWindow)
     }
     // A view's own commands may let go of all its meshes; only its window's going ends them.
     if (view)
-        m_viewWatch = std::make_unique<ViewDialogWatch>(view, ViewDialogWatch::Until::ViewGoes);
+        m_viewWatch = std::make_unique<DialogWatch>(view, DialogWatch::Until::ViewGoes);
     if (document)
-        m_documentWatch = std::make_unique<ViewDialogWatch>(document);
+        m_documentWatch = std::make_unique<DialogWatch>(document);
     state().live.push_back({this, view ? static_cast<QObject*>(view) : document,
                             m_windows.isEmpty() ? nullptr : m_windows.first()});
 }

@@ -37,7 +37,7 @@
 class CerebrixZn;
 class QEvent;
 class QWidget;
-class ViewDialogWatch;
+class DialogWatch;
 
 class CommandHold
 {
@@ -55,8 +55,8 @@ public:
 
 private:
     QList<QPointer<QWidget>> m_windows;   // the window and its 2D or 3D partner
-    std::unique_ptr<ViewDialogWatch> m_documentWatch;
-    std::unique_ptr<ViewDialogWatch> m_viewWatch;
+    std::unique_ptr<DialogWatch> m_documentWatch;
+    std::unique_ptr<DialogWatch> m_viewWatch;
 };
 
 // For the main window's destroyChildWindow and a window's own close: while

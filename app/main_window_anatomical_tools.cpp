@@ -74,12 +74,11 @@ void CerebrixZn::slotVMRProjectProperties()
         showInfoMessageBox(QStringLiteral("INFO: Currently active document is not a VMR project."), this);
         return;
     }
-    const ViewDialogWatch watch(doc);   // the dialog closes with the document
     VMRPropertiesDlg dlg(this, "VMRPropertiesDlg", true);
     dlg.setDocument(doc);
     dlg.setDocValues();
     dlg.OkBtn->setFocus();
-    if (!runDialogOver(dlg, watch).accepted())
+    if (!runDialogOver(dlg, doc).accepted())
         return;
     dlg.writeBack();
     // The 3D view mirrors by the volume's convention.

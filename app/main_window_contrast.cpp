@@ -54,7 +54,7 @@ void CerebrixZn::callContrastBrightnessDlg()
         return;
     setStatusBarString(QStringLiteral(" Modify brightness and contrast..."));
     const bool amr = isDocumentKind(doc->TypeExtension, DocumentKind::AMR);
-    const ViewDialogWatch watch(doc);   // the window closes with the document
+    const DialogWatch watch(doc);   // the window closes with the document
     ContrastBrightnessDlg dlg(this, "ContrastBrightnessDlg", true);
     dlg.setDocument(doc);
     dlg.initDlg();

@@ -449,7 +449,7 @@ void CXZNOpenGLView::slotSendSeedToBESA()
     if (!doc)
         return;
     SendClusterToBESADlg dlg(cxznMainWnd(), "SendClusterToBESADlg", true);
-    const ViewDialogWatch watch(this, &dlg);   // the document and mesh may go with this view
+    const DialogWatch watch(this, &dlg);   // the document and mesh may go with this view
     dlg.setSeedText(seedDialogText(besa, seed, seed.x, seed.y, seed.z));
     if (!besa)
         dlg.setSendButtonText(QStringLiteral("Save seed point"));

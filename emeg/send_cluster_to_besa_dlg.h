@@ -6,7 +6,7 @@
 //   SendClusterToBESADlg dlg(mainWindow, "SendClusterToBESADlg", true);
 //   dlg.setSeedText(seedDialogText(besa, seed, bx, by, bz));
 //   if (!besa) dlg.setSendButtonText("Save seed point");
-//   const ViewDialogWatch watch(view, &dlg);   // from a slice view: runDialogOver(dlg, doc)
+//   const DialogWatch watch(view, &dlg);   // from a slice view: runDialogOver(dlg, doc)
 //   const int result = runDialogOver(dlg, watch).result;
 //   if (result == 0 || watch.viewLetGo()) return;   // 1: send, 2: add to the cluster
 

@@ -11,6 +11,7 @@
 #include "roi/region_glm_outputs.h"
 #include "roi/roi_glm_dlg.h"
 #include "foundation/dialog_watch.h"
+#include "surface/view/cxzn_opengl_view.h"
 
 #include <QPointer>
 
@@ -54,7 +55,7 @@ void CerebrixZn::runROIGLMDlg(TimeCoursePlotDlg* plot)
     // On the heap: the plot window (with a mesh's view) may go while it runs;
     // on a mesh's time course it closes with the view.
     const QPointer<ROIGLMDlg> dlg = new ROIGLMDlg(plot);
-    const ViewDialogWatch watch(plot->sourceKind == kTimeCourseSourceMTC ? viewOfMesh(plot->mesh) : nullptr, dlg);
+    const DialogWatch watch(plot->sourceKind == kTimeCourseSourceMTC ? viewOfMesh(plot->mesh) : nullptr, dlg);
     dlg->setObjectName(QStringLiteral("ROIGLMDlg"));
     dlg->dataType = plot->sourceKind;
     dlg->mesh = plot->mesh;

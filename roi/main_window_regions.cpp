@@ -60,7 +60,6 @@ void CerebrixZn::slotConvertROIsToVOIs()
     dlg->resetEntries();
     dlg->checkForAutoFill();
     // GO converts while the dialog is open: a declined overwrite keeps the choices.
-    const ViewDialogWatch watch(doc);   // the dialog closes with the document
     dlg->setAcceptAction([this, dlg] {
         if (!dlg->document)
             return false;
@@ -81,6 +80,6 @@ void CerebrixZn::slotConvertROIsToVOIs()
         (void)convertROIsToVOIs(voiList, *doc, target);   // a failure has said so
         return true;
     });
-    (void)runDialogOver(*dlg, watch);
+    (void)runDialogOver(*dlg, doc);
     delete dlg;
 }

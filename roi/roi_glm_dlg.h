@@ -11,7 +11,7 @@
 //   ROIGLMDlg dlg(plot);
 //   dlg.setObjectName("ROIGLMDlg"); dlg.dataType = FunctionalDataType::VTC; dlg.doc = doc; dlg.plotDlg = plot;
 //   dlg.m_ROIGLMFile->clear(); dlg.init();
-//   (void)runDialogOver(dlg, doc);   // MTC data: over ViewDialogWatch(viewOfMesh(mesh), &dlg)
+//   (void)runDialogOver(dlg, doc);   // MTC data: over DialogWatch(viewOfMesh(mesh), &dlg)
 
 #include "document/functional_data_type.h"
 #include "roi/region_glm.h"

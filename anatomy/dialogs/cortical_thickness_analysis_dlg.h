@@ -10,7 +10,7 @@
 //
 //   CorticalThicknessAnalysisDlg dlg(mainWindow);
 //   dlg.setHost(&host);   // the view's adapter
-//   const ViewDialogWatch watch(view, &dlg);   // its host is the view
+//   const DialogWatch watch(view, &dlg);   // its host is the view
 //   (void)runDialogOver(dlg, watch);
 
 #include "ui_cortical_thickness_analysis_dlg.h"

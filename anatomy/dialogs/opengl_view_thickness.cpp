@@ -84,7 +84,7 @@ private:
 void CXZNOpenGLView::analyzeCortexThickness()
 {
     CorticalThicknessAnalysisDlg dlg(cxznMainWnd());
-    const ViewDialogWatch watch(this, &dlg);   // its host is this view
+    const DialogWatch watch(this, &dlg);   // its host is this view
     dlg.setObjectName(QStringLiteral("CorticalThicknessAnalysisDlg"));
     OpenGLViewThicknessHost host(*this);
     dlg.setHost(&host);

@@ -6,7 +6,7 @@
 //   FibersTableDlg dlg(view);
 //   dlg.setView(view);
 //   dlg.initDlg();
-//   const ViewDialogWatch watch(view, &dlg);   // the fibres go with the view
+//   const DialogWatch watch(view, &dlg);   // the fibres go with the view
 //   if (!runDialogOver(dlg, watch).accepted()) return;
 
 #include <QDialog>

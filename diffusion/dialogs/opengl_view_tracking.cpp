@@ -97,7 +97,7 @@ void CXZNOpenGLView::slotFibersList()
 {
     // On the heap and watched: this view may go while the table is open.
     const QPointer<FibersTableDlg> dlg = new FibersTableDlg(this);
-    const ViewDialogWatch watch(this, dlg);
+    const DialogWatch watch(this, dlg);
     dlg->setView(this);
     dlg->initDlg();
     const bool accepted = runDialogOver(*dlg, watch).accepted();
@@ -122,7 +122,7 @@ void CXZNOpenGLView::slotFiberSelectionFromROIs()
     }
     QWidget* parent = cxznMainWnd() ? static_cast<QWidget*>(cxznMainWnd()) : this;
     SelectFibersFromROIDlg dlg(parent, "SelectFibersFromROIDlg", true);
-    const ViewDialogWatch watch(this, &dlg);   // the fibres go with this view
+    const DialogWatch watch(this, &dlg);   // the fibres go with this view
     dlg.fillFrom(store);
     dlg.setView(this);
     if (runDialogOver(dlg, watch).accepted())
@@ -140,7 +140,7 @@ void CXZNOpenGLView::spatialTransformationOfFibers()
     dlg.setModal(true);
     dlg.setView(this);
     dlg.fillFromView();
-    const ViewDialogWatch watch(this, &dlg);   // this view may go while it is open
+    const DialogWatch watch(this, &dlg);   // this view may go while it is open
     const int result = runDialogOver(dlg, watch).result;
     if (watch.viewLetGo())
         return;

@@ -4,7 +4,7 @@
 //
 //   SelectFibersFromROIDlg dlg(main, "SelectFibersFromROIDlg", true);
 //   dlg.setView(view);
-//   const ViewDialogWatch watch(view, &dlg);   // the fibres go with the view
+//   const DialogWatch watch(view, &dlg);   // the fibres go with the view
 //   if (!runDialogOver(dlg, watch).accepted()) return;
 
 #include "foundation/form_dialog_base.h"

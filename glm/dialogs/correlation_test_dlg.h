@@ -5,7 +5,7 @@
 //
 //   CorrelationTestDlg dlg(parent);
 //   dlg.initVars(doc);
-//   const ViewDialogWatch docWatch(doc);
+//   const DialogWatch docWatch(doc);
 //   if (runDialogOver(dlg, docWatch).accepted()) use(dlg.model.values);
 
 #include "glm/dialogs/editor_plot_dlg.h"

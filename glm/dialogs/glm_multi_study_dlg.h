@@ -6,7 +6,7 @@
 //
 //   GLMMultiStudyDlg dlg(mainWindow);
 //   dlg.dataType = FunctionalDataType::VTC; dlg.doc = doc; dlg.init();
-//   const ViewDialogWatch docWatch(doc);
+//   const DialogWatch docWatch(doc);
 //   if (runDialogOver(dlg, docWatch).accepted() && dlg.studyCount() > 0) ...
 
 #include "document/functional_data_type.h"

@@ -5,7 +5,7 @@
 //
 //   GLMSingleStudyDlg dlg(parent);
 //   dlg.initVars(doc, 1);
-//   const ViewDialogWatch docWatch(doc);
+//   const DialogWatch docWatch(doc);
 //   if (runDialogOver(dlg, docWatch).accepted()) dlg.copyDesignMatrixToDoc();
 
 #include "glm/design_editor_options.h"

@@ -21,6 +21,7 @@
 #include "surface/maps/mesh_time_course_service.h"
 #include "surface/scene/surface_scene.h"
 #include "foundation/dialog_watch.h"
+#include "surface/view/cxzn_opengl_view.h"
 #include "views/slice/cerebrix_zn_view.h"
 
 #include <QDir>
@@ -142,8 +143,8 @@ void CerebrixZn::slotLinearCorrelation()
     if (code == 0)
         return;
     // The dialog and its own dialogs close with the document, and with the mesh's view.
-    const ViewDialogWatch docWatch(doc);
-    const ViewDialogWatch meshWatch(viewOfMesh(mesh));
+    const DialogWatch docWatch(doc);
+    const DialogWatch meshWatch(viewOfMesh(mesh));
     CorrelationTestDlg dlg(this);
     dlg.setObjectName(QStringLiteral("CorrelationTestDlg"));
     dlg.initVars(doc);
@@ -194,8 +195,8 @@ void CerebrixZn::slotSingleStudyGLM()
     // An open beta plot stays and takes the new model afterwards.
     CerebrixZnView* view = sliceViewOf(doc);
     // The dialog and its own dialogs close with the document, and with the mesh's view.
-    const ViewDialogWatch docWatch(doc);
-    const ViewDialogWatch meshWatch(viewOfMesh(mesh));
+    const DialogWatch docWatch(doc);
+    const DialogWatch meshWatch(viewOfMesh(mesh));
     GLMSingleStudyDlg dlg(this);
     dlg.setObjectName(QStringLiteral("GLMSingleStudyDlg"));
     dlg.initVars(doc, code);
@@ -265,8 +266,8 @@ void CerebrixZn::slotMultiStudyGLM()
     CerebrixZnView* view = sliceViewOf(doc);
 
     // The dialog and its own dialogs close with the document, and on mesh time courses with the mesh's view.
-    const ViewDialogWatch docWatch(doc);
-    const ViewDialogWatch watch(viewOfMesh(mesh));
+    const DialogWatch docWatch(doc);
+    const DialogWatch watch(viewOfMesh(mesh));
     auto dlg = std::make_unique<GLMMultiStudyDlg>(this);
     dlg->setObjectName(QStringLiteral("GLMMultiStudyDlg"));
     dlg->dataType = code;
@@ -321,8 +322,8 @@ void CerebrixZn::slotOverlayGLM()
     if (code == FunctionalDataType::MTC && !mesh)
         return;
     // The dialog and its options close with the document, and on mesh time courses with the mesh's view.
-    const ViewDialogWatch docWatch(doc);
-    const ViewDialogWatch watch(viewOfMesh(mesh));
+    const DialogWatch docWatch(doc);
+    const DialogWatch watch(viewOfMesh(mesh));
     auto dlg = std::make_unique<OverlayGLMDlg>(this);
     dlg->setObjectName(QStringLiteral("OverlayGLMDlg"));
     dlg->glmKind = code;

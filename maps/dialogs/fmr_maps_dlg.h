@@ -5,7 +5,7 @@
 // The dialog keeps nothing: its opener writes the controls back after OK.
 //
 //   FMRMapsDlg dlg(mainWindow); dlg.doc = doc; dlg.initDlg();
-//   const ViewDialogWatch watch(doc);   // the dialog closes with the document
+//   const DialogWatch watch(doc);   // the dialog closes with the document
 //   if (runDialogOver(dlg, watch).accepted()) writeBackFMRMaps(dlg, *doc);
 
 #include "maps/dialogs/fdr_panel.h"

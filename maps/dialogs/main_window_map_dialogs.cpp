@@ -108,12 +108,11 @@ void CerebrixZn::slotOverlayMaps()
     CerebrixZnDoc* doc = checkDocIsVMR();
     if (!doc)
         return;
-    const ViewDialogWatch watch(doc);   // the dialog closes with the document
     auto* dlg = new VolumeMapsDlg(this);
     dlg->setObjectName(QStringLiteral("VolumeMapsDlg"));
     dlg->doc = doc;
     dlg->initDlg();
-    const bool accepted = runDialogOver(*dlg, watch).accepted();
+    const bool accepted = runDialogOver(*dlg, doc).accepted();
     delete dlg;
     if (accepted)
         overlayAfterMapsDialog(this, doc);
@@ -159,12 +158,11 @@ void CerebrixZn::slotOverlayFMRorDMRMaps()
         doc = checkDocIsDMR();
     if (!doc)
         return;
-    const ViewDialogWatch watch(doc);   // the dialog closes with the document
     auto* dlg = new FMRMapsDlg(this);
     dlg->setObjectName(QStringLiteral("FMRMapsDlg"));
     dlg->doc = doc;
     dlg->initDlg();
-    if (!runDialogOver(*dlg, watch).accepted()) {
+    if (!runDialogOver(*dlg, doc).accepted()) {
         delete dlg;
         return;
     }

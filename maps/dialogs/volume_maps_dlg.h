@@ -6,7 +6,7 @@
 // store at once, so Cancel undoes nothing.
 //
 //   VolumeMapsDlg dlg(mainWindow); dlg.doc = doc; dlg.initDlg();
-//   const ViewDialogWatch watch(doc);   // the dialog closes with the document
+//   const DialogWatch watch(doc);   // the dialog closes with the document
 //   if (runDialogOver(dlg, watch).accepted()) doc->overlayPMap(doc->currentThreshMin, doc->currentThreshMax);
 
 #include "maps/dialogs/fdr_panel.h"

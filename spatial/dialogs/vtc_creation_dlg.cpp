@@ -550,7 +550,6 @@ void CreateVTCDlg::accept()
 
 bool runVtcCreationCommand(QWidget* parent, CerebrixZnDoc& doc, bool vdw)
 {
-    const ViewDialogWatch watch(&doc);   // the dialog closes with the document
     auto* dlg = new CreateVTCDlg(parent, vdw ? "CreateVDWDlg" : "CreateVTCDlg", true);
     dlg->document = &doc;
     if (vdw)
@@ -570,7 +569,7 @@ bool runVtcCreationCommand(QWidget* parent, CerebrixZnDoc& doc, bool vdw)
             return false;
         return runVtcCreation(doc, vdw);
     });
-    const bool created = runDialogOver(*dlg, watch).accepted();
+    const bool created = runDialogOver(*dlg, &doc).accepted();
     delete dlg;
     return created;
 }

@@ -7,7 +7,7 @@
 //
 //   CreateVTCDlg dlg(this, "CreateVTCDlg", true);
 //   dlg.document = doc;
-//   const ViewDialogWatch watch(doc);   // the dialog closes with the document
+//   const DialogWatch watch(doc);   // the dialog closes with the document
 //   if (runDialogOver(dlg, watch).accepted()) { takeVtcCreationSettings(dlg, *doc, VtcResultKind::VTC); ... }
 
 #include "foundation/accept_action.h"

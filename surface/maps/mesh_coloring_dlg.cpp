@@ -4,6 +4,7 @@
 #include "foundation/feedback.h"
 #include "surface/maps/surface_map_service.h"
 #include "foundation/dialog_watch.h"
+#include "surface/view/cxzn_opengl_view.h"
 #include "surface/mesh/mesh_normals.h"
 
 #include <QPointer>
@@ -149,7 +150,7 @@ void MeshColoringDlg::slotCopyColorsFromReferencedMesh()
 void runMeshColoringDlg(SurfaceMapService& maps, QWidget* parent)
 {
     const QPointer<MeshColoringDlg> dlg = new MeshColoringDlg(maps, parent, "MeshColoringDlg");
-    const ViewDialogWatch watch(viewOfScene(maps.scene()), dlg);   // it closes with the view
+    const DialogWatch watch(viewOfScene(maps.scene()), dlg);   // it closes with the view
     dlg->UndoBtn->setEnabled(maps.hasUndoColors());
     dlg->TwoColorsCurvatureOp->setChecked(true);
     enteringModalDlg();

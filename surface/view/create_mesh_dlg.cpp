@@ -3,6 +3,7 @@
 #include "document/cerebrix_zn_doc.h"
 #include "surface/scene/surface_scene.h"
 #include "foundation/dialog_watch.h"
+#include "surface/view/cxzn_opengl_view.h"
 
 #include <QPointer>
 

@@ -23,6 +23,7 @@
 #include "surface/view/scene_renderer.h"
 #include "surface/view/surface_view_dialogs.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QOpenGLContext>
@@ -128,6 +129,11 @@ CXZNOpenGLView::CXZNOpenGLView(QWidget* parent)
         layout->addWidget(m_canvas);
     }
     m_scene.setEvents(m_events.get());
+    // The dialog watches over this view that end with its meshes end here.
+    connect(this, &CXZNOpenGLView::meshGoingAway, this, [this](int meshIndex) {
+        if (meshIndex < 0)
+            endMeshWatchesOf(this);
+    });
     m_scene.workerThreads = std::max(1, NrOfWorkerThreads);   // normals of large meshes
     m_animation = new SceneAnimation(m_scene, this);
     SurfaceMapService& maps = SurfaceMapService::of(m_scene);
@@ -280,7 +286,7 @@ void CXZNOpenGLView::slotExportMeshAsSTL()
 
 void CXZNOpenGLView::slotExportMeshAsVRML()
 {
-    const ViewDialogWatch watch(this);   // the dialog ends when this view goes
+    const DialogWatch watch(this);   // the dialog ends when this view goes
     exportMeshAsVRMLCommand(m_scene, m_scene.render.mirrorZ, [&watch]() -> std::optional<VrmlColors> {
         const std::optional<VrmlColors> colors = askVrmlColors(cxznMainWnd());
         return watch.viewLetGo() ? std::nullopt : colors;
@@ -311,4 +317,25 @@ void CXZNOpenGLView::slotCreateSurface()
     }
     const CerebrixZn* main = cxznMainWnd();
     runCreateMeshDialog(m_scene, *m_associatedDoc, main ? main->createMeshesWithExtendedNeighbors : true, this);
+}
+
+CXZNOpenGLView* viewOfScene(const SurfaceScene& scene)
+{
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* view = qobject_cast<CXZNOpenGLView*>(w); view && &view->scene() == &scene)
+            return view;
+    return nullptr;
+}
+
+CXZNOpenGLView* viewOfMesh(const SurfaceMesh* mesh)
+{
+    if (!mesh)
+        return nullptr;
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* view = qobject_cast<CXZNOpenGLView*>(w)) {
+            const auto& meshes = view->scene().meshes;
+            if (mesh >= meshes.data() && mesh < meshes.data() + meshes.size())
+                return view;
+        }
+    return nullptr;
 }

@@ -499,3 +499,9 @@ private:
 
 // The view of a 3D window's child widget, or null.
 CXZNOpenGLView* openGLViewOf(QObject* widget);
+
+// The 3D view that shows `scene`, or none.
+CXZNOpenGLView* viewOfScene(const SurfaceScene& scene);
+
+// The 3D view that holds `mesh`, or none (none for no mesh).
+CXZNOpenGLView* viewOfMesh(const SurfaceMesh* mesh);

@@ -10,6 +10,7 @@
 #include "surface/mesh/mesh_transformations.h"
 #include "surface/scene/surface_scene.h"
 #include "foundation/dialog_watch.h"
+#include "surface/view/cxzn_opengl_view.h"
 
 #include <QPointer>
 
@@ -259,7 +260,7 @@ bool spatialTransformationOfMeshes(SurfaceScene& scene, CerebrixZnDoc* doc, QWid
         return false;
     // On the heap and watched: the view (maybe its parent) may go while it is open.
     const QPointer<MeshTransformationsDlg> dlg = new MeshTransformationsDlg(scene, doc, parent);
-    const ViewDialogWatch watch(viewOfScene(scene), dlg);
+    const DialogWatch watch(viewOfScene(scene), dlg);
     dlg->setObjectName(QStringLiteral("MeshTransformationsDlg"));
     const bool accepted = runDialogOver(*dlg, watch).accepted();
     if (!dlg || watch.viewLetGo()) {

@@ -20,7 +20,7 @@
 
 void CXZNOpenGLView::slotLightingOptionsDlg()
 {
-    const ViewDialogWatch watch(this);   // the dialog ends when this view goes
+    const DialogWatch watch(this);   // the dialog ends when this view goes
     runLightingOptions(cxznMainWnd(), m_scene.view, m_scene.render.moveLightsWithViewpoint, [this, &watch] {
         if (!watch.viewLetGo())
             refreshWindow();
@@ -29,7 +29,7 @@ void CXZNOpenGLView::slotLightingOptionsDlg()
 
 void CXZNOpenGLView::slotProjectionDlg()
 {
-    const ViewDialogWatch watch(this);   // the dialog ends when this view goes
+    const DialogWatch watch(this);   // the dialog ends when this view goes
     runProjectionOptions(
         cxznMainWnd(), m_scene.view,
         [this] {
@@ -46,7 +46,7 @@ void CXZNOpenGLView::slotProjectionDlg()
 void CXZNOpenGLView::slotAxesOptionsDlg()
 {
     ViewingParams& v = m_scene.view;
-    const ViewDialogWatch watch(this);   // the dialog ends when this view goes
+    const DialogWatch watch(this);   // the dialog ends when this view goes
     const std::optional<AxesValues> chosen =
         runAxesOptions(cxznMainWnd(), v.axesMode, m_scene.render.axesLength, showTalairachGrid);
     if (!chosen || watch.viewLetGo())
@@ -87,7 +87,7 @@ void CXZNOpenGLView::slotMeshSimplificationDlg()
     }
     // Under the main window: a view that goes while the dialog is open must
     // not take the dialog along while it still runs.
-    const ViewDialogWatch watch(this);
+    const DialogWatch watch(this);
     const std::optional<SimplificationChoice> choice =
         runMeshSimplification(cxznMainWnd(), mesh->nrOfVertices, mesh->nrOfTriangles, mesh->fileName);
     if (!choice || watch.viewLetGo())
@@ -209,7 +209,7 @@ void CXZNOpenGLView::slotFloodfillOptionsDlg()
     if (!mesh)
         return;
     PaintingValues values = paintingValuesOf(m_scene.render, m_edit, m_scene.paint, *mesh);
-    const ViewDialogWatch watch(this);   // the dialog ends when this view goes
+    const DialogWatch watch(this);   // the dialog ends when this view goes
     if (!runMeshDrawingDlg(cxznMainWnd(), values, [this] {
             computeUnfoldingVectors();
             refreshWindow();
@@ -227,7 +227,7 @@ void CXZNOpenGLView::slotTriangleStripDlg()
     SurfaceMesh* mesh = m_scene.current();
     if (!mesh)
         return;
-    const ViewDialogWatch watch(this);   // the dialog ends when this view goes
+    const DialogWatch watch(this);   // the dialog ends when this view goes
     const std::optional<bool> use = runTriangleStripDlg(
         cxznMainWnd(), !mesh->stripElements.empty(), mesh->stripsValid,
         [this, mesh] {

@@ -47,7 +47,7 @@ void CXZNOpenGLView::slotTextureSlicingDlg()
         if (CerebrixZn* main = cxznMainWnd())
             main->slotUpdateMeshToolBoxState();
     };
-    const ViewDialogWatch watch(this);   // the dialog ends when this view goes
+    const DialogWatch watch(this);   // the dialog ends when this view goes
     target.redraw = [this, &watch] {
         if (!watch.viewLetGo())
             refreshWindow();
@@ -61,7 +61,7 @@ void CXZNOpenGLView::slotSurfWndMeshTransformDlg()
     if (!start)
         return;
     const int meshIndex = m_scene.currentMesh;
-    const ViewDialogWatch watch(this);   // the dialog ends when this view goes
+    const DialogWatch watch(this);   // the dialog ends when this view goes
     runSurfWindMeshTransformations(cxznMainWnd(), meshPlacementOf(*start),
                                    [this, meshIndex](const MeshPlacementValues& v) {
                                        if (m_scene.currentMesh != meshIndex || !m_scene.current())

@@ -309,7 +309,7 @@ void CXZNOpenGLView::slotRenderQuality()
         return;
     QWidget* parent = cxznMainWnd() ? static_cast<QWidget*>(cxznMainWnd()) : this;
     const QPointer<RenderQualityDlg> dialog = new RenderQualityDlg(parent);
-    const ViewDialogWatch watch(this, dialog);
+    const DialogWatch watch(this, dialog);
     dialog->setObjectName(QStringLiteral("RenderQualityDlg"));
     dialog->fillFrom(*mesh, m_scene);
     const int result = runDialogOver(*dialog, watch).result;
@@ -335,7 +335,7 @@ void CXZNOpenGLView::slotMeshMaterialColorsDlg()
         return;
     QWidget* parent = cxznMainWnd() ? static_cast<QWidget*>(cxznMainWnd()) : this;
     const QPointer<MaterialColorsDlg> dialog = new MaterialColorsDlg(parent);
-    const ViewDialogWatch watch(this, dialog);
+    const DialogWatch watch(this, dialog);
     dialog->setObjectName(QStringLiteral("MaterialColorsDlg"));
     dialog->fillFrom(*mesh);
     dialog->init();

@@ -458,7 +458,7 @@ TEST_F(CommandHoldTest, NestedHoldsDeleteTheClosedWindowOnlyAfterTheOutermost)
         const CommandHold outer;
         {
             const CommandHold inner;
-            const ViewDialogWatch ownWatch(closedDoc.data());
+            const DialogWatch ownWatch(closedDoc.data());
             window->destroyChildWindow(closed);   // the command closes it itself, under no dialog
             EXPECT_FALSE(ownWatch.documentGone()) << "the command's later dialogs would end at once";
             EXPECT_EQ(closedCalls.document(), nullptr) << "a script still reaches the closed document";

@@ -4,6 +4,9 @@
 // the command table's run can not reach its dialog. The counts of the helper's
 // two kinds of run are printed (and recorded) for the issue notes.
 #include "tests/support/source_scan.h"
+#include "tests/support/test_paths.h"
+
+#include <QFile>
 
 #include <QRegularExpression>
 
@@ -78,7 +81,7 @@ TEST(ModalDialogSources, EveryDialogLoopRunsThroughTheHelper)
     std::vector<SourceStatement> callers;
     for (const SourceStatement& l : lines)
         if (!l.file.startsWith(QLatin1String("foundation/modal_dialog_run."))
-            && !l.file.startsWith(QLatin1String("surface/view/view_dialog_watch.")) && l.file != QLatin1String("foundation/dialog_watch.h"))
+            && !l.file.startsWith(QLatin1String("foundation/dialog_watch.")))
             callers.push_back(l);
     const int over = countOf(callers, QRegularExpression(QStringLiteral(
                                           "\\b(runDialogOver|runInputBoxOver|runColorDialogOver)\\s*\\(")));
@@ -87,6 +90,46 @@ TEST(ModalDialogSources, EveryDialogLoopRunsThroughTheHelper)
     ::testing::Test::RecordProperty("runsOverWhatTheyHold", over);
     ::testing::Test::RecordProperty("runsHoldingNothing", nothing);
     EXPECT_GT(over, 0);
+}
+
+// The dialog helper lives in foundation/ whole: what its headers declare is
+// defined there, and its files read no header of the documents or the views
+// (a view tells its watches when it lets go of its meshes).
+TEST(ModalDialogSources, TheDialogHelperIsDefinedWhereItIsDeclared)
+{
+    int scanned = 0;
+    const std::vector<SourceStatement> lines = programStatements(scanned);
+    ASSERT_GT(scanned, 500);
+    const QRegularExpression definition(QStringLiteral(
+        "^(?:(?:void|bool|DialogRun)\\s+(?:endWatchesOf|endMeshWatchesOf|dialogLetGoOfView|runDialogOver|runModalDialog)"
+        "|DialogWatch::~?DialogWatch)\\s*\\(.*\\{$"));
+    int definitions = 0;
+    for (const SourceStatement& l : lines)
+        if (definition.match(l.text.trimmed()).hasMatch()) {
+            ++definitions;
+            EXPECT_TRUE(l.file.startsWith(QLatin1String("foundation/")))
+                << "the dialog helper defined outside foundation: " << l.file.toStdString() << ":" << l.line;
+        }
+    EXPECT_GE(definitions, 7);   // the watch's constructor and destructor, its four functions, the window run
+
+    const QRegularExpression include(QStringLiteral("^\\s*#\\s*include\\s*\"([^\"]+)\""),
+                                     QRegularExpression::MultilineOption);
+    int includes = 0;
+    for (const char* file : {"foundation/dialog_watch.h", "foundation/dialog_watch.cpp", "foundation/modal_dialog_run.h",
+                             "foundation/modal_dialog_run.cpp"}) {
+        QFile source(testSourceDir() + u'/' + QLatin1String(file));
+        ASSERT_TRUE(source.open(QIODevice::ReadOnly)) << file;
+        auto m = include.globalMatch(QString::fromUtf8(source.readAll()));
+        while (m.hasNext()) {
+            const QString header = m.next().captured(1);
+            ++includes;
+            EXPECT_TRUE(header.startsWith(QLatin1String("foundation/"))) << file << " reads " << header.toStdString();
+        }
+    }
+    EXPECT_GT(includes, 3);
+    // One name for the watch, whatever it watches.
+    for (const SourceStatement& l : lines)
+        EXPECT_FALSE(l.text.contains(QLatin1String("ViewDialogWatch"))) << l.file.toStdString() << ":" << l.line;
 }
 
 // The main window's commands (its menus, tool bars, the workspace buttons'

@@ -138,7 +138,7 @@ bool runContrastBrightnessV16Dlg(QWidget* parent, CerebrixZnDoc& doc)
                        [](unsigned char v) { return static_cast<unsigned short>(v > 10 ? (v - 10) * 32 : 0); });
         doc.computeV16MinMaxMedian();
     }
-    const ViewDialogWatch watch(&doc);   // the window closes with the document
+    const DialogWatch watch(&doc);   // the window closes with the document
     ContrastBrightnessV16VMRDlg dlg(parent, "ContrastBrightnessV16VMRDlg", true);
     dlg.genuine16Bit = genuine;
     if (genuine)
@@ -179,7 +179,6 @@ bool runContrastBrightnessV16Dlg(QWidget* parent, CerebrixZnDoc& doc)
 CreationContrastChoice runCreationContrastDlg(QWidget* parent, CerebrixZnDoc& doc)
 {
     const bool has16Bit = !doc.V16Data.empty();
-    const ViewDialogWatch watch(&doc);   // the window closes with the document
     ContrastBrightnessV16VMRDlg dlg(parent, "ContrastBrightnessV16VMRDlg", true);
     dlg.setDocument(&doc);
     dlg.initDlg();
@@ -190,7 +189,7 @@ CreationContrastChoice runCreationContrastDlg(QWidget* parent, CerebrixZnDoc& do
         dlg.genuine16Bit = true;
     }
     CreationContrastChoice choice;
-    if (!runDialogOver(dlg, watch).accepted())
+    if (!runDialogOver(dlg, &doc).accepted())
         return choice;
     choice.accepted = true;
     choice.saveChanges = dlg.SaveChangesChkBx->isChecked();

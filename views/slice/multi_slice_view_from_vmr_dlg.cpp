@@ -2,6 +2,7 @@
 
 #include "foundation/feedback.h"
 #include "foundation/path_helpers.h"
+#include "document/cerebrix_zn_doc.h"
 #include "foundation/dialog_watch.h"
 
 #include <QButtonGroup>

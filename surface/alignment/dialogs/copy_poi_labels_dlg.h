@@ -4,7 +4,7 @@
 //
 //   CopyPOILabelsDlg dlg(cxznMainWnd(), "CopyPOILabelsDlg", true);
 //   dlg.m_RadiologicalConvention = radiological;
-//   const ViewDialogWatch watch(view, &dlg);   // the dialog ends when the view goes
+//   const DialogWatch watch(view, &dlg);   // the dialog ends when the view goes
 //   if (runDialogOver(dlg, watch).accepted()) copy(dlg.m_TargetMeshPOIFileName, dlg.m_SSMFileName);
 
 #include "foundation/form_dialog_base.h"

@@ -10,7 +10,7 @@
 //   CortexBasedAlignmentDlg dlg(mainWindow);
 //   dlg.setView(&link);
 //   dlg.initFromView();
-//   (void)runDialogOver(dlg, &view);   // under ViewDialogWatch(&view, ViewDialogWatch::Until::ViewGoes)
+//   (void)runDialogOver(dlg, &view);   // under DialogWatch(&view, DialogWatch::Until::ViewGoes)
 
 #include "surface/alignment/alignment_rules.h"
 #include "surface/morphing/morphing_engine.h"

@@ -3,7 +3,7 @@
 // optional SSM file; only the browse buttons fill the names.
 //
 //   MeshToMeshMorphingDlg dlg(cxznMainWnd(), "MeshToMeshMorphingDlg", true);
-//   const ViewDialogWatch watch(view, &dlg);   // the dialog ends when the view goes
+//   const DialogWatch watch(view, &dlg);   // the dialog ends when the view goes
 //   if (runDialogOver(dlg, watch).accepted()) morph(dlg.m_Mesh1File, dlg.m_Mesh2File, dlg.m_SSM1File, dlg.m_SSM2File);
 
 #include "foundation/form_dialog_base.h"

@@ -187,7 +187,7 @@ void CXZNOpenGLView::callCopyPOIsFromTargetMeshDlg()
     if (m_scene.meshCount != 2)
         return;
     auto* dlg = new CopyPOILabelsDlg(cxznMainWnd(), "CopyPOILabelsDlg", true);
-    const ViewDialogWatch watch(this, dlg);   // the dialog ends when this view goes
+    const DialogWatch watch(this, dlg);   // the dialog ends when this view goes
     dlg->setSourceMeshFile(m_scene.meshes[1].fileName);
     dlg->m_RadiologicalConvention = m_scene.render.volumeConvention;
     const bool accepted = runDialogOver(*dlg, watch).accepted();
@@ -202,7 +202,7 @@ void CXZNOpenGLView::callCopyPOIsFromTargetMeshDlg()
 void CXZNOpenGLView::callCopyPOIsFromTargetSphereDlg()
 {
     auto* dlg = new CopyPOILabelsDlg(cxznMainWnd(), "CopyPOILabelsDlg", true);
-    const ViewDialogWatch watch(this, dlg);   // the dialog ends when this view goes
+    const DialogWatch watch(this, dlg);   // the dialog ends when this view goes
     if (!m_scene.lastLoadedMeshFile.isEmpty())
         dlg->setSourceMeshFile(m_scene.lastLoadedMeshFile);
     dlg->m_RadiologicalConvention = m_scene.render.volumeConvention;
@@ -228,7 +228,7 @@ bool CXZNOpenGLView::copyPOIsFromTargetSphere(QString poiFile, QString sourceMes
 void CXZNOpenGLView::callMeshToMeshMorphingDlg()
 {
     auto* dlg = new MeshToMeshMorphingDlg(cxznMainWnd(), "MeshToMeshMorphingDlg", true);
-    const ViewDialogWatch watch(this, dlg);   // the dialog ends when this view goes
+    const DialogWatch watch(this, dlg);   // the dialog ends when this view goes
     const bool accepted = runDialogOver(*dlg, watch).accepted();
     const QString m1 = dlg->m_Mesh1File, m2 = dlg->m_Mesh2File, s1 = dlg->m_SSM1File, s2 = dlg->m_SSM2File;
     delete dlg;

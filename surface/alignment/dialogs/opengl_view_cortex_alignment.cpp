@@ -292,9 +292,7 @@ void runCortexBasedAlignmentDlg(CXZNOpenGLView& view)
     if (!view.scene().current())
         return;
     ViewCortexAlignment link(view);
-    // Its dialogs end, innermost first, when the view goes (they load meshes
-    // into it themselves).
-    const ViewDialogWatch watch(&view, ViewDialogWatch::Until::ViewGoes);
+    // Its dialogs end, innermost first, with the view: the run watches it.
     CortexBasedAlignmentDlg dlg(cxznMainWnd());
     dlg.setObjectName(QStringLiteral("CortexBasedAlignmentDlg"));
     dlg.setView(&link);

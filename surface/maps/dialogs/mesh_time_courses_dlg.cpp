@@ -5,6 +5,7 @@
 #include "surface/alignment/ssm_file.h"
 #include "surface/maps/mesh_time_course_service.h"
 #include "foundation/dialog_watch.h"
+#include "surface/view/cxzn_opengl_view.h"
 
 #include <QPointer>
 
@@ -104,7 +105,7 @@ void runMeshTimeCoursesDlg(MeshTimeCourseService& service, QWidget* parent)
     if (!mesh)
         return;
     const QPointer<MeshTimeCoursesDlg> dlg = new MeshTimeCoursesDlg(parent, "MeshTimeCoursesDlg", true);
-    const ViewDialogWatch watch(viewOfScene(service.scene()), dlg);
+    const DialogWatch watch(viewOfScene(service.scene()), dlg);
     dlg->view = &service;
     const MeshTimeCourse* tc = timeCourseOf(*mesh);
     const bool wasReference = tc && tc->mtcDataInFile;
@@ -173,7 +174,7 @@ TimeCourseSelectionOptionsDlg::TimeCourseSelectionOptionsDlg(QWidget* parent) : 
 void runTimeCourseSelectionOptionsDlg(MeshTimeCourseService& service, QWidget* parent)
 {
     const QPointer<TimeCourseSelectionOptionsDlg> dlg = new TimeCourseSelectionOptionsDlg(parent);
-    const ViewDialogWatch watch(viewOfScene(service.scene()), dlg);
+    const DialogWatch watch(viewOfScene(service.scene()), dlg);
     dlg->setModal(true);
     dlg->m_SpreadArea->setValue(int(service.maxSpreadArea + 0.5f));
     dlg->m_TrueSurfaceToVoxelSelection->setChecked(service.surfacePatchToVoxels);

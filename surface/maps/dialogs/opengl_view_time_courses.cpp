@@ -27,7 +27,7 @@ void CXZNOpenGLView::connectTimeCourses()
     MeshTimeCourseService& tc = MeshTimeCourseService::of(m_scene);
     tc.runCortexMaskDlg = [this](MeshTimeCourseService::CortexMaskChoice& c) {
         CortexBasedVTCMaskValues v{c.depthFrom, c.depthTo, c.resolution, c.restrictToVTC, c.vtcFile};
-        const ViewDialogWatch watch(this);   // the dialog ends when this view goes
+        const DialogWatch watch(this);   // the dialog ends when this view goes
         if (!runCortexBasedVTCMaskDlg(v, cxznMainWnd()) || watch.viewLetGo())
             return false;
         c = {v.samplingFrom, v.samplingTo, v.resolution, v.restrictToVTC, v.vtcFile};

@@ -11,6 +11,7 @@
 #include "surface/maps/surface_map_controls.h"
 #include "surface/maps/surface_map_service.h"
 #include "foundation/dialog_watch.h"
+#include "surface/view/cxzn_opengl_view.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -198,7 +199,7 @@ void SurfaceMapOptionsDlg::callS2SDlg()
     }
     // The table edits the mesh's alignment record: it closes with the view,
     // its choosers too.
-    const ViewDialogWatch watch(viewOfScene(m_maps.scene()));
+    const DialogWatch watch(viewOfScene(m_maps.scene()));
     const QPointer<SubjectToCBADataAssignmentDlg> dlg = new SubjectToCBADataAssignmentDlg(this);
     dlg->setObjectName(QStringLiteral("SubjectToCBADataAssignmentDlg"));
     dlg->m_Mesh = m_Mesh;
@@ -249,7 +250,7 @@ int runSurfaceMapOptionsDlg(SurfaceMapsDlg& mapsDlg)
     if (!mesh)
         return 0;
     const QPointer<SurfaceMapOptionsDlg> dlg = new SurfaceMapOptionsDlg(mapsDlg, "SurfaceMapOptionsDlg");
-    const ViewDialogWatch watch(viewOfScene(maps.scene()), dlg);
+    const DialogWatch watch(viewOfScene(maps.scene()), dlg);
     dlg->m_Mesh = mesh;
     SurfaceMapSet* set = surfaceMapsOf(*mesh);
     if (k < 0 || !set || k >= set->smpNrOfMaps()) {

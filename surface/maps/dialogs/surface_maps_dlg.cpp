@@ -13,6 +13,7 @@
 #include "surface/maps/surface_probability_map.h"
 #include "surface/maps/surface_map_service.h"
 #include "foundation/dialog_watch.h"
+#include "surface/view/cxzn_opengl_view.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -782,7 +783,7 @@ void SurfaceMapsDlg::slotVMP2SMP()
 void SurfaceMapsDlg::invokeCombineSMPsDlg()
 {
     const QPointer<CombineSMPsDlg> dlg = new CombineSMPsDlg(this);
-    const ViewDialogWatch watch(viewOfScene(m_maps.scene()), dlg);
+    const DialogWatch watch(viewOfScene(m_maps.scene()), dlg);
     dlg->scene = &m_maps.scene();
     dlg->fillG1List();
     enteringModalDlg();
@@ -825,7 +826,7 @@ void runSurfaceMapsDlg(SurfaceMapService& maps, QWidget* parent)
         return;
     installFileSphereToSphereMappings();
     const QPointer<SurfaceMapsDlg> dlg = new SurfaceMapsDlg(maps, parent, "SurfaceMapsDlg");
-    const ViewDialogWatch watch(viewOfScene(maps.scene()), dlg);
+    const DialogWatch watch(viewOfScene(maps.scene()), dlg);
     dlg->initDlg();
     enteringModalDlg();
     (void)runDialogOver(*dlg, watch);

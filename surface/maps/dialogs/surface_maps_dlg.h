@@ -7,7 +7,7 @@
 //
 //   SurfaceMapsDlg dlg(maps, parent);
 //   dlg.initDlg();
-//   const ViewDialogWatch watch(viewOfScene(maps.scene()), &dlg);
+//   const DialogWatch watch(viewOfScene(maps.scene()), &dlg);
 //   (void)runDialogOver(dlg, watch);
 
 #include "foundation/form_dialog_base.h"

@@ -6,6 +6,7 @@
 #include "surface/scene/surface_scene.h"
 #include "surface/alignment/ssm_file.h"
 #include "foundation/dialog_watch.h"
+#include "surface/view/cxzn_opengl_view.h"
 
 #include <QDir>
 #include <QHeaderView>
@@ -120,7 +121,7 @@ bool runMergeMeshesDlg(MeshTimeCourseService& service, QWidget* parent)
         return false;
     }
     const QPointer<MergeMeshesDlg> dlg = new MergeMeshesDlg(parent, "MergeMeshesDlg", true);
-    const ViewDialogWatch watch(viewOfScene(scene), dlg);
+    const DialogWatch watch(viewOfScene(scene), dlg);
     dlg->view = &scene;
     dlg->initDlg();
     enteringModalDlg();

@@ -4,6 +4,7 @@
 #include "foundation/path_helpers.h"
 #include "surface/maps/mesh_time_course_service.h"
 #include "foundation/dialog_watch.h"
+#include "surface/view/cxzn_opengl_view.h"
 
 #include <QDir>
 #include <QPointer>
@@ -67,7 +68,7 @@ bool runMTCPropertiesDlg(MeshTimeCourseService& service, QWidget* parent)
         return false;
     }
     const QPointer<MTCPropertiesDlg> dlg = new MTCPropertiesDlg(parent, "MTCPropertiesDlg", true);
-    const ViewDialogWatch watch(viewOfScene(service.scene()), dlg);
+    const DialogWatch watch(viewOfScene(service.scene()), dlg);
     dlg->view = &service;
     dlg->mesh = mesh;
     dlg->SaveMTCBtn->setFocus();

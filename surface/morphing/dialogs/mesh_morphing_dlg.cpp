@@ -9,6 +9,7 @@
 #include "surface/morphing/distortion_terms.h"
 #include "surface/scene/scene_picking.h"
 #include "foundation/dialog_watch.h"
+#include "surface/view/cxzn_opengl_view.h"
 #include "surface/scene/surface_scene.h"
 #include "surface/view/mesh_file_commands.h"
 

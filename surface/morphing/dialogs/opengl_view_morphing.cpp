@@ -45,7 +45,7 @@ void CXZNOpenGLView::slotMeshMorphingDlg()
                              if (CerebrixZn* main = cxznMainWnd())
                                  main->slotUpdateMeshToolBoxState();
                          }};
-    const ViewDialogWatch watch(this);   // the dialogs end when this view goes
+    const DialogWatch watch(this);   // the dialogs end when this view goes
     runMeshMorphingDlg(v, cxznMainWnd());
     if (!watch.viewLetGo())
         refreshWindow();

@@ -67,7 +67,7 @@ void CXZNOpenGLView::computeSinglePOIGLM(SurfaceMesh* mesh, QString designFile, 
     std::unique_ptr<ROIGLMDlg> dlg = presetRegionGlmDialog(parent, doc, designFile, options, 3, mesh);
     if (!dlg)
         return;
-    const ViewDialogWatch watch(this, dlg.get());
+    const DialogWatch watch(this, dlg.get());
     const QPointer<CerebrixZnDoc> guardedDoc(doc);
     dlg->setObjectName(QStringLiteral("POIGLMDlg"));
     dlg->calledFromROIDlg = true;

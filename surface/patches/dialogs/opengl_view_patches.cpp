@@ -269,7 +269,7 @@ public:
     {
         // On the heap: its parent (the patch window) may go while it runs.
         const QPointer<POIProbabilityMapCreationDlg> dlg = new POIProbabilityMapCreationDlg(parent);
-        const ViewDialogWatch watch(&m_view, dlg);   // it closes with the view
+        const DialogWatch watch(&m_view, dlg);   // it closes with the view
         dlg->setObjectName(QStringLiteral("POIProbabilityMapCreationDlg"));
         dlg->m_View = &m_view;
         dlg->m_MeshIndex = m_view.currentMeshIndex();

@@ -205,7 +205,7 @@ void PatchOfInterestDlg::showPOIsPaletteFunctionsDlg()
 {
     if (!windowCheck())
         return;
-    const ViewDialogWatch watch(viewOfHost(m_View));   // it closes with the view
+    const DialogWatch watch(viewOfHost(m_View));   // it closes with the view
     POIsColorPaletteDlg dlg(parentWidget());
     dlg.setObjectName(QStringLiteral("POIsColorPaletteDlg"));
     dlg.m_View = m_View;
@@ -287,7 +287,7 @@ void PatchOfInterestDlg::clearAll()
     // Taken before the question, looked at after it whatever the answer: the
     // 3D window may have closed under it.
     const QPointer<PatchOfInterestDlg> self(this);
-    const ViewDialogWatch watch(viewOfHost(m_View));
+    const DialogWatch watch(viewOfHost(m_View));
     const bool saveFirst =
         store->m_Modified &&
         showYesNoMessageBox(QStringLiteral("The POI definitions have been modified. Do you want to save before "
@@ -464,7 +464,7 @@ void PatchOfInterestDlg::slotEditPOI()
         return;
     const int i = rows.front();
     const QPointer<PatchOfInterestDlg> self(this);
-    const ViewDialogWatch watch(viewOfHost(m_View));   // it closes with the view
+    const DialogWatch watch(viewOfHost(m_View));   // it closes with the view
     QPointer<EditPOIDlg> dlg = new EditPOIDlg(parentWidget() ? parentWidget() : this);
     dlg->setObjectName(QStringLiteral("EditPOIDlg"));
     dlg->poiIndex = i;
@@ -606,7 +606,7 @@ void PatchOfInterestDlg::addCombinedPOI(bool intersection)
     const int c = store->m_NrOfPOIs;
     const int s = std::min(c - 1, 254);
     const QPointer<PatchOfInterestDlg> self(this);
-    const ViewDialogWatch watch(viewOfHost(m_View));   // it closes with the view
+    const DialogWatch watch(viewOfHost(m_View));   // it closes with the view
     QPointer<DefinePOIDlg> dlg = new DefinePOIDlg(this);
     dlg->setObjectName(QStringLiteral("DefinePOIDlg"));
     dlg->OptionsGrpBx->hide();

@@ -8,6 +8,7 @@
 #include "surface/patches/mesh_patches.h"
 #include "surface/patches/patch_analyses.h"
 #include "foundation/dialog_watch.h"
+#include "surface/view/cxzn_opengl_view.h"
 
 #include <QApplication>
 
@@ -65,7 +66,7 @@ void PatchOfInterestDlg::slotOptionsDlg()
     QPointer<PatchOfInterestDlg> self(this);
     // The options, every dialog they open (the patch GLM, the S2S table, the
     // probability maps, the palette) and their choosers close with the view.
-    const ViewDialogWatch watch(viewOfHost(view));
+    const DialogWatch watch(viewOfHost(view));
     QPointer<PatchOfInterestOptionsDlg> dlg = new PatchOfInterestOptionsDlg(this);
     dlg->setObjectName(QStringLiteral("PatchOfInterestOptionsDlg"));
     dlg->m_View = view;

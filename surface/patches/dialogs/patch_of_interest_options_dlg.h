@@ -9,7 +9,7 @@
 //   dlg.m_View = host; dlg.m_POIDlg = window; dlg.m_MeshIndex = host->currentMeshIndex();
 //   dlg.setDesignMatrixFile(window->m_DesignMatrixFileName, true);
 //   dlg.updatePOIForGLMListBox(); ...
-//   const ViewDialogWatch watch(viewOfHost(host));
+//   const DialogWatch watch(viewOfHost(host));
 //   const int r = runDialogOver(dlg, watch).result;
 
 #include "ui_patch_of_interest_options_dlg.h"

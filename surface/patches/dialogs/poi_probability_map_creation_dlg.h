@@ -6,7 +6,7 @@
 //   dlg.m_View = view; dlg.m_MeshIndex = view->currentMeshIndex();
 //   dlg.FirstSubjThenAreaOp->setChecked(true);
 //   dlg.fillPOITable();
-//   const ViewDialogWatch watch(view, &dlg);   // it closes with the view
+//   const DialogWatch watch(view, &dlg);   // it closes with the view
 //   (void)runDialogOver(dlg, watch);
 
 #include "ui_poi_probability_map_creation_dlg.h"

@@ -6,7 +6,7 @@
 //   POIsColorPaletteDlg dlg(mainWindow);
 //   dlg.m_View = host;          // the patch window's view host
 //   dlg.fillPOIsColorsTable();
-//   const ViewDialogWatch watch(viewOfHost(host));   // it closes with the view
+//   const DialogWatch watch(viewOfHost(host));   // it closes with the view
 //   (void)runDialogOver(dlg, watch);
 
 #include "ui_pois_color_palette_dlg.h"

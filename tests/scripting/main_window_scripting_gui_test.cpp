@@ -37,6 +37,7 @@
 #include <QTimer>
 
 #include <csignal>
+#include <optional>
 #include <sys/types.h>
 
 #include <gtest/gtest.h>
@@ -75,6 +76,7 @@ protected:
     }
     void TearDown() override
     {
+        scriptApplication.reset();
         delete window.data();
         PathToScripts.clear();
         closingCX = false;
@@ -91,6 +93,36 @@ protected:
         window->defaultScriptProject = projectFile;
         window->initQtScripting();
         ASSERT_TRUE(window->scriptSession());
+    }
+    // The path of a VMR of these dimensions, every voxel `value`, written in the
+    // scripts folder under this name (empty, and the test failed, if it could not be).
+    QString writeVmr(const QString& name, int dimX, int dimY, int dimZ, unsigned char value)
+    {
+        VmrFileRecord vmr;
+        vmr.dimX = dimX;
+        vmr.dimY = dimY;
+        vmr.dimZ = dimZ;
+        vmr.voxels.assign(std::size_t(dimX) * dimY * dimZ, value);
+        QString why;
+        const QString path = scripts.filePath(name);
+        if (!writeVmrFile(path, vmr, why)) {
+            ADD_FAILURE() << why.toStdString();
+            return {};
+        }
+        return path;
+    }
+    // A main window with a script application object (no application window
+    // behind it: makes no second window) and one script with this code.
+    void startWithDocuments(const QString& scriptName, const QString& code)
+    {
+        window = new CerebrixZn;
+        pCXZNMainWnd = window;
+        scriptApplication.emplace(nullptr);
+        window->defaultScriptProject = projectFile;
+        window->initQtScripting();
+        ScriptProject project;
+        project.addScript(scriptName, code);
+        window->scriptSession()->project() = std::move(project);
     }
     QMenu* scriptsMenu() const { return window->findChild<QMenu*>(QStringLiteral("scriptsMenu")); }
     // Texts of the entries after the separator, once the menu is about to show.
@@ -123,6 +155,7 @@ protected:
     QTemporaryDir scripts;
     QString projectFile;
     QPointer<CerebrixZn> window;
+    std::optional<CerebrixZnInterface> scriptApplication;
     RecordingFeedback feedback;
 };
 
@@ -473,24 +506,12 @@ TEST_F(MainWindowScriptingTest, StopReachesALoopThatMakesNoCall)
 
 TEST_F(MainWindowScriptingTest, OpenedDocumentsGetScriptObjectsFromScriptsAndFromTheUser)
 {
-    VmrFileRecord vmr;
-    vmr.dimX = 12;
-    vmr.dimY = 10;
-    vmr.dimZ = 8;
-    vmr.voxels.assign(12 * 10 * 8, 3);
-    QString why;
-    const QString path = scripts.filePath(QStringLiteral("run 1.vmr"));
-    ASSERT_TRUE(writeVmrFile(path, vmr, why)) << why.toStdString();
+    const QString path = writeVmr(QStringLiteral("run 1.vmr"), 12, 10, 8, 3);
+    ASSERT_FALSE(path.isEmpty());
     QString backslashed = path;
     backslashed.replace(u'/', u'\\');
 
-    window = new CerebrixZn;
-    pCXZNMainWnd = window;
-    CerebrixZnInterface scriptApplication(nullptr);  // no application object: makes no second window
-    window->defaultScriptProject = projectFile;
-    window->initQtScripting();
-    ScriptProject project;
-    project.addScript(QStringLiteral("open.qs"), QStringLiteral(R"(
+    startWithDocuments(QStringLiteral("open.qs"), QStringLiteral(R"(
 function Open(path) {
     var d = CerebrixZn.OpenDocument(path);
     return [d.objectName, d.DimX, d.DimY, d.DimZ, CerebrixZn.Documents.Count,
@@ -506,7 +527,6 @@ function MissingRun(trf) {
     return DocumentList.Item(0).CreateVDWInVMRSpace("/no/such/run.dmr", trf, "", "x.vdw", 3, 1, 100);
 }
 )"));
-    window->scriptSession()->project() = std::move(project);
     ScriptRuntime& runtime = window->scriptSession()->runtime();
     const QJSValue r = runtime.callFunction(QStringLiteral("Open"), {QJSValue(backslashed)});
     ASSERT_FALSE(r.isUndefined()) << feedback.lastMessageText().toStdString();
@@ -551,20 +571,10 @@ namespace {
 
 TEST_F(MainWindowScriptingTest, AClosedDocumentsScriptObjectGoesWithIt)
 {
-    VmrFileRecord vmr;
-    vmr.dimX = vmr.dimY = vmr.dimZ = 8;
-    vmr.voxels.assign(8 * 8 * 8, 5);
-    QString why;
-    const QString path = scripts.filePath(QStringLiteral("run 1.vmr"));
-    ASSERT_TRUE(writeVmrFile(path, vmr, why)) << why.toStdString();
+    const QString path = writeVmr(QStringLiteral("run 1.vmr"), 8, 8, 8, 5);
+    ASSERT_FALSE(path.isEmpty());
 
-    window = new CerebrixZn;
-    pCXZNMainWnd = window;
-    CerebrixZnInterface scriptApplication(nullptr);
-    window->defaultScriptProject = projectFile;
-    window->initQtScripting();
-    ScriptProject project;
-    project.addScript(QStringLiteral("cycles.qs"), QStringLiteral(R"(
+    startWithDocuments(QStringLiteral("cycles.qs"), QStringLiteral(R"(
 function Cycles(path, k) {
     var held = null;
     for (var i = 0; i < k; ++i) {
@@ -577,12 +587,11 @@ function Cycles(path, k) {
 }
 function Named() { return typeof run_1_vmr; }
 )"));
-    window->scriptSession()->project() = std::move(project);
     ScriptRuntime& runtime = window->scriptSession()->runtime();
-    const auto alive = [&scriptApplication] {
+    const auto alive = [this] {
         int n = 0;
-        for (int i = 0; i < scriptApplication.getDocuments()->count(); ++i)
-            n += scriptApplication.getDocuments()->item(i) != nullptr;
+        for (int i = 0; i < scriptApplication->getDocuments()->count(); ++i)
+            n += scriptApplication->getDocuments()->item(i) != nullptr;
         return n;
     };
 
@@ -630,19 +639,9 @@ function Named() { return typeof run_1_vmr; }
 // of documents opened and closed by hand.
 TEST_F(MainWindowScriptingTest, DocumentsAScriptClosesLeaveNoCallObjectsWhileItRuns)
 {
-    VmrFileRecord vmr;
-    vmr.dimX = vmr.dimY = vmr.dimZ = 16;
-    vmr.voxels.assign(16 * 16 * 16, 5);
-    QString why;
-    const QString path = scripts.filePath(QStringLiteral("subject.vmr"));
-    ASSERT_TRUE(writeVmrFile(path, vmr, why)) << why.toStdString();
-    window = new CerebrixZn;
-    pCXZNMainWnd = window;
-    CerebrixZnInterface scriptApplication(nullptr);
-    window->defaultScriptProject = projectFile;
-    window->initQtScripting();
-    ScriptProject project;
-    project.addScript(QStringLiteral("cycles.qs"), QStringLiteral(R"(
+    const QString path = writeVmr(QStringLiteral("subject.vmr"), 16, 16, 16, 5);
+    ASSERT_FALSE(path.isEmpty());
+    startWithDocuments(QStringLiteral("cycles.qs"), QStringLiteral(R"(
 var kept = null;
 function Cycles(path, k) {
     for (var i = 0; i < k; ++i) {
@@ -655,7 +654,6 @@ function Cycles(path, k) {
 function OpenOne(path) { kept = CerebrixZn.OpenDocument(path); return kept !== null; }
 function CloseIt() { kept.Close(); kept = null; }
 )"));
-    window->scriptSession()->project() = std::move(project);
     ScriptRuntime& runtime = window->scriptSession()->runtime();
     const auto settle = [&runtime] {
         for (int i = 0; i < 3; ++i) {

@@ -66,27 +66,6 @@ void timeAncova(benchmark::State& state, const ANCOVAState& s, const Source& sou
     }
 }
 
-void runDesign(benchmark::State& state, int W, int B, int C)
-{
-    ANCOVAState s;
-    s.ancovaNrOfWithinFactors = W;
-    s.ancovaNrOfBetweenFactors = B;
-    s.ancovaNrOfCovariates = C;
-    s.ancovaNrOfSubjects = kSubjects;
-    s.ancovaNrOfLevels = {kConditions, 0, 0};
-    s.ancovaNrOfGroups = {2, 0};
-    for (int i = 0; i < kSubjects; ++i)
-        s.ancovaGroupingMatrix.push_back(i % 2 + 1);
-    for (int i = 0; i < kSubjects * C; ++i)
-        s.ancovaCovariatesMatrix.push_back(float(20 + (i * 7) % 13));
-    s.ancovaAssignedConditions = W ? std::vector<int>{0, 1, 2, 3} : std::vector<int>{0};
-    AncovaMapSource src;
-    src.V = kConditions;
-    for (const auto& m : inputMaps())
-        src.maps.push_back(m.data());
-    timeAncova(state, s, src, kVox);
-}
-
 // Design 11 (2 groups, 2 covariates, the second condition) on the maps of a
 // 6-subject RFX GLM (2 conditions and the constant per subject) over an
 // edge^3 box: the small design, where a fixed part per call shows.
@@ -132,12 +111,10 @@ void BM_AncovaRfxGlmRegression(benchmark::State& state)
     timeAncova(state, s, g, nVox);
 }
 
-// The designs over fewer voxels: 106,720 (a 2-mm brain box) and 426,880,
-// the first maps' voxels of the 128^3 inputs. A part of the run that does
-// not grow with the voxels shows here beside the model's.
-void runDesignOver(benchmark::State& state, int W, int B, int C)
+// A design of W within factors (two make 2 x 2 cells), B between factors and
+// C covariates over the first nVox voxels of the maps.
+void runDesign(benchmark::State& state, int W, int B, int C, std::int64_t nVox)
 {
-    const std::int64_t nVox = state.range(0);
     ANCOVAState s;
     s.ancovaNrOfWithinFactors = W;
     s.ancovaNrOfBetweenFactors = B;
@@ -157,14 +134,19 @@ void runDesignOver(benchmark::State& state, int W, int B, int C)
     timeAncova(state, s, src, nVox);
 }
 
+// The designs over fewer voxels: 106,720 (a 2-mm brain box) and 426,880,
+// the first maps' voxels of the 128^3 inputs. A part of the run that does
+// not grow with the voxels shows here beside the model's.
+void runDesignOver(benchmark::State& state, int W, int B, int C) { runDesign(state, W, B, C, state.range(0)); }
+
 void BM_AncovaOneWithinOver(benchmark::State& state) { runDesignOver(state, 1, 0, 0); }
 void BM_AncovaTwoWithinOver(benchmark::State& state) { runDesignOver(state, 2, 0, 0); }
 void BM_AncovaMixedOver(benchmark::State& state) { runDesignOver(state, 1, 1, 0); }
 void BM_AncovaRegressionOver(benchmark::State& state) { runDesignOver(state, 0, 1, 2); }
 
-void BM_AncovaOneWithin(benchmark::State& state) { runDesign(state, 1, 0, 0); }
-void BM_AncovaMixed(benchmark::State& state) { runDesign(state, 1, 1, 0); }
-void BM_AncovaRegression(benchmark::State& state) { runDesign(state, 0, 1, 2); }
+void BM_AncovaOneWithin(benchmark::State& state) { runDesign(state, 1, 0, 0, kVox); }
+void BM_AncovaMixed(benchmark::State& state) { runDesign(state, 1, 1, 0, kVox); }
+void BM_AncovaRegression(benchmark::State& state) { runDesign(state, 0, 1, 2, kVox); }
 
 constexpr int kTableSubjects = 100000;
 

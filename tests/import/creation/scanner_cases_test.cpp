@@ -34,6 +34,9 @@ namespace {
 
 struct CasesTag {};
 
+// The project kinds a DICOM series makes, and where each keeps its values.
+enum class Made { Vmr, Fmr, Dmr };
+
 class ScannerCasesTest : public PythonFixtureTest<CasesTag> {
 protected:
     static void SetUpTestSuite() { runFixtureScript("scanner_cases.py"); }
@@ -80,6 +83,54 @@ protected:
         fill(doc, "DICOM", series, "m-1.dcm", out, 48, volumes, 896);
         doc.createSliceColumns = doc.createSliceRows = 128;
         doc.createVolumesPerImageSide = 1;
+    }
+    // A project of kind `made` from the series in the fixture's folder `series`
+    // (first file `first`; `slices` slices of `columns` x `rows` pixels,
+    // `volumes` volumes) into `out`: by the settings the creation takes, or
+    // by those the script calls write. The script calls put an anatomical
+    // project beside its sources; `scriptVmrToOut` sends it to `out` too.
+    struct Creation {
+        Made made;
+        bool script;
+        const char* format;
+        QString series, first, out;
+        int slices, volumes, columns, rows;
+        bool scriptVmrToOut = true;
+    };
+    // False when the script calls refuse the run.
+    bool fillCreation(CerebrixZnDoc& doc, const Creation& c) const
+    {
+        if (!c.script) {
+            doc.createVMR = c.made == Made::Vmr;
+            doc.createFMR = c.made == Made::Fmr;
+            doc.createDMR = c.made == Made::Dmr;
+            doc.DataStorageFormat = 2;
+            fill(doc, c.format, c.series, c.first, c.out, c.slices, c.volumes, c.rows);
+            doc.createImageColumns = c.columns;
+            return true;
+        }
+        if (c.made == Made::Vmr) {
+            ScriptImageCreation sc;
+            sc.fileType = QLatin1String(c.format);
+            sc.firstFile = fixture(c.series + "/" + c.first);
+            sc.nrOfSlices = c.slices;
+            sc.xRes = c.columns;
+            sc.yRes = c.rows;
+            fillScriptImageCreation(doc, sc, m_cwd);
+            if (c.scriptVmrToOut)
+                doc.createTargetFolder = c.out;
+            return true;
+        }
+        ScriptFMRCreation sc;
+        sc.fileType = QLatin1String(c.format);
+        sc.firstFile = fixture(c.series + "/" + c.first);
+        sc.nrOfVolumes = c.volumes;
+        sc.nrOfSlices = c.slices;
+        sc.stcPrefix = QStringLiteral("run");
+        sc.xRes = c.columns;
+        sc.yRes = c.rows;
+        sc.targetFolder = c.out;
+        return fillScriptFMRCreation(doc, doc.DataStorageFormat, sc, m_cwd);
     }
     QString m_cwd;
 };
@@ -206,9 +257,6 @@ TEST_F(ScannerCasesTest, SliceCentresLieHalfTheImageFromTheFirstPixelsCentre)
     }
 }
 
-// The project kinds a DICOM series makes, and where each keeps its values.
-enum class Made { Vmr, Fmr, Dmr };
-
 // The DICOM copies of a volume in `folder` (named "*_export.dcm") by
 // pydicom: 1 where the copies, in the order of their places along the slice
 // normal, hold the volume's slices (red x 16 of the grey values), their
@@ -259,32 +307,12 @@ TEST_F(ScannerCasesTest, OutsideSeriesKeepTheirValuesAndPlacesInEveryProjectAndE
             const QString first = bare ? outsideSeriesFirst(row, reference).chopped(4) : outsideSeriesFirst(row, reference);
             const QString out = target(name + "_out");
             CerebrixZnDoc doc;
-            if (route == Route::Settings) {
-                doc.createVMR = made == Made::Vmr;
-                doc.createFMR = made == Made::Fmr;
-                doc.createDMR = made == Made::Dmr;
-                doc.DataStorageFormat = 2;
-                fill(doc, "DICOM", QDir(dir->path()).relativeFilePath(series), first, out, row.slices, row.volumes,
-                     64);
-            } else if (made == Made::Vmr) {
-                ScriptImageCreation c;
-                c.fileType = QStringLiteral("DICOM");
-                c.firstFile = QDir(series).filePath(first);
-                c.nrOfSlices = row.slices;
-                c.xRes = c.yRes = 64;
-                fillScriptImageCreation(doc, c, m_cwd);
-            } else {
-                ScriptFMRCreation c;
-                c.fileType = QStringLiteral("DICOM");
-                c.firstFile = QDir(series).filePath(first);
-                c.nrOfVolumes = row.volumes;
-                c.nrOfSlices = row.slices;
-                c.stcPrefix = QStringLiteral("run");
-                c.xRes = c.yRes = 64;
-                c.targetFolder = out;
-                ASSERT_TRUE(fillScriptFMRCreation(doc, doc.DataStorageFormat, c, m_cwd));
+            ASSERT_TRUE(fillCreation(doc, {.made = made, .script = route == Route::Script, .format = "DICOM",
+                                           .series = name + "_in", .first = first, .out = out,
+                                           .slices = row.slices, .volumes = row.volumes, .columns = 64, .rows = 64,
+                                           .scriptVmrToOut = false}));
+            if (route == Route::Script && made != Made::Vmr)
                 ASSERT_EQ(doc.DataStorageFormat, 2);
-            }
             ASSERT_TRUE(doc.createProject(false)) << rec.lastMessageText().toStdString();
             resetImportGlobals();
             QDir::setCurrent(m_cwd);
@@ -363,33 +391,10 @@ TEST_F(ScannerCasesTest, AnImageThatBreaksTheSeriesRulesRefusesTheSeriesNamingIt
                     continue;
                 SCOPED_TRACE(testing::Message() << c.series << " as " << int(made) << (script ? " by script" : ""));
                 const QString out = target(QStringLiteral("%1_%2_%3_out").arg(c.series).arg(int(made)).arg(script));
-                const QString first = fixture(QStringLiteral("%1/%2").arg(c.series, r["first"].toString()));
                 CerebrixZnDoc doc;
-                if (!script) {
-                    doc.createVMR = made == Made::Vmr;
-                    doc.createFMR = made == Made::Fmr;
-                    doc.createDMR = made == Made::Dmr;
-                    doc.DataStorageFormat = 2;
-                    fill(doc, "DICOM", c.series, r["first"].toString(), out, c.slices, c.volumes, 64);
-                } else if (made == Made::Vmr) {
-                    ScriptImageCreation sc;
-                    sc.fileType = QStringLiteral("DICOM");
-                    sc.firstFile = first;
-                    sc.nrOfSlices = c.slices;
-                    sc.xRes = sc.yRes = 64;
-                    fillScriptImageCreation(doc, sc, m_cwd);
-                    doc.createTargetFolder = out;
-                } else {
-                    ScriptFMRCreation sc;
-                    sc.fileType = QStringLiteral("DICOM");
-                    sc.firstFile = first;
-                    sc.nrOfVolumes = c.volumes;
-                    sc.nrOfSlices = c.slices;
-                    sc.stcPrefix = QStringLiteral("run");
-                    sc.xRes = sc.yRes = 64;
-                    sc.targetFolder = out;
-                    ASSERT_TRUE(fillScriptFMRCreation(doc, doc.DataStorageFormat, sc, m_cwd));
-                }
+                ASSERT_TRUE(fillCreation(doc, {.made = made, .script = script, .format = "DICOM",
+                                               .series = c.series, .first = r["first"].toString(), .out = out,
+                                               .slices = c.slices, .volumes = c.volumes, .columns = 64, .rows = 64}));
                 rec.clear();
                 EXPECT_FALSE(doc.createProject(false));
                 resetImportGlobals();
@@ -621,34 +626,9 @@ TEST_F(ScannerCasesTest, EverySeriesFormLandsWhereDcm2niixPutsIt)
                 const QString out =
                     target(QStringLiteral("%1_%2_%3_judged").arg(series).arg(int(made)).arg(script));
                 CerebrixZnDoc doc;
-                if (!script) {
-                    doc.createVMR = made == Made::Vmr;
-                    doc.createFMR = made == Made::Fmr;
-                    doc.createDMR = made == Made::Dmr;
-                    doc.DataStorageFormat = 2;
-                    fill(doc, "DICOM", series, first, out, 5, 1, 64);
-                    doc.createImageColumns = columns;
-                } else if (!functional) {
-                    ScriptImageCreation c;
-                    c.fileType = QStringLiteral("DICOM");
-                    c.firstFile = fixture(series + "/" + first);
-                    c.nrOfSlices = 5;
-                    c.xRes = columns;
-                    c.yRes = 64;
-                    fillScriptImageCreation(doc, c, m_cwd);
-                    doc.createTargetFolder = out;
-                } else {
-                    ScriptFMRCreation c;
-                    c.fileType = QStringLiteral("DICOM");
-                    c.firstFile = fixture(series + "/" + first);
-                    c.nrOfVolumes = 1;
-                    c.nrOfSlices = 5;
-                    c.stcPrefix = QStringLiteral("run");
-                    c.xRes = columns;
-                    c.yRes = 64;
-                    c.targetFolder = out;
-                    ASSERT_TRUE(fillScriptFMRCreation(doc, doc.DataStorageFormat, c, m_cwd));
-                }
+                ASSERT_TRUE(fillCreation(doc, {.made = made, .script = script, .format = "DICOM", .series = series,
+                                               .first = first, .out = out, .slices = 5, .volumes = 1,
+                                               .columns = columns, .rows = 64}));
                 ASSERT_TRUE(doc.createProject(false)) << rec.lastMessageText().toStdString();
                 QDir::setCurrent(m_cwd);
                 judgeOwn(route, doc, made, out, fixture(series + ".nii"));
@@ -689,33 +669,10 @@ TEST_F(ScannerCasesTest, EverySeriesFormLandsWhereDcm2niixPutsIt)
                                   (script ? " by script" : "");
         SCOPED_TRACE(route);
         const QString out = target(QStringLiteral("judged_par_%1_%2").arg(int(made)).arg(script));
-        const QString rec0 = fixture("judged_par/judged_par.REC");
         CerebrixZnDoc doc;
-        if (!script) {
-            doc.createVMR = made == Made::Vmr;
-            doc.createFMR = made == Made::Fmr;
-            doc.createDMR = made == Made::Dmr;
-            doc.DataStorageFormat = 2;
-            fill(doc, "PHILIPS_REC", "judged_par", "judged_par.REC", out, parSlices, 1, 16);
-        } else if (made == Made::Vmr) {
-            ScriptImageCreation c;
-            c.fileType = QStringLiteral("PHILIPS_REC");
-            c.firstFile = rec0;
-            c.nrOfSlices = parSlices;
-            c.xRes = c.yRes = 16;
-            fillScriptImageCreation(doc, c, m_cwd);
-            doc.createTargetFolder = out;
-        } else {
-            ScriptFMRCreation c;
-            c.fileType = QStringLiteral("PHILIPS_REC");
-            c.firstFile = rec0;
-            c.nrOfVolumes = 1;
-            c.nrOfSlices = parSlices;
-            c.stcPrefix = QStringLiteral("run");
-            c.xRes = c.yRes = 16;
-            c.targetFolder = out;
-            ASSERT_TRUE(fillScriptFMRCreation(doc, doc.DataStorageFormat, c, m_cwd));
-        }
+        ASSERT_TRUE(fillCreation(doc, {.made = made, .script = script, .format = "PHILIPS_REC",
+                                       .series = QStringLiteral("judged_par"), .first = QStringLiteral("judged_par.REC"),
+                                       .out = out, .slices = parSlices, .volumes = 1, .columns = 16, .rows = 16}));
         ASSERT_TRUE(doc.createProject(false)) << rec.lastMessageText().toStdString();
         QDir::setCurrent(m_cwd);
         judgeOwn(route, doc, made, out, fixture("judged_par.nii"));

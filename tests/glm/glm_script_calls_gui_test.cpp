@@ -10,6 +10,7 @@
 #include "scripting/script_state.h"
 #include "tests/document/document_test_support.h"   // fileBytes
 #include "tests/support/python_reference.h"
+#include "tests/support/temp_current_folder.h"
 #include "views/slice/voxel_plots.h"
 #include "tests/support/test_paths.h"
 
@@ -171,9 +172,7 @@ std::unique_ptr<CerebrixZnDoc> scriptVmr(int nx, int ny, int nz, int T)
 TEST(GLMScriptCalls, ScriptFitsAVtcWithSerialCorrectionAndShowsTheFirstContrast)
 {
     RecordingFeedback feedback;
-    QTemporaryDir dir;
-    const QString oldCurrent = QDir::currentPath();
-    QDir::setCurrent(dir.path());
+    const TemporaryCurrentFolder folder;
     ScriptSession session;
     ScriptRuntime& runtime = session.runtime;
     QStringList& errors = session.errors;
@@ -214,7 +213,6 @@ TEST(GLMScriptCalls, ScriptFitsAVtcWithSerialCorrectionAndShowsTheFirstContrast)
     EXPECT_NE(m.cmpData[e], 0.0f);
     session.app.reset();
     resetScriptState();
-    QDir::setCurrent(oldCurrent);
 }
 
 // A script's value that is finite as a number but not as a design value
@@ -224,9 +222,7 @@ TEST(GLMScriptCalls, ScriptFitsAVtcWithSerialCorrectionAndShowsTheFirstContrast)
 TEST(GLMScriptCalls, ScriptDesignValueNotFiniteIsRefusedByName)
 {
     RecordingFeedback feedback;
-    QTemporaryDir dir;
-    const QString oldCurrent = QDir::currentPath();
-    QDir::setCurrent(dir.path());
+    const TemporaryCurrentFolder folder;
     ScriptSession session;
     std::unique_ptr<CerebrixZnDoc> vmr = scriptVmr(4, 3, 2, 60);
     vmr->designFirstConfoundPredictor = 1;
@@ -250,7 +246,6 @@ TEST(GLMScriptCalls, ScriptDesignValueNotFiniteIsRefusedByName)
     EXPECT_FALSE(feedback.logLines.join(u'\n').contains(QStringLiteral("singular")));
     session.app.reset();
     resetScriptState();
-    QDir::setCurrent(oldCurrent);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "surface/scene/surface_scene.h"
 #include "tests/support/one_document_plugin_host.h"
 #include "tests/support/python_reference.h"
+#include "tests/support/temp_current_folder.h"
 
 #include <QDir>
 #include <QFile>
@@ -491,9 +492,7 @@ print(*out)
 TEST(PluginProtocolFunctions, ConditionsDesignFilesAndVois)
 {
     RecordingFeedback feedback;
-    QTemporaryDir dir;
-    const QString previous = QDir::currentPath();
-    QDir::setCurrent(dir.path());
+    const TemporaryCurrentFolder dir;
     Host host;
     auto doc = makeVMR();
     host.doc = doc.get();
@@ -597,7 +596,6 @@ TEST(PluginProtocolFunctions, ConditionsDesignFilesAndVois)
     EXPECT_EQ(voxels[5], 9);
     EXPECT_EQ(znGetVOI(2, &voi), nullptr);
     EXPECT_EQ(voi.NrOfVoxels, 0);
-    QDir::setCurrent(previous);
 }
 
 TEST(PluginMeshFunctions, SceneMeshMapsMappingAndAbsentServices)

@@ -145,7 +145,9 @@ TEST(GLMScriptCalls, DesignContrastsStudyListAndGLMFromAScript)
 }
 
 
-// A VMR document with a 4 x 3 x 2 VTC of T volumes: a block effect by voxel and seeded noise.
+// A VMR document with a 4 x 3 x 2 VTC of T volumes: a block effect by voxel
+// and seeded noise. One predictor of interest (kept by ClearDesignMatrix), no
+// z transformation; registered for scripts as anat_vmr.
 std::unique_ptr<CerebrixZnDoc> scriptVmr(int nx, int ny, int nz, int T)
 {
     auto vmr = std::make_unique<CerebrixZnDoc>();
@@ -162,7 +164,19 @@ std::unique_ptr<CerebrixZnDoc> scriptVmr(int nx, int ny, int nz, int T)
             seed = seed * 1664525u + 1013904223u;
             vmr->VTCData[e * T + size_t(t)] = std::uint16_t(900 + ((t / 6) % 2) * int(e % 5) * 8 + int(seed >> 28));
         }
+    vmr->designFirstConfoundPredictor = 1;
+    vmr->mdmZTransformation = 0;
+    registerNewDocumentForScripts(vmr.get());
     return vmr;
+}
+
+// Runs Main() of a script of this code in the session.
+void runMain(ScriptRuntime& runtime, const QString& code)
+{
+    ScriptProject project;
+    project.addScript(QStringLiteral("test.qs"), code);
+    runtime.project() = std::move(project);
+    runtime.callFunction(QStringLiteral("Main"), {});
 }
 
 // A script builds a boxcar design on an anatomical document with a linked
@@ -179,11 +193,7 @@ TEST(GLMScriptCalls, ScriptFitsAVtcWithSerialCorrectionAndShowsTheFirstContrast)
     constexpr int nx = 4, ny = 3, nz = 2, T = 60;
     std::unique_ptr<CerebrixZnDoc> vmr = scriptVmr(nx, ny, nz, T);
     vmr->CorrectForSerialCorrelations = true;
-    vmr->designFirstConfoundPredictor = 1;   // one predictor of interest (kept by ClearDesignMatrix)
-    vmr->mdmZTransformation = 0;
-    registerNewDocumentForScripts(vmr.get());
-    ScriptProject project;
-    project.addScript(QStringLiteral("test.qs"), QStringLiteral(R"(function Main() {
+    runMain(runtime, QStringLiteral(R"(function Main() {
     anat_vmr.ClearDesignMatrix();
     anat_vmr.AddPredictor("Task");
     for (var on = 7; on <= 60; on += 12)
@@ -191,8 +201,6 @@ TEST(GLMScriptCalls, ScriptFitsAVtcWithSerialCorrectionAndShowsTheFirstContrast)
     anat_vmr.ComputeSingleStudyGLM();
     anat_vmr.ShowGLM();
 })"));
-    runtime.project() = std::move(project);
-    runtime.callFunction(QStringLiteral("Main"), {});
     ASSERT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 
     ASSERT_EQ(vmr->NrOfPredictors, 2);
@@ -224,20 +232,14 @@ TEST(GLMScriptCalls, ScriptDesignValueNotFiniteIsRefusedByName)
     RecordingFeedback feedback;
     const TemporaryCurrentFolder folder;
     ScriptSession session;
-    std::unique_ptr<CerebrixZnDoc> vmr = scriptVmr(4, 3, 2, 60);
-    vmr->designFirstConfoundPredictor = 1;
-    vmr->mdmZTransformation = 0;
-    registerNewDocumentForScripts(vmr.get());
-    ScriptProject project;
-    project.addScript(QStringLiteral("test.qs"), QStringLiteral(R"(function Main() {
+    const std::unique_ptr<CerebrixZnDoc> vmr = scriptVmr(4, 3, 2, 60);
+    runMain(session.runtime, QStringLiteral(R"(function Main() {
     anat_vmr.ClearDesignMatrix();
     anat_vmr.AddPredictor("Task");
     anat_vmr.SetPredictorValues("Task", 7, 12, 1.0);
     anat_vmr.SetPredictorValues("Task", 30, 30, 1e39);
     anat_vmr.ComputeSingleStudyGLM();
 })"));
-    session.runtime.project() = std::move(project);
-    session.runtime.callFunction(QStringLiteral("Main"), {});
     EXPECT_TRUE(session.errors.isEmpty()) << session.errors.join(u'\n').toStdString();
     EXPECT_TRUE(vmr->glmBetaMaps.empty());
     EXPECT_TRUE(feedback.logLines.join(u'\n').contains(
